@@ -1,0 +1,121 @@
+#include "common/FileIo.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <random>
+#include <system_error>
+
+#if defined(_WIN32)
+#include <io.h>  // _commit: the C runtime's flush to disk
+#else
+#include <unistd.h>  // fsync
+#endif
+
+namespace tapwell {
+namespace {
+
+std::string ErrnoText(int error) { return std::generic_category().message(error); }
+
+bool FlushToDisk(std::FILE* f) {
+    if (std::fflush(f) != 0) return false;
+#if defined(_WIN32)
+    return _commit(_fileno(f)) == 0;
+#else
+    return fsync(fileno(f)) == 0;
+#endif
+}
+
+std::filesystem::path TemporaryBeside(const std::filesystem::path& file) {
+    static std::mt19937_64 random{std::random_device{}()};
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, ".tmp-%016llx",
+                  static_cast<unsigned long long>(random()));
+    std::filesystem::path tmp = file;
+    tmp += suffix;
+    return tmp;
+}
+
+}  // namespace
+
+std::string WriteResult::Message() const {
+    if (ok) return {};
+    return "Could not write " + file.string() + ": " + reason;
+}
+
+ReadResult ReadWholeFile(const std::filesystem::path& file) {
+    ReadResult result;
+    std::FILE* f = std::fopen(file.string().c_str(), "rb");
+    if (!f) {
+        int error = errno;
+        result.status = error == ENOENT ? ReadResult::Status::Missing : ReadResult::Status::Failed;
+        result.reason = ErrnoText(error);
+        return result;
+    }
+    char buffer[65536];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) result.bytes.append(buffer, got);
+    bool failed = std::ferror(f) != 0;
+    int error = errno;
+    std::fclose(f);
+    if (failed) {
+        result.status = ReadResult::Status::Failed;
+        result.reason = ErrnoText(error);
+        result.bytes.clear();
+        return result;
+    }
+    result.status = ReadResult::Status::Ok;
+    return result;
+}
+
+WriteResult WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes) {
+    // Renaming over a file would replace it even when the user made it read-only.
+    std::error_code statusError;
+    auto status = std::filesystem::status(file, statusError);
+    using std::filesystem::perms;
+    if (!statusError && std::filesystem::is_regular_file(status) &&
+        (status.permissions() & (perms::owner_write | perms::group_write | perms::others_write)) ==
+            perms::none) {
+        return WriteResult::Failure(file, "the file is read-only");
+    }
+    std::filesystem::path tmp = TemporaryBeside(file);
+    // "x": never follow or reuse something that is already there.
+    std::FILE* f = std::fopen(tmp.string().c_str(), "wbx");
+    if (!f) return WriteResult::Failure(file, ErrnoText(errno));
+    bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    int error = errno;
+    if (written && !FlushToDisk(f)) {
+        written = false;
+        error = errno;
+    }
+    if (std::fclose(f) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    if (!written) {
+        std::error_code ignored;
+        std::filesystem::remove(tmp, ignored);
+        return WriteResult::Failure(file, ErrnoText(error));
+    }
+    std::error_code ec;
+    // The replacement keeps the access rights the user gave the old file.
+    auto old = std::filesystem::status(file, ec);
+    if (!ec && std::filesystem::exists(old)) {
+        std::filesystem::permissions(tmp, old.permissions(), ec);
+    }
+    ec.clear();
+    std::filesystem::rename(tmp, file, ec);
+    if (ec) {
+        std::error_code ignored;
+        std::filesystem::remove(tmp, ignored);
+        return WriteResult::Failure(file, ec.message());
+    }
+    return WriteResult::Success(file);
+}
+
+bool FileExists(const std::filesystem::path& file) {
+    std::error_code ec;
+    (void)std::filesystem::file_size(file, ec);
+    return !ec;
+}
+
+}  // namespace tapwell

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace tapwell {
+
+// What came of writing a file. A failure names the file and the reason, so the
+// user can be told exactly what was not saved.
+struct WriteResult {
+    bool ok = true;
+    std::filesystem::path file;
+    std::string reason;
+
+    static WriteResult Success(std::filesystem::path file) { return {true, std::move(file), {}}; }
+    static WriteResult Failure(std::filesystem::path file, std::string reason) {
+        return {false, std::move(file), std::move(reason)};
+    }
+    explicit operator bool() const { return ok; }
+    // "Could not write /path/Settings.ini: Permission denied"
+    std::string Message() const;
+};
+
+struct ReadResult {
+    enum class Status { Ok, Missing, Failed };
+    Status status = Status::Missing;
+    std::string bytes;
+    std::string reason;  // why it failed, when it did
+};
+
+// The whole file; a file that does not exist is Missing, not Failed.
+ReadResult ReadWholeFile(const std::filesystem::path& file);
+
+// Replaces the file as a whole: the bytes go to a temporary file beside it,
+// are flushed to the disk, and the temporary file is renamed over the old one.
+// At any moment the file on disk is the old one or the new one, never a mix.
+WriteResult WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes);
+
+// True when the file's length can be read (it exists and is reachable).
+bool FileExists(const std::filesystem::path& file);
+
+}  // namespace tapwell

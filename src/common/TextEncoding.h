@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tapwell {
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool IsValidUtf8(std::string_view bytes);
+
+// Windows-1252 bytes as UTF-8. The five bytes that code page leaves undefined
+// map to the code points of the same value, as the Windows conversion does.
+std::string Cp1252ToUtf8(std::string_view bytes);
+
+// Text of a file: valid UTF-8 is taken as UTF-8 (a byte-order mark is skipped),
+// anything else as Windows-1252, the code page of files from the Windows program.
+std::string DecodeFileText(std::string_view bytes);
+
+// ASCII case folding, the way section and key names compare.
+std::string FoldAscii(std::string_view text);
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
+
+}  // namespace tapwell

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <string_view>
+
+// Every section and key of Settings.ini, in one place. Names compare without
+// regard to case, so "FORM" and "Form" are one section.
+namespace tapwell::keys {
+
+inline constexpr std::string_view kSettingsFileName = "Settings.ini";
+
+// Step count and click counter.
+inline constexpr std::string_view kStepCountSection = "StepCount";
+inline constexpr std::string_view kStepCountKey = "#";
+inline constexpr std::string_view kClicksSection = "Clicks";
+inline constexpr std::string_view kTotalClicksKey = "Total#";
+
+// The step table: one section per column, keyed by row index.
+inline constexpr std::string_view kStepXSection = "X";
+inline constexpr std::string_view kStepYSection = "Y";
+inline constexpr std::string_view kStepMinutesSection = "MIN";
+inline constexpr std::string_view kStepSecondsSection = "SEC";
+inline constexpr std::string_view kStepClicksSection = "#";
+inline constexpr std::string_view kStepLoopsSection = "L";
+inline constexpr std::string_view kStepButtonSection = "RLClick";          // "0" Left, "1" Right
+inline constexpr std::string_view kStepTypingSection = "TextSendEnabled";  // "1" on, "0" off
+inline constexpr std::string_view kStepTextSection = "TextType";
+inline constexpr std::string_view kStepNotesSection = "Notes";
+
+// The single-click job.
+inline constexpr std::string_view kJobSection = "Time";
+inline constexpr std::string_view kJobXKey = "X";
+inline constexpr std::string_view kJobYKey = "Y";
+inline constexpr std::string_view kJobMinutesKey = "MIN";
+inline constexpr std::string_view kJobSecondsKey = "SEC";
+inline constexpr std::string_view kJobClicksKey = "#";
+inline constexpr std::string_view kSendTextSection = "TextTC";
+inline constexpr std::string_view kSendTextKey = "StrTC";
+
+// Window switches and options.
+inline constexpr std::string_view kFormSection = "FORM";
+inline constexpr std::string_view kOnTopKey = "Action";            // "1"/"0"
+inline constexpr std::string_view kLoopKey = "Loop";               // "yes"/"no"
+inline constexpr std::string_view kErrorLogKey = "ErrorLog";       // "1"/"0"
+inline constexpr std::string_view kSmoothPointerKey = "SmoothPointer";
+inline constexpr std::string_view kShowCountKey = "ShowCount";
+inline constexpr std::string_view kStartMinKey = "StartMin";
+inline constexpr std::string_view kMouseSaverKey = "MouseSaver";
+inline constexpr std::string_view kMouseSaverDelayKey = "MSaverDelay";  // seconds, 1 to 60
+inline constexpr std::string_view kFirstRunKey = "FirstRun";       // "0" greets once
+inline constexpr std::string_view kAutoWindowsKey = "AutoWindows";  // "yes"/"no"
+inline constexpr std::string_view kAutoStartKey = "AutoStart";      // "yes"/"no"
+
+// Colours: the same section as "FORM".
+inline constexpr std::string_view kColourSection = "Form";
+inline constexpr std::string_view kBackColourKey = "BGColor";
+inline constexpr std::string_view kFontColourKey = "FontColor";
+
+// Values with a fixed meaning.
+inline constexpr std::string_view kYes = "yes";
+inline constexpr std::string_view kNo = "no";
+
+}  // namespace tapwell::keys

@@ -1,0 +1,35 @@
+#include "settings/StepTable.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "common/NumberText.h"
+#include "common/TapwellError.h"
+
+namespace tapwell {
+
+std::optional<int> ParseStepCount(std::string_view text) {
+    if (!IsNumeric(text)) return std::nullopt;
+    double value;
+    try {
+        value = ToDouble(text);
+    } catch (const ConversionError&) {
+        return std::nullopt;
+    }
+    if (value != std::floor(value) || value < 0 || value > kMaxSteps) return std::nullopt;
+    return static_cast<int>(value);
+}
+
+StepTable::StepTable() : m_rows(1) {}
+
+int StepTable::StepCount() const { return ParseStepCount(m_stepCount).value_or(0); }
+
+int StepTable::LoopRows() const { return std::min(StepCount(), RowCount()); }
+
+void StepTable::ResizeRows(int count) {
+    m_rows.resize(static_cast<size_t>(std::clamp(count, 1, kMaxSteps)));
+}
+
+std::string RowKey(int index) { return std::to_string(index); }
+
+}  // namespace tapwell

@@ -1,0 +1,124 @@
+#include "settings/ProfileFile.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+
+namespace tapwell {
+namespace {
+
+TEST(ProfileFile, NamesMatchWithoutCaseAndKeepTheirFirstSpelling) {
+    ProfileFile file = ProfileFile::FromText("[FORM]\r\nAction=1\r\n");
+    file.Set("Form", "BGColor", "11825991");
+    file.Set("form", "ACTION", "0");
+    EXPECT_EQ(file.ToBytes(), "[FORM]\r\nAction=0\r\nBGColor=11825991\r\n");
+    EXPECT_EQ(file.Read("fOrM", "bgcolor"), "11825991");
+}
+
+TEST(ProfileFile, ReplacesInPlaceAndKeepsEveryOtherLine) {
+    ProfileFile file = ProfileFile::FromText(
+        "; made by hand\n[X]\n0=10\n; row two\n1=20\n\n[Y]\n0=5\n");
+    file.Set("X", "0", "11");
+    file.Set("X", "2", "30");
+    file.Set("Clicks", "Total#", "7");
+    EXPECT_EQ(file.ToBytes(),
+              "; made by hand\r\n[X]\r\n0=11\r\n; row two\r\n1=20\r\n2=30\r\n\r\n"
+              "[Y]\r\n0=5\r\n[Clicks]\r\nTotal#=7\r\n");
+}
+
+TEST(ProfileFile, MissingSectionOrKeyReadsEmpty) {
+    ProfileFile file = ProfileFile::FromText("[X]\n0=1\n");
+    EXPECT_EQ(file.Get("X", "1"), std::nullopt);
+    EXPECT_EQ(file.Get("Y", "0"), std::nullopt);
+    EXPECT_EQ(file.Read("Y", "0"), "");
+    EXPECT_EQ(file.Get("X", "0"), "1");
+}
+
+TEST(ProfileFile, BlanksAroundNamesAndValuesAreDroppedOnRead) {
+    ProfileFile file = ProfileFile::FromText("  [ Time ]  \n  X  =  12 \t\nY=\n");
+    EXPECT_EQ(file.Read("Time", "X"), "12");
+    EXPECT_EQ(file.Get("Time", "Y"), "");
+    file.Set("Time", "Z", "  padded  ");
+    EXPECT_NE(file.ToBytes().find("Z=  padded  \r\n"), std::string::npos);  // stored as given
+    EXPECT_EQ(file.Read("Time", "Z"), "padded");
+}
+
+TEST(ProfileFile, TheFirstOfDuplicateSectionsAndKeysIsTheOneUsed) {
+    ProfileFile file = ProfileFile::FromText("[X]\n0=first\n0=second\n[x]\n0=third\n1=other\n");
+    EXPECT_EQ(file.Read("X", "0"), "first");
+    EXPECT_EQ(file.Get("X", "1"), std::nullopt);  // only in the second [x]
+    file.Set("X", "0", "new");
+    EXPECT_EQ(file.ToBytes(), "[X]\r\n0=new\r\n0=second\r\n[x]\r\n0=third\r\n1=other\r\n");
+}
+
+TEST(ProfileFile, KeysBeforeAnySectionBelongToNone) {
+    ProfileFile file = ProfileFile::FromText("Action=1\n[FORM]\nLoop=yes\n");
+    EXPECT_EQ(file.Get("FORM", "Action"), std::nullopt);
+    file.Set("FORM", "Action", "0");
+    EXPECT_EQ(file.ToBytes(), "Action=1\r\n[FORM]\r\nLoop=yes\r\nAction=0\r\n");
+}
+
+TEST(ProfileFile, EveryKindOfLineEndEndsALine) {
+    for (const char* text : {"[A]\r\nk=1\r\nj=2", "[A]\nk=1\nj=2\n", "[A]\rk=1\rj=2\r"}) {
+        ProfileFile file = ProfileFile::FromText(text);
+        EXPECT_EQ(file.Read("A", "k"), "1") << text;
+        EXPECT_EQ(file.Read("A", "j"), "2") << text;
+    }
+}
+
+TEST(ProfileFile, OddLinesSurviveAndMatchNothing) {
+    const char* text = "[A]\n=novalue\nnokey\n[broken\n;k=commented\nk=1=2\n";
+    ProfileFile file = ProfileFile::FromText(text);
+    EXPECT_EQ(file.Get("A", ""), std::nullopt);
+    EXPECT_EQ(file.Get("A", ";k"), std::nullopt);
+    EXPECT_EQ(file.Get("A", "nokey"), std::nullopt);
+    EXPECT_EQ(file.Read("A", "k"), "1=2");
+    EXPECT_EQ(file.ToBytes(), "[A]\r\n=novalue\r\nnokey\r\n[broken\r\n;k=commented\r\nk=1=2\r\n");
+}
+
+TEST(ProfileFile, LongValuesReadBackWhole) {
+    std::string note(300, 'n');
+    std::string huge(1 << 20, 'h');
+    ProfileFile file;
+    file.Set("Notes", "0", note);
+    file.Set("TextType", "0", huge);
+    ProfileFile again = ProfileFile::FromBytes(file.ToBytes());
+    EXPECT_EQ(again.Read("Notes", "0"), note);
+    EXPECT_EQ(again.Read("TextType", "0"), huge);
+}
+
+TEST(ProfileFile, NulBytesAndGarbageLoadWithoutHarm) {
+    const char raw[] = "[A]\0x\nk=v\0w\n\xff\xfe[B]\nq=1\n";
+    std::string bytes(raw, sizeof raw - 1);
+    ProfileFile file = ProfileFile::FromBytes(bytes);
+    EXPECT_EQ(file.Read("A", "k"), std::string("v\0w", 3));
+    EXPECT_EQ(file.Read("B", "q"), "");  // "\xff\xfe[B]" is not a section line
+    EXPECT_EQ(file.Read("A", "q"), "1");
+    EXPECT_EQ(ProfileFile::FromBytes(file.ToBytes()).ToBytes(), file.ToBytes());
+}
+
+TEST(ProfileFile, RefusesWhatCannotBeOneLine) {
+    ProfileFile file;
+    EXPECT_THROW(file.Set("A", "k", "two\nlines"), std::invalid_argument);
+    EXPECT_THROW(file.Set("A", "k=", "v"), std::invalid_argument);
+    EXPECT_THROW(file.Set("A]", "k", "v"), std::invalid_argument);
+    EXPECT_THROW(file.Set("A", "", "v"), std::invalid_argument);
+    EXPECT_EQ(file.ToBytes(), "");
+}
+
+TEST(ProfileFile, ReadsWindows1252AndWritesUtf8) {
+    ProfileFile file = ProfileFile::FromBytes("[TextType]\r\n0=na\xEFve \x80\r\n");
+    EXPECT_EQ(file.Read("TextType", "0"), "na\xC3\xAFve \xE2\x82\xAC");
+    EXPECT_EQ(file.ToBytes(), "[TextType]\r\n0=na\xC3\xAFve \xE2\x82\xAC\r\n");
+}
+
+TEST(ProfileFile, ALongLineIsJustALine) {
+    std::string line(1 << 20, 'z');
+    ProfileFile file = ProfileFile::FromText("[A]\n" + line + "\nk=1\n");
+    EXPECT_EQ(file.Read("A", "k"), "1");
+    EXPECT_EQ(file.LineCount(), 3u);
+}
+
+}  // namespace
+}  // namespace tapwell
