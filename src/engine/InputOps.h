@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/KeyStroke.h"
+
+namespace tapwell {
+
+struct ScreenPoint {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    bool operator==(const ScreenPoint&) const = default;
+};
+
+struct ScreenSize {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    bool operator==(const ScreenSize&) const = default;
+};
+
+// Virtual-key codes the program polls.
+inline constexpr int kVkLButton = 0x01;
+inline constexpr int kVkEscape = 0x1B;
+inline constexpr int kVkF6 = 0x75;
+inline constexpr int kVkF12 = 0x7B;
+inline constexpr int kVk0 = 0x30;  // "0" .. "9" are 0x30 .. 0x39
+
+// Key state bits as GetAsyncKeyState reports them.
+inline constexpr std::uint16_t kKeyDownNow = 0x8000;
+inline constexpr std::uint16_t kKeyPressedSinceLastQuery = 0x0001;
+
+// The desktop's pointer, buttons and keyboard. Coordinates are pixels of the
+// primary screen, origin top left. Called from the user-interface thread only.
+class InputOps {
+public:
+    virtual ~InputOps() = default;
+
+    // The pointer position now; on failure the last position known (0, 0 at first).
+    virtual ScreenPoint GetCursorPos() = 0;
+    // Places the pointer before the next click; false when the desktop refused.
+    virtual bool SetCursorPos(std::int32_t x, std::int32_t y) = 0;
+    // One whole left click (press and release) at the pointer; false on failure.
+    virtual bool ClickLeft() = 0;
+    // One whole right click at the pointer; false on failure.
+    virtual bool ClickRight() = 0;
+    // Moves the pointer to normalised 0..65535 coordinates over the primary screen; false on failure.
+    virtual bool MoveAbsolute(std::int32_t nx, std::int32_t ny) = 0;
+    // The primary screen in pixels; 0 x 0 when it cannot be known.
+    virtual ScreenSize GetScreenSize() = 0;
+    // Bit 15 while the key or button is down, bit 0 if pressed since this code's previous query; 0 on failure.
+    virtual std::uint16_t GetAsyncKeyState(int virtualKey) = 0;
+    // Types the strokes into the focused window; with wait, returns after they were processed. False on failure.
+    virtual bool SendKeyStrokes(const std::vector<KeyStroke>& strokes, bool wait) = 0;
+};
+
+}  // namespace tapwell
