@@ -1,0 +1,301 @@
+#include "engine/KeyDescription.h"
+
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace tapwell {
+namespace {
+
+struct Modifiers {
+    bool shift = false;
+    bool control = false;
+    bool alt = false;
+
+    Modifiers operator|(const Modifiers& other) const {
+        return {shift || other.shift, control || other.control, alt || other.alt};
+    }
+};
+
+struct KeyName {
+    std::string_view name;
+    NamedKey key;
+};
+
+constexpr KeyName kKeyNames[] = {
+    {"BACKSPACE", NamedKey::Backspace}, {"BS", NamedKey::Backspace},
+    {"BKSP", NamedKey::Backspace},      {"BREAK", NamedKey::Break},
+    {"CAPSLOCK", NamedKey::CapsLock},   {"DELETE", NamedKey::Delete},
+    {"DEL", NamedKey::Delete},          {"DOWN", NamedKey::Down},
+    {"END", NamedKey::End},             {"ENTER", NamedKey::Enter},
+    {"ESC", NamedKey::Escape},          {"HELP", NamedKey::Help},
+    {"HOME", NamedKey::Home},           {"INSERT", NamedKey::Insert},
+    {"INS", NamedKey::Insert},          {"LEFT", NamedKey::Left},
+    {"NUMLOCK", NamedKey::NumLock},     {"PGDN", NamedKey::PageDown},
+    {"PGUP", NamedKey::PageUp},         {"PRTSC", NamedKey::PrintScreen},
+    {"RIGHT", NamedKey::Right},         {"SCROLLLOCK", NamedKey::ScrollLock},
+    {"TAB", NamedKey::Tab},             {"UP", NamedKey::Up},
+    {"F1", NamedKey::F1},               {"F2", NamedKey::F2},
+    {"F3", NamedKey::F3},               {"F4", NamedKey::F4},
+    {"F5", NamedKey::F5},               {"F6", NamedKey::F6},
+    {"F7", NamedKey::F7},               {"F8", NamedKey::F8},
+    {"F9", NamedKey::F9},               {"F10", NamedKey::F10},
+    {"F11", NamedKey::F11},             {"F12", NamedKey::F12},
+    {"F13", NamedKey::F13},             {"F14", NamedKey::F14},
+    {"F15", NamedKey::F15},             {"F16", NamedKey::F16},
+    {"ADD", NamedKey::NumpadAdd},       {"SUBTRACT", NamedKey::NumpadSubtract},
+    {"MULTIPLY", NamedKey::NumpadMultiply}, {"DIVIDE", NamedKey::NumpadDivide},
+};
+
+constexpr std::size_t kLongestKeyName = 10;   // "SCROLLLOCK"
+constexpr std::size_t kNameShownInError = 24;  // a pasted paragraph in braces stays readable in the log
+
+[[noreturn]] void Fail(const std::string& problem, std::size_t index) {
+    throw KeyDescriptionError(problem + " in the keys to send at position " + std::to_string(index + 1));
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
+
+// Strict UTF-8 (no overlong forms, surrogates or code points above U+10FFFF).
+// A null character is refused too: no key types it, and a stroke with
+// neither a key nor a character would be meaningless to every backend.
+std::u32string DecodeUtf8(std::string_view bytes) {
+    std::u32string text;
+    text.reserve(bytes.size());
+    std::size_t i = 0;
+    const std::size_t n = bytes.size();
+    while (i < n) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        if (lead == 0) Fail("Null character", text.size());
+        if (lead < 0x80) {
+            text.push_back(lead);
+            ++i;
+            continue;
+        }
+        std::size_t length = 0;
+        char32_t cp = 0;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+            cp = lead & 0x1F;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            cp = lead & 0x0F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            cp = lead & 0x07;
+        } else {
+            Fail("Invalid UTF-8", text.size());
+        }
+        if (n - i < length) Fail("Invalid UTF-8", text.size());
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(bytes[i + k]);
+            if ((next & 0xC0) != 0x80) Fail("Invalid UTF-8", text.size());
+            cp = (cp << 6) | (next & 0x3F);
+        }
+        if ((length == 3 && cp < 0x800) || (length == 4 && cp < 0x10000) || cp > 0x10FFFF ||
+            (cp >= 0xD800 && cp <= 0xDFFF)) {
+            Fail("Invalid UTF-8", text.size());
+        }
+        text.push_back(cp);
+        i += length;
+    }
+    return text;
+}
+
+std::optional<NamedKey> LookUpKeyName(std::u32string_view name) {
+    if (name.size() > kLongestKeyName) return std::nullopt;
+    std::string upper;
+    for (char32_t c : name) {
+        if (c >= 0x80) return std::nullopt;
+        if (c >= U'a' && c <= U'z') c -= U'a' - U'A';
+        upper.push_back(static_cast<char>(c));
+    }
+    for (const KeyName& entry : kKeyNames) {
+        if (entry.name == upper) return entry.key;
+    }
+    return std::nullopt;
+}
+
+// A name as the error message shows it: one line, and not too long.
+std::string ShownName(std::u32string_view name) {
+    std::string shown;
+    for (std::size_t i = 0; i < name.size() && i < kNameShownInError; ++i) {
+        const char32_t c = name[i];
+        AppendUtf8(shown, (c < 0x20 || (c >= 0x7F && c < 0xA0)) ? U'?' : c);
+    }
+    if (name.size() > kNameShownInError) shown += "...";
+    return shown;
+}
+
+class Parser {
+public:
+    explicit Parser(std::u32string text) : m_text(std::move(text)) {}
+
+    std::vector<KeyStroke> Run() {
+        const std::size_t n = m_text.size();
+        std::size_t i = 0;
+        while (i < n) {
+            switch (m_text[i]) {
+                case U'+':
+                    Hold(i).shift = true;
+                    ++i;
+                    break;
+                case U'^':
+                    Hold(i).control = true;
+                    ++i;
+                    break;
+                case U'%':
+                    Hold(i).alt = true;
+                    ++i;
+                    break;
+                case U'(':
+                    m_groups.push_back({Held(), i});
+                    ClearPending();
+                    ++i;
+                    break;
+                case U')':
+                    if (m_pendingAt) Fail("Modifier with no key after it", *m_pendingAt);
+                    if (m_groups.empty()) Fail("Unbalanced parentheses", i);
+                    m_groups.pop_back();
+                    ++i;
+                    break;
+                case U'{':
+                    i = Braces(i);
+                    break;
+                case U'}':
+                    Fail("Unbalanced braces", i);
+                case U'~':
+                case U'\n':
+                    Press(NamedKey::Enter, 0, 1, i);
+                    ++i;
+                    break;
+                case U'\r':
+                    // A line end typed in a text box arrives as "\r\n": one Enter, not two.
+                    Press(NamedKey::Enter, 0, 1, i);
+                    i += (i + 1 < n && m_text[i + 1] == U'\n') ? 2 : 1;
+                    break;
+                default:
+                    Press(NamedKey::None, m_text[i], 1, i);
+                    ++i;
+                    break;
+            }
+        }
+        if (m_pendingAt) Fail("Modifier with no key after it", *m_pendingAt);
+        if (!m_groups.empty()) Fail("Unbalanced parentheses", m_groups.front().openAt);
+        return std::move(m_strokes);
+    }
+
+private:
+    struct Group {
+        Modifiers held;  // everything held inside this group, outer groups included
+        std::size_t openAt;
+    };
+
+    Modifiers& Hold(std::size_t at) {
+        if (!m_pendingAt) m_pendingAt = at;
+        return m_pending;
+    }
+
+    Modifiers Held() const { return m_groups.empty() ? m_pending : m_groups.back().held | m_pending; }
+
+    void ClearPending() {
+        m_pending = {};
+        m_pendingAt.reset();
+    }
+
+    // "{...}" starting at open; returns the index after the closing brace.
+    std::size_t Braces(std::size_t open) {
+        const std::size_t n = m_text.size();
+        const std::size_t first = open + 1;
+        if (first >= n) Fail("Unbalanced braces", open);
+        // The first character always belongs to the name, so "{}}" and "{{}"
+        // name a brace; "{}" followed by anything else names nothing.
+        if (m_text[first] == U'}' &&
+            (first + 1 >= n || (m_text[first + 1] != U'}' && m_text[first + 1] != U' '))) {
+            Fail("Empty braces", open);
+        }
+        std::size_t close = first + 1;
+        while (close < n && m_text[close] != U'}') {
+            if (m_text[close] == U'{') Fail("Unbalanced braces", open);
+            ++close;
+        }
+        if (close >= n) Fail("Unbalanced braces", open);
+
+        const std::u32string_view content(m_text.data() + first, close - first);
+        const std::size_t space = content.find(U' ', 1);
+        const std::u32string_view name = content.substr(0, space);
+        std::int32_t count = 1;
+        if (space != std::u32string_view::npos) count = Count(content.substr(space + 1), open);
+
+        if (name.size() == 1) {
+            const char32_t c = name[0];
+            if (c == U'\r' || c == U'\n') {
+                Press(NamedKey::Enter, 0, count, open);
+            } else {
+                Press(NamedKey::None, c, count, open);
+            }
+        } else if (const auto key = LookUpKeyName(name)) {
+            Press(*key, 0, count, open);
+        } else {
+            Fail("Unknown key name \"" + ShownName(name) + "\"", open);
+        }
+        return close + 1;
+    }
+
+    static std::int32_t Count(std::u32string_view digits, std::size_t open) {
+        if (digits.empty()) Fail("Missing repeat count", open);
+        for (char32_t c : digits) {
+            if (c < U'0' || c > U'9') Fail("Bad repeat count \"" + ShownName(digits) + "\"", open);
+        }
+        std::int32_t count = 0;
+        for (char32_t c : digits) {
+            count = count * 10 + static_cast<std::int32_t>(c - U'0');
+            if (count > kMaxKeyRepeat) {
+                Fail("Repeat count above " + std::to_string(kMaxKeyRepeat), open);
+            }
+        }
+        return count;
+    }
+
+    // Taps the key count times with every modifier held at this point; the
+    // pending modifiers are used up even when count is 0.
+    void Press(NamedKey key, char32_t character, std::int32_t count, std::size_t at) {
+        const Modifiers held = Held();
+        ClearPending();
+        if (static_cast<std::size_t>(count) > kMaxKeyStrokes - m_strokes.size()) {
+            Fail("More than " + std::to_string(kMaxKeyStrokes) + " keystrokes", at);
+        }
+        const KeyStroke stroke{key, character, held.shift, held.control, held.alt};
+        m_strokes.insert(m_strokes.end(), static_cast<std::size_t>(count), stroke);
+    }
+
+    std::u32string m_text;
+    std::vector<KeyStroke> m_strokes;
+    std::vector<Group> m_groups;  // a stack, not recursion: "((((..." must not overflow the stack
+    Modifiers m_pending;
+    std::optional<std::size_t> m_pendingAt;
+};
+
+}  // namespace
+
+std::vector<KeyStroke> ParseKeyDescription(std::string_view text) {
+    return Parser(DecodeUtf8(text)).Run();
+}
+
+}  // namespace tapwell

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/TapwellError.h"
+#include "engine/KeyStroke.h"
+
+namespace tapwell {
+
+// The most times "{NAME count}" may press one key, and the most strokes one
+// text may produce: a typo in a step's text must not type for an hour or eat
+// the memory.
+inline constexpr std::int32_t kMaxKeyRepeat = 10000;
+inline constexpr std::size_t kMaxKeyStrokes = 1000000;
+
+// A key-description text that cannot be typed. The description names the
+// problem and the 1-based character position where it was found.
+class KeyDescriptionError : public TapwellError {
+public:
+    static constexpr std::int32_t kInvalidArgument = 5;
+
+    explicit KeyDescriptionError(std::string description)
+        : TapwellError(kInvalidArgument, std::move(description)) {}
+};
+
+// Turns a UTF-8 key-description text into the strokes it types, in order.
+//
+//   - Every character types itself; "~", a line feed, a carriage return and a
+//     "\r\n" pair each press Enter once.
+//   - "+", "^" and "%" hold Shift, Ctrl and Alt for the next key, or for every
+//     key of a following group "( ... )". They combine ("+^a") and add up
+//     through nested groups. A modifier before a group or count that yields
+//     no key ("+()", "+{a 0}") does nothing.
+//   - "{NAME}" presses a named key (names ignore case), "{NAME count}" presses
+//     it count times (0 to kMaxKeyRepeat). A single character in braces types
+//     that character, so "{+}", "{~}", "{{}" and "{}}" type themselves.
+//
+// Throws KeyDescriptionError for invalid UTF-8, a null character, unbalanced
+// or empty braces, unbalanced parentheses, a modifier with no key after it, an
+// unknown key name, a bad or too large count, or more than kMaxKeyStrokes
+// strokes in all. Nothing is returned in part.
+std::vector<KeyStroke> ParseKeyDescription(std::string_view text);
+
+}  // namespace tapwell

@@ -1,0 +1,108 @@
+// Any bytes either parse or raise KeyDescriptionError, within the stroke
+// limit. Every stroke is a key or a character, never both or neither, and
+// writing the strokes back in the notation must parse to the same strokes.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/KeyDescription.h"
+
+namespace {
+
+using tapwell::KeyStroke;
+using tapwell::NamedKey;
+
+// One name per key, in the order of NamedKey (None first, unnamed).
+constexpr std::string_view kNames[] = {
+    "",      "BACKSPACE", "BREAK", "CAPSLOCK", "DELETE", "DOWN",  "END",        "ENTER",
+    "ESC",   "HELP",      "HOME",  "INSERT",   "LEFT",   "NUMLOCK", "PGDN",     "PGUP",
+    "PRTSC", "RIGHT",     "SCROLLLOCK", "TAB", "UP",     "F1",    "F2",         "F3",
+    "F4",    "F5",        "F6",    "F7",       "F8",     "F9",    "F10",        "F11",
+    "F12",   "F13",       "F14",   "F15",      "F16",    "ADD",   "SUBTRACT",   "MULTIPLY",
+    "DIVIDE",
+};
+constexpr std::size_t kKeyCount = sizeof kNames / sizeof kNames[0];
+
+// The round trip writes every character and key, so keep it to inputs that
+// stay fast; the limits themselves are checked on every input.
+constexpr std::size_t kRoundTripMax = 20000;
+
+void AppendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
+
+void CheckStroke(const KeyStroke& s) {
+    const auto key = static_cast<std::size_t>(s.key);
+    if (key >= kKeyCount) std::abort();
+    if (s.key == NamedKey::None) {
+        if (s.character == 0 || s.character > 0x10FFFF) std::abort();
+        if (s.character >= 0xD800 && s.character <= 0xDFFF) std::abort();
+        if (s.character == U'\r' || s.character == U'\n') std::abort();  // line ends are Enter
+    } else if (s.character != 0) {
+        std::abort();
+    }
+}
+
+std::string Write(const std::vector<KeyStroke>& strokes) {
+    std::string text;
+    for (const KeyStroke& s : strokes) {
+        if (s.shift) text += '+';
+        if (s.control) text += '^';
+        if (s.alt) text += '%';
+        if (s.key != NamedKey::None) {
+            text += '{';
+            text += kNames[static_cast<std::size_t>(s.key)];
+            text += '}';
+        } else if (std::u32string_view(U"+^%~(){}").find(s.character) != std::u32string_view::npos) {
+            text += '{';
+            AppendUtf8(text, s.character);
+            text += '}';
+        } else {
+            AppendUtf8(text, s.character);
+        }
+    }
+    return text;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    std::vector<KeyStroke> strokes;
+    try {
+        strokes = tapwell::ParseKeyDescription(bytes);
+    } catch (const tapwell::KeyDescriptionError& e) {
+        if (e.Number() != tapwell::KeyDescriptionError::kInvalidArgument) std::abort();
+        if (e.Description().find(" in the keys to send at position ") == std::string::npos) std::abort();
+        return 0;
+    }
+    if (strokes.size() > tapwell::kMaxKeyStrokes) std::abort();
+    for (const KeyStroke& s : strokes) CheckStroke(s);
+
+    if (strokes.size() <= kRoundTripMax) {
+        std::vector<KeyStroke> again;
+        try {
+            again = tapwell::ParseKeyDescription(Write(strokes));
+        } catch (const tapwell::KeyDescriptionError&) {
+            std::abort();
+        }
+        if (again != strokes) std::abort();
+    }
+    return 0;
+}
