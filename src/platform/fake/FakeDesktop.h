@@ -1,0 +1,108 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/InputOps.h"
+
+namespace tapwell {
+
+// Operations of FakeDesktop that a test can make fail.
+enum class FakeInputOp {
+    GetCursorPos,
+    SetCursorPos,
+    ClickLeft,
+    ClickRight,
+    MoveAbsolute,
+    GetScreenSize,
+    GetAsyncKeyState,
+    SendKeyStrokes,
+};
+
+// A simulated desktop: one screen, a pointer, per-key state and a log of every
+// event, whether the program injected it or the (scripted) user made it.
+//
+// Log entries, one string each:
+//   "set X,Y"          SetCursorPos(X, Y) as asked; the pointer goes to the point clamped to the screen
+//   "move X,Y"         MoveAbsolute; X,Y is the pixel it landed on (NormalisedMoves() keeps what was passed)
+//   "left X,Y"         ClickLeft at the pointer; "right X,Y" likewise
+//   "keys: S S ..."    SendKeyStrokes without wait; "keys wait: S S ..." with it
+//   "user move X,Y"    MoveUserPointer; X,Y clamped to the screen
+//   "user down 0xVK"   PressKey / PressButton, VK as two upper-case hex digits
+//   "user up 0xVK"     ReleaseKey / ReleaseButton; TapKey logs a down and an up
+// An injected operation made to fail logs its entry followed by " failed" and
+// changes nothing. Queries (GetCursorPos, GetScreenSize, GetAsyncKeyState) are
+// not logged.
+// A stroke S is its modifiers ("+" Shift, "^" Ctrl, "%" Alt, in that order)
+// followed by the character as UTF-8 or a named key in braces as NamedKey
+// spells it ("{End}", "{F4}"); a space shows as "{Space}" and other control
+// characters as "{U+000A}", so that strokes never run together.
+class FakeDesktop : public InputOps {
+public:
+    struct SentKeys {
+        std::vector<KeyStroke> strokes;
+        bool wait = false;
+    };
+
+    FakeDesktop() = default;
+
+    // InputOps
+    ScreenPoint GetCursorPos() override;
+    bool SetCursorPos(std::int32_t x, std::int32_t y) override;
+    bool ClickLeft() override;
+    bool ClickRight() override;
+    bool MoveAbsolute(std::int32_t nx, std::int32_t ny) override;
+    ScreenSize GetScreenSize() override;
+    std::uint16_t GetAsyncKeyState(int virtualKey) override;
+    bool SendKeyStrokes(const std::vector<KeyStroke>& strokes, bool wait) override;
+
+    // Set-up. The pointer is clamped into a new screen size.
+    void SetScreenSize(std::int32_t width, std::int32_t height);
+    void SetFailing(FakeInputOp op, bool failing = true);
+    void ClearFailures();
+
+    // What the user does.
+    void MoveUserPointer(std::int32_t x, std::int32_t y);
+    void PressKey(int virtualKey);
+    void ReleaseKey(int virtualKey);
+    void TapKey(int virtualKey);
+    void PressButton() { PressKey(kVkLButton); }
+    void ReleaseButton() { ReleaseKey(kVkLButton); }
+
+    // What happened.
+    const std::vector<std::string>& Log() const { return m_log; }
+    void ClearLog() { m_log.clear(); }
+    ScreenPoint Pointer() const { return m_pointer; }
+    int LeftClicks() const { return m_leftClicks; }
+    int RightClicks() const { return m_rightClicks; }
+    const std::vector<ScreenPoint>& NormalisedMoves() const { return m_normalisedMoves; }
+    const std::vector<SentKeys>& Sent() const { return m_sent; }
+    bool IsDown(int virtualKey) const;
+
+    // One stroke as the log shows it ("+a", "^{F4}").
+    static std::string DescribeStroke(const KeyStroke& stroke);
+
+private:
+    bool Fails(FakeInputOp op) const { return m_failing.count(op) != 0; }
+    void Record(std::string entry, bool failed);
+    ScreenPoint Clamp(std::int32_t x, std::int32_t y) const;
+    static std::string Point(ScreenPoint p);
+    static std::string Hex(int virtualKey);
+
+    ScreenSize m_screen{1024, 768};
+    ScreenPoint m_pointer{};
+    ScreenPoint m_lastReported{};
+    std::array<bool, 256> m_down{};
+    std::array<bool, 256> m_pressedSinceQuery{};
+    std::set<FakeInputOp> m_failing;
+    std::vector<std::string> m_log;
+    std::vector<ScreenPoint> m_normalisedMoves;
+    std::vector<SentKeys> m_sent;
+    int m_leftClicks = 0;
+    int m_rightClicks = 0;
+};
+
+}  // namespace tapwell
