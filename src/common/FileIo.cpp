@@ -51,6 +51,9 @@ ReadResult ReadWholeFile(const std::filesystem::path& file) {
         result.reason = ErrnoText(error);
         return result;
     }
+    std::error_code sizeError;
+    auto size = std::filesystem::file_size(file, sizeError);
+    if (!sizeError) result.bytes.reserve(static_cast<size_t>(size));
     char buffer[65536];
     size_t got;
     while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) result.bytes.append(buffer, got);

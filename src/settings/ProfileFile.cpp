@@ -1,5 +1,6 @@
 #include "settings/ProfileFile.h"
 
+#include <limits>
 #include <stdexcept>
 
 #include "common/TextEncoding.h"
@@ -26,86 +27,208 @@ std::optional<std::string_view> SectionName(std::string_view line) {
 
 bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
 
+char FoldChar(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
 }  // namespace
 
-ProfileFile::Line ProfileFile::ParseKeyLine(std::string text, std::string* foldedKey) {
+std::uint64_t ProfileFile::HashFolded(std::string_view text) {
+    std::uint64_t h = 1469598103934665603ull;  // FNV-1a over the folded bytes
+    for (char c : text) {
+        h ^= static_cast<unsigned char>(FoldChar(c));
+        h *= 1099511628211ull;
+    }
+    // Finalise (murmur3's mix) so short keys such as row numbers spread over
+    // the low bits that pick a slot.
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ull;
+    h ^= h >> 33;
+    return h;
+}
+
+std::uint32_t ProfileFile::KeyIndex::Find(const ProfileFile& file, const std::vector<Line>& lines,
+                                          std::string_view key, std::uint64_t hash) const {
+    if (m_slots.empty()) return kNone;
+    size_t mask = m_slots.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        const Slot& slot = m_slots[i];
+        if (slot.line == kNone) return kNone;
+        if (slot.hash == static_cast<std::uint32_t>(hash) && EqualsIgnoringAsciiCase(file.KeyOf(lines[slot.line]), key)) return slot.line;
+    }
+}
+
+void ProfileFile::KeyIndex::Insert(std::uint64_t hash, std::uint32_t lineIndex) {
+    if ((m_used + 1) * 2 > m_slots.size()) Grow();
+    size_t mask = m_slots.size() - 1;
+    size_t i = hash & mask;
+    while (m_slots[i].line != kNone) i = (i + 1) & mask;
+    m_slots[i] = Slot{static_cast<std::uint32_t>(hash), lineIndex};
+    ++m_used;
+}
+
+void ProfileFile::KeyIndex::Reserve(size_t keys) {
+    if (keys * 2 <= m_slots.size()) return;
+    size_t size = 16;
+    while (size < keys * 2) size *= 2;
+    std::vector<Slot> old = std::move(m_slots);
+    m_slots.assign(size, Slot{});
+    m_used = 0;
+    for (const Slot& slot : old) {
+        if (slot.line != kNone) Reinsert(slot);
+    }
+}
+
+void ProfileFile::KeyIndex::Reinsert(const Slot& slot) {
+    size_t mask = m_slots.size() - 1;
+    size_t i = slot.hash & mask;
+    while (m_slots[i].line != kNone) i = (i + 1) & mask;
+    m_slots[i] = slot;
+    ++m_used;
+}
+
+void ProfileFile::KeyIndex::Grow() { Reserve(m_slots.empty() ? 8 : m_slots.size()); }
+
+ProfileFile::Line ProfileFile::MakeLine(std::uint32_t begin, std::uint32_t length) const {
     Line line;
-    line.text = std::move(text);
-    std::string_view view = line.text;
+    line.begin = begin;
+    line.length = length;
+    std::string_view view = Text(line);
     std::string_view trimmed = Trim(view);
     if (trimmed.empty() || trimmed.front() == ';') return line;  // blank or comment
     size_t eq = view.find('=');
     if (eq == std::string_view::npos) return line;
-    std::string_view key = Trim(view.substr(0, eq));
-    if (key.empty()) return line;
-    size_t begin = eq + 1, end = view.size();
-    while (begin < end && IsBlank(view[begin])) ++begin;
-    while (end > begin && IsBlank(view[end - 1])) --end;
+    size_t keyBegin = 0, keyEnd = eq;
+    while (keyBegin < keyEnd && IsBlank(view[keyBegin])) ++keyBegin;
+    while (keyEnd > keyBegin && IsBlank(view[keyEnd - 1])) --keyEnd;
+    if (keyBegin == keyEnd) return line;
+    size_t valueBegin = eq + 1, valueEnd = view.size();
+    while (valueBegin < valueEnd && IsBlank(view[valueBegin])) ++valueBegin;
+    while (valueEnd > valueBegin && IsBlank(view[valueEnd - 1])) --valueEnd;
     line.isKey = true;
-    line.valueBegin = begin;
-    line.valueEnd = end;
-    *foldedKey = FoldAscii(key);
+    line.keyBegin = static_cast<std::uint32_t>(keyBegin);
+    line.keyEnd = static_cast<std::uint32_t>(keyEnd);
+    line.valueBegin = static_cast<std::uint32_t>(valueBegin);
+    line.valueEnd = static_cast<std::uint32_t>(valueEnd);
     return line;
 }
 
-void ProfileFile::AddLine(std::string text) {
+ProfileFile::Line ProfileFile::AppendLine(std::string_view text) {
+    if (m_text.size() + text.size() > std::numeric_limits<std::uint32_t>::max()) {
+        throw std::length_error("settings file too large");
+    }
+    auto begin = static_cast<std::uint32_t>(m_text.size());
+    m_text.append(text);
+    return MakeLine(begin, static_cast<std::uint32_t>(text.size()));
+}
+
+void ProfileFile::AddLine(std::uint32_t begin, std::uint32_t length) {
+    std::string_view text = std::string_view(m_text).substr(begin, length);
     if (auto name = SectionName(text)) {
-        std::string folded = FoldAscii(*name);
-        m_sectionIndex.try_emplace(folded, m_sections.size());
+        m_sectionIndex.try_emplace(FoldAscii(*name), m_sections.size());
         Section section;
-        section.header.text = std::move(text);
+        section.header.begin = begin;
+        section.header.length = length;
+        if (m_sections.size() < m_pendingReserve.size()) {
+            section.lines.reserve(m_pendingReserve[m_sections.size()]);
+            section.keys.Reserve(m_pendingReserve[m_sections.size()]);
+        }
         m_sections.push_back(std::move(section));
         return;
     }
+    // Keys before any section belong to no section the program can name.
+    Line line = MakeLine(begin, length);
     if (m_sections.empty()) {
-        // Keys before any section belong to no section the program can name.
-        Line line;
-        line.text = std::move(text);
-        m_prelude.push_back(std::move(line));
+        line.isKey = false;
+        m_prelude.push_back(line);
         return;
     }
     Section& section = m_sections.back();
-    std::string folded;
-    Line line = ParseKeyLine(std::move(text), &folded);
-    if (line.isKey) section.keys.try_emplace(std::move(folded), section.lines.size());
-    section.lines.push_back(std::move(line));
+    if (line.isKey) {
+        std::string_view key = KeyOf(line);
+        std::uint64_t hash = HashFolded(key);
+        if (section.keys.Find(*this, section.lines, key, hash) == KeyIndex::kNone) {
+            section.keys.Insert(hash, static_cast<std::uint32_t>(section.lines.size()));
+        } else {
+            section.uniqueKeys = false;
+        }
+    }
+    section.lines.push_back(line);
 }
 
-ProfileFile ProfileFile::FromText(std::string_view text) {
+ProfileFile ProfileFile::FromText(std::string_view text) { return FromOwnedText(std::string(text)); }
+
+ProfileFile ProfileFile::FromOwnedText(std::string&& owned) {
+    if (owned.size() > std::numeric_limits<std::uint32_t>::max() / 2) {
+        throw std::length_error("settings file too large");
+    }
     ProfileFile file;
+    file.m_text = std::move(owned);
+    file.m_text.reserve(file.m_text.size() + file.m_text.size() / 4 + 64);
+    std::string_view text = file.m_text;
     size_t start = 0, n = text.size();
+    file.ReserveSections(text);
     while (start < n) {
-        size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string_view::npos) {
-            file.AddLine(std::string(text.substr(start)));
-            break;
-        }
-        file.AddLine(std::string(text.substr(start, end - start)));
+        size_t end = start;
+        while (end < n && text[end] != '\n' && text[end] != '\r') ++end;
+        file.AddLine(static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end - start));
+        if (end == n) break;
         start = end + 1;
         if (text[end] == '\r' && start < n && text[start] == '\n') ++start;
     }
+    file.m_pendingReserve.clear();
     return file;
 }
 
-ProfileFile ProfileFile::FromBytes(std::string_view bytes) { return FromText(DecodeFileText(bytes)); }
+// Counts the lines of each section first, so a large file fills vectors and
+// key indexes sized once instead of growing them line by line.
+void ProfileFile::ReserveSections(std::string_view text) {
+    std::vector<std::uint32_t> counts;
+    size_t start = 0, n = text.size();
+    while (start < n) {
+        size_t end = start;
+        while (end < n && text[end] != '\n' && text[end] != '\r') ++end;
+        std::string_view line = text.substr(start, end - start);
+        if (SectionName(line)) {
+            counts.push_back(0);
+        } else if (!counts.empty()) {
+            ++counts.back();
+        }
+        if (end == n) break;
+        start = end + 1;
+        if (text[end] == '\r' && start < n && text[start] == '\n') ++start;
+    }
+    m_sections.reserve(counts.size());
+    m_pendingReserve = std::move(counts);
+}
+
+ProfileFile ProfileFile::FromBytes(std::string_view bytes) { return FromOwnedText(DecodeFileText(bytes)); }
+
+ProfileFile ProfileFile::FromOwnedBytes(std::string&& bytes) {
+    if (IsValidUtf8(bytes)) {
+        if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
+        return FromOwnedText(std::move(bytes));
+    }
+    return FromOwnedText(Cp1252ToUtf8(bytes));
+}
 
 std::string ProfileFile::ToBytes() const {
     size_t size = 0;
-    for (const Line& l : m_prelude) size += l.text.size() + 2;
+    for (const Line& l : m_prelude) size += l.length + 2;
     for (const Section& s : m_sections) {
-        size += s.header.text.size() + 2;
-        for (const Line& l : s.lines) size += l.text.size() + 2;
+        size += s.header.length + 2;
+        for (const Line& l : s.lines) size += l.length + 2;
     }
     std::string out;
     out.reserve(size);
-    auto put = [&out](const std::string& line) {
-        out += line;
+    auto put = [&](const Line& line) {
+        out += Text(line);
         out += "\r\n";
     };
-    for (const Line& l : m_prelude) put(l.text);
+    for (const Line& l : m_prelude) put(l);
     for (const Section& s : m_sections) {
-        put(s.header.text);
-        for (const Line& l : s.lines) put(l.text);
+        put(s.header);
+        for (const Line& l : s.lines) put(l);
     }
     return out;
 }
@@ -120,13 +243,28 @@ const ProfileFile::Section* ProfileFile::FindSection(std::string_view section) c
     return it == m_sectionIndex.end() ? nullptr : &m_sections[it->second];
 }
 
+std::uint32_t ProfileFile::FindKey(const Section& section, std::string_view key, std::uint64_t hash) const {
+    std::uint32_t hint = section.nextHint;
+    if (section.uniqueKeys && hint < section.lines.size()) {
+        const Line& line = section.lines[hint];
+        if (line.isKey && EqualsIgnoringAsciiCase(KeyOf(line), key)) {
+            section.nextHint = hint + 1;
+            return hint;
+        }
+    }
+    std::uint32_t index = section.keys.Find(*this, section.lines, key, hash);
+    if (index != KeyIndex::kNone) section.nextHint = index + 1;
+    return index;
+}
+
 std::optional<std::string> ProfileFile::Get(std::string_view section, std::string_view key) const {
     const Section* s = FindSection(section);
     if (!s) return std::nullopt;
-    auto it = s->keys.find(FoldAscii(Trim(key)));
-    if (it == s->keys.end()) return std::nullopt;
-    const Line& line = s->lines[it->second];
-    return line.text.substr(line.valueBegin, line.valueEnd - line.valueBegin);
+    key = Trim(key);
+    std::uint32_t index = FindKey(*s, key, HashFolded(key));
+    if (index == KeyIndex::kNone) return std::nullopt;
+    const Line& line = s->lines[index];
+    return std::string(Text(line).substr(line.valueBegin, line.valueEnd - line.valueBegin));
 }
 
 std::string ProfileFile::Read(std::string_view section, std::string_view key) const {
@@ -145,33 +283,42 @@ void ProfileFile::Set(std::string_view section, std::string_view key, std::strin
     if (!s) {
         m_sectionIndex.emplace(FoldAscii(section), m_sections.size());
         Section added;
-        added.header.text = "[" + std::string(section) + "]";
+        std::string header = "[" + std::string(section) + "]";
+        added.header = AppendLine(header);
+        added.header.isKey = false;
         m_sections.push_back(std::move(added));
         s = &m_sections.back();
     }
-    std::string folded = FoldAscii(key);
-    auto it = s->keys.find(folded);
-    if (it != s->keys.end()) {
+    std::uint64_t hash = HashFolded(key);
+    std::uint32_t index = FindKey(*s, key, hash);
+    std::string text;
+    if (index != KeyIndex::kNone) {
         // Keep the key as first spelled; the line becomes key=value.
-        Line& line = s->lines[it->second];
-        std::string_view old = line.text;
-        std::string spelled(Trim(old.substr(0, old.find('='))));
-        line.text = spelled + "=" + std::string(value);
-        line.valueBegin = spelled.size() + 1;
-        line.valueEnd = line.text.size();
-        while (line.valueBegin < line.valueEnd && IsBlank(line.text[line.valueBegin])) ++line.valueBegin;
-        while (line.valueEnd > line.valueBegin && IsBlank(line.text[line.valueEnd - 1])) --line.valueEnd;
+        Line& line = s->lines[index];
+        text.append(KeyOf(line));
+        text += '=';
+        text.append(value);
+        if (text.size() <= line.length) {
+            // Fits where the old line stood (rewriting a table mostly writes the
+            // same values): no new arena text.
+            m_text.replace(line.begin, text.size(), text);
+            line = MakeLine(line.begin, static_cast<std::uint32_t>(text.size()));
+        } else {
+            line = AppendLine(text);
+        }
         return;
     }
     // A new key goes after the section's last line that is not blank, so the
     // blank lines that separate sections stay where they are. Only blank lines
     // move, so no key's index changes.
     size_t at = s->lines.size();
-    while (at > 0 && Trim(s->lines[at - 1].text).empty()) --at;
-    std::string dummy;
-    Line line = ParseKeyLine(std::string(key) + "=" + std::string(value), &dummy);
-    s->lines.insert(s->lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
-    s->keys.emplace(std::move(folded), at);
+    while (at > 0 && Trim(Text(s->lines[at - 1])).empty()) --at;
+    text.append(key);
+    text += '=';
+    text.append(value);
+    Line line = AppendLine(text);
+    s->lines.insert(s->lines.begin() + static_cast<std::ptrdiff_t>(at), line);
+    s->keys.Insert(hash, static_cast<std::uint32_t>(at));
 }
 
 bool ProfileFile::HasSection(std::string_view section) const { return FindSection(section) != nullptr; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,8 +25,10 @@ public:
 
     // Any byte sequence parses: CRLF, LF and lone CR all end lines.
     static ProfileFile FromText(std::string_view utf8Text);
+    static ProfileFile FromOwnedText(std::string&& utf8Text);
     // Decodes first: UTF-8 (BOM skipped) or else Windows-1252.
     static ProfileFile FromBytes(std::string_view fileBytes);
+    static ProfileFile FromOwnedBytes(std::string&& fileBytes);  // no copy of a large file
     std::string ToBytes() const;
 
     std::optional<std::string> Get(std::string_view section, std::string_view key) const;
@@ -41,26 +44,67 @@ public:
     size_t LineCount() const;
 
 private:
+    // Every line's text lives in one arena; a line is a slice of it. A changed
+    // line gets its new text appended, so nothing moves and nothing is freed
+    // while the file is open: saving a whole table touches no allocator per key.
     struct Line {
-        std::string text;      // the line as it stands, without its line end
+        std::uint32_t begin = 0;   // slice of m_text
+        std::uint32_t length = 0;
+        std::uint32_t keyBegin = 0, keyEnd = 0;      // trimmed key, relative to begin (key lines)
+        std::uint32_t valueBegin = 0, valueEnd = 0;  // trimmed value, relative to begin
         bool isKey = false;
-        size_t valueBegin = 0;  // trimmed value within text (key lines only)
-        size_t valueEnd = 0;
     };
+
+    // Open addressing from a key (compared without regard to case) to the
+    // index of its first line in the section.
+    class KeyIndex {
+    public:
+        std::uint32_t Find(const ProfileFile& file, const std::vector<Line>& lines, std::string_view key,
+                           std::uint64_t hash) const;  // kNone when absent
+        void Insert(std::uint64_t hash, std::uint32_t lineIndex);
+        void Reserve(size_t keys);
+        static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+
+    private:
+        struct Slot {
+            std::uint32_t hash = 0;  // low half of the key's hash
+            std::uint32_t line = kNone;
+        };
+        void Grow();
+        void Reinsert(const Slot& slot);
+        std::vector<Slot> m_slots;
+        size_t m_used = 0;
+    };
+
     struct Section {
         Line header;
         std::vector<Line> lines;
-        std::unordered_map<std::string, size_t> keys;  // folded key -> first line
+        KeyIndex keys;
+        // Tables are read and written row after row, so the key wanted next is
+        // usually on the line after the last one found. Only safe to take
+        // without the index when no key of the section appears twice.
+        bool uniqueKeys = true;
+        mutable std::uint32_t nextHint = 0;
     };
+    std::uint32_t FindKey(const Section& section, std::string_view key, std::uint64_t hash) const;
 
-    static Line ParseKeyLine(std::string line, std::string* foldedKey);
-    void AddLine(std::string line);
+    static std::uint64_t HashFolded(std::string_view text);
+    std::string_view Text(const Line& line) const { return std::string_view(m_text).substr(line.begin, line.length); }
+    std::string_view KeyOf(const Line& line) const {
+        return std::string_view(m_text).substr(line.begin + line.keyBegin, line.keyEnd - line.keyBegin);
+    }
+    Line MakeLine(std::uint32_t begin, std::uint32_t length) const;
+    Line AppendLine(std::string_view text);
+    void AddLine(std::uint32_t begin, std::uint32_t length);
+    void ReserveSections(std::string_view text);
     Section* FindSection(std::string_view section);
     const Section* FindSection(std::string_view section) const;
 
+    std::string m_text;
     std::vector<Line> m_prelude;  // lines before the first section
     std::vector<Section> m_sections;
     std::unordered_map<std::string, size_t> m_sectionIndex;  // folded name -> first section
+    std::vector<std::uint32_t> m_pendingReserve;             // lines per section while parsing
 };
 
 }  // namespace tapwell

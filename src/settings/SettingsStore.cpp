@@ -9,7 +9,7 @@ SettingsStore::SettingsStore(std::filesystem::path file) : m_file(std::move(file
 ProfileFile SettingsStore::Snapshot() const {
     ReadResult read = ReadWholeFile(m_file);
     if (read.status != ReadResult::Status::Ok) return {};
-    return ProfileFile::FromBytes(read.bytes);
+    return ProfileFile::FromOwnedBytes(std::move(read.bytes));
 }
 
 std::string SettingsStore::ReadSetting(std::string_view section, std::string_view key) const {
@@ -26,7 +26,7 @@ WriteResult SettingsStore::Update(const std::function<void(ProfileFile&)>& edit)
     if (read.status == ReadResult::Status::Failed) {
         return WriteResult::Failure(m_file, "the file could not be read (" + read.reason + ")");
     }
-    ProfileFile file = read.status == ReadResult::Status::Ok ? ProfileFile::FromBytes(read.bytes)
+    ProfileFile file = read.status == ReadResult::Status::Ok ? ProfileFile::FromOwnedBytes(std::move(read.bytes))
                                                              : ProfileFile();
     try {
         edit(file);

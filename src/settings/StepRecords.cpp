@@ -1,5 +1,7 @@
 #include "settings/StepRecords.h"
 
+#include <vector>
+
 #include "settings/SettingsKeys.h"
 
 namespace tapwell {
@@ -26,16 +28,28 @@ constexpr JobField kJobFields[] = {
     {keys::kJobClicksKey, &SingleClickJob::clicks},
 };
 
+std::vector<std::string> RowKeys(int rows) {
+    std::vector<std::string> result;
+    result.reserve(static_cast<size_t>(rows));
+    for (int i = 0; i < rows; ++i) result.push_back(RowKey(i));
+    return result;
+}
+
 }  // namespace
 
+// The loops below go column by column: the file that results is the same as
+// row by row (each section gets its rows in index order), and each section is
+// then walked in order, which keeps a table of 32768 rows fast.
 void SaveStepTable(ProfileFile& file, const StepTable& table) {
-    for (int i = 0; i < table.LoopRows(); ++i) {
-        const Step& step = table.Row(i);
-        std::string key = RowKey(i);
-        for (const NumberColumn& column : kNumberColumns) file.Set(column.section, key, step.*column.field);
-        file.Set(keys::kStepButtonSection, key, step.button == ClickButton::Left ? "0" : "1");
-        file.Set(keys::kStepTypingSection, key, step.typing ? "1" : "0");
+    const int rows = table.LoopRows();
+    std::vector<std::string> rowKeys = RowKeys(rows);
+    for (const NumberColumn& column : kNumberColumns) {
+        for (int i = 0; i < rows; ++i) file.Set(column.section, rowKeys[i], table.Row(i).*column.field);
     }
+    for (int i = 0; i < rows; ++i) {
+        file.Set(keys::kStepButtonSection, rowKeys[i], table.Row(i).button == ClickButton::Left ? "0" : "1");
+    }
+    for (int i = 0; i < rows; ++i) file.Set(keys::kStepTypingSection, rowKeys[i], table.Row(i).typing ? "1" : "0");
 }
 
 WriteResult SaveStepTable(SettingsStore& store, const StepTable& table) {
@@ -43,17 +57,19 @@ WriteResult SaveStepTable(SettingsStore& store, const StepTable& table) {
 }
 
 void LoadStepTable(const ProfileFile& file, StepTable& table) {
-    for (int i = 0; i < table.LoopRows(); ++i) {
-        Step& step = table.Row(i);
-        std::string key = RowKey(i);
-        for (const NumberColumn& column : kNumberColumns) step.*column.field = file.Read(column.section, key);
+    const int rows = table.LoopRows();
+    std::vector<std::string> rowKeys = RowKeys(rows);
+    for (const NumberColumn& column : kNumberColumns) {
+        for (int i = 0; i < rows; ++i) table.Row(i).*column.field = file.Read(column.section, rowKeys[i]);
     }
 }
 
 void LoadStepTable(const SettingsStore& store, StepTable& table) { LoadStepTable(store.Snapshot(), table); }
 
 void SaveStepTexts(ProfileFile& file, const StepTable& table) {
-    for (int i = 0; i < table.LoopRows(); ++i) file.Set(keys::kStepTextSection, RowKey(i), table.Row(i).textToType);
+    const int rows = table.LoopRows();
+    std::vector<std::string> rowKeys = RowKeys(rows);
+    for (int i = 0; i < rows; ++i) file.Set(keys::kStepTextSection, rowKeys[i], table.Row(i).textToType);
 }
 
 WriteResult SaveStepTexts(SettingsStore& store, const StepTable& table) {
@@ -61,13 +77,14 @@ WriteResult SaveStepTexts(SettingsStore& store, const StepTable& table) {
 }
 
 void LoadStepChoices(const ProfileFile& file, StepTable& table) {
-    for (int i = 0; i < table.LoopRows(); ++i) {
-        Step& step = table.Row(i);
-        std::string key = RowKey(i);
-        step.textToType = file.Read(keys::kStepTextSection, key);
-        step.button = file.Read(keys::kStepButtonSection, key) == "1" ? ClickButton::Right : ClickButton::Left;
-        step.typing = file.Read(keys::kStepTypingSection, key) == "1";
+    const int rows = table.LoopRows();
+    std::vector<std::string> rowKeys = RowKeys(rows);
+    for (int i = 0; i < rows; ++i) table.Row(i).textToType = file.Read(keys::kStepTextSection, rowKeys[i]);
+    for (int i = 0; i < rows; ++i) {
+        table.Row(i).button =
+            file.Read(keys::kStepButtonSection, rowKeys[i]) == "1" ? ClickButton::Right : ClickButton::Left;
     }
+    for (int i = 0; i < rows; ++i) table.Row(i).typing = file.Read(keys::kStepTypingSection, rowKeys[i]) == "1";
 }
 
 void SaveSingleClickJob(ProfileFile& file, const SingleClickJob& job) {

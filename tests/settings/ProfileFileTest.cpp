@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <map>
+#include <random>
 #include <stdexcept>
 #include <string>
 
@@ -118,6 +121,46 @@ TEST(ProfileFile, ALongLineIsJustALine) {
     ProfileFile file = ProfileFile::FromText("[A]\n" + line + "\nk=1\n");
     EXPECT_EQ(file.Read("A", "k"), "1");
     EXPECT_EQ(file.LineCount(), 3u);
+}
+
+}  // namespace
+}  // namespace tapwell
+
+namespace tapwell {
+namespace {
+
+// Random writes and reads, in random letter case, against a plain map: every
+// read must give what the map gives, also after writing the file out and
+// parsing it again.
+TEST(ProfileFile, AgreesWithASimpleModelOnRandomWork) {
+    std::mt19937 random(20261216);
+    auto name = [&](int n) {
+        std::string s = "k" + std::to_string(n);
+        for (char& c : s) {
+            if (random() % 2) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        }
+        return s;
+    };
+    ProfileFile file = ProfileFile::FromText("[S0]\n\n[S1]\nk3=pre\n\n");
+    std::map<std::pair<int, int>, std::string> model{{{1, 3}, "pre"}};
+    for (int step = 0; step < 5000; ++step) {
+        int section = static_cast<int>(random() % 3), key = static_cast<int>(random() % 40);
+        std::string s = "s" + std::to_string(section);
+        if (random() % 3 == 0) {
+            std::string value = "v" + std::to_string(random() % 1000);
+            file.Set(s, name(key), value);
+            model[{section, key}] = value;
+        } else {
+            auto it = model.find({section, key});
+            ASSERT_EQ(file.Get(s, name(key)), it == model.end() ? std::nullopt : std::optional(it->second))
+                << "step " << step;
+        }
+        if (step % 1000 == 999) file = ProfileFile::FromBytes(file.ToBytes());
+    }
+    // Row after row, as the table routines read.
+    for (const auto& [where, value] : model) {
+        EXPECT_EQ(file.Read("S" + std::to_string(where.first), "K" + std::to_string(where.second)), value);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,86 @@
+// Saving and loading whole step tables through the settings file. Both must
+// stay linear in the number of rows: 8 times the rows, about 8 times the time.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include "settings/StepRecords.h"
+
+namespace tapwell {
+namespace {
+
+StepTable MakeTable(int rows) {
+    StepTable table;
+    table.Rows().resize(static_cast<size_t>(rows));
+    for (int i = 0; i < rows; ++i) {
+        Step& s = table.Row(i);
+        s.x = std::to_string(i % 1024);
+        s.y = std::to_string(i % 768);
+        s.minutes = "0";
+        s.seconds = std::to_string(i % 60);
+        s.clicks = "1";
+        s.loops = "0";
+        s.button = i % 2 ? ClickButton::Right : ClickButton::Left;
+        s.typing = i % 3 == 0;
+        s.textToType = "text for row " + std::to_string(i);
+    }
+    table.SetStepCountText(std::to_string(rows));
+    return table;
+}
+
+std::filesystem::path BenchFile() {
+    auto dir = std::filesystem::temp_directory_path() /
+               ("tapwell-bench-" + std::to_string(std::random_device{}()));
+    std::filesystem::create_directories(dir);
+    return dir / "Settings.ini";
+}
+
+// Shut-down's case: the file already holds the table and every key is replaced.
+void BM_SaveStepTableAndTexts(benchmark::State& state) {
+    StepTable table = MakeTable(static_cast<int>(state.range(0)));
+    auto file = BenchFile();
+    SettingsStore store(file);
+    SaveStepTable(store, table);
+    SaveStepTexts(store, table);
+    for (auto _ : state) {
+        if (!SaveStepTable(store, table) || !SaveStepTexts(store, table)) state.SkipWithError("write failed");
+    }
+    state.counters["keys"] = static_cast<double>(state.range(0) * 9);
+    std::filesystem::remove_all(file.parent_path());
+}
+
+// A first save into a file that has none of the keys yet.
+void BM_SaveStepTableIntoNewFile(benchmark::State& state) {
+    StepTable table = MakeTable(static_cast<int>(state.range(0)));
+    auto file = BenchFile();
+    SettingsStore store(file);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::remove(file);
+        state.ResumeTiming();
+        if (!SaveStepTable(store, table) || !SaveStepTexts(store, table)) state.SkipWithError("write failed");
+    }
+    std::filesystem::remove_all(file.parent_path());
+}
+
+void BM_LoadStepTable(benchmark::State& state) {
+    StepTable table = MakeTable(static_cast<int>(state.range(0)));
+    auto file = BenchFile();
+    SettingsStore store(file);
+    SaveStepTable(store, table);
+    SaveStepTexts(store, table);
+    for (auto _ : state) {
+        LoadStepTable(store, table);
+        benchmark::DoNotOptimize(table.Row(0).x);
+    }
+    std::filesystem::remove_all(file.parent_path());
+}
+
+BENCHMARK(BM_SaveStepTableAndTexts)->Arg(4096)->Arg(32768)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveStepTableIntoNewFile)->Arg(4096)->Arg(32768)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadStepTable)->Arg(4096)->Arg(32768)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace tapwell
