@@ -1,0 +1,83 @@
+#include "app/Tapwell.h"
+
+#include "common/DataPaths.h"
+#include "common/Version.h"
+#include "settings/SettingsKeys.h"
+#include "support/WindowsVersion.h"
+
+namespace tapwell {
+
+Tapwell::Tapwell(TapwellServices services, std::filesystem::path dataFolder)
+    : m_services(services),
+      m_dataFolder(std::move(dataFolder)),
+      m_settings(DataFile(m_dataFolder, keys::kSettingsFileName)),
+      m_errorStep(services.dialogs, services.shell, m_dataFolder),
+      m_engineServices{services.input,
+                       services.loop,
+                       services.dialogs,
+                       m_settings,
+                       m_windowHost,
+                       [this](const TapwellError& error, std::string_view procedure) {
+                           m_errorStep.Handle(error, procedure, m_state.options.errorLogging);
+                       },
+                       [this](const WriteResult& result) { ReportWriteFailure(result); }},
+      m_support(m_state, m_engineServices, m_timers),
+      m_control(m_state, m_engineServices, m_timers),
+      m_saver(m_state, m_engineServices, m_timers),
+      m_capture(m_state, m_engineServices, m_timers),
+      m_singleRun(m_state, m_engineServices, m_support, m_control),
+      m_multiRun(m_state, m_engineServices, m_timers, m_support, m_control, m_saver) {
+    m_state.osName = GetWindowsVersion(services.system);
+    CreateTimers();
+}
+
+Tapwell::~Tapwell() = default;
+
+void Tapwell::CreateTimers() {
+    EventLoop& loop = m_services.loop;
+    auto make = [&loop](Milliseconds interval, bool enabled, std::function<void()> tick) {
+        std::unique_ptr<IntervalTimer> timer = loop.CreateTimer(std::move(tick));
+        timer->SetInterval(interval);
+        timer->SetEnabled(enabled);
+        return timer;
+    };
+    m_timers.timer1 = make(kLiveInterval, true, [this] { m_capture.LiveTick(); });
+    m_timers.timer2 = make(kClickDetectionInterval, false, [this] { m_capture.ClickDetectionTick(); });
+    m_timers.timer3 = make(kF12Interval, true, [this] {
+        m_capture.F12Tick();
+        m_control.PausePoll();
+    });
+    m_timers.timer4 = make(kDigitInterval, false, [this] { m_capture.DigitTick(); });
+    m_timers.timer5 = make(kEscapeInterval, true, [this] { m_control.EscapePoll(); });
+    m_timers.timer6 = make(kSaverCountdownInterval, false, [this] { m_saver.CountdownTick(); });
+    m_timers.scrSaver = make(Milliseconds(0), false, [this] { m_saver.WatchTick(); });
+}
+
+void Tapwell::SetTableLoop(bool on) {
+    if (m_state.tableLoop == on) return;
+    m_state.tableLoop = on;
+    if (WriteResult result = m_settings.WriteSetting(keys::kFormSection, keys::kLoopKey, on ? keys::kYes : keys::kNo);
+        !result) {
+        ReportWriteFailure(result);
+    }
+    m_windowHost.StateChanged(StateChange::Switches);
+}
+
+void Tapwell::SetSingleClickLoop(bool on) {
+    const bool was = m_state.single.loop;
+    m_state.single.loop = on;
+    m_windowHost.StateChanged(StateChange::Switches);
+    if (was != on && !on) m_control.StopRun();
+}
+
+void Tapwell::SetOnTop(bool on) {
+    m_state.onTop = on;
+    m_windowHost.StateChanged(StateChange::Switches);
+}
+
+void Tapwell::ReportWriteFailure(const WriteResult& result) {
+    if (result) return;
+    m_services.dialogs.MessageBox(result.Message(), AppCaption(), MessageButtons::Ok, MessageIcon::Exclamation);
+}
+
+}  // namespace tapwell

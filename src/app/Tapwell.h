@@ -1,0 +1,109 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+
+#include "engine/EngineServices.h"
+#include "engine/EngineState.h"
+#include "engine/EngineTimers.h"
+#include "engine/MouseSaver.h"
+#include "engine/MultiClickRun.h"
+#include "engine/PositionCapture.h"
+#include "engine/RunControl.h"
+#include "engine/RunSupport.h"
+#include "engine/SingleClickRun.h"
+#include "settings/SettingsStore.h"
+#include "support/Dialogs.h"
+#include "support/ErrorStep.h"
+#include "support/Shell.h"
+#include "support/SystemInfo.h"
+
+namespace tapwell {
+
+// The operating-system services Tapwell works through.
+struct TapwellServices {
+    InputOps& input;
+    EventLoop& loop;
+    Dialogs& dialogs;
+    Shell& shell;
+    SystemInfo& system;
+};
+
+// The application: it owns the state that the main window shows, the window's
+// timers and the engine, and offers the handlers that the window's gestures
+// call. Everything runs on the user-interface thread.
+class Tapwell {
+public:
+    Tapwell(TapwellServices services, std::filesystem::path dataFolder);
+    ~Tapwell();
+    Tapwell(const Tapwell&) = delete;
+    Tapwell& operator=(const Tapwell&) = delete;
+
+    // The window that draws the state; null for none.
+    void SetWindowHost(WindowHost* host) { m_windowHost.target = host; }
+
+    EngineState& State() { return m_state; }
+    const EngineState& State() const { return m_state; }
+    SettingsStore& Settings() { return m_settings; }
+    ErrorStep& Errors() { return m_errorStep; }
+    EngineTimers& Timers() { return m_timers; }
+    const std::filesystem::path& DataFolder() const { return m_dataFolder; }
+
+    // The invisible buttons: stop, multi-click run, single-click run.
+    void Command1_Click() { m_control.StopRun(); }
+    void Command2_Click() { m_multiRun.Command2_Click(); }
+    void Command3_Click() { m_singleRun.Command3_Click(); }
+    void StopRun() { m_control.StopRun(); }
+
+    // The switches.
+    void SetTableLoop(bool on);         // LOOP of the control bar; stored at once
+    void SetSingleClickLoop(bool on);   // LOOP of the Single-Click panel; off stops
+    void SetOnTop(bool on);
+
+    // Menu items of the engine.
+    void mousesaver_Click() { m_saver.MenuClick(); }
+    void CD_Click() { m_capture.ClickDetectionMenuClick(); }
+    void eht_Click() { m_capture.HotKeysMenuClick(); }
+
+    // Shows a failed save to the user: which file, and why.
+    void ReportWriteFailure(const WriteResult& result);
+
+private:
+    struct ForwardingWindowHost : WindowHost {
+        WindowHost* target = nullptr;
+        void StateChanged(StateChange change) override {
+            if (target) target->StateChanged(change);
+        }
+        void Minimise() override {
+            if (target) target->Minimise();
+        }
+        void RestoreNormal() override {
+            if (target) target->RestoreNormal();
+        }
+        void FocusStepField(int row, StepField field) override {
+            if (target) target->FocusStepField(row, field);
+        }
+        void FocusLiveX() override {
+            if (target) target->FocusLiveX();
+        }
+    };
+
+    void CreateTimers();
+
+    TapwellServices m_services;
+    std::filesystem::path m_dataFolder;
+    SettingsStore m_settings;
+    ForwardingWindowHost m_windowHost;
+    ErrorStep m_errorStep;
+    EngineState m_state;
+    EngineTimers m_timers;
+    EngineServices m_engineServices;
+    RunSupport m_support;
+    RunControl m_control;
+    MouseSaver m_saver;
+    PositionCapture m_capture;
+    SingleClickRun m_singleRun;
+    MultiClickRun m_multiRun;
+};
+
+}  // namespace tapwell

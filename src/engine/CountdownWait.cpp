@@ -1,0 +1,61 @@
+#include "engine/CountdownWait.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "common/NumberText.h"
+#include "common/TapwellError.h"
+
+namespace tapwell {
+namespace {
+
+void SetHint(WaitView& view, std::string text) {
+    view.hint.text = std::move(text);
+    if (view.hintChanged) view.hintChanged();
+}
+
+bool Asked(const std::function<bool()>& f) { return f && f(); }
+
+// Waits out the time without looking at the stop flag and without a live
+// countdown: the way of systems that have no waitable timers.
+void PollingWait(WaitView& view, TimePoint end) {
+    while (view.loop.Now() < end) view.loop.WaitForEvents(end);
+}
+
+void TimerWait(WaitView& view, double seconds, TimePoint start, TimePoint end) {
+    view.hint.tag = view.hint.text;
+    double shown = seconds;
+    try {
+        shown = ToDouble(view.hint.tag);
+    } catch (const ConversionError&) {
+        // the tag is ours; should it not be a number, count from the interval
+    }
+    for (;;) {
+        view.loop.WaitForEvents(end);
+        const TimePoint now = view.loop.Now();
+        if (Asked(view.showCountdown) && !Asked(view.saverCounting)) {
+            const double elapsed = std::chrono::duration<double>(now - start).count();
+            SetHint(view, FormatOneDecimal(shown - elapsed));
+        }
+        if (now >= end || Asked(view.stopRequested)) return;
+    }
+}
+
+}  // namespace
+
+void WaitInterval(double seconds, WaitView& view) {
+    if (seconds == 0) return;
+    seconds = std::min(seconds, kMaxWaitSeconds);
+    SetHint(view, FormatOneDecimal(seconds));
+    const TimePoint start = view.loop.Now();
+    const auto span = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(std::max(seconds, 0.0)));
+    const TimePoint end = start + span;
+    if (Asked(view.pollingWait)) {
+        PollingWait(view, end);
+    } else {
+        TimerWait(view, seconds, start, end);
+    }
+}
+
+}  // namespace tapwell

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+#include "common/FileIo.h"
+#include "common/TapwellError.h"
+#include "engine/EventLoop.h"
+#include "engine/InputOps.h"
+#include "engine/WindowHost.h"
+#include "settings/SettingsStore.h"
+#include "support/Dialogs.h"
+
+namespace tapwell {
+
+// The services the engine works through.
+struct EngineServices {
+    InputOps& input;
+    EventLoop& loop;
+    Dialogs& dialogs;
+    SettingsStore& settings;
+    WindowHost& window;
+    // The shared error step, with the label of the handler that trapped the error.
+    std::function<void(const TapwellError&, std::string_view procedure)> errorStep;
+    // Tells the user that a save failed (file and reason).
+    std::function<void(const WriteResult&)> reportWriteFailure;
+
+    void ReportIfFailed(const WriteResult& result) const {
+        if (!result && reportWriteFailure) reportWriteFailure(result);
+    }
+};
+
+}  // namespace tapwell

@@ -1,0 +1,28 @@
+#include "engine/EngineState.h"
+
+#include "common/NumberText.h"
+#include "common/TapwellError.h"
+
+namespace tapwell {
+
+ColourWord EngineState::ThemeFontColour() const {
+    if (!IsNumeric(themeFontColor)) return kWhite;
+    try {
+        return ToInt32(themeFontColor);
+    } catch (const ConversionError&) {
+        return kWhite;
+    }
+}
+
+void EngineState::PaintNumber(int row, ColourWord colour) {
+    if (row >= 0 && row < static_cast<int>(numberColours.size())) numberColours[static_cast<size_t>(row)] = colour;
+}
+
+void EngineState::SyncRowMarks() { numberColours.resize(table.Rows().size(), ThemeFontColour()); }
+
+Step* EngineState::RowOrNull(int row) {
+    if (row < 0 || row >= table.RowCount()) return nullptr;
+    return &table.Row(row);
+}
+
+}  // namespace tapwell

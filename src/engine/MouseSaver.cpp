@@ -1,0 +1,101 @@
+#include "engine/MouseSaver.h"
+
+#include <cstdio>
+
+#include "common/NumberText.h"
+#include "common/Version.h"
+#include "settings/SettingsKeys.h"
+
+namespace tapwell {
+namespace {
+
+// The pattern "00": at least two digits.
+std::string TwoDigits(long long value) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%02lld", value);
+    return buffer;
+}
+
+std::optional<std::int16_t> AcceptedDelay(const std::string& answer) {
+    if (!IsNumeric(answer)) return std::nullopt;
+    try {
+        double rounded = RoundHalfEven(ToDouble(answer));
+        if (rounded >= 1 && rounded <= 60) return static_cast<std::int16_t>(rounded);
+    } catch (const ConversionError&) {
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+MouseSaver::MouseSaver(EngineState& state, EngineServices& services, EngineTimers& timers)
+    : m_state(state), m_services(services), m_timers(timers) {}
+
+std::string MouseSaver::Caption(int delay) { return "MouseSaver: " + std::to_string(delay); }
+
+bool MouseSaver::Counting() const { return m_timers.timer6->Enabled(); }
+
+void MouseSaver::MenuClick() {
+    if (m_state.options.mouseSaver) {
+        m_state.options.mouseSaver = false;
+        m_services.window.StateChanged(StateChange::Options);
+        return;
+    }
+    m_state.options.mouseSaver = true;
+    m_services.window.StateChanged(StateChange::Options);
+    for (;;) {
+        std::optional<std::string> answer = m_services.dialogs.InputBox(
+            kDelayPrompt, kDelayTitle, std::to_string(m_state.saver.delay));
+        if (!answer || answer->empty()) return;  // stays on with the delay it had
+        if (std::optional<std::int16_t> delay = AcceptedDelay(*answer)) {
+            m_services.ReportIfFailed(
+                m_services.settings.WriteSetting(keys::kFormSection, keys::kMouseSaverDelayKey, *answer));
+            m_state.saver.delay = *delay;
+            m_services.window.StateChanged(StateChange::Options);
+            return;
+        }
+        m_services.dialogs.MessageBox(kDelayRefused, kAppTitle, MessageButtons::Ok, MessageIcon::Information);
+    }
+}
+
+void MouseSaver::WatchTick() {
+    if (m_state.options.mouseSaver) {
+        const ScreenPoint p = m_services.input.GetCursorPos();
+        const auto x = static_cast<std::int16_t>(p.x), y = static_cast<std::int16_t>(p.y);
+        MouseSaverState& s = m_state.saver;
+        if (s.lastX == 0) s.lastX = x;
+        if (s.lastY == 0) s.lastY = y;
+        // Only a move on both axes counts: a run's own straight moves never do.
+        if (y != s.lastY && x != s.lastX) {
+            m_timers.timer6->SetEnabled(true);
+            s.ticks = std::to_string(s.delay * 10);
+        }
+        s.lastX = x;
+        s.lastY = y;
+    }
+    if (m_state.stopRequested) {
+        m_timers.scrSaver->SetEnabled(false);
+        m_timers.timer6->SetEnabled(false);
+    }
+}
+
+void MouseSaver::CountdownTick() {
+    m_state.PaintNumber(m_state.currentStep, kYellow);
+    m_services.window.StateChanged(StateChange::StepColours);
+    long long ticks = 0;
+    try {
+        ticks = static_cast<long long>(ToDouble(m_state.saver.ticks));
+    } catch (const ConversionError&) {
+    }
+    m_state.hint.text = "Delay: " + TwoDigits(ticks);
+    m_state.saver.ticks = std::to_string(ticks - 1);
+    // A stored delay of 0 or less would never count down to "00": it releases at once.
+    if (m_state.hint.text == "Delay: 00" || ticks <= 0) {
+        m_timers.timer6->SetEnabled(false);
+        m_state.saver.released = true;
+        m_state.hint.text.clear();
+    }
+    m_services.window.StateChanged(StateChange::Hint);
+}
+
+}  // namespace tapwell

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "engine/EngineServices.h"
+#include "engine/EngineState.h"
+#include "engine/EngineTimers.h"
+#include "engine/MouseSaver.h"
+#include "engine/RunControl.h"
+#include "engine/RunSupport.h"
+
+namespace tapwell {
+
+// Performs the step table row by row: per step it waits its interval, moves
+// the pointer (gliding if asked), clicks, types, and repeats the step as its
+// loop count says; the whole table repeats while LOOP is on. The step numbers
+// show the progress: red while waiting, green once acting, yellow while the
+// mouse saver holds the run.
+//
+// No error stops this run: an operation that fails (a field that is not a
+// number, a row that no longer exists) is skipped and the run goes on. A test
+// whose value cannot be computed counts as passed.
+class MultiClickRun {
+public:
+    MultiClickRun(EngineState& state, EngineServices& services, EngineTimers& timers, RunSupport& support,
+                  RunControl& control, MouseSaver& saver);
+
+    // The START of the control bar. Returns when the run is over.
+    void Command2_Click();
+
+private:
+    void Start();
+    // False when a stop ended the run.
+    bool PerformStep(int row);
+    void Hold();
+    void Act(int row);
+
+    EngineState& m_state;
+    EngineServices& m_services;
+    EngineTimers& m_timers;
+    RunSupport& m_support;
+    RunControl& m_control;
+    MouseSaver& m_saver;
+};
+
+}  // namespace tapwell

@@ -1,0 +1,116 @@
+#include "engine/PositionCapture.h"
+
+#include <string>
+
+namespace tapwell {
+
+PositionCapture::PositionCapture(EngineState& state, EngineServices& services, EngineTimers& timers)
+    : m_state(state), m_services(services), m_timers(timers) {}
+
+void PositionCapture::LiveTick() {
+    const ScreenPoint p = m_services.input.GetCursorPos();
+    std::string x = std::to_string(p.x), y = std::to_string(p.y);
+    if (x == m_state.liveX && y == m_state.liveY) return;
+    m_state.liveX = std::move(x);
+    m_state.liveY = std::move(y);
+    m_services.window.StateChanged(StateChange::LivePosition);
+}
+
+int PositionCapture::CaptureRowInTable() {
+    if (m_state.captureRow >= m_state.table.LoopRows() && m_state.captureRow > 0) m_state.captureRow = 0;
+    return m_state.captureRow;
+}
+
+void PositionCapture::CopyLiveInto(int row) {
+    if (Step* step = m_state.RowOrNull(row)) {
+        step->x = m_state.liveX;
+        step->y = m_state.liveY;
+        m_services.window.StateChanged(StateChange::StepFields);
+    }
+}
+
+void PositionCapture::F12Tick() {
+    if (m_services.input.GetAsyncKeyState(kVkF12) != 0) {
+        m_state.f12Held = true;
+        const int last = m_state.table.StepCount() - 1;
+        const ColourWord idle = m_state.ThemeFontColour();
+        if (CaptureRowInTable() == last) {
+            m_state.PaintNumber(last, idle);
+            m_state.PaintNumber(0, kRed);
+            CopyLiveInto(last);
+            m_state.captureRow = -1;
+        } else {
+            if (m_state.captureRow == -1) m_state.captureRow = 0;
+            const int row = m_state.captureRow;
+            m_state.PaintNumber(row, idle);
+            m_state.PaintNumber(row + 1, kRed);
+            CopyLiveInto(row);
+        }
+        m_services.window.StateChanged(StateChange::StepColours);
+    } else if (m_state.f12Held) {
+        m_state.f12Held = false;
+        ++m_state.captureRow;
+    }
+}
+
+void PositionCapture::ClickDetectionTick() {
+    if (m_services.input.GetAsyncKeyState(kVkLButton) != 0) {
+        m_state.buttonHeld = true;
+        if (m_state.captureRow < 0) m_state.captureRow = 0;
+        const int row = CaptureRowInTable();
+        const int last = m_state.table.StepCount() - 1;
+        m_state.PaintNumber(row, m_state.ThemeFontColour());
+        CopyLiveInto(row);
+        if (row != last && row + 1 < m_state.table.RowCount()) {
+            m_state.PaintNumber(row + 1, kRed);
+            m_services.window.FocusStepField(row + 1, StepField::X);
+        } else {
+            // The last row is filled: detection is over. Its release is not
+            // seen, so the capture row stays on the last row.
+            m_timers.timer2->SetEnabled(false);
+            m_state.options.clickDetection = false;
+            m_services.window.StateChanged(StateChange::Options);
+        }
+        m_services.window.StateChanged(StateChange::StepColours);
+    } else if (m_state.buttonHeld) {
+        m_state.buttonHeld = false;
+        ++m_state.captureRow;
+    }
+}
+
+void PositionCapture::DigitTick() {
+    // Only the digit keys are asked: asking every key, as a full scan would,
+    // also uses up the "pressed since the previous query" of Escape, F6 and
+    // F12 before their own polls see it, and a quick tap of Escape is lost.
+    for (int key = kVk0; key <= kVk0 + 9; ++key) {
+        if (m_services.input.GetAsyncKeyState(key) != (kKeyDownNow | kKeyPressedSinceLastQuery)) continue;
+        const int row = key == kVk0 ? 9 : key - kVk0 - 1;
+        if (row < m_state.table.LoopRows()) CopyLiveInto(row);
+    }
+}
+
+void PositionCapture::ClickDetectionMenuClick() {
+    if (m_state.options.clickDetection) {
+        m_timers.timer2->SetEnabled(false);
+        m_state.options.clickDetection = false;
+    } else {
+        m_state.captureRow = 0;
+        // The click that chose this menu item is not a position to capture:
+        // forget that the button was pressed before detection began.
+        m_services.input.GetAsyncKeyState(kVkLButton);
+        m_timers.timer2->SetEnabled(true);
+        m_services.window.FocusStepField(0, StepField::X);
+        m_state.PaintNumber(0, kRed);
+        m_state.options.clickDetection = true;
+        m_services.window.StateChanged(StateChange::StepColours);
+    }
+    m_services.window.StateChanged(StateChange::Options);
+}
+
+void PositionCapture::HotKeysMenuClick() {
+    m_state.options.hotKeys = !m_state.options.hotKeys;
+    m_timers.timer4->SetEnabled(m_state.options.hotKeys);
+    m_services.window.StateChanged(StateChange::Options);
+}
+
+}  // namespace tapwell

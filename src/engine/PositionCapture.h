@@ -1,0 +1,40 @@
+#pragma once
+
+#include "engine/EngineServices.h"
+#include "engine/EngineState.h"
+#include "engine/EngineTimers.h"
+
+namespace tapwell {
+
+// Fills step positions from the pointer without typing: the live read-out,
+// F12, the digit hot keys and click detection. Keys and the left button are
+// read globally, so capture works while another program has the focus.
+class PositionCapture {
+public:
+    PositionCapture(EngineState& state, EngineServices& services, EngineTimers& timers);
+
+    // Every 50 ms: the POS panel shows the pointer.
+    void LiveTick();
+    // Every 100 ms: F12 fills the capture row; the row advances on release.
+    void F12Tick();
+    // Every 50 ms while on: a left click anywhere fills the capture row.
+    void ClickDetectionTick();
+    // Every 10 ms while on: "1".."9" fill rows 0..8, "0" row 9.
+    void DigitTick();
+    // "Click Detection Enabled": starts again at the first row, or ends.
+    void ClickDetectionMenuClick();
+    // "Enable HotKeys".
+    void HotKeysMenuClick();
+
+private:
+    // The capture row, started again at row 0 when the table has become
+    // shorter than it.
+    int CaptureRowInTable();
+    void CopyLiveInto(int row);
+
+    EngineState& m_state;
+    EngineServices& m_services;
+    EngineTimers& m_timers;
+};
+
+}  // namespace tapwell

@@ -1,0 +1,42 @@
+#include "engine/RunControl.h"
+
+namespace tapwell {
+
+RunControl::RunControl(EngineState& state, EngineServices& services, EngineTimers& timers)
+    : m_state(state), m_services(services), m_timers(timers) {}
+
+void RunControl::StopRun() {
+    try {
+        DoStopRun();
+    } catch (const TapwellError& error) {
+        if (m_services.errorStep) m_services.errorStep(error, "StopButton");
+    }
+}
+
+void RunControl::DoStopRun() {
+    const ColourWord idle = m_state.ThemeFontColour();
+    for (int i = 0; i < m_state.table.LoopRows(); ++i) m_state.PaintNumber(i, idle);
+    m_timers.scrSaver->SetEnabled(false);
+    m_timers.timer6->SetEnabled(false);
+    // The single-click LOOP goes off; its own handler would stop once more,
+    // which changes nothing further.
+    m_state.single.loop = false;
+    m_state.stopRequested = true;
+    m_timers.timer2->SetEnabled(false);
+    m_state.options.clickDetection = false;
+    m_services.window.StateChanged(StateChange::StepColours);
+    m_services.window.StateChanged(StateChange::Switches);
+    m_services.window.StateChanged(StateChange::Options);
+}
+
+void RunControl::EscapePoll() {
+    if (m_services.input.GetAsyncKeyState(kVkEscape) != 0) StopRun();
+}
+
+void RunControl::PausePoll() {
+    if (m_services.input.GetAsyncKeyState(kVkF6) != 0) {
+        m_services.dialogs.MessageBox(kPauseText, kPauseTitle, MessageButtons::Ok, MessageIcon::None);
+    }
+}
+
+}  // namespace tapwell

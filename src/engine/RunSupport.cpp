@@ -1,0 +1,26 @@
+#include "engine/RunSupport.h"
+
+#include "common/NumberText.h"
+
+namespace tapwell {
+
+RunSupport::RunSupport(EngineState& state, EngineServices& services, EngineTimers& timers)
+    : m_state(state),
+      m_services(services),
+      m_timers(timers),
+      m_view{services.loop,
+             state.hint,
+             [this] { m_services.window.StateChanged(StateChange::Hint); },
+             [this] { return m_state.options.showCount; },
+             [this] { return m_timers.timer6->Enabled(); },
+             [this] { return m_state.stopRequested; },
+             [this] { return m_state.osName == kWindows95; }} {}
+
+void RunSupport::Wait(double seconds) { WaitInterval(seconds, m_view); }
+
+void RunSupport::CountAction() {
+    m_state.totalClicks = NumberToText(ToDouble(m_state.totalClicks) + 1);
+    m_services.window.StateChanged(StateChange::Counter);
+}
+
+}  // namespace tapwell

@@ -1,0 +1,68 @@
+#include "engine/SingleClickRun.h"
+
+#include "common/NumberText.h"
+#include "common/Version.h"
+#include "engine/Clicks.h"
+#include "settings/StepRecords.h"
+
+namespace tapwell {
+
+SingleClickRun::SingleClickRun(EngineState& state, EngineServices& services, RunSupport& support,
+                               RunControl& control)
+    : m_state(state), m_services(services), m_support(support), m_control(control) {}
+
+void SingleClickRun::Command3_Click() {
+    ActiveRun active(m_state);
+    if (!active.Entered()) return;  // runs never nest
+    try {
+        Run();
+    } catch (const TapwellError& error) {
+        // An error end does not stop: the stop flag stays clear and LOOP keeps its state.
+        if (m_services.errorStep) m_services.errorStep(error, "StartButton");
+    }
+}
+
+void SingleClickRun::Run() {
+    SingleClickState& single = m_state.single;
+    m_services.ReportIfFailed(SaveSingleClickJob(m_services.settings, single.job));
+    m_state.stopRequested = false;
+
+    const std::string* required[4] = {&single.job.x, &single.job.y, &single.job.minutes, &single.job.seconds};
+    bool missing = false;
+    for (const std::string* field : required) missing = missing || field->empty();
+    if (missing) {
+        m_services.dialogs.MessageBox(kMissingFields, AppCaption(), MessageButtons::Ok, MessageIcon::Critical);
+        for (int i = 0; i < 4; ++i) {
+            if (required[i]->empty()) single.emptyMarks[static_cast<size_t>(i)] = true;
+        }
+        m_services.window.StateChanged(StateChange::SingleClick);
+        m_services.window.FocusLiveX();
+        return;
+    }
+
+    for (;;) {
+        m_support.Wait(ToDouble(single.job.minutes) * 60 + ToDouble(single.job.seconds));
+        if (m_state.stopRequested) return;  // nothing moved, nothing clicked
+        m_services.input.SetCursorPos(ToInt32(single.job.x), ToInt32(single.job.y));
+        if (single.rightClick) {
+            ClickRightTimes(m_services.input, m_services.loop, single.job.clicks);
+            m_support.CountAction();
+        }
+        if (single.leftClick) {
+            ClickLeftTimes(m_services.input, m_services.loop, single.job.clicks);
+            m_support.CountAction();
+        }
+        if (single.sendText) {
+            ClickLeft(m_services.input);
+            SendKeys(m_services.input, single.sendTextValue, false);
+            single.sendText = false;  // the text goes out once
+            m_services.window.StateChanged(StateChange::SingleClick);
+        }
+        if (!single.loop) {
+            m_control.StopRun();
+            return;
+        }
+    }
+}
+
+}  // namespace tapwell

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "engine/EngineServices.h"
+#include "engine/EngineState.h"
+#include "engine/RunControl.h"
+#include "engine/RunSupport.h"
+
+namespace tapwell {
+
+// Clicks one position at a fixed interval, once or while LOOP is on: waits,
+// places the pointer, clicks with the chosen button, optionally clicks once
+// more and types the text to send. Reads the panel's fields afresh each time.
+class SingleClickRun {
+public:
+    SingleClickRun(EngineState& state, EngineServices& services, RunSupport& support, RunControl& control);
+
+    // The START of the Single-Click panel. Returns when the run is over. A
+    // failure ends it and goes to the error step as "StartButton".
+    void Command3_Click();
+
+    static constexpr const char* kMissingFields = "Please select X and Y coordinates";
+
+private:
+    void Run();
+
+    EngineState& m_state;
+    EngineServices& m_services;
+    RunSupport& m_support;
+    RunControl& m_control;
+};
+
+}  // namespace tapwell
