@@ -88,14 +88,15 @@ void MouseSaver::CountdownTick() {
     } catch (const ConversionError&) {
     }
     m_state.hint.text = "Delay: " + TwoDigits(ticks);
+    m_services.window.StateChanged(StateChange::Hint);
     m_state.saver.ticks = std::to_string(ticks - 1);
     // A stored delay of 0 or less would never count down to "00": it releases at once.
     if (m_state.hint.text == "Delay: 00" || ticks <= 0) {
         m_timers.timer6->SetEnabled(false);
         m_state.saver.released = true;
         m_state.hint.text.clear();
+        m_services.window.StateChanged(StateChange::Hint);
     }
-    m_services.window.StateChanged(StateChange::Hint);
 }
 
 }  // namespace tapwell

@@ -1,0 +1,220 @@
+// The multi-click run on a simulated desktop in virtual time.
+#include <gtest/gtest.h>
+
+#include "helpers/AppFixture.h"
+
+namespace tapwell::test {
+namespace {
+
+class MultiClickRunTest : public AppFixture {
+protected:
+    MultiClickRunTest() {
+        state.options.startMin = false;
+        state.options.mouseSaver = false;
+    }
+};
+
+TEST_F(MultiClickRunTest, ThreeStepsWaitTurnRedAndGreenClickAndEndWithAOneSecondCountdown) {
+    SetSteps({{"10", "20", "0", "2", "1", "0"}, {"30", "40", "0", "0", "1", "0"}, {"50", "60", "0", "1", "1", "0"}});
+    state.table.Row(1).button = ClickButton::Right;
+    app.Command2_Click();
+
+    EXPECT_EQ(desktop.Log(), (std::vector<std::string>{"set 10,20", "left 10,20", "set 30,40", "right 30,40",
+                                                       "set 50,60", "left 50,60"}));
+    ASSERT_EQ(desktop.ClickTimes().size(), 3u);
+    EXPECT_DOUBLE_EQ(Seconds(desktop.ClickTimes()[0]), 2.0);
+    EXPECT_DOUBLE_EQ(Seconds(desktop.ClickTimes()[1]), 2.0);
+    EXPECT_DOUBLE_EQ(Seconds(desktop.ClickTimes()[2]), 3.0);
+    EXPECT_DOUBLE_EQ(Seconds(loop.Elapsed()), 4.0);  // then one second before the stop
+    EXPECT_EQ(window.colours,
+              (std::vector<std::string>{"WWW", "RWW", "GWW", "GRW", "GGW", "GGR", "GGG", "WWW"}));
+    EXPECT_EQ(state.hint.text, "1.0");
+    EXPECT_EQ(state.totalClicks, "3");
+    EXPECT_TRUE(state.stopRequested);
+    EXPECT_FALSE(state.runActive);
+}
+
+TEST_F(MultiClickRunTest, StartSavesTheTableMinimisesAndFillsEmptyFieldsWithZero) {
+    state.options.startMin = true;
+    SetSteps({{"5", "", "0", "0", "1", "0"}});
+    app.Command2_Click();
+    EXPECT_EQ(state.table.Row(0).y, "0");
+    EXPECT_EQ(desktop.Log(), (std::vector<std::string>{"set 5,0", "left 5,0"}));
+    EXPECT_EQ(window.calls, std::vector<std::string>{"minimise"});
+    EXPECT_EQ(app.Settings().ReadSetting("X", "0"), "5");
+    EXPECT_EQ(app.Settings().ReadSetting("Y", "0"), "");  // saved before the pass filled it
+}
+
+TEST_F(MultiClickRunTest, AStepWithLoopCountTwoIsPerformedThreeTimesAndShowsItsCountDown) {
+    SetSteps({{"1", "1", "0", "0", "1", "2"}});
+    app.Command2_Click();
+    EXPECT_EQ(desktop.LeftClicks(), 3);
+    EXPECT_EQ(window.loopFields, (std::vector<std::string>{"2", "1", "0", "2"}));
+    EXPECT_EQ(state.table.Row(0).loops, "2");
+}
+
+TEST_F(MultiClickRunTest, TheCounterCountsActionsNotClicks) {
+    SetSteps({{"1", "1", "0", "0", "5", "0"}});
+    state.totalClicks = "41";
+    app.Command2_Click();
+    EXPECT_EQ(desktop.LeftClicks(), 5);
+    EXPECT_EQ(state.totalClicks, "42");
+}
+
+TEST_F(MultiClickRunTest, ZeroClicksMovesButNeitherClicksNorTypes) {
+    SetSteps({{"7", "8", "0", "0", "0", "0"}});
+    state.table.Row(0).typing = true;
+    state.table.Row(0).textToType = "hello";
+    app.Command2_Click();
+    EXPECT_EQ(desktop.Log(), std::vector<std::string>{"set 7,8"});
+    EXPECT_EQ(state.totalClicks, "0");
+}
+
+TEST_F(MultiClickRunTest, TypingGoesToTheEndFirstThenTypesTheText) {
+    SetSteps({{"7", "8", "0", "0", "1", "0"}});
+    state.table.Row(0).typing = true;
+    state.table.Row(0).textToType = "+hi~";
+    app.Command2_Click();
+    EXPECT_EQ(desktop.Log(), (std::vector<std::string>{"set 7,8", "left 7,8", "keys wait: {End}",
+                                                       "keys wait: +h i {Enter}"}));
+}
+
+TEST_F(MultiClickRunTest, FieldsThatAreNotNumbersSkipTheirOperationsOnly) {
+    // Clicks "x": no click, but the counter still counts the action and the text is typed.
+    SetSteps({{"3", "4", "0", "0", "x", "0"}, {"q", "4", "z", "0", "1", "0"}});
+    state.table.Row(0).typing = true;
+    state.table.Row(0).textToType = "ok";
+    app.Command2_Click();
+    EXPECT_EQ(desktop.Log(), (std::vector<std::string>{"set 3,4", "keys wait: {End}", "keys wait: o k",
+                                                       "left 3,4"}));  // row 1: no move, clicks at once
+    EXPECT_EQ(state.totalClicks, "2");
+}
+
+TEST_F(MultiClickRunTest, ALoopFieldThatIsNotANumberRepeatsTheStepUntilEscape) {
+    SetSteps({{"1", "1", "0", "1", "1", "x"}});
+    loop.At(At(3500ms), [&] { desktop.TapKey(kVkEscape); });
+    app.Command2_Click();
+    EXPECT_EQ(desktop.LeftClicks(), 3);
+    EXPECT_LE(Seconds(loop.Elapsed()), 3.6);
+}
+
+TEST_F(MultiClickRunTest, EscapeDuringAWaitEndsTheRunWithin100msWithoutPerformingTheStep) {
+    SetSteps({{"1", "1", "0", "5", "1", "0"}});
+    loop.At(At(1530ms), [&] { desktop.TapKey(kVkEscape); });
+    app.Command2_Click();
+    EXPECT_EQ(desktop.LeftClicks(), 0);
+    EXPECT_EQ(desktop.Log(), (std::vector<std::string>{"user down 0x1B", "user up 0x1B"}));
+    EXPECT_GE(Seconds(loop.Elapsed()), 1.53);
+    EXPECT_LE(Seconds(loop.Elapsed()), 1.63);
+    EXPECT_EQ(window.colours.back(), "W");
+}
+
+TEST_F(MultiClickRunTest, StopDuringABurstLetsItFinishAndEndsInTheNextWait) {
+    SetSteps({{"1", "1", "0", "0", "3", "0"}, {"2", "2", "0", "4", "1", "0"}});
+    desktop.onClick = [&] {
+        if (desktop.LeftClicks() == 0) app.StopRun();  // STOP pressed during the first click
+    };
+    app.Command2_Click();
+    EXPECT_EQ(desktop.LeftClicks(), 3);
+    EXPECT_EQ(window.colours, (std::vector<std::string>{"WW", "RW", "GW", "WW", "WR"}));
+    EXPECT_LE(Seconds(loop.Elapsed()), 0.1);  // row 1's wait ended at its first wake
+}
+
+TEST_F(MultiClickRunTest, F6PausesInsideTheWaitAndTheStepActsAsSoonAsTheBoxCloses) {
+    SetSteps({{"1", "1", "0", "10", "1", "0"}});
+    loop.At(At(2s), [&] { desktop.TapKey(kVkF6); });
+    dialogs.QueueAnswer(DialogAnswer::Ok, 15000ms);
+    app.Command2_Click();
+    ASSERT_EQ(desktop.ClickTimes().size(), 1u);
+    // The poll at 2.0 s sees the key (input comes before timer ticks at equal
+    // times) and the box stays open 15 s; the wait's 10 s were over meanwhile.
+    EXPECT_DOUBLE_EQ(Seconds(desktop.ClickTimes()[0]), 17.0);
+    EXPECT_EQ(dialogs.Log(), std::vector<std::string>{
+                                 "message \"PAUSED\" Ok None: Paused. Press OK to resume. -> Ok held 15000ms"});
+}
+
+TEST_F(MultiClickRunTest, TableLoopRepeatsPassesUntilStopped) {
+    SetSteps({{"1", "1", "0", "1", "1", "0"}, {"2", "2", "0", "1", "1", "0"}});
+    state.tableLoop = true;
+    loop.At(At(4500ms), [&] { app.StopRun(); });
+    app.Command2_Click();
+    EXPECT_EQ(desktop.LeftClicks(), 4);
+    // Each pass begins with every number back in the idle colour.
+    EXPECT_EQ(window.colours, (std::vector<std::string>{"WW", "RW", "GW", "GR", "GG", "WW", "RW", "GW", "GR",
+                                                        "GG", "WW", "RW", "WW"}));
+}
+
+TEST_F(MultiClickRunTest, ASecondStartDuringARunIsRefused) {
+    SetSteps({{"1", "1", "0", "2", "1", "0"}});
+    loop.At(At(1s), [&] { app.Command2_Click(); });
+    app.Command2_Click();
+    EXPECT_EQ(desktop.LeftClicks(), 1);
+    EXPECT_DOUBLE_EQ(Seconds(loop.Elapsed()), 3.0);
+}
+
+TEST_F(MultiClickRunTest, SmoothPointerGlidesThenSetsTheExactPosition) {
+    state.options.smoothPointer = true;
+    SetSteps({{"9", "3", "0", "0", "1", "0"}});
+    app.Command2_Click();
+    const std::vector<std::string>& log = desktop.Log();
+    ASSERT_GE(log.size(), 4u);
+    EXPECT_EQ(log[0], "move 2,1");  // 2 x 85 of 65535 over 768 rows lands on row 1
+    EXPECT_EQ(log[log.size() - 2], "set 9,3");
+    EXPECT_EQ(log.back(), "left 9,3");
+}
+
+class MouseSaverRunTest : public AppFixture {
+protected:
+    MouseSaverRunTest() {
+        state.options.startMin = false;
+        state.options.mouseSaver = true;
+        state.saver.delay = 1;
+        desktop.MoveUserPointer(100, 100);
+    }
+};
+
+TEST_F(MouseSaverRunTest, MovingTheMouseDuringAWaitHoldsTheStepThenWaitsTheWholeIntervalAgain) {
+    SetSteps({{"5", "5", "0", "2", "1", "0"}});
+    loop.At(At(1s), [&] { desktop.MoveUserPointer(500, 400); });
+    app.Command2_Click();
+    ASSERT_EQ(desktop.ClickTimes().size(), 1u);
+    // The countdown starts at the first watch tick after the move and lasts
+    // delay x 10 + 1 ticks of 100 ms; then the 2 s wait comes again.
+    EXPECT_NEAR(Seconds(desktop.ClickTimes()[0]), 1.0 + 1.1 + 2.0, 0.03);
+    std::vector<std::string> expectedHints = {"2.0", "Delay: 10", "Delay: 09", "Delay: 08", "Delay: 07",
+                                              "Delay: 06", "Delay: 05", "Delay: 04", "Delay: 03", "Delay: 02",
+                                              "Delay: 01", "Delay: 00", "", "2.0", "1.0"};
+    EXPECT_EQ(window.hints, expectedHints);
+    EXPECT_EQ(window.colours, (std::vector<std::string>{"W", "R", "Y", "R", "G", "W"}));
+}
+
+TEST_F(MouseSaverRunTest, AStraightMoveStartsNoCountdown) {
+    SetSteps({{"5", "5", "0", "2", "1", "0"}});
+    loop.At(At(1s), [&] { desktop.MoveUserPointer(300, 100); });
+    app.Command2_Click();
+    ASSERT_EQ(desktop.ClickTimes().size(), 1u);
+    EXPECT_DOUBLE_EQ(Seconds(desktop.ClickTimes()[0]), 2.0);
+}
+
+TEST_F(MouseSaverRunTest, ARunsOwnMovesAreNotTheUsers) {
+    SetSteps({{"5", "5", "0", "1", "1", "0"}, {"900", "700", "0", "1", "1", "0"}});
+    app.Command2_Click();
+    EXPECT_EQ(desktop.ClickTimes().size(), 2u);
+    EXPECT_DOUBLE_EQ(Seconds(loop.Elapsed()), 3.0);
+    EXPECT_EQ(std::count(window.colours.begin(), window.colours.end(), "YW"), 0);
+}
+
+TEST_F(MouseSaverRunTest, MovingAgainRestartsTheCountdownAndAStopDuringTheHoldEndsTheRun) {
+    SetSteps({{"5", "5", "0", "1", "1", "0"}});
+    loop.At(At(500ms), [&] { desktop.MoveUserPointer(500, 400); });
+    loop.At(At(1200ms), [&] { desktop.MoveUserPointer(600, 500); });  // countdown starts again
+    loop.At(At(1500ms), [&] { app.StopRun(); });
+    app.Command2_Click();
+    EXPECT_EQ(desktop.LeftClicks(), 0);
+    EXPECT_EQ(std::count(window.hints.begin(), window.hints.end(), "Delay: 10"), 2);
+    EXPECT_FALSE(app.Timers().timer6->Enabled());
+    EXPECT_FALSE(app.Timers().scrSaver->Enabled());
+}
+
+}  // namespace
+}  // namespace tapwell::test

@@ -1,0 +1,120 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/Tapwell.h"
+#include "helpers/TempFolder.h"
+#include "platform/fake/FakeDesktop.h"
+#include "platform/fake/FakeSystemInfo.h"
+#include "platform/fake/RecordingShell.h"
+#include "platform/fake/ScriptedDialogs.h"
+#include "platform/fake/VirtualEventLoop.h"
+
+namespace tapwell::test {
+
+using namespace std::chrono_literals;
+
+// A desktop that also notes when, in virtual time, each click happened.
+class TimedDesktop : public FakeDesktop {
+public:
+    explicit TimedDesktop(const VirtualEventLoop& loop) : m_loop(loop) {}
+    bool ClickLeft() override {
+        m_clickTimes.push_back(m_loop.Elapsed());
+        if (onClick) onClick();
+        return FakeDesktop::ClickLeft();
+    }
+    bool ClickRight() override {
+        m_clickTimes.push_back(m_loop.Elapsed());
+        return FakeDesktop::ClickRight();
+    }
+    const std::vector<Clock::duration>& ClickTimes() const { return m_clickTimes; }
+    // Runs as a left click is made, as a handler pumped inside a burst would.
+    std::function<void()> onClick;
+
+private:
+    const VirtualEventLoop& m_loop;
+    std::vector<Clock::duration> m_clickTimes;
+};
+
+// A window that records what it was asked to show: the hint line's texts, the
+// step numbers' colours (one letter a row) and the loop fields, each time they
+// change, without repeats.
+class RecordingWindow : public WindowHost {
+public:
+    explicit RecordingWindow(const EngineState& state) : m_state(state) {}
+
+    void StateChanged(StateChange change) override {
+        if (change == StateChange::Hint) Note(hints, m_state.hint.text);
+        if (change == StateChange::StepColours) Note(colours, Colours());
+        if (change == StateChange::StepFields) {
+            std::string loops;
+            for (const Step& s : m_state.table.Rows()) loops += (loops.empty() ? "" : " ") + s.loops;
+            Note(loopFields, loops);
+        }
+    }
+    void Minimise() override { calls.push_back("minimise"); }
+    void RestoreNormal() override { calls.push_back("restore"); }
+    void FocusStepField(int row, StepField field) override {
+        calls.push_back("focus " + std::to_string(row) + " " + std::to_string(static_cast<int>(field)));
+    }
+    void FocusLiveX() override { calls.push_back("focus live x"); }
+
+    std::string Colours() const {
+        std::string letters;
+        for (ColourWord c : m_state.numberColours) {
+            letters += c == kRed ? 'R' : c == kGreen ? 'G' : c == kYellow ? 'Y' : c == kWhite ? 'W' : '?';
+        }
+        return letters;
+    }
+
+    std::vector<std::string> hints, colours, loopFields, calls;
+
+private:
+    static void Note(std::vector<std::string>& list, const std::string& value) {
+        if (list.empty() || list.back() != value) list.push_back(value);
+    }
+    const EngineState& m_state;
+};
+
+// Tapwell on the fakes, in virtual time, with its data in a temporary folder.
+class AppFixture : public ::testing::Test {
+protected:
+    AppFixture() { app.SetWindowHost(&window); }
+
+    // A table of steps: {x, y, minutes, seconds, clicks, loops}.
+    void SetSteps(const std::vector<std::vector<std::string>>& rows) {
+        StepTable& table = state.table;
+        table.Rows().assign(rows.size(), Step{});
+        for (size_t i = 0; i < rows.size(); ++i) {
+            Step& s = table.Row(static_cast<int>(i));
+            s.x = rows[i][0];
+            s.y = rows[i][1];
+            s.minutes = rows[i][2];
+            s.seconds = rows[i][3];
+            s.clicks = rows[i][4];
+            s.loops = rows[i][5];
+        }
+        table.SetStepCountText(std::to_string(rows.size()));
+        state.SyncRowMarks();
+    }
+
+    static double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+    TimePoint At(Clock::duration d) const { return VirtualEventLoop::kStart + d; }
+
+    TempFolder folder;
+    VirtualEventLoop loop;
+    TimedDesktop desktop{loop};
+    ScriptedDialogs dialogs{&loop};
+    RecordingShell shell;
+    FakeSystemInfo system;
+    Tapwell app{TapwellServices{desktop, loop, dialogs, shell, system}, folder.Path()};
+    EngineState& state = app.State();
+    RecordingWindow window{state};
+};
+
+}  // namespace tapwell::test
