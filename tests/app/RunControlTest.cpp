@@ -1,0 +1,117 @@
+// The stop routine, Escape and F6, and the countdown of the waits.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "common/NumberText.h"
+#include "helpers/AppFixture.h"
+
+namespace tapwell::test {
+namespace {
+
+class RunControlTest : public AppFixture {};
+
+TEST_F(RunControlTest, EscapeWhileIdleResetsTheLookAndNothingElse) {
+    SetSteps({{"", "", "", "", "", ""}, {"", "", "", "", "", ""}});
+    state.numberColours = {kRed, kGreen};
+    state.single.loop = true;
+    app.CD_Click();
+    desktop.TapKey(kVkEscape);
+    loop.RunFor(100ms);
+    EXPECT_EQ(window.Colours(), "WW");
+    EXPECT_FALSE(state.single.loop);
+    EXPECT_FALSE(state.options.clickDetection);
+    EXPECT_FALSE(app.Timers().timer2->Enabled());
+    EXPECT_TRUE(dialogs.Log().empty());
+}
+
+TEST_F(RunControlTest, TheStopRoutineUsesTheThemesTextColour) {
+    SetSteps({{"", "", "", "", "", ""}});
+    state.themeFontColor = "255";
+    app.StopRun();
+    EXPECT_EQ(state.numberColours[0], kRed);
+    state.themeFontColor = "not a colour";  // counts as empty: white
+    app.StopRun();
+    EXPECT_EQ(state.numberColours[0], kWhite);
+}
+
+TEST_F(RunControlTest, F6WhileIdleShowsThePauseBoxAndClosingItChangesNothing) {
+    dialogs.QueueAnswer(DialogAnswer::Ok);
+    desktop.TapKey(kVkF6);
+    loop.RunFor(100ms);
+    EXPECT_EQ(dialogs.Log(),
+              std::vector<std::string>{"message \"PAUSED\" Ok None: Paused. Press OK to resume. -> Ok"});
+    EXPECT_FALSE(state.stopRequested);
+}
+
+class WaitTest : public AppFixture {
+protected:
+    WaitTest() {
+        state.options.startMin = false;
+        state.options.mouseSaver = false;
+    }
+    // One step that waits `seconds` and clicks nothing; returns the virtual
+    // time until its action.
+    void RunOneWait(std::string seconds) { SetSteps({{"1", "1", "0", std::move(seconds), "0", "0"}}); }
+};
+
+TEST_F(WaitTest, WithoutShowCountdownTheStartingValueStandsForTheWholeWait) {
+    RunOneWait("5");
+    app.Command2_Click();
+    EXPECT_EQ(window.hints, (std::vector<std::string>{"5.0", "1.0"}));
+}
+
+TEST_F(WaitTest, WithShowCountdownTheHintCountsDownToZero) {
+    state.options.showCount = true;
+    RunOneWait("3");
+    app.Command2_Click();
+    // The step's countdown, up to its last value; the closing second follows.
+    auto end = std::find(window.hints.begin(), window.hints.end(), "0.0");
+    ASSERT_NE(end, window.hints.end());
+    std::vector<std::string> first(window.hints.begin(), end + 1);
+    ASSERT_GE(first.size(), 30u) << ::testing::PrintToString(first);
+    EXPECT_EQ(first.front(), "3.0");
+    EXPECT_EQ(first.back(), "0.0");
+    for (size_t i = 1; i < first.size(); ++i) EXPECT_LT(ToDouble(first[i]), ToDouble(first[i - 1]));
+}
+
+TEST_F(WaitTest, LongWaitsLastExactlyTheirTime) {
+    RunOneWait("300");
+    app.Command2_Click();
+    EXPECT_DOUBLE_EQ(Seconds(loop.Elapsed()), 301.0);  // and the closing second
+}
+
+TEST_F(WaitTest, ANegativeWaitEndsAtOnceShowingItsValueAndZeroShowsNothing) {
+    SetSteps({{"1", "1", "0", "-2.5", "0", "0"}, {"1", "1", "0", "0", "0", "0"}});
+    app.Command2_Click();
+    EXPECT_EQ(window.hints, (std::vector<std::string>{"-2.5", "1.0"}));
+    EXPECT_DOUBLE_EQ(Seconds(loop.Elapsed()), 1.0);
+}
+
+TEST_F(WaitTest, OnWindows95TheWaitPollsAndIgnoresAStopUntilItsTimeIsUp) {
+    state.osName = "Microsoft Windows 95";
+    RunOneWait("4");
+    loop.At(At(1s), [&] { app.StopRun(); });
+    app.Command2_Click();
+    EXPECT_DOUBLE_EQ(Seconds(loop.Elapsed()), 4.0);
+    EXPECT_EQ(window.hints, std::vector<std::string>{"4.0"});
+}
+
+TEST_F(WaitTest, TheMouseSaversCountdownKeepsTheHintLineWhileItRuns) {
+    state.options.showCount = true;
+    state.options.mouseSaver = true;
+    state.saver.delay = 1;
+    desktop.MoveUserPointer(100, 100);
+    RunOneWait("2");
+    loop.At(At(500ms), [&] { desktop.MoveUserPointer(300, 300); });
+    app.Command2_Click();
+    // Between the countdown's first text and its end the wait wrote nothing.
+    auto first = std::find(window.hints.begin(), window.hints.end(), "Delay: 10");
+    auto last = std::find(window.hints.begin(), window.hints.end(), "Delay: 00");
+    ASSERT_NE(first, window.hints.end());
+    ASSERT_NE(last, window.hints.end());
+    for (auto it = first; it != last; ++it) EXPECT_EQ(it->rfind("Delay: ", 0), 0u) << *it;
+}
+
+}  // namespace
+}  // namespace tapwell::test
