@@ -1,0 +1,159 @@
+// Filling step positions from the pointer: F12, click detection, digit keys.
+#include <gtest/gtest.h>
+
+#include "helpers/AppFixture.h"
+
+namespace tapwell::test {
+namespace {
+
+class CaptureTest : public AppFixture {
+protected:
+    void Rows(int n) {
+        std::vector<std::vector<std::string>> rows(static_cast<size_t>(n),
+                                                   std::vector<std::string>{"", "", "", "", "", ""});
+        SetSteps(rows);
+    }
+    std::vector<std::string> Positions() const {
+        std::vector<std::string> out;
+        for (const Step& s : state.table.Rows()) out.push_back(s.x + "," + s.y);
+        return out;
+    }
+    // A key or button held for `hold` from `at`, with the pointer at (x, y).
+    // 50 ms is seen down by one poll of every capture timer.
+    void PressAt(Clock::duration at, int key, int x, int y, Clock::duration hold = 50ms) {
+        loop.At(At(at), [=, this] {
+            desktop.MoveUserPointer(x, y);
+            desktop.PressKey(key);
+        });
+        loop.At(At(at + hold), [=, this] { desktop.ReleaseKey(key); });
+    }
+};
+
+TEST_F(CaptureTest, TheLiveReadOutFollowsThePointer) {
+    desktop.MoveUserPointer(321, 123);
+    loop.RunFor(50ms);
+    EXPECT_EQ(state.liveX, "321");
+    EXPECT_EQ(state.liveY, "123");
+}
+
+TEST_F(CaptureTest, F12FillsRowAfterRowAndWrapsFromTheLastRowToTheFirst) {
+    Rows(3);
+    PressAt(1s, kVkF12, 10, 11);
+    PressAt(2s, kVkF12, 20, 21);
+    PressAt(3s, kVkF12, 30, 31);
+    PressAt(4s, kVkF12, 40, 41);
+    loop.RunFor(5s);
+    EXPECT_EQ(Positions(), (std::vector<std::string>{"40,41", "20,21", "30,31"}));
+    EXPECT_EQ(window.Colours(), "WRW");
+    EXPECT_EQ(state.captureRow, 1);
+}
+
+TEST_F(CaptureTest, HoldingF12RefillsTheSameRowAndAdvancesOnceOnRelease) {
+    Rows(3);
+    loop.At(At(1s), [&] { desktop.PressKey(kVkF12); });
+    loop.At(At(1300ms), [&] { desktop.MoveUserPointer(7, 8); });
+    loop.At(At(1600ms), [&] { desktop.MoveUserPointer(9, 10); });
+    loop.At(At(2s), [&] { desktop.ReleaseKey(kVkF12); });
+    loop.RunFor(3s);
+    EXPECT_EQ(Positions(), (std::vector<std::string>{"9,10", ",", ","}));
+    EXPECT_EQ(state.captureRow, 1);
+}
+
+TEST_F(CaptureTest, F12StillDownAfterFillingTheLastRowFillsRowZeroToo) {
+    Rows(3);
+    state.captureRow = 2;
+    desktop.MoveUserPointer(5, 6);
+    PressAt(1s, kVkF12, 5, 6, 150ms);  // seen down by the polls at 1.0 s and 1.1 s
+    PressAt(2s, kVkF12, 7, 7);
+    loop.RunFor(3s);
+    EXPECT_EQ(Positions(), (std::vector<std::string>{"5,6", "7,7", "5,6"}));
+}
+
+TEST_F(CaptureTest, ACaptureRowBeyondAShortenedTableStartsAgainAtRowZero) {
+    Rows(2);
+    state.captureRow = 6;
+    PressAt(1s, kVkF12, 3, 4);
+    loop.RunFor(2s);
+    EXPECT_EQ(Positions(), (std::vector<std::string>{"3,4", ","}));
+}
+
+TEST_F(CaptureTest, ClickDetectionFillsEveryRowThenTurnsItselfOff) {
+    Rows(3);
+    app.CD_Click();
+    EXPECT_TRUE(state.options.clickDetection);
+    EXPECT_EQ(window.Colours(), "RWW");
+    PressAt(1s, kVkLButton, 100, 101);
+    PressAt(2s, kVkLButton, 200, 201);
+    PressAt(3s, kVkLButton, 300, 301);
+    PressAt(4s, kVkLButton, 400, 401);  // detection is over: ignored
+    loop.RunFor(5s);
+    EXPECT_EQ(Positions(), (std::vector<std::string>{"100,101", "200,201", "300,301"}));
+    EXPECT_FALSE(state.options.clickDetection);
+    EXPECT_FALSE(app.Timers().timer2->Enabled());
+    EXPECT_EQ(window.calls, (std::vector<std::string>{"focus 0 0", "focus 1 0", "focus 2 0"}));
+}
+
+TEST_F(CaptureTest, TheClickThatChoseTheMenuItemIsNotCaptured) {
+    Rows(2);
+    desktop.MoveUserPointer(50, 50);
+    desktop.TapKey(kVkLButton);  // the menu click, just before
+    app.CD_Click();
+    loop.RunFor(1s);
+    EXPECT_EQ(Positions(), (std::vector<std::string>{",", ","}));
+}
+
+TEST_F(CaptureTest, ClickDetectionStartsAgainAtTheFirstRowAndTheStopRoutineEndsIt) {
+    Rows(3);
+    state.captureRow = 2;
+    app.CD_Click();
+    EXPECT_EQ(state.captureRow, 0);
+    app.StopRun();
+    EXPECT_FALSE(state.options.clickDetection);
+}
+
+struct DigitCase {
+    int rows;
+    int key;
+    int filledRow;  // -1: nothing filled
+};
+
+class DigitKeyTest : public CaptureTest, public ::testing::WithParamInterface<DigitCase> {};
+
+TEST_P(DigitKeyTest, DigitsFillTheirRowWhileHotKeysAreOn) {
+    const DigitCase& c = GetParam();
+    Rows(c.rows);
+    app.eht_Click();
+    PressAt(1s, c.key, 12, 34);
+    loop.RunFor(2s);
+    for (int i = 0; i < c.rows; ++i) {
+        EXPECT_EQ(state.table.Row(i).x, i == c.filledRow ? "12" : "") << "row " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, DigitKeyTest,
+                         ::testing::Values(DigitCase{12, kVk0, 9}, DigitCase{12, kVk0 + 1, 0},
+                                           DigitCase{12, kVk0 + 9, 8}, DigitCase{5, kVk0, -1},
+                                           DigitCase{5, kVk0 + 6, -1}, DigitCase{5, 0x60, -1}));
+
+TEST_F(CaptureTest, AHeldDigitFillsItsRowOnce) {
+    Rows(3);
+    app.eht_Click();
+    desktop.MoveUserPointer(1, 1);
+    loop.At(At(1s), [&] { desktop.PressKey(kVk0 + 2); });
+    loop.At(At(1200ms), [&] { desktop.MoveUserPointer(2, 2); });
+    loop.At(At(2s), [&] { desktop.ReleaseKey(kVk0 + 2); });
+    loop.RunFor(3s);
+    EXPECT_EQ(state.table.Row(1).x, "1");
+}
+
+TEST_F(CaptureTest, HotKeysDoNotEatAQuickEscape) {
+    Rows(1);
+    app.eht_Click();
+    state.single.loop = true;
+    loop.At(At(1005ms), [&] { desktop.TapKey(kVkEscape); });  // between two Escape polls
+    loop.RunFor(2s);
+    EXPECT_FALSE(state.single.loop);  // the stop routine ran
+}
+
+}  // namespace
+}  // namespace tapwell::test

@@ -1,0 +1,122 @@
+// Click bursts and the smooth glide, straight on the simulated desktop.
+#include "engine/Clicks.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ostream>
+
+#include "common/TapwellError.h"
+#include "platform/fake/FakeDesktop.h"
+#include "platform/fake/VirtualEventLoop.h"
+
+namespace tapwell {
+namespace {
+
+struct BurstCase {
+    const char* count;
+    int clicks;
+    bool fails;
+};
+std::ostream& operator<<(std::ostream& out, const BurstCase& c) { return out << '"' << c.count << '"'; }
+
+class BurstTest : public ::testing::TestWithParam<BurstCase> {};
+
+TEST_P(BurstTest, ClicksAsOftenAsTheCountSays) {
+    FakeDesktop desktop;
+    VirtualEventLoop loop;
+    const BurstCase& c = GetParam();
+    if (c.fails) {
+        EXPECT_THROW(ClickLeftTimes(desktop, loop, c.count), ConversionError);
+    } else {
+        ClickLeftTimes(desktop, loop, c.count);
+    }
+    EXPECT_EQ(desktop.LeftClicks(), c.clicks);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, BurstTest,
+                         ::testing::Values(BurstCase{"3", 3, false}, BurstCase{"2.5", 2, false},
+                                           BurstCase{"3.5", 4, false}, BurstCase{"0", 0, false},
+                                           BurstCase{"-4", 0, false}, BurstCase{"", 0, true},
+                                           BurstCase{"abc", 0, true}, BurstCase{"40000", 0, true}));
+
+TEST(Clicks, ARightBurstClicksTheRightButtonWithoutMoving) {
+    FakeDesktop desktop;
+    VirtualEventLoop loop;
+    desktop.SetCursorPos(5, 6);
+    desktop.ClearLog();
+    ClickRightTimes(desktop, loop, "2");
+    EXPECT_EQ(desktop.Log(), (std::vector<std::string>{"right 5,6", "right 5,6"}));
+}
+
+class GlideTest : public ::testing::Test {
+protected:
+    FakeDesktop desktop;
+    VirtualEventLoop loop;
+};
+
+// The normalised moves land on pixels a little short of the target (65535
+// units over the screen, rounded down); the run sets the exact position after
+// every glide, so a glide only has to end within a pixel or two of it.
+bool Near(ScreenPoint p, ScreenPoint q) { return std::abs(p.x - q.x) <= 1 && std::abs(p.y - q.y) <= 1; }
+
+TEST_F(GlideTest, RunsDiagonallyFirstThenStraightTwoPixelsAStep) {
+    GlideTo(desktop, loop, 100, 40);
+    const std::vector<std::string>& log = desktop.Log();
+    ASSERT_GE(log.size(), 45u);
+    EXPECT_LE(log.size(), 55u);  // x: 100 pixels, 2 a step
+    int x = 0, y = 0, lastX = 0, lastY = 0;
+    for (size_t i = 0; i < log.size(); ++i) {
+        ASSERT_EQ(std::sscanf(log[i].c_str(), "move %d,%d", &x, &y), 2) << log[i];
+        EXPECT_GE(x, lastX) << i;
+        EXPECT_LE(x - lastX, 2) << i;
+        if (i < 19) {
+            EXPECT_GT(y, lastY) << "diagonal at first, step " << i;
+        }
+        if (i + 10 > log.size()) {
+            EXPECT_LE(std::abs(y - 40), 2) << "y has arrived, step " << i;
+        }
+        lastX = x;
+        lastY = y;
+    }
+    EXPECT_TRUE(Near(desktop.Pointer(), ScreenPoint{100, 40}));
+}
+
+TEST_F(GlideTest, ATargetUnderThePointerMakesOneMove) {
+    desktop.SetCursorPos(300, 200);
+    desktop.ClearLog();
+    GlideTo(desktop, loop, 300, 200);
+    EXPECT_EQ(desktop.Log().size(), 1u);
+    EXPECT_TRUE(Near(desktop.Pointer(), ScreenPoint{300, 200}));
+}
+
+TEST_F(GlideTest, ATargetOffTheScreenEndsAtTheNearestPointOnIt) {
+    desktop.SetCursorPos(1000, 10);
+    GlideTo(desktop, loop, 3000, -500);
+    EXPECT_TRUE(Near(desktop.Pointer(), ScreenPoint{1023, 0}));
+}
+
+TEST_F(GlideTest, ResumesFromWhereTheUserPutThePointer) {
+    // A user who drags the pointer away in the middle of the glide.
+    class Grabbing : public FakeDesktop {
+    public:
+        int reads = 0;
+        ScreenPoint GetCursorPos() override {
+            if (++reads == 5) MoveUserPointer(600, 600);
+            return FakeDesktop::GetCursorPos();
+        }
+    } grabbing;
+    GlideTo(grabbing, loop, 20, 20);
+    EXPECT_TRUE(Near(grabbing.Pointer(), ScreenPoint{20, 20}));
+    EXPECT_GT(grabbing.reads, 250);  // came all the way back from (600, 600)
+}
+
+TEST_F(GlideTest, EndsWhenTheDesktopRefusesToMove) {
+    desktop.SetFailing(FakeInputOp::MoveAbsolute);
+    GlideTo(desktop, loop, 500, 500);
+    EXPECT_EQ(desktop.Log(), std::vector<std::string>{"move 2,1 failed"});
+}
+
+}  // namespace
+}  // namespace tapwell
