@@ -220,7 +220,10 @@ std::string ProfileFile::ToBytes() const {
         for (const Line& l : s.lines) size += l.length + 2;
     }
     std::string out;
-    out.reserve(size);
+    out.reserve(size + 3);
+    // Text that itself begins with U+FEFF gets a byte-order mark in front, or
+    // the next read would take that character for the mark and drop it.
+    if (!m_text.empty() && FirstLineBeginsWithBom()) out += "\xEF\xBB\xBF";
     auto put = [&](const Line& line) {
         out += Text(line);
         out += "\r\n";
@@ -231,6 +234,16 @@ std::string ProfileFile::ToBytes() const {
         for (const Line& l : s.lines) put(l);
     }
     return out;
+}
+
+bool ProfileFile::FirstLineBeginsWithBom() const {
+    const Line* first = nullptr;
+    if (!m_prelude.empty()) {
+        first = &m_prelude.front();
+    } else if (!m_sections.empty()) {
+        first = &m_sections.front().header;
+    }
+    return first && Text(*first).substr(0, 3) == "\xEF\xBB\xBF";
 }
 
 ProfileFile::Section* ProfileFile::FindSection(std::string_view section) {

@@ -97,6 +97,7 @@ private:
     Line AppendLine(std::string_view text);
     void AddLine(std::uint32_t begin, std::uint32_t length);
     void ReserveSections(std::string_view text);
+    bool FirstLineBeginsWithBom() const;
     Section* FindSection(std::string_view section);
     const Section* FindSection(std::string_view section) const;
 

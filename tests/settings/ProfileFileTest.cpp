@@ -165,3 +165,16 @@ TEST(ProfileFile, AgreesWithASimpleModelOnRandomWork) {
 
 }  // namespace
 }  // namespace tapwell
+
+namespace tapwell {
+namespace {
+
+TEST(ProfileFile, TextBeginningWithAByteOrderMarkCharacterSurvivesAWriteAndRead) {
+    ProfileFile file = ProfileFile::FromBytes("\xEF\xBB\xBF\xEF\xBB\xBF[A]\r\nk=1\r\n");
+    EXPECT_EQ(file.Get("A", "k"), std::nullopt);  // the second mark is text: no section line
+    std::string written = file.ToBytes();
+    EXPECT_EQ(ProfileFile::FromBytes(written).ToBytes(), written);
+}
+
+}  // namespace
+}  // namespace tapwell
