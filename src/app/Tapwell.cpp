@@ -1,5 +1,9 @@
 #include "app/Tapwell.h"
 
+#include "app/Lifecycle.h"
+#include "app/SingleClickEditor.h"
+#include "app/StepCount.h"
+#include "app/StepEditor.h"
 #include "common/DataPaths.h"
 #include "common/Version.h"
 #include "settings/SettingsKeys.h"
@@ -26,7 +30,11 @@ Tapwell::Tapwell(TapwellServices services, std::filesystem::path dataFolder)
       m_saver(m_state, m_engineServices, m_timers),
       m_capture(m_state, m_engineServices, m_timers),
       m_singleRun(m_state, m_engineServices, m_support, m_control),
-      m_multiRun(m_state, m_engineServices, m_timers, m_support, m_control, m_saver) {
+      m_multiRun(m_state, m_engineServices, m_timers, m_support, m_control, m_saver),
+      m_steps(std::make_unique<StepCount>(*this)),
+      m_editor(std::make_unique<StepEditor>(*this)),
+      m_singleEditor(std::make_unique<SingleClickEditor>(*this)),
+      m_lifecycle(std::make_unique<Lifecycle>(*this)) {
     m_state.osName = GetWindowsVersion(services.system);
     CreateTimers();
 }

@@ -20,6 +20,11 @@
 
 namespace tapwell {
 
+class Lifecycle;
+class SingleClickEditor;
+class StepCount;
+class StepEditor;
+
 // The operating-system services Tapwell works through.
 struct TapwellServices {
     InputOps& input;
@@ -68,6 +73,16 @@ public:
     // Shows a failed save to the user: which file, and why.
     void ReportWriteFailure(const WriteResult& result);
 
+    // The window-less halves of the main window's editors and its life.
+    StepCount& Steps() { return *m_steps; }
+    StepEditor& Editor() { return *m_editor; }
+    SingleClickEditor& SingleEditor() { return *m_singleEditor; }
+    Lifecycle& Life() { return *m_lifecycle; }
+
+    TapwellServices& Services() { return m_services; }
+    EngineServices& Engine() { return m_engineServices; }
+    WindowHost& Window() { return m_windowHost; }
+
 private:
     struct ForwardingWindowHost : WindowHost {
         WindowHost* target = nullptr;
@@ -85,6 +100,20 @@ private:
         }
         void FocusLiveX() override {
             if (target) target->FocusLiveX();
+        }
+        void MoveTo(double x, double y) override {
+            if (target) target->MoveTo(x, y);
+        }
+        double Width() const override { return target ? target->Width() : 259; }
+        double Height() const override { return target ? target->Height() : 0; }
+        void OpenTutorial() override {
+            if (target) target->OpenTutorial();
+        }
+        void ApplyColours() override {
+            if (target) target->ApplyColours();
+        }
+        void CloseOtherWindows() override {
+            if (target) target->CloseOtherWindows();
         }
     };
 
@@ -104,6 +133,10 @@ private:
     PositionCapture m_capture;
     SingleClickRun m_singleRun;
     MultiClickRun m_multiRun;
+    std::unique_ptr<StepCount> m_steps;
+    std::unique_ptr<StepEditor> m_editor;
+    std::unique_ptr<SingleClickEditor> m_singleEditor;
+    std::unique_ptr<Lifecycle> m_lifecycle;
 };
 
 }  // namespace tapwell

@@ -18,7 +18,10 @@ void EngineState::PaintNumber(int row, ColourWord colour) {
     if (row >= 0 && row < static_cast<int>(numberColours.size())) numberColours[static_cast<size_t>(row)] = colour;
 }
 
-void EngineState::SyncRowMarks() { numberColours.resize(table.Rows().size(), ThemeFontColour()); }
+void EngineState::SyncRowMarks() {
+    numberColours.resize(table.Rows().size(), ThemeFontColour());
+    if (notes.size() < table.Rows().size()) notes.resize(table.Rows().size());
+}
 
 Step* EngineState::RowOrNull(int row) {
     if (row < 0 || row >= table.RowCount()) return nullptr;

@@ -46,6 +46,19 @@ struct MouseSaverState {
     bool released = false;
 };
 
+// Where the step table and the bars below it sit, in pixels of the window;
+// follows the number of rows.
+struct TableLayout {
+    double panelTop = 105;       // top of the Multi-Click panel at scroll position 0
+    double panelHeight = 42.334;  // (n + 1) x 6.667 + (n + 1) x 19 + 16.667
+    double frame5Top = 147.334;   // the control bar's top
+    double windowHeight = 188.334;
+    bool scrollVisible = false;  // more than 10 steps
+    int scrollMax = 0;           // 0 or negative: the scroll bar runs from 0 down to it
+    int scrollValue = 0;         // 0 .. scrollMax
+    bool collapsed = false;      // held at 32 pixels while the rows are rebuilt
+};
+
 // Everything the engine reads and writes: what the main window shows, and the
 // flags the runs share. The window draws it; the handlers change it.
 struct EngineState {
@@ -69,12 +82,22 @@ struct EngineState {
     std::string osName;
     bool runActive = false;  // a run is in progress; a second START is refused
 
+    // The window and the editors.
+    TableLayout layout;
+    bool singleMode = false;  // the Single-Click panel is the enabled one
+    std::int16_t fillDownCount = 0;
+    std::int16_t fillDownRow = 0;
+    std::string noteRow;  // the row whose note "Add Note" edits, in decimal
+    std::vector<std::string> notes = std::vector<std::string>(1);  // one per row position; "" for none
+    // Fields of row 0 marked red by the tutorial, indexed by StepField.
+    std::array<bool, 6> tutorialMarks{};
+
     // The idle colour of the step numbers: the theme's text colour, white
     // before any theme or when the stored value is not a number.
     ColourWord ThemeFontColour() const;
     // Colours a step number if the row exists.
     void PaintNumber(int row, ColourWord colour);
-    // Keeps one colour per row after the rows changed.
+    // Keeps one colour (and one note slot) per row after the rows changed.
     void SyncRowMarks();
     // A row of the table, or nothing when it does not exist.
     Step* RowOrNull(int row);

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tapwell {
+
+class Tapwell;
+
+// Start-up and shut-down of the main window, in their exact order.
+class Lifecycle {
+public:
+    explicit Lifecycle(Tapwell& app);
+
+    // Start-up: restores the whole state from the settings file (missing-file
+    // message, rows, values, switches, check marks, mouse-saver delay, row
+    // colours, the step-count dialog for a count of 0, the first-run greeting,
+    // AutoStart's run, the tutorial, colours, the height). Stored values that
+    // must be numbers and are not take their design defaults; the user is told
+    // once which keys were ignored, and the rest of the file is used.
+    void FormLoad();
+    // Closing, first step: removes the keep-alive pages.
+    void FormQueryUnload();
+    // Closing, second step: writes the table, the job and the options back.
+    // Errors go to the error step as "Form_Unload"; a failed save tells the user
+    // which file could not be written and why.
+    void FormUnload();
+
+    // The keys start-up ignored, "FORM/MSaverDelay" style; empty when none.
+    const std::vector<std::string>& IgnoredKeys() const { return m_ignored; }
+
+    static constexpr const char* kMissingFile =
+        "Failed to locate Settings file.  Attempting to fix the problem.  Please restart the program.";
+
+private:
+    Tapwell& m_app;
+    std::vector<std::string> m_ignored;
+};
+
+}  // namespace tapwell
