@@ -14,6 +14,7 @@ namespace tapwell {
 Tapwell::Tapwell(TapwellServices services, std::filesystem::path dataFolder)
     : m_services(services),
       m_dataFolder(std::move(dataFolder)),
+      m_helpFile(DataFile(m_dataFolder, "Tapwell.chm")),
       m_settings(DataFile(m_dataFolder, keys::kSettingsFileName)),
       m_errorStep(services.dialogs, services.shell, m_dataFolder),
       m_engineServices{services.input,

@@ -53,6 +53,9 @@ public:
     ErrorStep& Errors() { return m_errorStep; }
     EngineTimers& Timers() { return m_timers; }
     const std::filesystem::path& DataFolder() const { return m_dataFolder; }
+    // The help document that the greeting, the Help item and the tutorial open.
+    std::filesystem::path HelpFile() const { return m_helpFile; }
+    void SetHelpFile(std::filesystem::path file) { m_helpFile = std::move(file); }
 
     // The invisible buttons: stop, multi-click run, single-click run.
     void Command1_Click() { m_control.StopRun(); }
@@ -121,6 +124,7 @@ private:
 
     TapwellServices m_services;
     std::filesystem::path m_dataFolder;
+    std::filesystem::path m_helpFile;
     SettingsStore m_settings;
     ForwardingWindowHost m_windowHost;
     ErrorStep m_errorStep;
