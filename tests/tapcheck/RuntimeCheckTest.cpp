@@ -1,0 +1,208 @@
+#include "tapcheck/RuntimeCheck.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "helpers/TempFolder.h"
+
+namespace tapwell {
+namespace {
+
+const std::string kStart = "\nThis program will check for the right file size of \nDynamic Link Library (MSVBVM60.DLL)\n";
+const std::string kNotFound = "\nFile (MSVBVM60.DLL): Not Found\n";
+const std::string kFound = "\nFile (MSVBVM60.DLL): Found\n\nPlease Wait...\n";
+const std::string kDeclined = "\nPlease download Visual Basic SP5 Runtime Files in order to use Tapwell v1.2\n";
+const std::string kAddress = "http://mirror.example.org/download/vb60pro/Redist/sp5/WIN98Me/EN-US/vbrun60sp5.exe";
+
+std::string DirectoryLine(const std::string& directory) { return "\nSystem directory " + directory + "\n"; }
+std::string CorrectLine() { return "\nSize of MSVBVM60.DLL is 1388544 bytes: Correct\n"; }
+std::string IncorrectLine(unsigned long size) {
+    return "\nThe size of MSVBVM60.DLL is " + std::to_string(size) + " bytes: Incorrect\n";
+}
+
+class FakeCheckerSystem : public CheckerSystem {
+public:
+    std::string directory;
+    bool answer = false;
+    int startResult = 42;
+
+    struct Question {
+        std::string title, text;
+    };
+    std::vector<Question> questions;
+    int starts = 0;
+    std::vector<std::string> opened;
+
+    std::string SystemDirectory() override { return directory; }
+    bool AskYesNo(const std::string& title, const std::string& text) override {
+        questions.push_back({title, text});
+        return answer;
+    }
+    int StartTapwell() override {
+        ++starts;
+        return startResult;
+    }
+    void OpenAddress(const std::string& address) override { opened.push_back(address); }
+};
+
+class RuntimeCheckTest : public ::testing::Test {
+protected:
+    // Runs the check and returns everything it wrote.
+    std::string Run() {
+        std::FILE* out = std::tmpfile();
+        status = RunCheck(system, out, kAddress);
+        std::string text;
+        std::rewind(out);
+        for (int c; (c = std::fgetc(out)) != EOF;) text += static_cast<char>(c);
+        std::fclose(out);
+        return text;
+    }
+    void PlaceRuntime(const std::filesystem::path& directory, size_t size) {
+        std::filesystem::create_directories(directory);
+        std::ofstream(directory / "MSVBVM60.DLL", std::ios::binary) << std::string(size, '\x5A');
+    }
+
+    test::TempFolder folder;
+    FakeCheckerSystem system;
+    int status = -1;
+};
+
+TEST_F(RuntimeCheckTest, CorrectSizeStartsTapwellAndEndsWithTheShellsResult) {
+    for (int shellResult : {42, 33, 2, 0}) {
+        SCOPED_TRACE(shellResult);
+        system = FakeCheckerSystem{};
+        system.directory = folder.Path().string();
+        system.startResult = shellResult;
+        PlaceRuntime(folder.Path(), kRuntimeSize);
+        EXPECT_EQ(Run(), kStart + DirectoryLine(system.directory) + kFound + CorrectLine());
+        EXPECT_EQ(status, shellResult);
+        EXPECT_EQ(system.starts, 1);
+        EXPECT_TRUE(system.questions.empty());
+        EXPECT_TRUE(system.opened.empty());
+    }
+}
+
+struct WrongSize {
+    const char* name;
+    std::optional<size_t> size;  // none: no file
+    bool answer;
+};
+
+void PrintTo(const WrongSize& c, std::ostream* os) { *os << c.name; }
+
+class WrongRuntimeTest : public RuntimeCheckTest, public ::testing::WithParamInterface<WrongSize> {};
+
+TEST_P(WrongRuntimeTest, OffersTheDownloadAndEndsWithOne) {
+    const WrongSize& c = GetParam();
+    system.directory = folder.Path().string();
+    system.answer = c.answer;
+    if (c.size) PlaceRuntime(folder.Path(), *c.size);
+
+    std::string expected = kStart + DirectoryLine(system.directory);
+    expected += c.size ? kFound + IncorrectLine(static_cast<unsigned long>(*c.size)) : kNotFound;
+    if (!c.answer) expected += kDeclined;
+
+    EXPECT_EQ(Run(), expected);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(system.starts, 0);
+    ASSERT_EQ(system.questions.size(), 1u);
+    EXPECT_EQ(system.questions[0].title, "tapcheck");
+    EXPECT_EQ(system.questions[0].text, "Would you like to download the Visual Basic SP5 Runtime Files?");
+    EXPECT_EQ(system.opened, c.answer ? std::vector<std::string>{kAddress} : std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WrongRuntimeTest,
+    ::testing::Values(WrongSize{"OneByteShortNo", kRuntimeSize - 1, false},
+                      WrongSize{"OneByteShortYes", kRuntimeSize - 1, true},
+                      WrongSize{"OneByteLongNo", kRuntimeSize + 1, false},
+                      WrongSize{"EmptyNo", 0, false}, WrongSize{"EmptyYes", 0, true},
+                      WrongSize{"MissingNo", std::nullopt, false}, WrongSize{"MissingYes", std::nullopt, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A folder in the runtime's place opens but gives no bytes: an incorrect size of 0.
+TEST_F(RuntimeCheckTest, AFolderInTheRuntimesPlaceCountsNoBytes) {
+    system.directory = folder.Path().string();
+    std::filesystem::create_directories(folder.Path() / "MSVBVM60.DLL");
+    EXPECT_EQ(Run(), kStart + DirectoryLine(system.directory) + kFound + IncorrectLine(0) + kDeclined);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(system.starts, 0);
+}
+
+// The directory and "/MSVBVM60.DLL" share a 128-byte buffer with the final zero:
+// 114 characters of directory fit, 115 no longer do, however long the directory.
+TEST_F(RuntimeCheckTest, ADirectoryTooLongForTheBufferIsReportedAsNotFound) {
+    for (size_t length : {114u, 115u, 127u, 128u, 300u}) {
+        SCOPED_TRACE(length);
+        // Nested folders, since one name may not be that long.
+        std::string directory = folder.Path().string();
+        while (directory.size() < length) {
+            directory += '/';
+            directory += std::string(std::min<size_t>(60, std::max<size_t>(length - directory.size(), 1)), 'd');
+        }
+        ASSERT_EQ(directory.size(), length);
+        PlaceRuntime(directory, kRuntimeSize);
+        system = FakeCheckerSystem{};
+        system.directory = directory;
+        const std::string text = Run();
+        if (length <= 114) {
+            EXPECT_EQ(text, kStart + DirectoryLine(directory) + kFound + CorrectLine());
+            EXPECT_EQ(system.starts, 1);
+        } else {
+            EXPECT_EQ(text, kStart + DirectoryLine(directory) + kNotFound + kDeclined);
+            EXPECT_EQ(status, 1);
+            EXPECT_EQ(system.starts, 0);
+        }
+    }
+}
+
+TEST_F(RuntimeCheckTest, AnEmptySystemDirectoryLooksAtTheRootAndFindsNothing) {
+    system.directory = "";
+    const std::string text = Run();
+    EXPECT_EQ(text.substr(0, kStart.size() + DirectoryLine("").size()), kStart + DirectoryLine(""));
+    EXPECT_EQ(status, 1);
+}
+
+TEST(DownloadHostTest, TakesAPlainHostFromTheEnvironmentAndOtherwiseTheDefault) {
+    struct Case {
+        const char* given;
+        std::string expected;
+    };
+    const std::string fallback(kDefaultDownloadHost);
+    for (const Case& c : std::vector<Case>{
+             {nullptr, fallback},
+             {"", fallback},
+             {"mirror.example.org", "mirror.example.org"},
+             {"Mirror-2.example.org:8080", "Mirror-2.example.org:8080"},
+             {"localhost", "localhost"},
+             {"evil.example.org/other/path", fallback},
+             {"user@evil.example.org", fallback},
+             {"host name", fallback},
+             {"host;rm -rf ~", fallback},
+             {"$(touch x)", fallback},
+             {"example.org:", fallback},
+             {"example.org:80a", fallback},
+             {"example.org:123456", fallback},
+             {":80", fallback},
+             {"-flag", fallback},
+             {"http://example.org", fallback},
+         }) {
+        EXPECT_EQ(DownloadHost(c.given), c.expected) << (c.given ? c.given : "(null)");
+    }
+    EXPECT_EQ(DownloadHost(std::string(254, 'a').c_str()), fallback);
+}
+
+TEST(DownloadHostTest, TheAddressIsTheHostWithThePackagesPath) {
+    EXPECT_EQ(DownloadAddress("download.tapwell.example"),
+              "http://download.tapwell.example/download/vb60pro/Redist/sp5/WIN98Me/EN-US/vbrun60sp5.exe");
+    EXPECT_EQ(DownloadAddress("mirror.example.org:8080"),
+              "http://mirror.example.org:8080/download/vb60pro/Redist/sp5/WIN98Me/EN-US/vbrun60sp5.exe");
+}
+
+}  // namespace
+}  // namespace tapwell
