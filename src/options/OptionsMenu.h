@@ -1,0 +1,63 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/FileIo.h"
+#include "engine/EngineState.h"
+#include "engine/WindowHost.h"
+#include "settings/ProfileFile.h"
+#include "settings/SettingsStore.h"
+#include "support/Dialogs.h"
+
+namespace tapwell {
+
+// "Total Clicks: " and the counter: the caption of the menu item totclicks.
+std::string TotalClicksCaption(std::string_view counter);
+
+// Start-up: the five "1"/"0" check marks, read in the order ErrorLog, StartMin,
+// SmoothPointer, ShowCount, MouseSaver. 0 clears a mark and any other number
+// sets it. A missing or empty key keeps the mark's design state; so does a
+// text that is not a number, and its key is returned so the caller can tell
+// the user which stored values were ignored.
+std::vector<std::string> ReadOptionMarks(const ProfileFile& file, OptionMarks& marks);
+
+// Start-up: "AutoWindows" and "AutoStart" check their items only when they read
+// exactly "yes" (case matters: "Yes" leaves the item unchecked).
+void ReadSwitchMarks(const ProfileFile& file, OptionMarks& marks);
+
+// Shut-down: the five "1"/"0" keys in the order ErrorLog, SmoothPointer,
+// ShowCount, StartMin, MouseSaver. The file form joins the caller's batch.
+void WriteOptionMarks(ProfileFile& file, const OptionMarks& marks);
+WriteResult WriteOptionMarks(SettingsStore& store, const OptionMarks& marks);
+
+// The option items of the main menu that no other part of the program owns.
+class OptionsMenu {
+public:
+    OptionsMenu(EngineState& state, SettingsStore& settings, Dialogs& dialogs, WindowHost& window);
+
+    // Flip the check mark; stored at shut-down.
+    void showcount_Click();
+    void smoothpointer_Click();
+    void StartMin_Click();
+    void errlog_Click();
+
+    // Stored at the click. When the write fails the user is told why and the
+    // check mark stays as it was, so the mark never disagrees with the file.
+    void as1_Click();
+
+    // Offers to reset the click counter; true when it was reset.
+    bool totclicks_Click();
+    std::string TotalClicksCaption() const;
+
+private:
+    void Flip(bool& mark);
+
+    EngineState& m_state;
+    SettingsStore& m_settings;
+    Dialogs& m_dialogs;
+    WindowHost& m_window;
+};
+
+}  // namespace tapwell
