@@ -1,9 +1,244 @@
 #include "app/Lifecycle.h"
 
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+#include <utility>
+
+#include "app/StepCount.h"
 #include "app/Tapwell.h"
+#include "common/DataPaths.h"
+#include "common/FileIo.h"
+#include "common/NumberText.h"
+#include "common/TapwellError.h"
+#include "common/Version.h"
+#include "engine/MouseSaver.h"
+#include "settings/SettingsKeys.h"
+#include "settings/StepRecords.h"
+#include "support/ErrorStep.h"
 
 namespace tapwell {
+namespace {
+
+constexpr const char* kGreeting =
+    "This is your first time running this program.\r\n"
+    "If you would like to review all the key features of this program, click 'YES'.";
+constexpr const char* kIgnoredIntro =
+    "These stored settings could not be used and were set to their defaults:";
+constexpr const char* kMainWindowName = "frmMain";
+constexpr std::int16_t kDefaultSaverDelay = 60;
+// Start-up places the window 200 by 100 twips from the screen's corner.
+constexpr double kTwipsPerPixel = 15;
+constexpr double kStartLeft = 200 / kTwipsPerPixel;
+constexpr double kStartTop = 100 / kTwipsPerPixel;
+// The keep-alive pages refresh each other; neither may outlive the program.
+constexpr std::array<const char*, 2> kKeepAlivePages = {"Temp1.html", "Temp2.html"};
+
+std::string KeyName(std::string_view section, std::string_view key) {
+    return std::string(section) + "/" + std::string(key);
+}
+
+// A stored "1"/"0" check mark as a boolean: any number but 0 checks it.
+// Nothing for a text that is no number.
+std::optional<bool> MarkOf(std::string_view text) {
+    if (!IsNumeric(text)) return std::nullopt;
+    try {
+        return ToDouble(text) != 0;
+    } catch (const ConversionError&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
 
 Lifecycle::Lifecycle(Tapwell& app) : m_app(app) {}
+
+void Lifecycle::FormLoad() {
+    EngineState& state = m_app.State();
+    WindowHost& window = m_app.Window();
+    Dialogs& dialogs = m_app.Services().dialogs;
+    m_ignored.clear();
+
+    // One read of the file serves every value that nothing before it writes.
+    const ProfileFile file = m_app.Settings().Snapshot();
+
+    // The window opens in multi-click mode.
+    state.singleMode = false;
+    window.StateChanged(StateChange::Mode);
+
+    std::string count = file.Read(keys::kStepCountSection, keys::kStepCountKey);
+    if (count.empty()) count = "0";
+    if (!ParseStepCount(count)) {
+        // A count that cannot be placed asks for a new one below.
+        m_ignored.push_back(KeyName(keys::kStepCountSection, keys::kStepCountKey));
+        count = "0";
+    }
+    state.table.SetStepCountText(count);
+
+    std::string total = file.Read(keys::kClicksSection, keys::kTotalClicksKey);
+    if (total.empty()) total = "0";
+    if (!IsNumeric(total)) {
+        m_ignored.push_back(KeyName(keys::kClicksSection, keys::kTotalClicksKey));
+        total = "0";
+    }
+    state.totalClicks = total;
+    window.StateChanged(StateChange::Counter);
+
+    if (!FileExists(m_app.Settings().Path())) {
+        // Design values stay; the next shut-down writes a complete file.
+        dialogs.MessageBox(kMissingFile, kAppTitle, MessageButtons::Ok, MessageIcon::Information);
+        return;
+    }
+
+    m_app.Steps().RebuildStepRows();
+    LoadStepTable(file, state.table);
+    LoadSingleClickJob(file, state.single.job);
+    const std::string onTop = file.Read(keys::kFormSection, keys::kOnTopKey);
+    window.StateChanged(StateChange::StepFields);
+    window.StateChanged(StateChange::SingleClick);
+
+    window.MoveTo(kStartLeft, kStartTop);
+
+    if (onTop == "0") m_app.SetOnTop(false);
+    if (onTop == "1") m_app.SetOnTop(true);
+
+    // Switching LOOP on stores "yes" again, as the switch always does.
+    if (file.Read(keys::kFormSection, keys::kLoopKey) == keys::kYes) m_app.SetTableLoop(true);
+
+    ReadCheckMarks(file);
+
+    const std::string delay = file.Read(keys::kFormSection, keys::kMouseSaverDelayKey);
+    state.saver.delay = kDefaultSaverDelay;
+    if (!delay.empty()) {
+        try {
+            state.saver.delay = ToInt16(delay);
+        } catch (const ConversionError&) {
+            m_ignored.push_back(KeyName(keys::kFormSection, keys::kMouseSaverDelayKey));
+        }
+    }
+    window.StateChanged(StateChange::Options);
+
+    LoadStepChoices(file, state.table);
+    ReadNotes(file);
+    window.StateChanged(StateChange::StepFields);
+
+    if (!m_ignored.empty()) {
+        std::string text = kIgnoredIntro;
+        for (const std::string& key : m_ignored) text += "\r\n" + key;
+        dialogs.MessageBox(text, AppCaption(), MessageButtons::Ok, MessageIcon::Information);
+    }
+
+    if (state.table.StepCount() == 0) m_app.Steps().SetSteps_Click();
+
+    m_app.Services().loop.Pump();
+
+    if (file.Read(keys::kFormSection, keys::kFirstRunKey) == "0") {
+        const DialogAnswer answer = dialogs.MessageBox(kGreeting, AppCaption(), MessageButtons::YesNo, MessageIcon::None);
+        if (answer == DialogAnswer::Yes) {
+            ShellRequest request;
+            request.owner = kMainWindowName;
+            request.operation = "open";
+            request.target = m_app.HelpFile().string();
+            request.show = kShowMaximised;
+            m_app.Services().shell.Open(request);
+        }
+    }
+
+    if (file.Read(keys::kFormSection, keys::kAutoWindowsKey) == keys::kYes) {
+        state.options.startWithWindows = true;
+        window.StateChanged(StateChange::Options);
+    }
+
+    if (file.Read(keys::kFormSection, keys::kAutoStartKey) == keys::kYes) {
+        state.options.autoStart = true;
+        window.StateChanged(StateChange::Options);
+        // The rest of start-up follows when the run is over.
+        m_app.Command2_Click();
+    }
+
+    // Read afresh: the tutorial may have been opened since, and it clears the flag.
+    if (m_app.Settings().ReadSetting(keys::kFormSection, keys::kFirstRunKey) == "0") window.OpenTutorial();
+
+    window.ApplyColours();
+
+    state.layout.collapsed = false;
+    window.StateChanged(StateChange::Layout);
+}
+
+void Lifecycle::ReadCheckMarks(const ProfileFile& file) {
+    OptionMarks& marks = m_app.State().options;
+    const OptionMarks design;
+    const std::array<std::pair<std::string_view, bool OptionMarks::*>, 5> order{{
+        {keys::kErrorLogKey, &OptionMarks::errorLogging},
+        {keys::kStartMinKey, &OptionMarks::startMin},
+        {keys::kSmoothPointerKey, &OptionMarks::smoothPointer},
+        {keys::kShowCountKey, &OptionMarks::showCount},
+        {keys::kMouseSaverKey, &OptionMarks::mouseSaver},
+    }};
+    for (const auto& [key, member] : order) {
+        const std::string text = file.Read(keys::kFormSection, key);
+        if (const std::optional<bool> mark = MarkOf(text)) {
+            marks.*member = *mark;
+            continue;
+        }
+        marks.*member = design.*member;
+        // A key not written yet is no damage.
+        if (!text.empty()) m_ignored.push_back(KeyName(keys::kFormSection, key));
+    }
+}
+
+void Lifecycle::ReadNotes(const ProfileFile& file) {
+    // Notes belong to row positions, also to positions beyond the table now,
+    // which come back into view when the table grows again.
+    std::vector<std::string>& notes = m_app.State().notes;
+    if (!file.HasSection(keys::kStepNotesSection)) return;
+    size_t used = notes.size();
+    std::vector<std::string> read(kMaxSteps);
+    for (int i = 0; i < kMaxSteps; ++i) {
+        read[static_cast<size_t>(i)] = file.Read(keys::kStepNotesSection, RowKey(i));
+        if (!read[static_cast<size_t>(i)].empty()) used = std::max(used, static_cast<size_t>(i) + 1);
+    }
+    read.resize(std::max(used, m_app.State().table.Rows().size()));
+    notes = std::move(read);
+}
+
+void Lifecycle::FormQueryUnload() {
+    for (const char* page : kKeepAlivePages) {
+        const std::filesystem::path path = DataFile(m_app.DataFolder(), page);
+        if (!FileExists(path)) continue;
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
+    }
+}
+
+void Lifecycle::FormUnload() {
+    EngineState& state = m_app.State();
+    // Closing during a run stops it; the run's loop unwinds once its handler returns.
+    if (state.runActive) m_app.StopRun();
+    try {
+        const OptionMarks& marks = state.options;
+        auto mark = [](bool on) { return on ? "1" : "0"; };
+        // One batch: a failure leaves the old file whole rather than half of the new one.
+        const WriteResult result = m_app.Settings().Update([&](ProfileFile& file) {
+            file.Set(keys::kFormSection, keys::kOnTopKey, mark(state.onTop));
+            SaveStepTable(file, state.table);
+            SaveSingleClickJob(file, state.single.job);
+            SaveStepTexts(file, state.table);
+            file.Set(keys::kClicksSection, keys::kTotalClicksKey, state.totalClicks);
+            file.Set(keys::kStepCountSection, keys::kStepCountKey, state.table.StepCountText());
+            file.Set(keys::kFormSection, keys::kErrorLogKey, mark(marks.errorLogging));
+            file.Set(keys::kFormSection, keys::kSmoothPointerKey, mark(marks.smoothPointer));
+            file.Set(keys::kFormSection, keys::kShowCountKey, mark(marks.showCount));
+            file.Set(keys::kFormSection, keys::kStartMinKey, mark(marks.startMin));
+            file.Set(keys::kFormSection, keys::kMouseSaverKey, mark(marks.mouseSaver));
+        });
+        m_app.ReportWriteFailure(result);
+    } catch (const TapwellError& error) {
+        m_app.Engine().errorStep(error, ErrorStep::kFormUnload);
+    }
+    m_app.Window().CloseOtherWindows();
+}
 
 }  // namespace tapwell

@@ -5,6 +5,7 @@
 
 namespace tapwell {
 
+class ProfileFile;
 class Tapwell;
 
 // Start-up and shut-down of the main window, in their exact order.
@@ -33,6 +34,11 @@ public:
         "Failed to locate Settings file.  Attempting to fix the problem.  Please restart the program.";
 
 private:
+    // The five "1"/"0" check marks, in start-up's order; damaged keys are noted.
+    void ReadCheckMarks(const ProfileFile& file);
+    // The notes of every row position into the state.
+    void ReadNotes(const ProfileFile& file);
+
     Tapwell& m_app;
     std::vector<std::string> m_ignored;
 };

@@ -1,9 +1,135 @@
 #include "app/StepCount.h"
 
+#include <algorithm>
+#include <optional>
+
 #include "app/Tapwell.h"
+#include "common/NumberText.h"
+#include "common/TapwellError.h"
+#include "common/Version.h"
+#include "settings/StepRecords.h"
+#include "support/ErrorStep.h"
 
 namespace tapwell {
+namespace {
+
+constexpr const char* kDefaultAnswer = "10";
+constexpr const char* kLoading = "LOADING";
+
+// Layout figures in pixels. The panel grows by a field's height and a gap per
+// row, plus one row and the headings; above 10 rows the table is seen through
+// a fixed viewing height and scrolls.
+constexpr double kRowGap = 6.667;
+constexpr double kRowHeight = 19;
+constexpr double kPanelExtra = 16.667;
+constexpr double kViewHeight = 298.2;
+constexpr double kScrollSpan = 300;
+// The scroll maximum is counted in units of 25.6 px, a little less than the
+// 25.67 px the panel moves per unit, so the last row always comes into view.
+constexpr double kScrollDivisor = 25.6;
+constexpr double kControlBarHeight = 37;
+constexpr double kBelowControlBar = 4;
+constexpr int kRowsWithoutScrolling = 10;
+
+}  // namespace
 
 StepCount::StepCount(Tapwell& app) : m_app(app) {}
+
+TableLayout StepCount::ComputeLayout(int steps, int rows) {
+    TableLayout layout;
+    const double n = steps;
+    layout.panelHeight = (n + 1) * kRowGap + (n + 1) * kRowHeight + kPanelExtra;
+    if (rows > kRowsWithoutScrolling) {
+        layout.frame5Top = layout.panelTop + kViewHeight;
+        layout.scrollMax = static_cast<int>(RoundHalfEven(-(layout.panelHeight - kScrollSpan) / kScrollDivisor));
+    } else {
+        layout.frame5Top = layout.panelTop + layout.panelHeight;
+        layout.scrollMax = 0;
+    }
+    layout.scrollValue = 0;
+    layout.windowHeight = layout.frame5Top + kControlBarHeight + kBelowControlBar;
+    layout.scrollVisible = steps > kRowsWithoutScrolling;
+    layout.collapsed = false;
+    return layout;
+}
+
+void StepCount::SetSteps_Click() {
+    EngineState& state = m_app.State();
+    WindowHost& window = m_app.Window();
+    Dialogs& dialogs = m_app.Services().dialogs;
+
+    const ScreenSize screen = m_app.Services().input.GetScreenSize();
+    const DialogPosition position{
+        static_cast<int>(RoundHalfEven(screen.width / 2.0 - window.Width() / 2.0)),
+        static_cast<int>(RoundHalfEven(screen.height / 2.0 - window.Height() / 2.0))};
+    const std::optional<std::string> answer =
+        dialogs.InputBox(kPrompt, "Set Steps for " + AppCaption(), kDefaultAnswer, position);
+    if (!answer || answer->empty() || !IsNumeric(*answer)) return;
+
+    if (*answer == "0") {
+        // The count follows the rows on screen; nothing is rebuilt.
+        state.table.SetStepCountText(std::to_string(state.table.RowCount()));
+        window.StateChanged(StateChange::StepFields);
+        return;
+    }
+    const std::optional<int> count = ParseStepCount(*answer);
+    if (!count || *count < 1) {
+        // Rows are indexed by a 16-bit number: anything else cannot be placed.
+        dialogs.MessageBox(kRefused, AppCaption(), MessageButtons::Ok, MessageIcon::Exclamation);
+        return;
+    }
+
+    try {
+        // The count changes first: a failure further on leaves the new count
+        // with the rows as far as they got.
+        state.table.SetStepCountText(*answer);
+
+        state.layout.collapsed = true;
+        state.hint.text = kLoading;
+        window.StateChanged(StateChange::Layout);
+        window.StateChanged(StateChange::Hint);
+        m_app.Services().loop.Pump();
+
+        Step& first = state.table.Row(0);
+        first.x = first.y = first.minutes = first.seconds = first.clicks = first.loops = "0";
+        first.textToType = "0";
+        first.button = ClickButton::Left;
+        first.typing = false;
+
+        RebuildStepRows();
+
+        // Number fields come from the file as last saved, not from the screen.
+        LoadStepTable(m_app.Settings(), state.table);
+        window.StateChanged(StateChange::StepFields);
+
+        state.hint.text.clear();
+        window.StateChanged(StateChange::Hint);
+    } catch (const TapwellError& error) {
+        m_app.Engine().errorStep(error, ErrorStep::kArrayChange);
+    }
+}
+
+void StepCount::RebuildStepRows() {
+    EngineState& state = m_app.State();
+    std::vector<Step>& rows = state.table.Rows();
+    const int n = state.table.StepCount();
+    const int c = state.table.RowCount();
+
+    // Growing keeps every row; anything else rebuilds all rows after the first.
+    const int first = n > c ? c : 1;
+    rows.resize(static_cast<size_t>(first));
+    state.numberColours.resize(std::min(state.numberColours.size(), static_cast<size_t>(first)));
+    rows.reserve(static_cast<size_t>(std::max(n, 1)));
+    for (int j = first; j < n; ++j) rows.push_back(rows.front());
+    // Colours follow the rows; notes stay with their row positions.
+    state.SyncRowMarks();
+
+    state.layout = ComputeLayout(n, state.table.RowCount());
+
+    WindowHost& window = m_app.Window();
+    window.StateChanged(StateChange::StepFields);
+    window.StateChanged(StateChange::StepColours);
+    window.StateChanged(StateChange::Layout);
+}
 
 }  // namespace tapwell
