@@ -1,0 +1,65 @@
+#pragma once
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "helpers/AppFixture.h"
+
+namespace tapwell::test {
+
+// A recording window that also logs the calls of the window's life (moving,
+// the tutorial, colours, closing the other windows) in `calls`, every state
+// change in `changes`, and answers with a size the test chooses.
+class WindowCallLog : public RecordingWindow {
+public:
+    using RecordingWindow::RecordingWindow;
+
+    void StateChanged(StateChange change) override {
+        RecordingWindow::StateChanged(change);
+        changes.push_back(change);
+        if (onChange) onChange(change);
+    }
+    void Minimise() override {
+        RecordingWindow::Minimise();
+        if (onMinimise) onMinimise();
+    }
+    void MoveTo(double x, double y) override {
+        char text[64];
+        std::snprintf(text, sizeof text, "move %.1f,%.1f", x, y);
+        calls.emplace_back(text);
+    }
+    double Width() const override { return width; }
+    double Height() const override { return height; }
+    void OpenTutorial() override {
+        calls.push_back("tutorial");
+        if (onTutorial) onTutorial();
+    }
+    void ApplyColours() override { calls.push_back("colours"); }
+    void CloseOtherWindows() override { calls.push_back("close others"); }
+
+    int Count(StateChange change) const { return static_cast<int>(std::count(changes.begin(), changes.end(), change)); }
+    // Position of a call in `calls`, or -1.
+    int IndexOf(const std::string& call) const {
+        auto it = std::find(calls.begin(), calls.end(), call);
+        return it == calls.end() ? -1 : static_cast<int>(it - calls.begin());
+    }
+
+    double width = 259;
+    double height = 188.334;
+    std::vector<StateChange> changes;
+    std::function<void()> onMinimise;
+    std::function<void()> onTutorial;
+    std::function<void(StateChange)> onChange;
+};
+
+// Tapwell on the fakes with the call-logging window.
+class WindowLogFixture : public AppFixture {
+protected:
+    WindowLogFixture() { app.SetWindowHost(&log); }
+    WindowCallLog log{state};
+};
+
+}  // namespace tapwell::test
