@@ -50,9 +50,9 @@ struct MouseSaverState {
 // follows the number of rows.
 struct TableLayout {
     double panelTop = 105;       // top of the Multi-Click panel at scroll position 0
-    double panelHeight = 42.334;  // (n + 1) x 6.667 + (n + 1) x 19 + 16.667
-    double frame5Top = 147.334;   // the control bar's top
-    double windowHeight = 188.334;
+    double panelHeight = 68.001;  // (n + 1) x 6.667 + (n + 1) x 19 + 16.667; here n = 1
+    double frame5Top = 173.001;   // the control bar's top
+    double windowHeight = 214.001;
     bool scrollVisible = false;  // more than 10 steps
     int scrollMax = 0;           // 0 or negative: the scroll bar runs from 0 down to it
     int scrollValue = 0;         // 0 .. scrollMax

@@ -1,18 +1,519 @@
 #include "window/MainWindow.h"
 
+#include <QAction>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QGroupBox>
 #include <QLabel>
-#include <QVBoxLayout>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTimer>
+#include <QWindow>
+#include <cmath>
 
+#include "app/Lifecycle.h"
+#include "app/SingleClickEditor.h"
+#include "app/StepCount.h"
+#include "app/StepEditor.h"
+#include "app/Tapwell.h"
+#include "common/ColourWords.h"
 #include "common/Version.h"
+#include "engine/MouseSaver.h"
+#include "window/Art.h"
+#include "window/PanelFrame.h"
 
 namespace tapwell {
+namespace {
 
-MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
+QFont SansFont(int pixels, bool bold = false) {
+    QFont f("DejaVu Sans");
+    f.setPixelSize(pixels);
+    f.setBold(bold);
+    return f;
+}
+
+// A picture that only shows a pressed glyph while its hotspot is held.
+PictureWidget::Painter PressedGlyphPainter(const bool& pressed, art::Glyph glyph) {
+    return [&pressed, glyph](QPainter& p, const QRectF& r) {
+        if (pressed) art::PressedGlyph(p, r, glyph);
+    };
+}
+
+}  // namespace
+
+MainWindow::MainWindow(Tapwell& app, QWidget* parent) : QWidget(parent), m_app(app) {
     setObjectName("frmMain");
-    setWindowTitle(QString::fromStdString(AppCaption()));
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QString::fromStdString(AppCaption()), this));
-    resize(259, 120);
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    setWindowIcon(art::WindowIcon());
+    setCursor(art::WindowCursor());
+    setMouseTracking(true);
+    setFont(SansFont(11));
+    setFixedWidth(259);
+    // The design look: a dark window, so that the step numbers' white (their
+    // colour when no theme is set) reads well. A colour theme replaces it.
+    QPalette design = palette();
+    design.setColor(QPalette::Window, QColor(46, 54, 66));
+    design.setColor(QPalette::WindowText, QColor(222, 228, 235));
+    design.setColor(QPalette::Disabled, QPalette::WindowText, QColor(120, 130, 142));
+    design.setColor(QPalette::Mid, QColor(24, 28, 34));
+    design.setColor(QPalette::Light, QColor(86, 98, 114));
+    setPalette(design);
+    setAutoFillBackground(true);
+
+    m_table = new StepTableView(this, app,
+                                TableCallbacks{[this](const QString& t) { SetHint(t); }, [this] { BeginDrag(); },
+                                               [this] { ShowMainMenu(false); },
+                                               [this] { PopUp(m_noteMenu, QCursor::pos()); },
+                                               [this] { RefreshCounterItem(); }});
+    BuildPosPanel();
+    m_single = new SingleClickPanel(
+        this, app,
+        SingleClickCallbacks{[this](const QString& t) { SetHint(t); }, [this] { ShowMainMenu(false); },
+                             [this] { BeginDrag(); }, [this](QPoint at) { PopUp(m_tcMenu, at); },
+                             [this] { RunThen(&Tapwell::Command3_Click); }});
+    m_single->setGeometry(92, 24, 153, 81);
+    m_scroll = new QScrollBar(Qt::Vertical, this);
+    m_scroll->setObjectName("VScroll1");
+    connect(m_scroll, &QScrollBar::valueChanged, this, [this](int v) { m_app.Editor().Scroll(-v); });
+    BuildTitleBar();
+    BuildControlBar();
+    BuildMenus();
+    // Topmost first: control bar, title bar, scroll bar, Single-Click, POS, the step table.
+    m_table->lower();
+    m_posPanel->raise();
+    m_single->raise();
+    m_scroll->raise();
+    m_titleBar->raise();
+    m_controlBar->raise();
+
+    RefreshLayout();
+    RefreshMode();
+    RefreshSwitches();
+    RefreshOptions();
+}
+
+MainWindow::~MainWindow() { m_app.SetWindowHost(nullptr); }
+
+void MainWindow::BuildTitleBar() {
+    m_titleBar = new QWidget(this);
+    m_titleBar->setObjectName("Frame4");
+    m_titleBar->setGeometry(6, -4, 242, 29);
+    auto* strip = new PictureWidget(m_titleBar, "Image18", [](QPainter& p, const QRectF& r) { art::TitleStrip(p, r); });
+    strip->setGeometry(-3, 4, 248, 24);
+    strip->setCursor(art::WindowCursor());
+    strip->onPress = [this](Qt::MouseButton b) {
+        RefreshCounterItem();
+        if (b == Qt::RightButton) ShowMainMenu(false);
+    };
+    strip->onMove = [this](Qt::MouseButtons buttons) {
+        if (buttons & Qt::LeftButton) BeginDrag();
+        SetHint("");
+    };
+    strip->onDoubleClick = [this] { Minimise(); };
+
+    m_hint = new QLineEdit(m_titleBar);
+    m_hint->setObjectName("Text43");
+    m_hint->setReadOnly(true);
+    m_hint->setFrame(false);
+    m_hint->setFocusPolicy(Qt::NoFocus);
+    m_hint->setGeometry(116, 11, 69, 13);
+    m_hint->setFont(SansFont(10));
+    m_hint->setCursor(art::WindowCursor());
+    m_hint->setTextMargins(1, 0, 0, 0);
+    QPalette pal = m_hint->palette();
+    pal.setColor(QPalette::Base, ToQColor(kDarkGrey));
+    pal.setColor(QPalette::Text, ToQColor(kGreen));
+    m_hint->setPalette(pal);
+    m_hint->installEventFilter(this);
+
+    m_minimise = new PictureWidget(m_titleBar, "Image4", PressedGlyphPainter(m_minimisePressed, art::Glyph::Minimise));
+    m_minimise->setGeometry(188, 10, 16, 14);
+    m_minimise->onPress = [this](Qt::MouseButton) {
+        m_minimisePressed = true;
+        m_minimise->update();
+    };
+    m_minimise->onRelease = [this](Qt::MouseButton) {
+        m_minimisePressed = false;
+        m_minimise->update();
+    };
+    m_minimise->onClick = [this] { Minimise(); };
+    m_minimise->onMove = [this](Qt::MouseButtons) { SetHint("Minimize"); };
+
+    m_close = new PictureWidget(m_titleBar, "Image3", PressedGlyphPainter(m_closePressed, art::Glyph::Close));
+    m_close->setGeometry(222, 10, 16, 14);
+    m_close->onPress = [this](Qt::MouseButton) {
+        m_closePressed = true;
+        m_close->update();
+    };
+    m_close->onRelease = [this](Qt::MouseButton) {
+        m_closePressed = false;
+        m_close->update();
+    };
+    m_close->onClick = [this] { QTimer::singleShot(0, this, [this] { close(); }); };
+    m_close->onMove = [this](Qt::MouseButtons) { SetHint("CLOSE"); };
+}
+
+void MainWindow::BuildPosPanel() {
+    auto* pos = new PanelFrame("POS", this);
+    pos->setObjectName("Frame1");
+    pos->setGeometry(8, 24, 83, 81);
+    m_posPanel = pos;
+    for (auto [text, y] : {std::pair{"X=", 19}, std::pair{"Y=", 44}}) {
+        auto* label = new QLabel(text, pos);
+        label->adjustSize();
+        label->move(16, y - 2);
+    }
+    auto makeLive = [pos](const char* name, int y) {
+        auto* field = new EntryField(pos, name);
+        field->setGeometry(32, y, 35, 19);
+        field->setReadOnly(true);
+        field->setMaxLength(4);
+        field->setFont(SansFont(12, true));
+        return field;
+    };
+    m_liveX = makeLive("Text1", 16);
+    m_liveY = makeLive("Text2", 40);
+    m_liveX->onMove = [this](Qt::MouseButtons) { SetHint("X-AXIS"); };
+    m_onTop = new PictureWidget(pos, "Image13", [this](QPainter& p, const QRectF& r) {
+        art::OnTopSwitch(p, r, m_app.State().onTop);
+    });
+    m_onTop->setGeometry(11, 64, 61, 14);
+    m_onTop->onPress = [this](Qt::MouseButton b) {
+        if (b != Qt::LeftButton || m_app.State().onTop) return;
+        m_onTopJustOn = true;
+        m_app.SetOnTop(true);
+    };
+    m_onTop->onClick = [this] {
+        if (m_onTopJustOn) {
+            m_onTopJustOn = false;
+        } else if (m_app.State().onTop) {
+            m_app.SetOnTop(false);
+        }
+    };
+    m_onTop->onMove = [this](Qt::MouseButtons) { SetHint("ONTOP"); };
+    pos->installEventFilter(this);
+}
+
+void MainWindow::BuildControlBar() {
+    m_controlBar = new QWidget(this);
+    m_controlBar->setObjectName("Frame5");
+    m_controlBar->setMouseTracking(true);
+    m_start = new PictureWidget(m_controlBar, "Image5",
+                                [this](QPainter& p, const QRectF& r) { art::StartButton(p, r, m_startPressed); });
+    m_start->setGeometry(4, 5, 104, 24);
+    m_start->setCursor(art::WindowCursor());
+    m_start->onPress = [this](Qt::MouseButton b) {
+        if (b == Qt::LeftButton) StartPressed();
+    };
+    m_start->onRelease = [this](Qt::MouseButton b) {
+        if (b == Qt::LeftButton) StartReleased();
+    };
+    m_start->onMove = [this](Qt::MouseButtons) { SetHint("START"); };
+    m_stop = new PictureWidget(m_controlBar, "Image7",
+                               [this](QPainter& p, const QRectF& r) { art::StopButton(p, r, m_stopPressed); });
+    m_stop->setGeometry(113, 5, 71, 26);
+    m_stop->setCursor(art::WindowCursor());
+    m_stop->onPress = [this](Qt::MouseButton b) {
+        if (b == Qt::LeftButton) StopPressed();
+    };
+    m_stop->onRelease = [this](Qt::MouseButton b) {
+        if (b == Qt::LeftButton) StopReleased();
+    };
+    m_stop->onMove = [this](Qt::MouseButtons) { SetHint("STOP"); };
+    m_loop = new PictureWidget(m_controlBar, "Image6", [this](QPainter& p, const QRectF& r) {
+        art::LoopButton(p, r, m_app.State().tableLoop);
+    });
+    m_loop->setGeometry(188, 5, 48, 26);
+    m_loop->onPress = [this](Qt::MouseButton b) {
+        if (b != Qt::LeftButton || m_app.State().tableLoop) return;
+        m_loopJustOn = true;
+        m_app.SetTableLoop(true);
+    };
+    m_loop->onClick = [this] {
+        if (m_loopJustOn) {
+            m_loopJustOn = false;
+        } else if (m_app.State().tableLoop) {
+            m_app.SetTableLoop(false);
+        }
+    };
+    m_loop->onMove = [this](Qt::MouseButtons) { SetHint("LOOP"); };
+}
+
+void MainWindow::BuildMenus() {
+    auto add = [this](QMenu* menu, const char* name, const QString& caption, bool checkable,
+                      std::function<void()> action) {
+        QAction* item = menu->addAction(caption);
+        item->setObjectName(name);
+        item->setCheckable(checkable);
+        if (action) {
+            connect(item, &QAction::triggered, this, [this, action = std::move(action)] {
+                action();
+                RefreshOptions();
+            });
+        }
+        m_items[name] = item;
+        return item;
+    };
+    auto separator = [this](QMenu* menu, const char* name) { m_items[name] = menu->addSeparator(); };
+    OptionMarks& options = m_app.State().options;
+
+    m_menu = new QMenu(this);
+    m_menu->setObjectName("menu");
+    add(m_menu, "OneOrMulti", "Enable Single Click Feature", false, [this] { m_app.Editor().OneOrMulti_Click(); });
+    separator(m_menu, "linechar10");
+    add(m_menu, "SetSteps", "Change # of Steps", false, [this] { m_app.Steps().SetSteps_Click(); });
+    separator(m_menu, "linechar1");
+    add(m_menu, "loadset", "Load Settings", false, {});
+    add(m_menu, "saveset", "Save Settings", false, {});
+    separator(m_menu, "linechar2");
+    add(m_menu, "showcount", "Show countdown", true, [&options] { options.showCount = !options.showCount; });
+    add(m_menu, "smoothpointer", "Smooth pointer scroll", true,
+        [&options] { options.smoothPointer = !options.smoothPointer; });
+    add(m_menu, "StartMin", "Minimize on START", true, [&options] { options.startMin = !options.startMin; });
+    add(m_menu, "mousesaver", "MouseSaver", true, [this] { m_app.mousesaver_Click(); });
+    separator(m_menu, "linechar3");
+    add(m_menu, "CD", "Click Detection Enabled", true, [this] { m_app.CD_Click(); });
+    add(m_menu, "eht", "Enable HotKeys", true, [this] { m_app.eht_Click(); });
+    add(m_menu, "KA", "Keep Alive!", false, {});
+    separator(m_menu, "linechar4");
+    add(m_menu, "sww", "Start with Windows", true, {});
+    add(m_menu, "as1", "AutoStart", true, {});
+    add(m_menu, "errlog", "Error Logging", true, [&options] { options.errorLogging = !options.errorLogging; });
+    separator(m_menu, "linechar5");
+    add(m_menu, "changecolors", "Change Colors", false, {});
+    separator(m_menu, "linechar9");
+    add(m_menu, "totclicks", "Total Clicks: ", false, {});
+    separator(m_menu, "linechar6");
+    QMenu* about = m_menu->addMenu("About");
+    about->setObjectName("ab");
+    m_items["ab"] = about->menuAction();
+    add(about, "AboutForm", "About", false, {});
+    add(about, "sim", "Simulator", false, {});
+    separator(about, "linechar8");
+    add(about, "Help", "Help", false, {});
+    add(about, "cfu", "Check for Updates...", false, {});
+    connect(m_menu, &QMenu::aboutToShow, this, [this] { RefreshOptions(); });
+
+    m_tcMenu = new QMenu(this);
+    m_tcMenu->setObjectName("tc");
+    add(m_tcMenu, "rctc", "Right Click", true, [this] { m_app.SingleEditor().RightClick_Click(); });
+    add(m_tcMenu, "lctc", "Left Click", true, [this] { m_app.SingleEditor().LeftClick_Click(); });
+    add(m_tcMenu, "sttc", "Send Text", true, [this] { m_app.SingleEditor().SendText_Click(); });
+    connect(m_tcMenu, &QMenu::aboutToShow, this, [this] { RefreshOptions(); });
+
+    m_noteMenu = new QMenu(this);
+    m_noteMenu->setObjectName("an");
+    add(m_noteMenu, "AddNote", "Add Note", false, [this] { m_app.Editor().AddNote_Click(); });
+}
+
+QAction* MainWindow::MenuItem(const QString& name) const {
+    auto it = m_items.find(name);
+    return it == m_items.end() ? nullptr : it->second;
+}
+
+void MainWindow::PopUp(QMenu* menu, QPoint at) { menu->exec(at); }
+
+void MainWindow::ShowMainMenu(bool refreshCounter) {
+    if (refreshCounter) RefreshCounterItem();
+    PopUp(m_menu, QCursor::pos());
+}
+
+void MainWindow::RefreshCounterItem() {
+    m_items["totclicks"]->setText(QString::fromStdString("Total Clicks: " + m_app.State().totalClicks));
+}
+
+void MainWindow::RefreshOptions() {
+    const EngineState& state = m_app.State();
+    const OptionMarks& o = state.options;
+    auto check = [this](const char* name, bool on) { m_items[name]->setChecked(on); };
+    check("showcount", o.showCount);
+    check("smoothpointer", o.smoothPointer);
+    check("StartMin", o.startMin);
+    check("mousesaver", o.mouseSaver);
+    check("CD", o.clickDetection);
+    check("eht", o.hotKeys);
+    check("sww", o.startWithWindows);
+    check("as1", o.autoStart);
+    check("errlog", o.errorLogging);
+    check("lctc", state.single.leftClick);
+    check("rctc", state.single.rightClick);
+    check("sttc", state.single.sendText);
+    m_items["mousesaver"]->setText(QString::fromStdString(MouseSaver::Caption(state.saver.delay)));
+    m_items["OneOrMulti"]->setText(QString::fromStdString(m_app.Editor().ModeCaption()));
+}
+
+void MainWindow::SetHint(const QString& text) {
+    m_app.State().hint.text = text.toStdString();
+    RefreshHint();
+}
+
+void MainWindow::RefreshHint() {
+    const QString text = QString::fromStdString(m_app.State().hint.text);
+    if (m_hint->text() != text) m_hint->setText(text);
+}
+
+void MainWindow::RefreshSwitches() {
+    const EngineState& state = m_app.State();
+    const bool topmost = windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    if (topmost != state.onTop) {
+        const bool visible = isVisible();
+        setWindowFlag(Qt::WindowStaysOnTopHint, state.onTop);
+        if (visible) show();
+    }
+    m_onTop->update();
+    m_loop->update();
+    m_single->Refresh();
+}
+
+void MainWindow::RefreshLayout() {
+    const TableLayout& layout = m_app.State().layout;
+    m_table->ApplyLayout();
+    m_controlBar->setGeometry(6, static_cast<int>(std::lround(layout.frame5Top)), 239, 37);
+    m_scroll->setGeometry(236, 110, 9, static_cast<int>(std::lround(298.2)));
+    m_scroll->setVisible(layout.scrollVisible);
+    m_scroll->blockSignals(true);
+    m_scroll->setRange(0, -layout.scrollMax);
+    m_scroll->setPageStep(10);
+    m_scroll->setValue(-layout.scrollValue);
+    m_scroll->blockSignals(false);
+    const int h = layout.collapsed ? 32 : static_cast<int>(std::lround(layout.frame5Top + 37 + 4));
+    setFixedHeight(h);
+}
+
+void MainWindow::RefreshMode() {
+    const bool single = m_app.State().singleMode;
+    m_single->setEnabled(single);
+    m_table->setEnabled(!single);
+    m_start->setEnabled(!single);
+    m_stop->setEnabled(!single);
+    m_loop->setEnabled(!single);
+    m_items["OneOrMulti"]->setText(QString::fromStdString(m_app.Editor().ModeCaption()));
+}
+
+void MainWindow::StateChanged(StateChange change) {
+    switch (change) {
+        case StateChange::Hint: RefreshHint(); break;
+        case StateChange::StepColours:
+        case StateChange::StepFields:
+        case StateChange::Marks: m_table->Refresh(); m_single->Refresh(); break;
+        case StateChange::Counter: RefreshCounterItem(); break;
+        case StateChange::Switches: RefreshSwitches(); break;
+        case StateChange::Options: RefreshOptions(); break;
+        case StateChange::SingleClick: m_single->Refresh(); RefreshOptions(); break;
+        case StateChange::LivePosition:
+            m_liveX->setText(QString::fromStdString(m_app.State().liveX));
+            m_liveY->setText(QString::fromStdString(m_app.State().liveY));
+            break;
+        case StateChange::Layout: RefreshLayout(); break;
+        case StateChange::Mode: RefreshMode(); break;
+    }
+}
+
+void MainWindow::Minimise() { showMinimized(); }
+void MainWindow::RestoreNormal() { showNormal(); }
+void MainWindow::FocusStepField(int row, StepField field) { m_table->FocusField(row, field); }
+void MainWindow::FocusLiveX() { m_liveX->setFocus(); }
+void MainWindow::MoveTo(double x, double y) { move(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))); }
+
+void MainWindow::RunThen(void (Tapwell::*run)()) {
+    (m_app.*run)();
+    // A close asked for during the run waited for the run to unwind.
+    if (m_closePending) {
+        m_closePending = false;
+        close();
+    }
+}
+
+void MainWindow::StartPressed() {
+    m_startPressed = true;
+    m_start->update();
+}
+
+void MainWindow::StartReleased() {
+    m_startPressed = false;
+    m_start->update();
+    QTimer::singleShot(0, this, [this] { RunThen(&Tapwell::Command2_Click); });
+}
+
+void MainWindow::StopPressed() {
+    m_stopPressed = true;
+    m_stop->update();
+    m_app.StopRun();
+}
+
+void MainWindow::StopReleased() {
+    m_stopPressed = false;
+    m_stop->update();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    const bool hint = watched == m_hint, pos = watched == m_posPanel;
+    if (!hint && !pos) return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::MouseMove) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (pos) SetHint("");
+        if (mouse->buttons() & Qt::LeftButton) BeginDrag();
+    } else if (event->type() == QEvent::MouseButtonPress) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (hint) RefreshCounterItem();
+        if (mouse->button() == Qt::RightButton) ShowMainMenu(false);
+    }
+    return false;
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (m_app.State().runActive) {
+        // Stop first; the run's loop unwinds, and then the window closes.
+        m_app.StopRun();
+        m_closePending = true;
+        event->ignore();
+        return;
+    }
+    m_app.Life().FormQueryUnload();
+    m_app.Life().FormUnload();
+    event->accept();
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::WindowStateChange) {
+        setWindowTitle(isMinimized() ? QString::fromStdString(AppCaption()) : QString());
+        if (!isMinimized()) RefreshLayout();
+    }
+    QWidget::changeEvent(event);
+}
+
+void MainWindow::BeginDrag() {
+    if (m_dragging) return;
+    if (windowHandle() && windowHandle()->startSystemMove()) return;
+    // No window manager to hand the move to: move the window ourselves.
+    m_dragging = true;
+    m_dragOffset = QCursor::pos() - pos();
+    grabMouse();
+}
+
+void MainWindow::mousePressEvent(QMouseEvent* event) {
+    RefreshCounterItem();
+    if (event->button() == Qt::RightButton) ShowMainMenu(false);
+}
+
+void MainWindow::mouseMoveEvent(QMouseEvent* event) {
+    if (m_dragging) {
+        move(QCursor::pos() - m_dragOffset);
+        return;
+    }
+    if (event->buttons() & Qt::LeftButton) BeginDrag();
+}
+
+void MainWindow::mouseReleaseEvent(QMouseEvent*) {
+    if (m_dragging) {
+        m_dragging = false;
+        releaseMouse();
+    }
+}
+
+void MainWindow::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) Minimise();
 }
 
 }  // namespace tapwell

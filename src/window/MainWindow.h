@@ -1,14 +1,113 @@
 #pragma once
 
+#include <QMenu>
+#include <QPoint>
+#include <QScrollBar>
 #include <QWidget>
+#include <map>
+
+#include "engine/WindowHost.h"
+#include "window/EntryField.h"
+#include "window/PictureWidget.h"
+#include "window/SingleClickPanel.h"
+#include "window/StepTableView.h"
+
+class QLineEdit;
+class QAction;
 
 namespace tapwell {
 
-// Tapwell's main window.
-class MainWindow : public QWidget {
+class Tapwell;
+
+// The main window: borderless, with its own painted title bar, the POS panel,
+// the Single-Click panel, the step table and the control bar. It draws the
+// application's state and turns gestures into calls of its handlers.
+class MainWindow : public QWidget, public WindowHost {
     Q_OBJECT
 public:
-    explicit MainWindow(QWidget* parent = nullptr);
+    explicit MainWindow(Tapwell& app, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // WindowHost
+    void StateChanged(StateChange change) override;
+    void Minimise() override;
+    void RestoreNormal() override;
+    void FocusStepField(int row, StepField field) override;
+    void FocusLiveX() override;
+    void MoveTo(double x, double y) override;
+    double Width() const override { return width(); }
+    double Height() const override { return height(); }
+
+    QMenu* MainMenu() { return m_menu; }
+    QMenu* ClickTypeMenu() { return m_tcMenu; }
+    QMenu* NoteMenu() { return m_noteMenu; }
+    QAction* MenuItem(const QString& name) const;
+    StepTableView* Table() { return m_table; }
+    SingleClickPanel* SinglePanel() { return m_single; }
+
+    // Presses of the image buttons, as the pointer makes them.
+    void StartPressed();
+    void StartReleased();
+    void StopPressed();
+    void StopReleased();
+
+    // Shows a popup menu at the pointer, waiting until it has closed.
+    void PopUp(QMenu* menu, QPoint at);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    void BuildTitleBar();
+    void BuildPosPanel();
+    void BuildControlBar();
+    void BuildMenus();
+    void SetHint(const QString& text);
+    void RefreshHint();
+    void RefreshOptions();
+    void RefreshSwitches();
+    void RefreshLayout();
+    void RefreshMode();
+    void RefreshCounterItem();
+    void ShowMainMenu(bool refreshCounter);
+    void BeginDrag();
+    void RunThen(void (Tapwell::*run)());
+
+    Tapwell& m_app;
+    QWidget* m_titleBar = nullptr;
+    QLineEdit* m_hint = nullptr;
+    PictureWidget* m_minimise = nullptr;
+    PictureWidget* m_close = nullptr;
+    bool m_minimisePressed = false;
+    bool m_closePressed = false;
+    QWidget* m_posPanel = nullptr;
+    EntryField* m_liveX = nullptr;
+    EntryField* m_liveY = nullptr;
+    PictureWidget* m_onTop = nullptr;
+    bool m_onTopJustOn = false;
+    SingleClickPanel* m_single = nullptr;
+    StepTableView* m_table = nullptr;
+    QScrollBar* m_scroll = nullptr;
+    QWidget* m_controlBar = nullptr;
+    PictureWidget* m_start = nullptr;
+    PictureWidget* m_stop = nullptr;
+    PictureWidget* m_loop = nullptr;
+    bool m_startPressed = false;
+    bool m_stopPressed = false;
+    bool m_loopJustOn = false;
+    QMenu* m_menu = nullptr;
+    QMenu* m_tcMenu = nullptr;
+    QMenu* m_noteMenu = nullptr;
+    std::map<QString, QAction*> m_items;
+    bool m_closePending = false;
+    bool m_dragging = false;
+    QPoint m_dragOffset;
 };
 
 }  // namespace tapwell

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QColor>
+#include <QCursor>
+#include <QIcon>
+#include <QPainter>
+#include <QRectF>
+
+namespace tapwell {
+
+// The program's artwork, drawn in code so that it stays crisp at any scale.
+// Every picture is drawn into the rectangle it is given.
+namespace art {
+
+enum class Glyph { Minimise, Maximise, Close };
+
+// The title strip: a colour gradient, the product name at the left and the
+// three window-button glyphs at the right.
+void TitleStrip(QPainter& p, const QRectF& r);
+// A window-button glyph as it looks while pressed.
+void PressedGlyph(QPainter& p, const QRectF& r, Glyph glyph);
+// The ON TOP switch: off, or on (brighter).
+void OnTopSwitch(QPainter& p, const QRectF& r, bool on);
+// The control bar's buttons: START (bright yellow) and its pressed look, STOP
+// (red) and its pressed look, LOOP (teal) off, and on with a small green lamp.
+void StartButton(QPainter& p, const QRectF& r, bool pressed);
+void StopButton(QPainter& p, const QRectF& r, bool pressed);
+void LoopButton(QPainter& p, const QRectF& r, bool on);
+// The Single-Click panel's small START and LOOP.
+void SmallStart(QPainter& p, const QRectF& r, bool pressed);
+void SmallLoop(QPainter& p, const QRectF& r, bool on);
+// The click-type marker: a small green bar.
+void ClickTypeMarker(QPainter& p, const QRectF& r);
+
+// The window icon and the window's own pointer: an arrow with three motion
+// lines behind it and a small cross-hair at its tip.
+QIcon WindowIcon();
+QCursor WindowCursor();
+
+}  // namespace art
+}  // namespace tapwell

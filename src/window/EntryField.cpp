@@ -1,0 +1,66 @@
+#include "window/EntryField.h"
+
+#include <QMouseEvent>
+#include <QPalette>
+
+#include "common/ColourWords.h"
+
+namespace tapwell {
+
+QColor ToQColor(int c) {
+    if (c < 0) {
+        // System-palette colours: the ones this program stores.
+        return (c & 0xFF) == 8 ? QPalette().color(QPalette::WindowText) : QPalette().color(QPalette::Window);
+    }
+    return QColor(RedOf(c), GreenOf(c), BlueOf(c));
+}
+
+EntryField::EntryField(QWidget* parent, const QString& name) : QLineEdit(parent) {
+    setObjectName(name);
+    setMouseTracking(true);
+    setFrame(false);
+    setAttribute(Qt::WA_MacShowFocusRect, false);
+    setCursor(Qt::IBeamCursor);
+    QFont f("DejaVu Sans");
+    f.setPixelSize(11);
+    setFont(f);
+    setTextMargins(0, 0, 0, 0);
+    SetColours(kNavy, kYellow);
+}
+
+void EntryField::SetColours(int background, int text) {
+    if (background == m_background && text == m_text) return;
+    m_background = background;
+    m_text = text;
+    const QColor back = ToQColor(background), fore = ToQColor(text);
+    setStyleSheet(QString("QLineEdit { background-color: %1; color: %2; border: 1px solid #7a8594;"
+                          " selection-background-color: %2; selection-color: %1; padding: 0px; }")
+                      .arg(back.name(), fore.name()));
+}
+
+void EntryField::focusInEvent(QFocusEvent* event) {
+    QLineEdit::focusInEvent(event);
+    if (onFocusIn) onFocusIn();
+}
+
+void EntryField::focusOutEvent(QFocusEvent* event) {
+    QLineEdit::focusOutEvent(event);
+    if (onFocusOut) onFocusOut();
+}
+
+void EntryField::mousePressEvent(QMouseEvent* event) {
+    QLineEdit::mousePressEvent(event);
+    if (onPress) onPress(event->button());
+}
+
+void EntryField::mouseDoubleClickEvent(QMouseEvent* event) {
+    QLineEdit::mouseDoubleClickEvent(event);
+    if (onDoubleClick) onDoubleClick();
+}
+
+void EntryField::mouseMoveEvent(QMouseEvent* event) {
+    QLineEdit::mouseMoveEvent(event);
+    if (onMove) onMove(event->buttons());
+}
+
+}  // namespace tapwell

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QLineEdit>
+#include <functional>
+
+namespace tapwell {
+
+// An entry field of the main window (navy with yellow text unless marked),
+// reporting the gestures the editors care about.
+class EntryField : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit EntryField(QWidget* parent, const QString& name);
+
+    // Background and text colours, as colour words.
+    void SetColours(int background, int text);
+
+    std::function<void()> onFocusIn;
+    std::function<void()> onFocusOut;
+    std::function<void(Qt::MouseButton)> onPress;
+    std::function<void()> onDoubleClick;
+    std::function<void(Qt::MouseButtons)> onMove;
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    int m_background = -1;
+    int m_text = -1;
+};
+
+// A colour word (red in the lowest byte) as a Qt colour.
+QColor ToQColor(int colourWord);
+
+}  // namespace tapwell

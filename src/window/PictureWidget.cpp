@@ -1,0 +1,50 @@
+#include "window/PictureWidget.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace tapwell {
+
+PictureWidget::PictureWidget(QWidget* parent, const QString& name, Painter painter)
+    : QWidget(parent), m_painter(std::move(painter)) {
+    setObjectName(name);
+    setMouseTracking(true);
+}
+
+void PictureWidget::SetPainter(Painter painter) {
+    m_painter = std::move(painter);
+    update();
+}
+
+void PictureWidget::paintEvent(QPaintEvent*) {
+    if (!m_painter) return;
+    QPainter p(this);
+    m_painter(p, QRectF(rect()));
+}
+
+void PictureWidget::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) m_leftDown = true;
+    if (onPress) onPress(event->button());
+}
+
+void PictureWidget::mouseReleaseEvent(QMouseEvent* event) {
+    const bool click = event->button() == Qt::LeftButton && m_leftDown && rect().contains(event->position().toPoint());
+    if (event->button() == Qt::LeftButton) m_leftDown = false;
+    if (onRelease) onRelease(event->button());
+    if (click && onClick) onClick();
+}
+
+void PictureWidget::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) m_leftDown = true;
+    if (onDoubleClick && event->button() == Qt::LeftButton) {
+        onDoubleClick();
+    } else if (onPress) {
+        onPress(event->button());
+    }
+}
+
+void PictureWidget::mouseMoveEvent(QMouseEvent* event) {
+    if (onMove) onMove(event->buttons());
+}
+
+}  // namespace tapwell

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+
+namespace tapwell {
+
+// A picture of the window: it draws itself with a function and reports the
+// pointer's gestures. Image buttons, hotspots and the button squares of the
+// step rows are all pictures.
+class PictureWidget : public QWidget {
+    Q_OBJECT
+public:
+    using Painter = std::function<void(QPainter&, const QRectF&)>;
+
+    explicit PictureWidget(QWidget* parent, const QString& name, Painter painter = {});
+
+    void SetPainter(Painter painter);
+
+    std::function<void(Qt::MouseButton)> onPress;
+    std::function<void(Qt::MouseButton)> onRelease;
+    std::function<void()> onClick;  // left press and release inside
+    std::function<void()> onDoubleClick;
+    std::function<void(Qt::MouseButtons)> onMove;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    Painter m_painter;
+    bool m_leftDown = false;
+};
+
+}  // namespace tapwell
