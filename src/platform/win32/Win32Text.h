@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tapwell {
+
+// The program keeps text as UTF-8; the wide Windows functions take UTF-16.
+std::wstring Utf8ToWide(std::string_view utf8);
+std::string WideToUtf8(std::wstring_view wide);
+// The system's message for an error code, as a sentence for the user.
+std::string ErrorText(unsigned long errorCode);
+
+}  // namespace tapwell

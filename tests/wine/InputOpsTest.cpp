@@ -1,0 +1,149 @@
+// The engine's input operations against a window of this process.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/KeyDescription.h"
+#include "platform/win32/Win32InputOps.h"
+
+namespace tapwell {
+namespace {
+
+struct Received {
+    UINT message;
+    int x;
+    int y;
+};
+
+std::vector<Received> g_received;
+std::wstring g_typed;
+
+LRESULT CALLBACK TargetProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONUP:
+        case WM_RBUTTONDOWN:
+        case WM_RBUTTONUP:
+            g_received.push_back({message, static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
+            return 0;
+        case WM_CHAR:
+            g_typed.push_back(static_cast<wchar_t>(wParam));
+            return 0;
+        default:
+            return DefWindowProcW(window, message, wParam, lParam);
+    }
+}
+
+void PumpFor(DWORD milliseconds) {
+    const DWORD start = GetTickCount();
+    do {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    } while (GetTickCount() - start < milliseconds);
+}
+
+class InputOpsTest : public ::testing::Test {
+protected:
+    static constexpr int kLeft = 100, kTop = 80, kWidth = 300, kHeight = 200;
+
+    void SetUp() override {
+        WNDCLASSW windowClass{};
+        windowClass.lpfnWndProc = TargetProc;
+        windowClass.hInstance = GetModuleHandleW(nullptr);
+        windowClass.lpszClassName = L"TapwellClickTarget";
+        RegisterClassW(&windowClass);
+        m_window = CreateWindowExW(WS_EX_TOPMOST, L"TapwellClickTarget", L"target", WS_POPUP | WS_VISIBLE, kLeft, kTop,
+                                   kWidth, kHeight, nullptr, nullptr, windowClass.hInstance, nullptr);
+        ASSERT_NE(m_window, nullptr);
+        SetForegroundWindow(m_window);
+        SetFocus(m_window);
+        PumpFor(100);
+        g_received.clear();
+        g_typed.clear();
+    }
+    void TearDown() override { DestroyWindow(m_window); }
+
+    HWND m_window = nullptr;
+    Win32InputOps m_input;
+};
+
+TEST_F(InputOpsTest, ThePointerGoesWhereItIsSetAndIsReadBack) {
+    for (ScreenPoint p : {ScreenPoint{10, 20}, ScreenPoint{250, 170}, ScreenPoint{0, 0}}) {
+        ASSERT_TRUE(m_input.SetCursorPos(p.x, p.y));
+        EXPECT_EQ(m_input.GetCursorPos(), p);
+    }
+}
+
+TEST_F(InputOpsTest, TheScreenSizeIsTheSystemsMetrics) {
+    const ScreenSize size = m_input.GetScreenSize();
+    EXPECT_EQ(size.width, GetSystemMetrics(SM_CXSCREEN));
+    EXPECT_EQ(size.height, GetSystemMetrics(SM_CYSCREEN));
+    EXPECT_GT(size.width, kLeft + kWidth);
+    EXPECT_GT(size.height, kTop + kHeight);
+}
+
+TEST_F(InputOpsTest, LeftAndRightClicksReachTheWindowUnderThePointer) {
+    ASSERT_TRUE(m_input.SetCursorPos(kLeft + 40, kTop + 30));
+    ASSERT_TRUE(m_input.ClickLeft());
+    ASSERT_TRUE(m_input.SetCursorPos(kLeft + 120, kTop + 90));
+    PumpFor(100);
+    ASSERT_TRUE(m_input.ClickRight());
+    PumpFor(200);
+    ASSERT_EQ(g_received.size(), 4u);
+    const UINT expected[] = {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_RBUTTONDOWN, WM_RBUTTONUP};
+    for (size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(g_received[i].message, expected[i]);
+        EXPECT_EQ(g_received[i].x, i < 2 ? 40 : 120);
+        EXPECT_EQ(g_received[i].y, i < 2 ? 30 : 90);
+    }
+}
+
+TEST_F(InputOpsTest, AnAbsoluteMoveLandsOnTheScaledPoint) {
+    const ScreenSize size = m_input.GetScreenSize();
+    const int x = kLeft + 150;
+    const int y = kTop + 100;
+    // The normalised range 0..65535 spans the primary screen.
+    const auto nx = static_cast<std::int32_t>((x * 65536 + size.width - 1) / size.width);
+    const auto ny = static_cast<std::int32_t>((y * 65536 + size.height - 1) / size.height);
+    ASSERT_TRUE(m_input.MoveAbsolute(nx, ny));
+    PumpFor(50);
+    const ScreenPoint at = m_input.GetCursorPos();
+    EXPECT_NEAR(at.x, x, 1);
+    EXPECT_NEAR(at.y, y, 1);
+    ASSERT_TRUE(m_input.ClickLeft());
+    PumpFor(100);
+    ASSERT_FALSE(g_received.empty());
+    EXPECT_NEAR(g_received[0].x, 150, 1);
+    EXPECT_NEAR(g_received[0].y, 100, 1);
+}
+
+TEST_F(InputOpsTest, KeystrokesTypeIntoTheFocusedWindow) {
+    const auto strokes = ParseKeyDescription("Ab1+b{END}");
+    ASSERT_TRUE(m_input.SendKeyStrokes(strokes, true));
+    PumpFor(200);
+    EXPECT_EQ(g_typed, L"Ab1B");
+}
+
+TEST_F(InputOpsTest, AKeyHeldDownShowsInItsState) {
+    INPUT down{};
+    down.type = INPUT_KEYBOARD;
+    down.ki.wVk = VK_F6;
+    INPUT up = down;
+    up.ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(1, &down, sizeof down);
+    PumpFor(50);
+    EXPECT_NE(m_input.GetAsyncKeyState(0x75) & 0x8000, 0);
+    SendInput(1, &up, sizeof up);
+    PumpFor(50);
+    EXPECT_EQ(m_input.GetAsyncKeyState(0x75) & 0x8000, 0);
+}
+
+}  // namespace
+}  // namespace tapwell
