@@ -1,0 +1,68 @@
+#include "platform/CreateServices.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/posix/PosixSystemInfo.h"
+#include "platform/qt/QtDialogs.h"
+#include "platform/qt/QtEventLoop.h"
+#include "platform/qt/QtShell.h"
+#include "platform/x11/X11InputOps.h"
+
+namespace tapwell {
+
+namespace {
+
+std::optional<std::string> Environment(const char* name) {
+    const char* value = std::getenv(name);
+    if (!value) return std::nullopt;
+    return std::string(value);
+}
+
+bool IsSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+}  // namespace
+
+PlatformServices CreateServices() {
+    PlatformServices services;
+    if (!IsSet("DISPLAY")) {
+        if (IsSet("WAYLAND_DISPLAY")) {
+            services.problem =
+                "This is a Wayland session without X11 support (WAYLAND_DISPLAY is set, DISPLAY "
+                "is not). Wayland is not supported yet: Tapwell needs an X11 display. Start it in "
+                "an X11 session, or enable XWayland.";
+        } else {
+            services.problem =
+                "Tapwell needs an X11 display, and DISPLAY is not set. Start it from an X11 "
+                "desktop session, or on a virtual X server (scripts/run-tapwell does that).";
+        }
+        return services;
+    }
+    std::unique_ptr<X11InputOps> input = X11InputOps::Open(nullptr, services.problem);
+    if (!input) return services;
+    services.input = std::move(input);
+    services.eventLoop = std::make_unique<QtEventLoop>();
+    services.dialogs = std::make_unique<QtDialogs>();
+    services.shell = std::make_unique<QtShell>();
+    services.systemInfo = std::make_unique<PosixSystemInfo>();
+    return services;
+}
+
+DataFolderInputs GatherDataFolderInputs() {
+    DataFolderInputs inputs;
+    std::error_code error;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+    inputs.programFolder = error ? std::filesystem::current_path(error) : exe.parent_path();
+    inputs.programFolderWritable = ::access(inputs.programFolder.c_str(), W_OK) == 0;
+    inputs.tapwellHome = Environment("TAPWELL_HOME");
+    inputs.xdgConfigHome = Environment("XDG_CONFIG_HOME");
+    inputs.home = Environment("HOME");
+    return inputs;
+}
+
+}  // namespace tapwell

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "common/DataPaths.h"
+#include "engine/EventLoop.h"
+#include "engine/InputOps.h"
+#include "support/Dialogs.h"
+#include "support/Shell.h"
+#include "support/SystemInfo.h"
+
+namespace tapwell {
+
+// Every operating-system service the program uses, made for the desktop it
+// runs on. The start-at-log-on service joins here when it exists.
+struct PlatformServices {
+    std::unique_ptr<InputOps> input;
+    std::unique_ptr<EventLoop> eventLoop;
+    std::unique_ptr<Dialogs> dialogs;
+    std::unique_ptr<Shell> shell;
+    std::unique_ptr<SystemInfo> systemInfo;
+    // Why the desktop cannot be used, as a sentence for the user; empty when
+    // every service above was made. When set, no service is.
+    std::string problem;
+};
+
+// The one place that picks the real backends. Call it before the
+// QApplication exists: without a usable X display Qt would abort on its own,
+// without a word the user could act on.
+PlatformServices CreateServices();
+
+// What decides the data folder, read from this process and its environment.
+DataFolderInputs GatherDataFolderInputs();
+
+}  // namespace tapwell

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "engine/EventLoop.h"
+
+namespace tapwell {
+
+// The user-interface thread's event loop on Qt's. Waits sleep in Qt's event
+// dispatcher, so they use no processor time and wake for input, timers and
+// posted events alike.
+class QtEventLoop final : public EventLoop {
+public:
+    TimePoint Now() const override;
+    void Pump() override;
+    void WaitForEvents(TimePoint deadline) override;
+    std::unique_ptr<IntervalTimer> CreateTimer(std::function<void()> tick) override;
+};
+
+}  // namespace tapwell

@@ -1,0 +1,179 @@
+// tapwell_target LOGFILE: a plain Xlib window that covers the whole screen,
+// takes the keyboard focus and writes one line per button or key event it
+// receives to LOGFILE, flushed at once, so a test can see exactly what
+// reached a program other than Tapwell. Prints "ready" when it is mapped and
+// focused. Runs until it is killed.
+//
+//   ButtonPress button=1 x=100 y=200
+//   ButtonRelease button=1 x=100 y=200
+//   KeyPress keysym=a state=0x0 text=a
+//
+// Text is the key's UTF-8 text; bytes below 0x20, 0x7f and "\" are written as \xNN.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+#include <clocale>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+std::string Utf8(std::uint32_t code) {
+    std::string out;
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (code >> 18));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+    return out;
+}
+
+// Without an input method: the text of Latin-1 and Unicode keysyms, and the
+// control characters XLookupString gives.
+std::string TextWithoutInputMethod(XKeyEvent& event, KeySym& keysym) {
+    char buffer[32] = {};
+    const int length = XLookupString(&event, buffer, sizeof buffer, &keysym, nullptr);
+    if ((keysym >= 0x20 && keysym <= 0x7E) || (keysym >= 0xA0 && keysym <= 0xFF)) {
+        if (length == 1 && static_cast<unsigned char>(buffer[0]) < 0x20) return {buffer, 1};
+        return Utf8(static_cast<std::uint32_t>(keysym));
+    }
+    if ((keysym & 0xFF000000UL) == 0x01000000UL) return Utf8(static_cast<std::uint32_t>(keysym & 0x00FFFFFFUL));
+    return std::string(buffer, static_cast<std::size_t>(length > 0 ? length : 0));
+}
+
+std::string Escaped(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) {
+        if (c < 0x20 || c == 0x7F || c == '\\') {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            out += hex;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: tapwell_target LOGFILE\n");
+        return 2;
+    }
+    std::FILE* log = std::fopen(argv[1], "w");
+    if (!log) {
+        std::perror(argv[1]);
+        return 1;
+    }
+    std::setlocale(LC_CTYPE, "");
+    if (!XSupportsLocale()) std::setlocale(LC_CTYPE, "C");
+    XSetLocaleModifiers("");
+
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) {
+        std::fprintf(stderr, "tapwell_target: cannot open the display\n");
+        return 1;
+    }
+    const int screen = DefaultScreen(display);
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.background_pixel = WhitePixel(display, screen);
+    attributes.event_mask = ButtonPressMask | ButtonReleaseMask | KeyPressMask | KeyReleaseMask |
+                            StructureNotifyMask | FocusChangeMask;
+    const Window window = XCreateWindow(
+        display, RootWindow(display, screen), 0, 0,
+        static_cast<unsigned int>(DisplayWidth(display, screen)),
+        static_cast<unsigned int>(DisplayHeight(display, screen)), 0, CopyFromParent, InputOutput,
+        CopyFromParent, CWOverrideRedirect | CWBackPixel | CWEventMask, &attributes);
+    XStoreName(display, window, "tapwell_target");
+
+    XIM inputMethod = XOpenIM(display, nullptr, nullptr, nullptr);
+    XIC inputContext = nullptr;
+    if (inputMethod) {
+        inputContext = XCreateIC(inputMethod, XNInputStyle, XIMPreeditNothing | XIMStatusNothing,
+                                 XNClientWindow, window, XNFocusWindow, window, nullptr);
+    }
+    if (inputContext) {
+        long filterEvents = 0;
+        XGetICValues(inputContext, XNFilterEvents, &filterEvents, nullptr);
+        XSelectInput(display, window, attributes.event_mask | filterEvents);
+        XSetICFocus(inputContext);
+    }
+
+    // Xlib loads the keyboard map at the first key lookup; a map change made
+    // before that (a character bound just for typing it) could be missed. Load it now.
+    XKeysymToKeycode(display, XK_space);
+
+    XMapRaised(display, window);
+    for (;;) {
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type == MapNotify && event.xmap.window == window) break;
+    }
+    XSetInputFocus(display, window, RevertToParent, CurrentTime);
+    XSync(display, False);
+    std::printf("ready\n");
+    std::fflush(stdout);
+
+    for (;;) {
+        XEvent event;
+        XNextEvent(display, &event);
+        if (XFilterEvent(&event, None)) continue;
+        switch (event.type) {
+            case ButtonPress:
+            case ButtonRelease:
+                std::fprintf(log, "%s button=%u x=%d y=%d\n",
+                             event.type == ButtonPress ? "ButtonPress" : "ButtonRelease",
+                             event.xbutton.button, event.xbutton.x_root, event.xbutton.y_root);
+                std::fflush(log);
+                break;
+            case KeyPress: {
+                KeySym keysym = NoSymbol;
+                std::string text;
+                if (inputContext) {
+                    char buffer[64] = {};
+                    Status status = 0;
+                    const int length = Xutf8LookupString(inputContext, &event.xkey, buffer,
+                                                         sizeof buffer - 1, &keysym, &status);
+                    if (status == XLookupChars || status == XLookupBoth) {
+                        text.assign(buffer, static_cast<std::size_t>(length));
+                    }
+                    if (status == XLookupChars) keysym = NoSymbol;
+                } else {
+                    text = TextWithoutInputMethod(event.xkey, keysym);
+                }
+                const char* name = keysym == NoSymbol ? nullptr : XKeysymToString(keysym);
+                std::fprintf(log, "KeyPress keysym=%s state=0x%x text=%s\n",
+                             name ? name : "NoSymbol", event.xkey.state, Escaped(text).c_str());
+                std::fflush(log);
+                break;
+            }
+            case MappingNotify:
+                // As every Xlib client should: the key map changed, look keys up afresh.
+                XRefreshKeyboardMapping(&event.xmapping);
+                break;
+            case FocusOut:
+                // Nothing else should take the focus in a test; take it back if it happens.
+                if (event.xfocus.mode == NotifyNormal && event.xfocus.detail != NotifyInferior) {
+                    XSetInputFocus(display, window, RevertToParent, CurrentTime);
+                }
+                break;
+            default:
+                break;
+        }
+    }
+}

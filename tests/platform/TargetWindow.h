@@ -1,0 +1,42 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ChildProcess.h"
+#include "helpers/TempFolder.h"
+
+namespace tapwell::test {
+
+// The project's target client (tapwell_target) on $DISPLAY: a full-screen
+// window with the focus that logs each button and key event it receives.
+class TargetWindow {
+public:
+    TargetWindow();
+    bool Ready() const { return m_ready; }
+    std::vector<std::string> Lines() const;
+    // Waits until the log has at least `count` lines whose text passes `keep`;
+    // returns the lines that pass.
+    std::vector<std::string> WaitForLines(std::size_t count,
+                                          const std::function<bool(const std::string&)>& keep,
+                                          std::chrono::milliseconds timeout) const;
+
+private:
+    TempFolder m_folder;
+    std::unique_ptr<ChildProcess> m_process;
+    bool m_ready = false;
+};
+
+// One key press as the target logged it.
+struct LoggedKey {
+    std::string keysym;
+    unsigned int state = 0;
+    std::string text;  // unescaped UTF-8
+};
+bool ParseKeyPress(const std::string& line, LoggedKey& key);
+bool IsModifierKeysym(const std::string& keysym);
+
+}  // namespace tapwell::test

@@ -1,0 +1,321 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "ChildProcess.h"
+#include "TargetWindow.h"
+#include "XProbe.h"
+#include "XvfbServer.h"
+#include "platform/x11/X11InputOps.h"
+
+namespace tapwell {
+namespace {
+
+using namespace std::chrono_literals;
+using test::RunProgram;
+using test::XvfbServer;
+
+// Core modifier bits of a key event's state.
+constexpr unsigned int kShiftState = 1 << 0;
+constexpr unsigned int kControlState = 1 << 2;
+constexpr unsigned int kAltState = 1 << 3;
+
+// Each test gets a fresh Xvfb, the test's own connection to it (which also
+// keeps the server from resetting) and the input operations under test.
+class X11InputOpsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(m_server.Name().empty()) << "Xvfb did not start";
+        setenv("DISPLAY", m_server.Name().c_str(), 1);
+        m_probe = std::make_unique<test::XProbe>(m_server.Name());
+        ASSERT_TRUE(m_probe->Connected());
+        std::string problem;
+        m_input = X11InputOps::Open(m_server.Name().c_str(), problem);
+        ASSERT_NE(m_input, nullptr) << problem;
+    }
+
+    void StartTarget() {
+        m_target = std::make_unique<test::TargetWindow>();
+        ASSERT_TRUE(m_target->Ready());
+    }
+
+    // Polls until the state is not 0 (the events may still be on their way).
+    std::uint16_t PollUntilNonZero(int vk) {
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        for (;;) {
+            const std::uint16_t state = m_input->GetAsyncKeyState(vk);
+            if (state != 0 || std::chrono::steady_clock::now() >= deadline) return state;
+            std::this_thread::sleep_for(5ms);
+        }
+    }
+
+    // Polls until the key is seen up; returns the state read then.
+    std::uint16_t PollUntilUp(int vk) {
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        for (;;) {
+            const std::uint16_t state = m_input->GetAsyncKeyState(vk);
+            if (!(state & kKeyDownNow) || std::chrono::steady_clock::now() >= deadline) return state;
+            std::this_thread::sleep_for(5ms);
+        }
+    }
+
+    XvfbServer m_server;
+    std::unique_ptr<test::XProbe> m_probe;
+    std::unique_ptr<X11InputOps> m_input;
+    std::unique_ptr<test::TargetWindow> m_target;
+};
+
+TEST(X11InputOpsOpenTest, NoServerOnTheDisplayIsReportedByName) {
+    int number = 4242;
+    while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number))) ++number;
+    const std::string name = ":" + std::to_string(number);
+    std::string problem;
+    EXPECT_EQ(X11InputOps::Open(name.c_str(), problem), nullptr);
+    EXPECT_NE(problem.find("cannot open the X display \"" + name + "\""), std::string::npos)
+        << problem;
+}
+
+TEST_F(X11InputOpsTest, ScreenSizeIsThePrimaryScreen) {
+    EXPECT_EQ(m_input->GetScreenSize(), (ScreenSize{XvfbServer::kWidth, XvfbServer::kHeight}));
+}
+
+TEST_F(X11InputOpsTest, SetCursorPosIsSeenByEveryClient) {
+    const ScreenPoint points[] = {{0, 0}, {1023, 767}, {512, 300}, {1, 766}, {77, 5}};
+    for (const ScreenPoint& point : points) {
+        SCOPED_TRACE(::testing::Message() << point.x << "," << point.y);
+        ASSERT_TRUE(m_input->SetCursorPos(point.x, point.y));
+        EXPECT_EQ(m_input->GetCursorPos(), point);
+        EXPECT_EQ(m_probe->Pointer(), point);
+    }
+}
+
+TEST_F(X11InputOpsTest, GetCursorPosFollowsAPointerMovedByAnotherProgram) {
+    ASSERT_EQ(RunProgram({"xdotool", "mousemove", "321", "123"}), 0);
+    EXPECT_EQ(m_input->GetCursorPos(), (ScreenPoint{321, 123}));
+}
+
+TEST_F(X11InputOpsTest, MoveAbsoluteLandsOnThePixelTheEngineAimsAt) {
+    const ScreenSize size = m_input->GetScreenSize();
+    // The engine aims at pixel p with nearest(p * 65535 / extent).
+    auto normalise = [](int pixel, int extent) {
+        return static_cast<std::int32_t>(std::nearbyint(pixel * 65535.0 / extent));
+    };
+    const ScreenPoint pixels[] = {{0, 0}, {1, 1}, {100, 40}, {511, 383}, {512, 384}, {1022, 766},
+                                  {1023, 767}, {333, 700}};
+    for (const ScreenPoint& pixel : pixels) {
+        SCOPED_TRACE(::testing::Message() << pixel.x << "," << pixel.y);
+        ASSERT_TRUE(m_input->MoveAbsolute(normalise(pixel.x, size.width),
+                                          normalise(pixel.y, size.height)));
+        EXPECT_EQ(m_probe->Pointer(), pixel);
+    }
+    // The far ends of the normalised range are the screen's edges, and
+    // values beyond it stay on the screen.
+    ASSERT_TRUE(m_input->MoveAbsolute(65535, 65535));
+    EXPECT_EQ(m_probe->Pointer(), (ScreenPoint{size.width - 1, size.height - 1}));
+    ASSERT_TRUE(m_input->MoveAbsolute(-500, 70000));
+    EXPECT_EQ(m_probe->Pointer(), (ScreenPoint{0, size.height - 1}));
+}
+
+TEST_F(X11InputOpsTest, ClicksReachTheWindowUnderThePointer) {
+    StartTarget();
+    ASSERT_TRUE(m_input->SetCursorPos(100, 200));
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(m_input->ClickLeft());
+    ASSERT_TRUE(m_input->SetCursorPos(640, 480));
+    ASSERT_TRUE(m_input->ClickRight());
+    const auto isButton = [](const std::string& line) { return line.rfind("Button", 0) == 0; };
+    m_target->WaitForLines(8, isButton, 5s);
+    std::this_thread::sleep_for(100ms);  // anything extra would arrive now
+    const std::vector<std::string> expected = {
+        "ButtonPress button=1 x=100 y=200",   "ButtonRelease button=1 x=100 y=200",
+        "ButtonPress button=1 x=100 y=200",   "ButtonRelease button=1 x=100 y=200",
+        "ButtonPress button=1 x=100 y=200",   "ButtonRelease button=1 x=100 y=200",
+        "ButtonPress button=3 x=640 y=480",   "ButtonRelease button=3 x=640 y=480",
+    };
+    EXPECT_EQ(m_target->WaitForLines(0, isButton, 0s), expected);
+}
+
+// A tap by another program, over before the poll, still shows as pressed since
+// the previous query, once; the key is not down.
+TEST_F(X11InputOpsTest, TapBetweenPollsShowsAsPressedSinceThePreviousQuery) {
+    StartTarget();
+    struct Tap {
+        const char* xdotoolKey;
+        int vk;
+    };
+    const Tap taps[] = {{"Escape", kVkEscape}, {"F6", kVkF6}, {"F12", kVkF12}, {"0", kVk0},
+                        {"1", kVk0 + 1},       {"9", kVk0 + 9}, {"a", 0x41}, {"z", 0x5A},
+                        {"Return", 0x0D},      {"Tab", 0x09},   {"space", 0x20}, {"F1", 0x70}};
+    for (const Tap& tap : taps) {
+        SCOPED_TRACE(tap.xdotoolKey);
+        EXPECT_EQ(m_input->GetAsyncKeyState(tap.vk), 0);
+        ASSERT_EQ(RunProgram({"xdotool", "key", tap.xdotoolKey}), 0);
+        EXPECT_EQ(PollUntilNonZero(tap.vk), kKeyPressedSinceLastQuery);
+        EXPECT_EQ(m_input->GetAsyncKeyState(tap.vk), 0);
+    }
+}
+
+TEST_F(X11InputOpsTest, ModifierTapsShowUnderTheirSharedAndSidedCodes) {
+    StartTarget();
+    struct Tap {
+        const char* xdotoolKey;
+        int sharedVk;
+        int sidedVk;
+    };
+    const Tap taps[] = {{"Shift_L", 0x10, 0xA0}, {"Shift_R", 0x10, 0xA1},
+                        {"Control_L", 0x11, 0xA2}, {"Alt_L", 0x12, 0xA4}};
+    for (const Tap& tap : taps) {
+        SCOPED_TRACE(tap.xdotoolKey);
+        ASSERT_EQ(RunProgram({"xdotool", "key", tap.xdotoolKey}), 0);
+        EXPECT_EQ(PollUntilNonZero(tap.sharedVk), kKeyPressedSinceLastQuery);
+        EXPECT_EQ(m_input->GetAsyncKeyState(tap.sidedVk), kKeyPressedSinceLastQuery);
+    }
+}
+
+TEST_F(X11InputOpsTest, HeldKeyShowsAsDownUntilReleased) {
+    StartTarget();
+    for (const auto& [name, vk] : {std::pair{"F12", kVkF12}, std::pair{"Escape", kVkEscape},
+                                   std::pair{"5", kVk0 + 5}}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(RunProgram({"xdotool", "keydown", name}), 0);
+        EXPECT_EQ(PollUntilNonZero(vk), kKeyDownNow | kKeyPressedSinceLastQuery);
+        EXPECT_EQ(m_input->GetAsyncKeyState(vk), kKeyDownNow);
+        EXPECT_EQ(m_input->GetAsyncKeyState(vk), kKeyDownNow);
+        ASSERT_EQ(RunProgram({"xdotool", "keyup", name}), 0);
+        EXPECT_EQ(PollUntilUp(vk), 0);
+    }
+}
+
+TEST_F(X11InputOpsTest, MouseButtonsOfAnyProgramAreSeen) {
+    StartTarget();
+    ASSERT_EQ(RunProgram({"xdotool", "mousedown", "1"}), 0);
+    EXPECT_EQ(PollUntilNonZero(kVkLButton), kKeyDownNow | kKeyPressedSinceLastQuery);
+    EXPECT_EQ(m_input->GetAsyncKeyState(kVkLButton), kKeyDownNow);
+    ASSERT_EQ(RunProgram({"xdotool", "mouseup", "1"}), 0);
+    EXPECT_EQ(PollUntilUp(kVkLButton), 0);
+
+    const std::pair<const char*, int> taps[] = {{"3", 0x02}, {"2", 0x04}, {"1", kVkLButton}};
+    for (const auto& [button, vk] : taps) {
+        SCOPED_TRACE(button);
+        ASSERT_EQ(RunProgram({"xdotool", "click", button}), 0);
+        EXPECT_EQ(PollUntilNonZero(vk), kKeyPressedSinceLastQuery);
+    }
+    // The program's own clicks count too, as on Windows.
+    ASSERT_TRUE(m_input->ClickLeft());
+    EXPECT_EQ(PollUntilNonZero(kVkLButton), kKeyPressedSinceLastQuery);
+}
+
+TEST_F(X11InputOpsTest, CodesWithoutAKeyReportNothing) {
+    StartTarget();
+    ASSERT_EQ(RunProgram({"xdotool", "keydown", "F12", "a", "Escape", "Super_L", "KP_1"}), 0);
+    ASSERT_EQ(PollUntilNonZero(kVkF12), kKeyDownNow | kKeyPressedSinceLastQuery);
+    for (int vk : {-1, 0, 0x07, 0x0A, 0x3A, 0x5B, 0x7F, 0xE0, 0xFF, 256, 100000}) {
+        SCOPED_TRACE(vk);
+        EXPECT_EQ(m_input->GetAsyncKeyState(vk), 0);
+    }
+    // Only the main keyboard's digits are digits: keypad 1 is not "1".
+    EXPECT_EQ(m_input->GetAsyncKeyState(kVk0 + 1), 0);
+    ASSERT_EQ(RunProgram({"xdotool", "keyup", "F12", "a", "Escape", "Super_L", "KP_1"}), 0);
+}
+
+struct TypingCase {
+    const char* name;
+    std::vector<KeyStroke> strokes;
+    std::string text;                   // the UTF-8 text the target receives, all keys together
+    std::vector<std::string> keysyms;   // the keys it receives, modifiers aside; empty: not checked
+    unsigned int state = 0;             // modifiers every non-modifier key is typed with
+};
+
+void PrintTo(const TypingCase& typing, std::ostream* out) { *out << typing.name; }
+
+KeyStroke Char(char32_t c, bool shift = false, bool control = false, bool alt = false) {
+    return KeyStroke{NamedKey::None, c, shift, control, alt};
+}
+KeyStroke Named(NamedKey key) { return KeyStroke{key, 0, false, false, false}; }
+
+std::vector<KeyStroke> Chars(std::u32string_view text) {
+    std::vector<KeyStroke> strokes;
+    for (char32_t c : text) strokes.push_back(Char(c));
+    return strokes;
+}
+
+class X11TypingTest : public X11InputOpsTest, public ::testing::WithParamInterface<TypingCase> {};
+
+TEST_P(X11TypingTest, TheFocusedWindowReceivesExactlyTheStrokes) {
+    const TypingCase& typing = GetParam();
+    StartTarget();
+    ASSERT_TRUE(m_input->SendKeyStrokes(typing.strokes, true));
+    auto isKey = [](const std::string& line) {
+        test::LoggedKey key;
+        return test::ParseKeyPress(line, key) && !test::IsModifierKeysym(key.keysym);
+    };
+    const std::size_t expectedKeys = typing.strokes.size();
+    m_target->WaitForLines(expectedKeys, isKey, 5s);
+    std::this_thread::sleep_for(100ms);  // anything extra would arrive now
+    std::string text;
+    std::vector<std::string> keysyms;
+    for (const std::string& line : m_target->WaitForLines(0, isKey, 0s)) {
+        test::LoggedKey key;
+        test::ParseKeyPress(line, key);
+        text += key.text;
+        keysyms.push_back(key.keysym);
+        // Ctrl and Alt exactly as asked; Shift when asked (a capital brings its own).
+        EXPECT_EQ(key.state & (kControlState | kAltState),
+                  typing.state & (kControlState | kAltState)) << line;
+        if (typing.state & kShiftState) {
+            EXPECT_TRUE(key.state & kShiftState) << line;
+        }
+    }
+    EXPECT_EQ(keysyms.size(), expectedKeys);
+    EXPECT_EQ(text, typing.text);
+    if (!typing.keysyms.empty()) {
+        EXPECT_EQ(keysyms, typing.keysyms);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    X11, X11TypingTest,
+    ::testing::Values(
+        TypingCase{"Hello", Chars(U"Hello"), "Hello", {"H", "e", "l", "l", "o"}, 0},
+        TypingCase{"ShiftA", {Char(U'a', true)}, "A", {"A"}, kShiftState},
+        TypingCase{"ControlA", {Char(U'a', false, true)}, "\x01", {"a"}, kControlState},
+        TypingCase{"AltA", {Char(U'a', false, false, true)}, "a", {"a"}, kAltState},
+        TypingCase{"ShiftControlEnd", {KeyStroke{NamedKey::End, 0, true, true, false}}, "",
+                   {"End"}, kShiftState | kControlState},
+        TypingCase{"NamedKeys",
+                   {Named(NamedKey::End), Named(NamedKey::Home), Named(NamedKey::F5),
+                    Named(NamedKey::Left), Named(NamedKey::Delete), Named(NamedKey::Enter)},
+                   "\x7f\r",
+                   {"End", "Home", "F5", "Left", "Delete", "Return"},
+                   0},
+        TypingCase{"Braces", Chars(U"{}"), "{}", {"braceleft", "braceright"}, 0},
+        TypingCase{"NotationCharacters", Chars(U"+^%~()[]"), "+^%~()[]", {}, 0},
+        TypingCase{"CharactersMissingFromTheKeyboard", Chars(U"é€ж"), "é€ж", {}, 0},
+        TypingCase{"MixedAndRepeated", Chars(U"aé b€é→"), "aé b€é→", {}, 0},
+        TypingCase{"ManyMissingCharacters",
+                   Chars(U"абвгдеёжзийклмнопрстуфхцчшщъыьэюяαβγδεζηθικλμνξοπρστυφχψω"),
+                   "абвгдеёжзийклмнопрстуфхцчшщъыьэюяαβγδεζηθικλμνξοπρστυφχψω", {}, 0}),
+    [](const ::testing::TestParamInfo<TypingCase>& info) { return std::string(info.param.name); });
+
+// The spare key codes that typed the missing characters are given back: a
+// moment after the typing, and at once when the operations are closed.
+TEST_F(X11InputOpsTest, KeyboardMapIsRestoredAfterTypingMissingCharacters) {
+    StartTarget();
+    const std::vector<unsigned long> before = m_probe->KeyboardMap();
+    ASSERT_FALSE(m_probe->KeymapHas(0x10020AC)) << "the euro sign is on the map already";
+
+    ASSERT_TRUE(m_input->SendKeyStrokes(Chars(U"é€ж"), true));
+    EXPECT_NE(m_probe->KeyboardMap(), before) << "the characters were bound for the typing";
+    std::this_thread::sleep_for(X11InputOps::kSpareKeyHold + 200ms);
+    m_input->GetCursorPos();  // any call after the hold gives the codes back
+    EXPECT_EQ(m_probe->KeyboardMap(), before);
+
+    ASSERT_TRUE(m_input->SendKeyStrokes(Chars(U"ж€"), true));
+    m_input.reset();
+    EXPECT_EQ(m_probe->KeyboardMap(), before);
+}
+
+}  // namespace
+}  // namespace tapwell

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/InputOps.h"
+
+struct _XDisplay;
+
+namespace tapwell::test {
+
+// The test's own look at the X server, on a connection apart from the one
+// under test.
+class XProbe {
+public:
+    explicit XProbe(const std::string& displayName);
+    ~XProbe();
+    XProbe(const XProbe&) = delete;
+    XProbe& operator=(const XProbe&) = delete;
+
+    bool Connected() const { return m_display != nullptr; }
+    ScreenPoint Pointer();
+    // The whole core keyboard map: every key code's keysyms.
+    std::vector<unsigned long> KeyboardMap();
+    // Whether some key code carries this keysym at all.
+    bool KeymapHas(unsigned long keysym);
+
+private:
+    _XDisplay* m_display = nullptr;
+};
+
+}  // namespace tapwell::test
