@@ -11,7 +11,7 @@ namespace tapwell {
 
 // Start at log-on the freedesktop way: an entry "tapwell.desktop" in the
 // user's autostart folder, $XDG_CONFIG_HOME/autostart (~/.config/autostart
-// when that is unset). Desktops that follow the XDG autostart specification
+// when that is unset). Desktops that follow freedesktop.org's autostart rules
 // run its Exec line when the user logs on.
 class XdgAutostart : public Autostart {
 public:
