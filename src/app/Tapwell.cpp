@@ -5,6 +5,10 @@
 #include "app/StepCount.h"
 #include "app/StepEditor.h"
 #include "common/DataPaths.h"
+#include "options/KeepAlive.h"
+#include "options/OptionsMenu.h"
+#include "options/SettingsSets.h"
+#include "options/StartWithWindows.h"
 #include "common/Version.h"
 #include "settings/SettingsKeys.h"
 #include "support/WindowsVersion.h"
@@ -15,6 +19,7 @@ Tapwell::Tapwell(TapwellServices services, std::filesystem::path dataFolder)
     : m_services(services),
       m_dataFolder(std::move(dataFolder)),
       m_helpFile(DataFile(m_dataFolder, "Tapwell.chm")),
+      m_programFolder(m_dataFolder),
       m_settings(DataFile(m_dataFolder, keys::kSettingsFileName)),
       m_errorStep(services.dialogs, services.shell, m_dataFolder),
       m_engineServices{services.input,
@@ -35,12 +40,25 @@ Tapwell::Tapwell(TapwellServices services, std::filesystem::path dataFolder)
       m_steps(std::make_unique<StepCount>(*this)),
       m_editor(std::make_unique<StepEditor>(*this)),
       m_singleEditor(std::make_unique<SingleClickEditor>(*this)),
-      m_lifecycle(std::make_unique<Lifecycle>(*this)) {
+      m_lifecycle(std::make_unique<Lifecycle>(*this)),
+      m_options(std::make_unique<OptionsMenu>(m_state, m_settings, services.dialogs, m_windowHost)),
+      m_sets(std::make_unique<SettingsSets>(m_settings, services.dialogs, m_dataFolder)),
+      m_keepAlive(std::make_unique<KeepAlive>(
+          services.dialogs, services.shell, m_dataFolder, [this] { m_windowHost.Minimise(); },
+          [this] { m_windowHost.RestoreNormal(); })) {
+    SetProgramFolder(m_programFolder);
     m_state.osName = GetWindowsVersion(services.system);
     CreateTimers();
 }
 
 Tapwell::~Tapwell() = default;
+
+void Tapwell::SetProgramFolder(std::filesystem::path folder) {
+    m_programFolder = std::move(folder);
+    m_startWithWindows = std::make_unique<StartWithWindows>(m_state, m_settings, m_services.dialogs,
+                                                            m_services.autostart, m_windowHost,
+                                                            AutostartProgram(m_programFolder));
+}
 
 void Tapwell::CreateTimers() {
     EventLoop& loop = m_services.loop;

@@ -13,6 +13,7 @@
 #include "engine/RunSupport.h"
 #include "engine/SingleClickRun.h"
 #include "settings/SettingsStore.h"
+#include "options/Autostart.h"
 #include "support/Dialogs.h"
 #include "support/ErrorStep.h"
 #include "support/Shell.h"
@@ -20,8 +21,12 @@
 
 namespace tapwell {
 
+class KeepAlive;
 class Lifecycle;
+class OptionsMenu;
+class SettingsSets;
 class SingleClickEditor;
+class StartWithWindows;
 class StepCount;
 class StepEditor;
 
@@ -32,6 +37,7 @@ struct TapwellServices {
     Dialogs& dialogs;
     Shell& shell;
     SystemInfo& system;
+    Autostart& autostart;
 };
 
 // The application: it owns the state that the main window shows, the window's
@@ -53,6 +59,9 @@ public:
     ErrorStep& Errors() { return m_errorStep; }
     EngineTimers& Timers() { return m_timers; }
     const std::filesystem::path& DataFolder() const { return m_dataFolder; }
+    // The folder that holds the program; the data folder unless told otherwise.
+    const std::filesystem::path& ProgramFolder() const { return m_programFolder; }
+    void SetProgramFolder(std::filesystem::path folder);
     // The help document that the greeting, the Help item and the tutorial open.
     std::filesystem::path HelpFile() const { return m_helpFile; }
     void SetHelpFile(std::filesystem::path file) { m_helpFile = std::move(file); }
@@ -81,6 +90,10 @@ public:
     StepEditor& Editor() { return *m_editor; }
     SingleClickEditor& SingleEditor() { return *m_singleEditor; }
     Lifecycle& Life() { return *m_lifecycle; }
+    OptionsMenu& Options() { return *m_options; }
+    SettingsSets& Sets() { return *m_sets; }
+    KeepAlive& KeepAlivePage() { return *m_keepAlive; }
+    StartWithWindows& StartWithWindowsItem() { return *m_startWithWindows; }
 
     TapwellServices& Services() { return m_services; }
     EngineServices& Engine() { return m_engineServices; }
@@ -125,6 +138,7 @@ private:
     TapwellServices m_services;
     std::filesystem::path m_dataFolder;
     std::filesystem::path m_helpFile;
+    std::filesystem::path m_programFolder;
     SettingsStore m_settings;
     ForwardingWindowHost m_windowHost;
     ErrorStep m_errorStep;
@@ -141,6 +155,10 @@ private:
     std::unique_ptr<StepEditor> m_editor;
     std::unique_ptr<SingleClickEditor> m_singleEditor;
     std::unique_ptr<Lifecycle> m_lifecycle;
+    std::unique_ptr<OptionsMenu> m_options;
+    std::unique_ptr<SettingsSets> m_sets;
+    std::unique_ptr<KeepAlive> m_keepAlive;
+    std::unique_ptr<StartWithWindows> m_startWithWindows;
 };
 
 }  // namespace tapwell

@@ -9,6 +9,7 @@
 
 #include "app/Tapwell.h"
 #include "helpers/TempFolder.h"
+#include "platform/fake/FakeAutostart.h"
 #include "platform/fake/FakeDesktop.h"
 #include "platform/fake/FakeSystemInfo.h"
 #include "platform/fake/RecordingShell.h"
@@ -112,7 +113,8 @@ protected:
     ScriptedDialogs dialogs{&loop};
     RecordingShell shell;
     FakeSystemInfo system;
-    Tapwell app{TapwellServices{desktop, loop, dialogs, shell, system}, folder.Path()};
+    FakeAutostart autostart;
+    Tapwell app{TapwellServices{desktop, loop, dialogs, shell, system, autostart}, folder.Path()};
     EngineState& state = app.State();
     RecordingWindow window{state};
 };
