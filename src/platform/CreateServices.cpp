@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "options/XdgAutostart.h"
 #include "platform/posix/PosixSystemInfo.h"
 #include "platform/qt/QtDialogs.h"
 #include "platform/qt/QtEventLoop.h"
@@ -50,6 +51,7 @@ PlatformServices CreateServices() {
     services.dialogs = std::make_unique<QtDialogs>();
     services.shell = std::make_unique<QtShell>();
     services.systemInfo = std::make_unique<PosixSystemInfo>();
+    services.autostart = std::make_unique<XdgAutostart>(XdgAutostart::FromEnvironment());
     return services;
 }
 

@@ -6,6 +6,7 @@
 #include "common/DataPaths.h"
 #include "engine/EventLoop.h"
 #include "engine/InputOps.h"
+#include "options/Autostart.h"
 #include "support/Dialogs.h"
 #include "support/Shell.h"
 #include "support/SystemInfo.h"
@@ -13,13 +14,14 @@
 namespace tapwell {
 
 // Every operating-system service the program uses, made for the desktop it
-// runs on. The start-at-log-on service joins here when it exists.
+// runs on.
 struct PlatformServices {
     std::unique_ptr<InputOps> input;
     std::unique_ptr<EventLoop> eventLoop;
     std::unique_ptr<Dialogs> dialogs;
     std::unique_ptr<Shell> shell;
     std::unique_ptr<SystemInfo> systemInfo;
+    std::unique_ptr<Autostart> autostart;
     // Why the desktop cannot be used, as a sentence for the user; empty when
     // every service above was made. When set, no service is.
     std::string problem;

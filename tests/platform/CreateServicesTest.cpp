@@ -49,6 +49,7 @@ void ExpectNoServices(const PlatformServices& services) {
     EXPECT_EQ(services.dialogs, nullptr);
     EXPECT_EQ(services.shell, nullptr);
     EXPECT_EQ(services.systemInfo, nullptr);
+    EXPECT_EQ(services.autostart, nullptr);
 }
 
 TEST(CreateServicesTest, WaylandWithoutXIsNamedAsNotSupportedYet) {
@@ -96,6 +97,7 @@ TEST(X11CreateServicesTest, AUsableDisplayGivesEveryService) {
     EXPECT_NE(services.dialogs, nullptr);
     EXPECT_NE(services.shell, nullptr);
     ASSERT_NE(services.systemInfo, nullptr);
+    EXPECT_NE(services.autostart, nullptr);
     EXPECT_EQ(services.input->GetScreenSize(),
               (ScreenSize{test::XvfbServer::kWidth, test::XvfbServer::kHeight}));
     EXPECT_FALSE(services.systemInfo->QueryVersion().known);

@@ -202,9 +202,11 @@ TEST_F(X11InputOpsTest, MouseButtonsOfAnyProgramAreSeen) {
         ASSERT_EQ(RunProgram({"xdotool", "click", button}), 0);
         EXPECT_EQ(PollUntilNonZero(vk), kKeyPressedSinceLastQuery);
     }
-    // The program's own clicks count too, as on Windows.
+    // The program's own clicks count too, as on Windows. Its release may still
+    // be on the way at the first poll, so the button may show down once.
     ASSERT_TRUE(m_input->ClickLeft());
-    EXPECT_EQ(PollUntilNonZero(kVkLButton), kKeyPressedSinceLastQuery);
+    EXPECT_TRUE(PollUntilNonZero(kVkLButton) & kKeyPressedSinceLastQuery);
+    EXPECT_EQ(PollUntilUp(kVkLButton), 0);
 }
 
 TEST_F(X11InputOpsTest, CodesWithoutAKeyReportNothing) {
