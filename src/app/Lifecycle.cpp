@@ -1,20 +1,18 @@
 #include "app/Lifecycle.h"
 
 #include <algorithm>
-#include <array>
 #include <filesystem>
 #include <optional>
-#include <system_error>
 #include <utility>
 
 #include "app/StepCount.h"
 #include "app/Tapwell.h"
-#include "common/DataPaths.h"
 #include "common/FileIo.h"
 #include "common/NumberText.h"
 #include "common/TapwellError.h"
 #include "common/Version.h"
-#include "engine/MouseSaver.h"
+#include "options/KeepAlive.h"
+#include "options/OptionsMenu.h"
 #include "settings/SettingsKeys.h"
 #include "settings/StepRecords.h"
 #include "support/ErrorStep.h"
@@ -33,22 +31,9 @@ constexpr std::int16_t kDefaultSaverDelay = 60;
 constexpr double kTwipsPerPixel = 15;
 constexpr double kStartLeft = 200 / kTwipsPerPixel;
 constexpr double kStartTop = 100 / kTwipsPerPixel;
-// The keep-alive pages refresh each other; neither may outlive the program.
-constexpr std::array<const char*, 2> kKeepAlivePages = {"Temp1.html", "Temp2.html"};
 
 std::string KeyName(std::string_view section, std::string_view key) {
     return std::string(section) + "/" + std::string(key);
-}
-
-// A stored "1"/"0" check mark as a boolean: any number but 0 checks it.
-// Nothing for a text that is no number.
-std::optional<bool> MarkOf(std::string_view text) {
-    if (!IsNumeric(text)) return std::nullopt;
-    try {
-        return ToDouble(text) != 0;
-    } catch (const ConversionError&) {
-        return std::nullopt;
-    }
 }
 
 }  // namespace
@@ -168,24 +153,8 @@ void Lifecycle::FormLoad() {
 }
 
 void Lifecycle::ReadCheckMarks(const ProfileFile& file) {
-    OptionMarks& marks = m_app.State().options;
-    const OptionMarks design;
-    const std::array<std::pair<std::string_view, bool OptionMarks::*>, 5> order{{
-        {keys::kErrorLogKey, &OptionMarks::errorLogging},
-        {keys::kStartMinKey, &OptionMarks::startMin},
-        {keys::kSmoothPointerKey, &OptionMarks::smoothPointer},
-        {keys::kShowCountKey, &OptionMarks::showCount},
-        {keys::kMouseSaverKey, &OptionMarks::mouseSaver},
-    }};
-    for (const auto& [key, member] : order) {
-        const std::string text = file.Read(keys::kFormSection, key);
-        if (const std::optional<bool> mark = MarkOf(text)) {
-            marks.*member = *mark;
-            continue;
-        }
-        marks.*member = design.*member;
-        // A key not written yet is no damage.
-        if (!text.empty()) m_ignored.push_back(KeyName(keys::kFormSection, key));
+    for (const std::string& key : ReadOptionMarks(file, m_app.State().options)) {
+        m_ignored.push_back(KeyName(keys::kFormSection, key));
     }
 }
 
@@ -204,14 +173,7 @@ void Lifecycle::ReadNotes(const ProfileFile& file) {
     notes = std::move(read);
 }
 
-void Lifecycle::FormQueryUnload() {
-    for (const char* page : kKeepAlivePages) {
-        const std::filesystem::path path = DataFile(m_app.DataFolder(), page);
-        if (!FileExists(path)) continue;
-        std::error_code ignored;
-        std::filesystem::remove(path, ignored);
-    }
-}
+void Lifecycle::FormQueryUnload() { KeepAlive::RemovePages(m_app.DataFolder()); }
 
 void Lifecycle::FormUnload() {
     EngineState& state = m_app.State();
@@ -228,11 +190,7 @@ void Lifecycle::FormUnload() {
             SaveStepTexts(file, state.table);
             file.Set(keys::kClicksSection, keys::kTotalClicksKey, state.totalClicks);
             file.Set(keys::kStepCountSection, keys::kStepCountKey, state.table.StepCountText());
-            file.Set(keys::kFormSection, keys::kErrorLogKey, mark(marks.errorLogging));
-            file.Set(keys::kFormSection, keys::kSmoothPointerKey, mark(marks.smoothPointer));
-            file.Set(keys::kFormSection, keys::kShowCountKey, mark(marks.showCount));
-            file.Set(keys::kFormSection, keys::kStartMinKey, mark(marks.startMin));
-            file.Set(keys::kFormSection, keys::kMouseSaverKey, mark(marks.mouseSaver));
+            WriteOptionMarks(file, marks);
         });
         m_app.ReportWriteFailure(result);
     } catch (const TapwellError& error) {

@@ -23,6 +23,11 @@ struct FieldCase {
     bool warned;
 };
 
+// Stable test names: the field and the text typed.
+void PrintTo(const FieldCase& c, std::ostream* out) {
+    *out << "field " << static_cast<int>(c.field) << " typed \"" << c.typed << "\"";
+}
+
 class SingleClickFieldTest : public SingleClickEditorTest, public ::testing::WithParamInterface<FieldCase> {};
 
 TEST_P(SingleClickFieldTest, EveryChangeIsStoredCheckedAndSecondsHeldToAMinute) {

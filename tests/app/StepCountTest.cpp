@@ -17,6 +17,8 @@ struct LayoutCase {
     int scrollMax;
 };
 
+void PrintTo(const LayoutCase& c, std::ostream* out) { *out << c.steps << " steps"; }
+
 class StepCountLayoutTest : public ::testing::TestWithParam<LayoutCase> {};
 
 TEST_P(StepCountLayoutTest, PanelControlBarScrollBarAndWindowFollowTheRows) {
