@@ -36,6 +36,17 @@ std::string KeyName(std::string_view section, std::string_view key) {
     return std::string(section) + "/" + std::string(key);
 }
 
+// The counter must take one more click: a number that fits a double.
+bool IsCounter(std::string_view text) {
+    if (!IsNumeric(text)) return false;
+    try {
+        ToDouble(text);
+        return true;
+    } catch (const ConversionError&) {
+        return false;
+    }
+}
+
 }  // namespace
 
 Lifecycle::Lifecycle(Tapwell& app) : m_app(app) {}
@@ -64,7 +75,7 @@ void Lifecycle::FormLoad() {
 
     std::string total = file.Read(keys::kClicksSection, keys::kTotalClicksKey);
     if (total.empty()) total = "0";
-    if (!IsNumeric(total)) {
+    if (!IsCounter(total)) {
         m_ignored.push_back(KeyName(keys::kClicksSection, keys::kTotalClicksKey));
         total = "0";
     }

@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "app/Lifecycle.h"
+#include "app/StepEditor.h"
 #include "app/WindowCallLog.h"
 #include "common/Version.h"
 #include "engine/MouseSaver.h"
@@ -215,10 +216,16 @@ TEST_F(LifecycleTest, StepCountsThatCannotBePlacedCountAsZero) {
 }
 
 TEST_F(LifecycleTest, ACounterThatIsNoNumberStartsFromZero) {
-    WriteSettings({"[StepCount]", "#=1", "[Clicks]", "Total#=many"});
-    Load();
-    EXPECT_EQ(state.totalClicks, "0");
-    EXPECT_EQ(app.Life().IgnoredKeys(), (std::vector<std::string>{"Clicks/Total#"}));
+    for (const char* stored : {"many", "1e999"}) {
+        SCOPED_TRACE(stored);
+        WriteSettings({"[StepCount]", "#=1", "[Clicks]", std::string("Total#=") + stored});
+        dialogs.ClearLog();
+        Tapwell fresh{app.Services(), folder.Path()};
+        fresh.Life().FormLoad();
+        EXPECT_EQ(fresh.State().totalClicks, "0");
+        EXPECT_EQ(fresh.Life().IgnoredKeys(), (std::vector<std::string>{"Clicks/Total#"}));
+        EXPECT_EQ(dialogs.Log().size(), 1u);
+    }
 }
 
 TEST_F(LifecycleTest, AFirstRunIsGreetedOnceAndThenShownTheTutorial) {
@@ -361,6 +368,22 @@ TEST_F(LifecycleTest, ClosingDuringARunStopsItAndSavesNormally) {
     EXPECT_EQ(Stored("StepCount", "#"), "1");
     EXPECT_EQ(Stored("X", "0"), "10");
     EXPECT_NE(log.IndexOf("close others"), -1);
+}
+
+TEST_F(LifecycleTest, TheLargestTableLoadsWithItsLastRowAndNote) {
+    app.Settings().Update([](ProfileFile& file) {
+        file.Set("StepCount", "#", "32768");
+        file.Set("X", "32767", "last");
+        file.Set("RLClick", "32767", "1");
+        file.Set("Notes", "32767", "the end");
+    });
+    Load();
+    ASSERT_EQ(state.table.RowCount(), 32768);
+    EXPECT_EQ(state.table.Row(32767).x, "last");
+    EXPECT_EQ(state.table.Row(32767).button, ClickButton::Right);
+    EXPECT_EQ(app.Editor().NoteFor(32767), "the end");
+    EXPECT_EQ(state.layout.scrollMax, -32844);
+    EXPECT_TRUE(dialogs.Log().empty());
 }
 
 TEST_F(LifecycleTest, QueryUnloadRemovesTheKeepAlivePagesThatExist) {
