@@ -6,7 +6,9 @@
 #include <system_error>
 
 #if defined(_WIN32)
+#include <fcntl.h>
 #include <io.h>  // _commit: the C runtime's flush to disk
+#include <sys/stat.h>
 #else
 #include <unistd.h>  // fsync
 #endif
@@ -22,6 +24,31 @@ bool FlushToDisk(std::FILE* f) {
     return _commit(_fileno(f)) == 0;
 #else
     return fsync(fileno(f)) == 0;
+#endif
+}
+
+// The narrow C functions take the 8-bit code page on Windows, which cannot
+// name every file: there the wide ones get the path as the system holds it.
+std::FILE* OpenForReading(const std::filesystem::path& file) {
+#if defined(_WIN32)
+    return _wfopen(file.c_str(), L"rb");
+#else
+    return std::fopen(file.c_str(), "rb");
+#endif
+}
+
+// A new file that nothing else made first: never follow or reuse something
+// that is already there.
+std::FILE* CreateNew(const std::filesystem::path& file) {
+#if defined(_WIN32)
+    // The Windows C runtime of mingw has no "x" mode.
+    const int fd = _wopen(file.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+    if (fd < 0) return nullptr;
+    std::FILE* f = _fdopen(fd, "wb");
+    if (f == nullptr) _close(fd);
+    return f;
+#else
+    return std::fopen(file.c_str(), "wbx");
 #endif
 }
 
@@ -44,7 +71,7 @@ std::string WriteResult::Message() const {
 
 ReadResult ReadWholeFile(const std::filesystem::path& file) {
     ReadResult result;
-    std::FILE* f = std::fopen(file.string().c_str(), "rb");
+    std::FILE* f = OpenForReading(file);
     if (!f) {
         int error = errno;
         result.status = error == ENOENT ? ReadResult::Status::Missing : ReadResult::Status::Failed;
@@ -81,8 +108,7 @@ WriteResult WriteFileAtomically(const std::filesystem::path& file, std::string_v
         return WriteResult::Failure(file, "the file is read-only");
     }
     std::filesystem::path tmp = TemporaryBeside(file);
-    // "x": never follow or reuse something that is already there.
-    std::FILE* f = std::fopen(tmp.string().c_str(), "wbx");
+    std::FILE* f = CreateNew(tmp);
     if (!f) return WriteResult::Failure(file, ErrnoText(errno));
     bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     int error = errno;

@@ -1,0 +1,140 @@
+// The Win32 event loop: the waitable-timer wait and the interval timers.
+#include "platform/win32/Win32EventLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "engine/CountdownWait.h"
+#include "engine/HintLine.h"
+
+namespace tapwell {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(EventLoopTest, TheWaitLastsItsTime) {
+    Win32EventLoop loop;
+    HintLine hint;
+    bool stop = false;
+    WaitView view{loop, hint, {}, [] { return true; }, [] { return false; }, [&] { return stop; }, [] { return false; }};
+    for (double seconds : {0.3, 1.0}) {
+        SCOPED_TRACE(seconds);
+        const TimePoint start = loop.Now();
+        WaitInterval(seconds, view);
+        const auto lasted = loop.Now() - start;
+        EXPECT_GE(lasted, std::chrono::duration<double>(seconds));
+        EXPECT_LT(lasted, std::chrono::duration<double>(seconds) + 5s);  // no runaway wait
+        EXPECT_TRUE(hint.text == "0.0" || hint.text == "-0.0") << hint.text;  // counted down to the end
+    }
+}
+
+TEST(EventLoopTest, TheWaitSleepsOnATimerNamedAfterTheProgram) {
+    Win32EventLoop loop;
+    EXPECT_EQ(loop.TimerName(), "test_wineTimer");
+    bool seenDuringWait = false;
+    auto probe = loop.CreateTimer([&] {
+        HANDLE timer = OpenWaitableTimerA(SYNCHRONIZE, FALSE, loop.TimerName().c_str());
+        if (timer != nullptr) {
+            seenDuringWait = true;
+            CloseHandle(timer);
+        }
+    });
+    probe->SetInterval(20ms);
+    probe->SetEnabled(true);
+    const TimePoint deadline = loop.Now() + 300ms;
+    while (loop.Now() < deadline) loop.WaitForEvents(deadline);
+    EXPECT_TRUE(seenDuringWait);
+    probe->SetEnabled(false);
+    // Between waits nothing holds the timer open.
+    EXPECT_EQ(OpenWaitableTimerA(SYNCHRONIZE, FALSE, loop.TimerName().c_str()), nullptr);
+}
+
+// Another copy of the program shares the named timer; arming it for later
+// must not make this copy's wait outlast its deadline.
+TEST(EventLoopTest, ATimerReArmedByAnotherCopyDoesNotLengthenTheWait) {
+    Win32EventLoop loop;
+    std::atomic<bool> done{false};
+    std::thread other([&] {
+        HANDLE shared = CreateWaitableTimerA(nullptr, TRUE, loop.TimerName().c_str());
+        while (!done) {
+            LARGE_INTEGER due;
+            due.QuadPart = -600'000'000LL;  // a minute from now
+            SetWaitableTimer(shared, &due, 0, nullptr, nullptr, FALSE);
+            Sleep(5);
+        }
+        CloseHandle(shared);
+    });
+    const TimePoint start = loop.Now();
+    const TimePoint deadline = start + 500ms;
+    while (loop.Now() < deadline) loop.WaitForEvents(deadline);
+    const auto lasted = loop.Now() - start;
+    done = true;
+    other.join();
+    EXPECT_GE(lasted, 500ms);
+    EXPECT_LT(lasted, 10s);
+}
+
+TEST(EventLoopTest, AStopRequestEndsALongWaitAtTheNextWake) {
+    Win32EventLoop loop;
+    HintLine hint;
+    bool stop = false;
+    WaitView view{loop, hint, {}, [] { return false; }, [] { return false; }, [&] { return stop; }, [] { return false; }};
+    const TimePoint start = loop.Now();
+    auto escape = loop.CreateTimer([&] {
+        if (loop.Now() - start >= 200ms) stop = true;
+    });
+    escape->SetInterval(50ms);
+    escape->SetEnabled(true);
+    WaitInterval(60, view);
+    EXPECT_TRUE(stop);
+    EXPECT_LT(loop.Now() - start, 30s);
+    EXPECT_EQ(hint.text, "60.0");  // no countdown shown when it is off
+}
+
+TEST(EventLoopTest, ATickNeverReEntersItsOwnHandler) {
+    Win32EventLoop loop;
+    int depth = 0;
+    int deepest = 0;
+    int ticks = 0;
+    std::unique_ptr<IntervalTimer> timer;
+    timer = loop.CreateTimer([&] {
+        ++ticks;
+        deepest = std::max(deepest, ++depth);
+        if (ticks == 1) {
+            // A handler that keeps the program alive, as a run does.
+            const TimePoint until = loop.Now() + 150ms;
+            while (loop.Now() < until) loop.WaitForEvents(until);
+        }
+        --depth;
+    });
+    timer->SetInterval(10ms);
+    timer->SetEnabled(true);
+    const TimePoint until = loop.Now() + 400ms;
+    while (loop.Now() < until) loop.WaitForEvents(until);
+    timer->SetEnabled(false);
+    EXPECT_EQ(deepest, 1);
+    EXPECT_GE(ticks, 3);  // the held tick came, and ticking went on afterwards
+}
+
+TEST(EventLoopTest, ADisabledTimerDoesNotTick) {
+    Win32EventLoop loop;
+    int ticks = 0;
+    auto timer = loop.CreateTimer([&] { ++ticks; });
+    timer->SetInterval(10ms);
+    timer->SetEnabled(true);
+    TimePoint until = loop.Now() + 100ms;
+    while (loop.Now() < until) loop.WaitForEvents(until);
+    EXPECT_GT(ticks, 0);
+    timer->SetEnabled(false);
+    const int before = ticks;
+    until = loop.Now() + 100ms;
+    while (loop.Now() < until) loop.WaitForEvents(until);
+    EXPECT_EQ(ticks, before);
+    EXPECT_FALSE(timer->Enabled());
+    EXPECT_EQ(timer->Interval(), 10ms);
+}
+
+}  // namespace
+}  // namespace tapwell

@@ -1,0 +1,76 @@
+// The start-at-log-on entry in the registry's machine-wide Run key.
+#include "platform/win32/RegistryAutostart.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace tapwell {
+namespace {
+
+std::optional<std::wstring> RunValue() {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return std::nullopt;
+    wchar_t data[1024] = {};
+    DWORD size = sizeof data - sizeof(wchar_t);
+    DWORD type = 0;
+    const LONG error = RegQueryValueExW(key, kRunValueName, nullptr, &type, reinterpret_cast<BYTE*>(data), &size);
+    RegCloseKey(key);
+    if (error != ERROR_SUCCESS || type != REG_SZ) return std::nullopt;
+    return std::wstring(data);
+}
+
+class RegistryAutostartTest : public ::testing::Test {
+protected:
+    void TearDown() override { (void)RegistryAutostart().Unregister(); }
+};
+
+TEST_F(RegistryAutostartTest, RegisterStoresTheFolderWithTapwellExeAndUnregisterRemovesIt) {
+    struct Case {
+        const wchar_t* program;
+        const wchar_t* command;
+    };
+    for (const Case& c : {Case{L"C:\\Tools\\tapwell-1.2.exe", L"C:\\Tools\\Tapwell.exe"},
+                          Case{L"C:\\Program Files\\Tapwell\\Tapwell.exe", L"\"C:\\Program Files\\Tapwell\\Tapwell.exe\""},
+                          Case{L"D:\\Caf\u00e9\\T\u4e2d\\Tapwell.exe", L"D:\\Caf\u00e9\\T\u4e2d\\Tapwell.exe"}}) {
+        SCOPED_TRACE(testing::PrintToString(std::filesystem::path(c.program).u8string()));
+        RegistryAutostart autostart;
+        const AutostartResult registered = autostart.Register(c.program);
+        EXPECT_TRUE(registered.ok) << registered.reason;
+        EXPECT_EQ(RunValue(), std::optional<std::wstring>(c.command));
+        const AutostartResult unregistered = autostart.Unregister();
+        EXPECT_TRUE(unregistered.ok) << unregistered.reason;
+        EXPECT_EQ(RunValue(), std::nullopt);
+    }
+}
+
+TEST_F(RegistryAutostartTest, RegisteringAgainReplacesTheCommand) {
+    RegistryAutostart autostart;
+    ASSERT_TRUE(autostart.Register(L"C:\\Old\\Tapwell.exe").ok);
+    ASSERT_TRUE(autostart.Register(L"C:\\New\\Tapwell.exe").ok);
+    EXPECT_EQ(RunValue(), std::optional<std::wstring>(L"C:\\New\\Tapwell.exe"));
+}
+
+TEST_F(RegistryAutostartTest, UnregisteringAnEntryThatIsGoneIsNoFailure) {
+    RegistryAutostart autostart;
+    ASSERT_EQ(RunValue(), std::nullopt);
+    const AutostartResult result = autostart.Unregister();
+    EXPECT_TRUE(result.ok) << result.reason;
+}
+
+TEST_F(RegistryAutostartTest, AKeyThatCannotBeWrittenIsReportedWithAReason) {
+    // A handle that names no key: every call on it fails.
+    RegistryAutostart broken(reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(0x12345678)));
+    const AutostartResult registered = broken.Register(L"C:\\Tools\\Tapwell.exe");
+    EXPECT_FALSE(registered.ok);
+    const std::string prefix = "Could not open the list of programs started at log-on: ";
+    EXPECT_EQ(registered.reason.substr(0, prefix.size()), prefix);
+    EXPECT_GT(registered.reason.size(), prefix.size()) << "the system's reason is missing";
+    const AutostartResult unregistered = broken.Unregister();
+    EXPECT_FALSE(unregistered.ok);
+    EXPECT_FALSE(unregistered.reason.empty());
+}
+
+}  // namespace
+}  // namespace tapwell
