@@ -1,8 +1,6 @@
 #include "app/Lifecycle.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <optional>
 #include <utility>
 
 #include "app/StepCount.h"
