@@ -70,7 +70,7 @@ std::string DisplayLabel(const char* displayName) {
 
 std::unique_ptr<X11InputOps> X11InputOps::Open(const char* displayName, std::string& problem) {
     const std::string label = DisplayLabel(displayName);
-    int xkbOpcode = 0, xkbEventBase = 0, xkbErrorBase = 0;
+    int xkbEventBase = 0, xkbErrorBase = 0;
     int xkbMajor = XkbMajorVersion, xkbMinor = XkbMinorVersion;
     Display* display = XkbOpenDisplay(const_cast<char*>(displayName), &xkbEventBase, &xkbErrorBase,
                                       &xkbMajor, &xkbMinor, nullptr);
@@ -105,7 +105,6 @@ std::unique_ptr<X11InputOps> X11InputOps::Open(const char* displayName, std::str
                   "buttons whichever program has the focus.";
         return nullptr;
     }
-    (void)xkbOpcode;
     return std::unique_ptr<X11InputOps>(new X11InputOps(display, xiOpcode, xkbEventBase));
 }
 
