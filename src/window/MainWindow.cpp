@@ -1,6 +1,7 @@
 #include "window/MainWindow.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QGroupBox>
@@ -20,7 +21,12 @@
 #include "common/ColourWords.h"
 #include "common/Version.h"
 #include "engine/MouseSaver.h"
+#include "options/KeepAlive.h"
+#include "options/OptionsMenu.h"
+#include "options/SettingsSets.h"
+#include "options/StartWithWindows.h"
 #include "window/Art.h"
+#include "window/LoadSetDialog.h"
 #include "window/PanelFrame.h"
 
 namespace tapwell {
@@ -256,7 +262,6 @@ void MainWindow::BuildMenus() {
         return item;
     };
     auto separator = [this](QMenu* menu, const char* name) { m_items[name] = menu->addSeparator(); };
-    OptionMarks& options = m_app.State().options;
 
     m_menu = new QMenu(this);
     m_menu->setObjectName("menu");
@@ -264,26 +269,29 @@ void MainWindow::BuildMenus() {
     separator(m_menu, "linechar10");
     add(m_menu, "SetSteps", "Change # of Steps", false, [this] { m_app.Steps().SetSteps_Click(); });
     separator(m_menu, "linechar1");
-    add(m_menu, "loadset", "Load Settings", false, {});
-    add(m_menu, "saveset", "Save Settings", false, {});
+    add(m_menu, "loadset", "Load Settings", false, [this] { ShowLoadSetDialog(); });
+    add(m_menu, "saveset", "Save Settings", false,
+        [this] { m_app.Sets().SaveSettingsSet(SettingsSetValues::From(m_app.State())); });
     separator(m_menu, "linechar2");
-    add(m_menu, "showcount", "Show countdown", true, [&options] { options.showCount = !options.showCount; });
-    add(m_menu, "smoothpointer", "Smooth pointer scroll", true,
-        [&options] { options.smoothPointer = !options.smoothPointer; });
-    add(m_menu, "StartMin", "Minimize on START", true, [&options] { options.startMin = !options.startMin; });
+    add(m_menu, "showcount", "Show countdown", true, [this] { m_app.Options().showcount_Click(); });
+    add(m_menu, "smoothpointer", "Smooth pointer scroll", true, [this] { m_app.Options().smoothpointer_Click(); });
+    add(m_menu, "StartMin", "Minimize on START", true, [this] { m_app.Options().StartMin_Click(); });
     add(m_menu, "mousesaver", "MouseSaver", true, [this] { m_app.mousesaver_Click(); });
     separator(m_menu, "linechar3");
     add(m_menu, "CD", "Click Detection Enabled", true, [this] { m_app.CD_Click(); });
     add(m_menu, "eht", "Enable HotKeys", true, [this] { m_app.eht_Click(); });
-    add(m_menu, "KA", "Keep Alive!", false, {});
+    add(m_menu, "KA", "Keep Alive!", false, [this] { m_app.KeepAlivePage().KA_Click(); });
     separator(m_menu, "linechar4");
-    add(m_menu, "sww", "Start with Windows", true, {});
-    add(m_menu, "as1", "AutoStart", true, {});
-    add(m_menu, "errlog", "Error Logging", true, [&options] { options.errorLogging = !options.errorLogging; });
+    add(m_menu, "sww", "Start with Windows", true, [this] { m_app.StartWithWindowsItem().sww_Click(); });
+    add(m_menu, "as1", "AutoStart", true, [this] { m_app.Options().as1_Click(); });
+    add(m_menu, "errlog", "Error Logging", true, [this] { m_app.Options().errlog_Click(); });
     separator(m_menu, "linechar5");
     add(m_menu, "changecolors", "Change Colors", false, {});
     separator(m_menu, "linechar9");
-    add(m_menu, "totclicks", "Total Clicks: ", false, {});
+    add(m_menu, "totclicks", "Total Clicks: ", false, [this] {
+        m_app.Options().totclicks_Click();
+        RefreshCounterItem();
+    });
     separator(m_menu, "linechar6");
     QMenu* about = m_menu->addMenu("About");
     about->setObjectName("ab");
@@ -313,6 +321,26 @@ QAction* MainWindow::MenuItem(const QString& name) const {
 }
 
 void MainWindow::PopUp(QMenu* menu, QPoint at) { menu->exec(at); }
+
+void MainWindow::ShowLoadSetDialog() {
+    if (!m_loadSet) {
+        m_loadSet = new LoadSetDialog(this, m_app, [this] { EndWithoutShutDown(); });
+        m_loadSet->setPalette(QApplication::palette());
+    }
+    m_loadSet->show();
+    m_loadSet->raise();
+}
+
+void MainWindow::EndWithoutShutDown() {
+    // A loaded set is in Settings.ini now: nothing may write over it.
+    m_skipShutDown = true;
+    close();
+    QApplication::exit(0);
+}
+
+void MainWindow::CloseOtherWindows() {
+    if (m_loadSet) m_loadSet->close();
+}
 
 void MainWindow::ShowMainMenu(bool refreshCounter) {
     if (refreshCounter) RefreshCounterItem();
@@ -470,8 +498,10 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    m_app.Life().FormQueryUnload();
-    m_app.Life().FormUnload();
+    if (!m_skipShutDown) {
+        m_app.Life().FormQueryUnload();
+        m_app.Life().FormUnload();
+    }
     event->accept();
 }
 

@@ -2,6 +2,7 @@
 
 #include <QMenu>
 #include <QPoint>
+#include <QPointer>
 #include <QScrollBar>
 #include <QWidget>
 #include <map>
@@ -37,6 +38,7 @@ public:
     void MoveTo(double x, double y) override;
     double Width() const override { return width(); }
     double Height() const override { return height(); }
+    void CloseOtherWindows() override;
 
     QMenu* MainMenu() { return m_menu; }
     QMenu* ClickTypeMenu() { return m_tcMenu; }
@@ -78,6 +80,8 @@ private:
     void ShowMainMenu(bool refreshCounter);
     void BeginDrag();
     void RunThen(void (Tapwell::*run)());
+    void ShowLoadSetDialog();
+    void EndWithoutShutDown();
 
     Tapwell& m_app;
     QWidget* m_titleBar = nullptr;
@@ -106,6 +110,8 @@ private:
     QMenu* m_noteMenu = nullptr;
     std::map<QString, QAction*> m_items;
     bool m_closePending = false;
+    bool m_skipShutDown = false;
+    QPointer<QWidget> m_loadSet;
     bool m_dragging = false;
     QPoint m_dragOffset;
 };

@@ -1,14 +1,51 @@
+// Tapwell: creates the desktop's services, the application and its window.
 #include <QApplication>
-#include <QLabel>
+#include <QLocale>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 
-#include "common/Version.h"
+#include "app/Lifecycle.h"
+#include "app/Tapwell.h"
+#include "common/DataPaths.h"
+#include "common/NumberText.h"
+#include "platform/CreateServices.h"
+#include "platform/qt/QtDialogs.h"
+#include "window/MainWindow.h"
 
-// The program's entry until the desktop services are in place.
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QLabel window(QString::fromStdString(tapwell::AppCaption()));
-    window.setObjectName("frmMain");
-    window.resize(259, 120);
+    using namespace tapwell;
+    // Clicks and keys go to X; the window must be on X too, also in a Wayland
+    // session that offers XWayland.
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "xcb", 1);
+    // Before Qt: without a usable display Qt would abort without a word the user can act on.
+    PlatformServices services = CreateServices();
+    if (!services.problem.empty()) {
+        std::fprintf(stderr, "tapwell: %s\n", services.problem.c_str());
+        return 1;
+    }
+    QApplication application(argc, argv);
+    QApplication::setApplicationName("Tapwell");
+    SetDecimalSeparator(QLocale().decimalPoint().toStdString());
+
+    const DataFolderInputs inputs = GatherDataFolderInputs();
+    const std::filesystem::path dataFolder = ResolveDataFolder(inputs);
+    std::error_code ignored;
+    std::filesystem::create_directories(dataFolder, ignored);
+
+    Tapwell app(TapwellServices{*services.input, *services.eventLoop, *services.dialogs, *services.shell,
+                                *services.systemInfo, *services.autostart},
+                dataFolder);
+    app.SetProgramFolder(inputs.programFolder);
+    MainWindow window(app);
+    app.SetWindowHost(&window);
+    if (auto* dialogs = dynamic_cast<QtDialogs*>(services.dialogs.get())) dialogs->SetParent(&window);
     window.show();
-    return app.exec();
+    // Start-up runs once the window is on the screen: its questions and an
+    // auto-started run then have a window to belong to.
+    QTimer::singleShot(0, &window, [&app] { app.Life().FormLoad(); });
+    const int status = application.exec();
+    app.SetWindowHost(nullptr);
+    return status;
 }
