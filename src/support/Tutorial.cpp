@@ -1,0 +1,63 @@
+#include "support/Tutorial.h"
+
+#include "settings/SettingsKeys.h"
+
+namespace tapwell {
+namespace {
+
+enum Change : signed char { kKeep = 0, kMark = 1, kUnmark = -1 };
+
+// Each paragraph marks the fields it explains and unmarks the previous ones.
+// Columns in StepField order: X, Y, minutes, seconds, clicks, loop count.
+constexpr std::array<std::array<Change, 6>, 5> kChanges = {{
+    {kKeep, kKeep, kMark, kMark, kKeep, kKeep},
+    {kMark, kMark, kUnmark, kUnmark, kKeep, kKeep},
+    {kUnmark, kUnmark, kKeep, kKeep, kMark, kKeep},
+    {kKeep, kKeep, kKeep, kKeep, kUnmark, kMark},
+    {kKeep, kKeep, kKeep, kKeep, kKeep, kUnmark},
+}};
+static_assert(static_cast<int>(StepField::X) == 0 && static_cast<int>(StepField::Y) == 1 &&
+              static_cast<int>(StepField::Minutes) == 2 && static_cast<int>(StepField::Seconds) == 3 &&
+              static_cast<int>(StepField::Clicks) == 4 && static_cast<int>(StepField::Loops) == 5);
+
+}  // namespace
+
+Tutorial::Tutorial(EngineState& state, SettingsStore& settings, WindowHost& window,
+                   std::function<void(const WriteResult&)> reportWriteFailure)
+    : m_state(state), m_settings(settings), m_window(window), m_reportWriteFailure(std::move(reportWriteFailure)) {}
+
+void Tutorial::Form_Load() {
+    m_counter = 0;
+    m_text = kIntro;
+    m_nextCaption = kNextCaption;
+    m_closeVisible = true;
+    m_helpVisible = false;
+    if (WriteResult result = m_settings.WriteSetting(keys::kFormSection, keys::kFirstRunKey, "1");
+        !result && m_reportWriteFailure) {
+        m_reportWriteFailure(result);
+    }
+}
+
+Tutorial::After Tutorial::Command1_Click() {
+    if (m_counter > kLastParagraph) return After::CloseWindow;
+    const size_t n = static_cast<size_t>(m_counter);
+    m_text = kParagraphs[n];
+    for (size_t field = 0; field < kChanges[n].size(); ++field) {
+        if (kChanges[n][field] != kKeep) m_state.tutorialMarks[field] = kChanges[n][field] == kMark;
+    }
+    m_window.StateChanged(StateChange::Marks);
+    if (m_counter == kLastParagraph) {
+        m_closeVisible = false;
+        m_nextCaption = kCloseCaption;
+        m_helpVisible = true;
+    }
+    ++m_counter;
+    return After::FocusMainWindow;
+}
+
+void Tutorial::Command2_Click() {
+    m_state.tutorialMarks.fill(false);
+    m_window.StateChanged(StateChange::Marks);
+}
+
+}  // namespace tapwell
