@@ -6,7 +6,7 @@ FUZZ_BUILD ?= build-fuzz
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 120
 
-.PHONY: all deps build run test bench fuzz clean
+.PHONY: all deps build run test test-wine bench fuzz clean
 
 all: build
 
@@ -22,8 +22,14 @@ build: deps $(BUILD)/CMakeCache.txt
 run: build
 	@scripts/run-tapwell $(BUILD)/tapwell
 
-test: build
+test: build test-wine
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The Windows build (mingw-w64, CMakePresets.json) and its tests under wine.
+test-wine: deps
+	cmake --preset mingw
+	cmake --build --preset mingw -j $(JOBS)
+	ctest --preset mingw
 
 bench: deps
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release
