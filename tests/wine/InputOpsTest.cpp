@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/Clicks.h"
 #include "engine/KeyDescription.h"
+#include "platform/win32/Win32EventLoop.h"
 #include "platform/win32/Win32InputOps.h"
 
 namespace tapwell {
@@ -143,6 +145,31 @@ TEST_F(InputOpsTest, AKeyHeldDownShowsInItsState) {
     SendInput(1, &up, sizeof up);
     PumpFor(50);
     EXPECT_EQ(m_input.GetAsyncKeyState(0x75) & 0x8000, 0);
+}
+
+// The engine's own routines on the Win32 backends: a glide, a burst of
+// clicks pumped through the event loop, and typed text.
+TEST_F(InputOpsTest, TheEnginesGlideAndClickBurstReachTheWindow) {
+    Win32EventLoop loop;
+    ASSERT_TRUE(m_input.SetCursorPos(kLeft + 5, kTop + 5));
+    GlideTo(m_input, loop, static_cast<std::int16_t>(kLeft + 61), static_cast<std::int16_t>(kTop + 44));
+    EXPECT_EQ(m_input.GetCursorPos(), (ScreenPoint{kLeft + 61, kTop + 44}));
+    ClickLeftTimes(m_input, loop, "3");
+    ClickRightTimes(m_input, loop, "1.5");  // rounds to 2
+    PumpFor(200);
+    ASSERT_EQ(g_received.size(), 10u);
+    for (size_t i = 0; i < g_received.size(); ++i) {
+        SCOPED_TRACE(i);
+        const bool left = i < 6;
+        const bool down = i % 2 == 0;
+        EXPECT_EQ(g_received[i].message,
+                  left ? (down ? WM_LBUTTONDOWN : WM_LBUTTONUP) : (down ? WM_RBUTTONDOWN : WM_RBUTTONUP));
+        EXPECT_EQ(g_received[i].x, 61);
+        EXPECT_EQ(g_received[i].y, 44);
+    }
+    EXPECT_TRUE(SendKeys(m_input, "Hi~", true));
+    PumpFor(200);
+    EXPECT_EQ(g_typed, L"Hi\r");
 }
 
 }  // namespace
