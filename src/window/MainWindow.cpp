@@ -26,7 +26,9 @@
 #include "options/SettingsSets.h"
 #include "options/StartWithWindows.h"
 #include "window/Art.h"
+#include "window/ColourSelector.h"
 #include "window/LoadSetDialog.h"
+#include "window/ThemePainter.h"
 #include "window/PanelFrame.h"
 
 namespace tapwell {
@@ -286,7 +288,7 @@ void MainWindow::BuildMenus() {
     add(m_menu, "as1", "AutoStart", true, [this] { m_app.Options().as1_Click(); });
     add(m_menu, "errlog", "Error Logging", true, [this] { m_app.Options().errlog_Click(); });
     separator(m_menu, "linechar5");
-    add(m_menu, "changecolors", "Change Colors", false, {});
+    add(m_menu, "changecolors", "Change Colors", false, [this] { ShowColourSelector(); });
     separator(m_menu, "linechar9");
     add(m_menu, "totclicks", "Total Clicks: ", false, [this] {
         m_app.Options().totclicks_Click();
@@ -340,6 +342,27 @@ void MainWindow::EndWithoutShutDown() {
 
 void MainWindow::CloseOtherWindows() {
     if (m_loadSet) m_loadSet->close();
+    if (m_colours) m_colours->close();
+}
+
+void MainWindow::ShowColourSelector() {
+    if (!m_colours) m_colours = new ColourSelector(m_app, [this] { ApplyColours(); }, this);
+    m_colours->show();
+    m_colours->raise();
+}
+
+void MainWindow::ApplyColours() {
+    EngineState& state = m_app.State();
+    const ColourWord oldIdle = state.ThemeFontColour();
+    const ThemeColours theme = ReadTheme(m_app.Settings());
+    state.themeFontColor = theme.fontColor;
+    // Step numbers at rest take the theme's text colour, as every label does.
+    const ColourWord idle = state.ThemeFontColour();
+    for (ColourWord& c : state.numberColours) {
+        if (c == oldIdle) c = idle;
+    }
+    ApplyTheme(this, theme);
+    m_table->Refresh();
 }
 
 void MainWindow::ShowMainMenu(bool refreshCounter) {

@@ -39,6 +39,7 @@ public:
     double Width() const override { return width(); }
     double Height() const override { return height(); }
     void CloseOtherWindows() override;
+    void ApplyColours() override;
 
     QMenu* MainMenu() { return m_menu; }
     QMenu* ClickTypeMenu() { return m_tcMenu; }
@@ -81,6 +82,7 @@ private:
     void BeginDrag();
     void RunThen(void (Tapwell::*run)());
     void ShowLoadSetDialog();
+    void ShowColourSelector();
     void EndWithoutShutDown();
 
     Tapwell& m_app;
@@ -112,6 +114,7 @@ private:
     bool m_closePending = false;
     bool m_skipShutDown = false;
     QPointer<QWidget> m_loadSet;
+    QPointer<QWidget> m_colours;
     bool m_dragging = false;
     QPoint m_dragOffset;
 };
