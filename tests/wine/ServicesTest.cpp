@@ -5,6 +5,8 @@
 #include <windows.h>
 
 #include "common/DataPaths.h"
+#include "helpers/TempFolder.h"
+#include "platform/win32/Win32Shell.h"
 
 namespace tapwell {
 namespace {
@@ -29,6 +31,25 @@ TEST(ServicesTest, TheProgramFolderHoldsThisExecutable) {
     EXPECT_TRUE(inputs.xdgConfigHome.has_value());
     EXPECT_EQ(ResolveDataFolder(inputs), inputs.tapwellHome ? std::filesystem::path(*inputs.tapwellHome)
                                                             : inputs.programFolder);
+}
+
+TEST(ServicesTest, TheShellStartsAProgramInTheFolderItIsGivenAndReportsAMissingOne) {
+    test::TempFolder folder;
+    const auto program = folder / "Caf\u00e9 Tapwell.exe";
+    std::filesystem::copy_file(TAPWELL_STUB_EXE, program);
+    Win32Shell shell;
+    ShellRequest request;
+    request.operation = "open";
+    request.target = reinterpret_cast<const char*>(program.u8string().c_str());
+    request.folder = reinterpret_cast<const char*>(folder.Path().u8string().c_str());
+    request.show = kShowHidden;
+    EXPECT_GT(shell.Open(request), 32);
+    const auto until = GetTickCount() + 20000;
+    while (!std::filesystem::exists(folder / "started.txt") && GetTickCount() < until) Sleep(50);
+    EXPECT_TRUE(std::filesystem::exists(folder / "started.txt"));
+
+    request.target = reinterpret_cast<const char*>((folder / "missing.exe").u8string().c_str());
+    EXPECT_LE(shell.Open(request), 32);
 }
 
 }  // namespace
