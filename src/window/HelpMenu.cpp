@@ -1,0 +1,71 @@
+#include "window/HelpMenu.h"
+
+#include <QAction>
+#include <cstdlib>
+
+#include "app/Tapwell.h"
+#include "support/HelpLocation.h"
+#include "window/AboutBox.h"
+#include "window/MainWindow.h"
+#include "window/TutorialWindow.h"
+
+namespace tapwell {
+namespace {
+
+#ifdef _WIN32
+constexpr bool kWindows = true;
+#else
+constexpr bool kWindows = false;
+#endif
+
+template <typename Window>
+Window* OpenChild(QWidget& mainWindow, const char* name) {
+    // They delete themselves on close, a little later: one that is hidden
+    // already is on its way out and must not be shown again.
+    for (Window* child : mainWindow.findChildren<Window*>(name, Qt::FindDirectChildrenOnly)) {
+        if (child->isVisible()) return child;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+HelpAndUpdates MakeHelp(Tapwell& app) {
+    return HelpAndUpdates(app.Services().shell, app.Settings(), [&app] { return app.HelpFile(); });
+}
+
+void ConnectHelpMenu(MainWindow& window, Tapwell& app) {
+    const char* path = std::getenv("PATH");
+    app.SetHelpFile(ChooseHelpFile(HelpFileInputs{app.ProgramFolder(), kWindows, path ? path : ""}));
+    app.Errors().SetSupportAddress(MakeHelp(app).Maker().supportMail);
+
+    auto connectItem = [&window](const char* name, auto handler) {
+        if (QAction* item = window.MenuItem(name)) QObject::connect(item, &QAction::triggered, &window, handler);
+    };
+    connectItem("AboutForm", [&window, &app] { ShowAboutBox(window, app); });
+    connectItem("sim", [&window, &app] { OpenTutorialWindow(window, app); });
+    connectItem("Help", [&app] { MakeHelp(app).Help_Click(); });
+    connectItem("cfu", [&app] { MakeHelp(app).cfu_Click(); });
+}
+
+void ShowAboutBox(QWidget& mainWindow, Tapwell& app) {
+    AboutBox* box = OpenChild<AboutBox>(mainWindow, "frmAbout");
+    if (!box) box = new AboutBox(&mainWindow, app);
+    box->show();
+    box->raise();
+    box->activateWindow();
+}
+
+void OpenTutorialWindow(QWidget& mainWindow, Tapwell& app) {
+    TutorialWindow* tutorial = OpenChild<TutorialWindow>(mainWindow, "frmSimulator");
+    if (!tutorial) tutorial = new TutorialWindow(&mainWindow, app);
+    tutorial->show();
+    tutorial->raise();
+}
+
+void CloseHelpWindows(QWidget& mainWindow) {
+    if (AboutBox* box = OpenChild<AboutBox>(mainWindow, "frmAbout")) box->close();
+    if (TutorialWindow* tutorial = OpenChild<TutorialWindow>(mainWindow, "frmSimulator")) tutorial->close();
+}
+
+}  // namespace tapwell

@@ -1,0 +1,86 @@
+#include "window/TutorialWindow.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+#include "app/Tapwell.h"
+#include "options/ColourTheme.h"
+#include "support/HelpAndUpdates.h"
+#include "window/HelpMenu.h"
+#include "window/ThemePainter.h"
+
+namespace tapwell {
+namespace {
+
+// Laid out in pixels at 96 dots per inch (15 twips each).
+constexpr QSize kClientSize(312, 148);
+
+QString ToQString(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+}  // namespace
+
+TutorialWindow::TutorialWindow(QWidget* mainWindow, Tapwell& app)
+    : QWidget(mainWindow, Qt::Dialog),
+      m_mainWindow(mainWindow),
+      m_app(app),
+      m_tutorial(app.State(), app.Settings(), app.Window(),
+                 [&app](const WriteResult& result) { app.ReportWriteFailure(result); }) {
+    setObjectName("frmSimulator");
+    setWindowTitle(ToQString(Tutorial::kCaption));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFixedSize(kClientSize);
+
+    m_text = new QLabel(this);
+    m_text->setObjectName("Label1");
+    m_text->setGeometry(8, 4, 297, 109);
+    m_text->setWordWrap(true);
+    m_text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    m_close = new QPushButton(ToQString(Tutorial::kCloseCaption), this);
+    m_close->setObjectName("Command2");
+    m_close->setGeometry(4, 120, 65, 25);
+    connect(m_close, &QPushButton::clicked, this, [this] { Command2_Click(); });
+    m_help = new QPushButton(ToQString(Tutorial::kHelpCaption), this);
+    m_help->setObjectName("Command3");
+    m_help->setGeometry(172, 120, 65, 25);
+    connect(m_help, &QPushButton::clicked, this, [this] { Command3_Click(); });
+    m_next = new QPushButton(this);
+    m_next->setObjectName("Command1");
+    m_next->setGeometry(244, 120, 65, 25);
+    connect(m_next, &QPushButton::clicked, this, [this] { Command1_Click(); });
+
+    ApplyTheme(this, ReadTheme(app.Settings()));
+    m_tutorial.Form_Load();
+    PlaceBesideMainWindow();
+    Refresh();
+}
+
+void TutorialWindow::PlaceBesideMainWindow() {
+    const QRect main = m_mainWindow->frameGeometry();
+    move(main.x() + main.width(), main.y());
+}
+
+void TutorialWindow::Command1_Click() {
+    if (m_tutorial.Command1_Click() == Tutorial::After::CloseWindow) {
+        close();
+        return;
+    }
+    Refresh();
+    m_mainWindow->activateWindow();
+}
+
+void TutorialWindow::Command2_Click() {
+    m_tutorial.Command2_Click();
+    close();
+}
+
+void TutorialWindow::Command3_Click() { MakeHelp(m_app).OpenHelp(HelpAndUpdates::kTutorialWindow); }
+
+void TutorialWindow::Refresh() {
+    m_text->setText(ToQString(m_tutorial.Text()));
+    m_next->setText(ToQString(m_tutorial.NextCaption()));
+    m_close->setVisible(m_tutorial.CloseVisible());
+    m_help->setVisible(m_tutorial.HelpVisible());
+}
+
+}  // namespace tapwell
