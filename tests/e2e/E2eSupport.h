@@ -1,0 +1,49 @@
+#pragma once
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ChildProcess.h"
+#include "TargetWindow.h"
+#include "engine/EventLoop.h"
+
+namespace tapwell::test {
+
+// Runs the event loop until `done` holds or the time is up; whether it held.
+inline bool RunLoopUntil(EventLoop& loop, const std::function<bool()>& done,
+                         std::chrono::milliseconds timeout) {
+    const TimePoint deadline = loop.Now() + timeout;
+    while (!done()) {
+        if (loop.Now() >= deadline) return false;
+        loop.WaitForEvents(std::min(deadline, loop.Now() + std::chrono::milliseconds(10)));
+    }
+    return true;
+}
+
+// Runs a program to its end and returns its standard output.
+inline std::string ProgramOutput(const std::vector<std::string>& args) {
+    ChildProcess child(args, true);
+    std::string output, line;
+    while (child.ReadLine(line, std::chrono::seconds(10))) output += line + "\n";
+    child.Wait();
+    return output;
+}
+
+// Everything the target logged before the first line that `isMarker` picks,
+// once that line has come; every line when it does not come in time.
+inline std::vector<std::string> LinesBefore(const TargetWindow& target,
+                                            const std::function<bool(const std::string&)>& isMarker,
+                                            std::chrono::milliseconds timeout) {
+    target.WaitForLines(1, isMarker, timeout);
+    std::vector<std::string> before;
+    for (const std::string& line : target.Lines()) {
+        if (isMarker(line)) break;
+        before.push_back(line);
+    }
+    return before;
+}
+
+}  // namespace tapwell::test
