@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <algorithm>
 
 #include "app/Tapwell.h"
 #include "common/ColourWords.h"
@@ -54,6 +55,11 @@ AboutBox::AboutBox(QWidget* parent, Tapwell& app) : QWidget(parent, Qt::Dialog),
     m_webSite = AddLabel("Label4", QString::fromStdString(maker.webSite), 9.75, QRect(76, 56, 157, 16));
     m_webSite->setToolTip("Launch my website");
     for (QLabel* link : {m_mail, m_webSite}) {
+        // An address longer than its place (a font wider than the design's,
+        // a long stored address) widens the link up to the box's edge
+        // rather than being cut off.
+        const int wanted = std::min(link->sizeHint().width(), kClientSize.width() - 4 - link->x());
+        if (wanted > link->width()) link->resize(wanted, link->height());
         // Themes leave the links blue, so they still read as links.
         link->setProperty("tag", "ignore");
         QPalette p = link->palette();

@@ -101,8 +101,16 @@ TEST_F(HelpWindowsTest, TheAboutBoxShowsTheVersionAndTheMakersAddresses) {
     EXPECT_EQ(box->WebSiteLink()->text(), "http://www.tapwell.example/");
     EXPECT_EQ(box->MailLink()->toolTip(), "Email me");
     EXPECT_EQ(box->WebSiteLink()->toolTip(), "Launch my website");
-    EXPECT_EQ(box->MailLink()->geometry(), QRect(76, 36, 151, 16));
-    EXPECT_EQ(box->WebSiteLink()->geometry(), QRect(76, 56, 157, 16));
+    // At their places, at least as wide as designed, and wide enough for the whole address.
+    EXPECT_EQ(box->MailLink()->pos(), QPoint(76, 36));
+    EXPECT_EQ(box->WebSiteLink()->pos(), QPoint(76, 56));
+    EXPECT_EQ(box->MailLink()->height(), 16);
+    EXPECT_GE(box->MailLink()->width(), 151);
+    EXPECT_GE(box->WebSiteLink()->width(), 157);
+    for (QLabel* link : {box->MailLink(), box->WebSiteLink()}) {
+        EXPECT_GE(link->width(), link->sizeHint().width()) << link->text().toStdString();
+        EXPECT_LE(link->geometry().right(), box->width() - 4);
+    }
     EXPECT_EQ(Child<QLabel>(box, "Label6")->pos(), QPoint(8, 4));
     EXPECT_EQ(Child<QLabel>(box, "Label1")->pos(), QPoint(260, 32));
     EXPECT_TRUE(Child<QLabel>(box, "Label6")->font().bold());
