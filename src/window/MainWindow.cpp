@@ -27,6 +27,7 @@
 #include "options/StartWithWindows.h"
 #include "window/Art.h"
 #include "window/ColourSelector.h"
+#include "window/HelpMenu.h"
 #include "window/LoadSetDialog.h"
 #include "window/ThemePainter.h"
 #include "window/PanelFrame.h"
@@ -341,9 +342,12 @@ void MainWindow::EndWithoutShutDown() {
 }
 
 void MainWindow::CloseOtherWindows() {
+    CloseHelpWindows(*this);
     if (m_loadSet) m_loadSet->close();
     if (m_colours) m_colours->close();
 }
+
+void MainWindow::OpenTutorial() { OpenTutorialWindow(*this, m_app); }
 
 void MainWindow::ShowColourSelector() {
     if (!m_colours) m_colours = new ColourSelector(m_app, [this] { ApplyColours(); }, this);

@@ -40,6 +40,7 @@ public:
     double Height() const override { return height(); }
     void CloseOtherWindows() override;
     void ApplyColours() override;
+    void OpenTutorial() override;
 
     QMenu* MainMenu() { return m_menu; }
     QMenu* ClickTypeMenu() { return m_tcMenu; }

@@ -12,6 +12,7 @@
 #include "common/NumberText.h"
 #include "platform/CreateServices.h"
 #include "platform/qt/QtDialogs.h"
+#include "window/HelpMenu.h"
 #include "window/MainWindow.h"
 
 int main(int argc, char** argv) {
@@ -40,6 +41,7 @@ int main(int argc, char** argv) {
     app.SetProgramFolder(inputs.programFolder);
     MainWindow window(app);
     app.SetWindowHost(&window);
+    ConnectHelpMenu(window, app);
     if (auto* dialogs = dynamic_cast<QtDialogs*>(services.dialogs.get())) dialogs->SetParent(&window);
     window.show();
     // Start-up runs once the window is on the screen: its questions and an
