@@ -55,11 +55,7 @@ AboutBox::AboutBox(QWidget* parent, Tapwell& app) : QWidget(parent, Qt::Dialog),
     m_webSite = AddLabel("Label4", QString::fromStdString(maker.webSite), 9.75, QRect(76, 56, 157, 16));
     m_webSite->setToolTip("Launch my website");
     for (QLabel* link : {m_mail, m_webSite}) {
-        // An address longer than its place (a font wider than the design's,
-        // a long stored address) widens the link up to the box's edge
-        // rather than being cut off.
-        const int wanted = std::min(link->sizeHint().width(), kClientSize.width() - 4 - link->x());
-        if (wanted > link->width()) link->resize(wanted, link->height());
+        FitLink(link);
         // Themes leave the links blue, so they still read as links.
         link->setProperty("tag", "ignore");
         QPalette p = link->palette();
@@ -104,6 +100,28 @@ QLabel* AboutBox::AddLabel(const QString& name, const QString& text, double poin
         label->move(place.topLeft());
     }
     return label;
+}
+
+void AboutBox::FitLink(QLabel* link) {
+    // An address longer than its place (a font wider than the design's, a
+    // long stored address) may take the free room to its right, up to the
+    // next label or the box's edge; what still does not fit gets a smaller
+    // font rather than being cut off.
+    int right = kClientSize.width() - 4;
+    for (QLabel* other : findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+        const QRect g = other->geometry();
+        if (other != link && g.left() > link->x() && g.top() < link->geometry().bottom() &&
+            g.bottom() > link->y()) {
+            right = std::min(right, g.left() - 4);
+        }
+    }
+    const int room = std::max(link->width(), right - link->x());
+    QFont font = link->font();
+    while (link->sizeHint().width() > room && font.pointSizeF() > 7.0) {
+        font.setPointSizeF(font.pointSizeF() - 0.25);
+        link->setFont(font);
+    }
+    link->resize(std::max(link->width(), std::min(link->sizeHint().width(), room)), link->height());
 }
 
 void AboutBox::Command1_Click() { close(); }

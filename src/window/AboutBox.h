@@ -33,6 +33,7 @@ protected:
 private:
     QLabel* AddLabel(const QString& name, const QString& text, double points, QRect place);
     void Underline(QLabel* link, bool on);
+    void FitLink(QLabel* link);
 
     Tapwell& m_app;
     QLabel* m_webSite = nullptr;

@@ -14,6 +14,7 @@ namespace {
 
 // Laid out in pixels at 96 dots per inch (15 twips each).
 constexpr QSize kClientSize(312, 148);
+constexpr double kTextPoints = 8.25;
 
 QString ToQString(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
@@ -35,6 +36,9 @@ TutorialWindow::TutorialWindow(QWidget* mainWindow, Tapwell& app)
     m_text->setGeometry(8, 4, 297, 109);
     m_text->setWordWrap(true);
     m_text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QFont font;
+    font.setFamilies({"MS Sans Serif", "DejaVu Sans"});
+    m_text->setFont(font);
 
     m_close = new QPushButton(ToQString(Tutorial::kCloseCaption), this);
     m_close->setObjectName("Command2");
@@ -78,6 +82,14 @@ void TutorialWindow::Command3_Click() { MakeHelp(m_app).OpenHelp(HelpAndUpdates:
 
 void TutorialWindow::Refresh() {
     m_text->setText(ToQString(m_tutorial.Text()));
+    // The longest paragraph must show whole in the label's fixed place.
+    QFont font = m_text->font();
+    font.setPointSizeF(kTextPoints);
+    m_text->setFont(font);
+    while (m_text->heightForWidth(m_text->width()) > m_text->height() && font.pointSizeF() > 6.5) {
+        font.setPointSizeF(font.pointSizeF() - 0.25);
+        m_text->setFont(font);
+    }
     m_next->setText(ToQString(m_tutorial.NextCaption()));
     m_close->setVisible(m_tutorial.CloseVisible());
     m_help->setVisible(m_tutorial.HelpVisible());

@@ -107,9 +107,11 @@ TEST_F(HelpWindowsTest, TheAboutBoxShowsTheVersionAndTheMakersAddresses) {
     EXPECT_EQ(box->MailLink()->height(), 16);
     EXPECT_GE(box->MailLink()->width(), 151);
     EXPECT_GE(box->WebSiteLink()->width(), 157);
+    const QRect build = Child<QLabel>(box, "Label1")->geometry();
     for (QLabel* link : {box->MailLink(), box->WebSiteLink()}) {
         EXPECT_GE(link->width(), link->sizeHint().width()) << link->text().toStdString();
         EXPECT_LE(link->geometry().right(), box->width() - 4);
+        EXPECT_FALSE(link->geometry().intersects(build)) << link->text().toStdString();
     }
     EXPECT_EQ(Child<QLabel>(box, "Label6")->pos(), QPoint(8, 4));
     EXPECT_EQ(Child<QLabel>(box, "Label1")->pos(), QPoint(260, 32));
@@ -271,7 +273,10 @@ TEST_F(HelpWindowsTest, NextWalksThroughTheFieldsOfTheFirstRow) {
     for (size_t i = 0; i < red.size(); ++i) {
         QTest::mouseClick(tutorial->NextButton(), Qt::LeftButton);
         EXPECT_EQ(RedFields(), red[i]) << "press " << i + 1;
-        EXPECT_EQ(tutorial->Text()->text().toStdString(), Tutorial::kParagraphs[i]);
+        QLabel* text = tutorial->Text();
+        EXPECT_EQ(text->text().toStdString(), Tutorial::kParagraphs[i]);
+        // Shown whole: the wrapped paragraph fits its place.
+        EXPECT_LE(text->heightForWidth(text->width()), text->height()) << "press " << i + 1;
     }
     EXPECT_FALSE(tutorial->CloseButton()->isVisible());
     EXPECT_TRUE(tutorial->HelpButton()->isVisible());
