@@ -39,8 +39,12 @@ void ConnectHelpMenu(MainWindow& window, Tapwell& app) {
     app.SetHelpFile(ChooseHelpFile(HelpFileInputs{app.ProgramFolder(), kWindows, path ? path : ""}));
     app.Errors().SetSupportAddress(MakeHelp(app).Maker().supportMail);
 
+    // Calling this again (the program folder changed) must not open things twice.
     auto connectItem = [&window](const char* name, auto handler) {
-        if (QAction* item = window.MenuItem(name)) QObject::connect(item, &QAction::triggered, &window, handler);
+        QAction* item = window.MenuItem(name);
+        if (!item || item->property("helpMenuConnected").toBool()) return;
+        item->setProperty("helpMenuConnected", true);
+        QObject::connect(item, &QAction::triggered, &window, handler);
     };
     connectItem("AboutForm", [&window, &app] { ShowAboutBox(window, app); });
     connectItem("sim", [&window, &app] { OpenTutorialWindow(window, app); });

@@ -17,7 +17,7 @@ HelpAndUpdates MakeHelp(Tapwell& app);
 // Updates...". Call once, after the program folder is known: it also picks
 // the help document the program opens (the compiled one where a viewer can
 // read it, else the HTML version) and gives the error report the support
-// address from the settings.
+// address from the settings. Calling it again only picks those again.
 void ConnectHelpMenu(MainWindow& window, Tapwell& app);
 
 // Shows the about box, or the one already open.

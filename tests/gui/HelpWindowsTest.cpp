@@ -228,11 +228,16 @@ TEST_F(HelpWindowsTest, HelpAndCheckForUpdatesOpenForTheMainWindow) {
     EXPECT_EQ(app.HelpFile(), folder.Path() / "help" / "index.html");
 }
 
-TEST_F(HelpWindowsTest, TheHelpFileFoundBesideTheProgramIsTheOneOpened) {
-    std::filesystem::create_directories(folder / "help");
-    folder.Write("help/index.html", "<html></html>");
-    ConnectHelpMenu(main, app);
-    EXPECT_EQ(app.HelpFile(), folder.Path() / "help" / "index.html");
+TEST_F(HelpWindowsTest, TheHelpFileFoundUnderShareIsTheOneOpened) {
+    // A program in <prefix>/bin with its help installed in <prefix>/share/tapwell/help.
+    std::filesystem::create_directories(folder / "bin");
+    std::filesystem::create_directories(folder / "share" / "tapwell" / "help");
+    folder.Write("share/tapwell/help/index.html", "<html></html>");
+    app.SetProgramFolder(folder / "bin");
+    ConnectHelpMenu(main, app);  // again: it picks the file again, and connects nothing twice
+    main.MenuItem("Help")->trigger();
+    const std::filesystem::path installed = folder.Path() / "share" / "tapwell" / "help" / "index.html";
+    EXPECT_EQ(shell.Requests(), (std::vector<ShellRequest>{Request("frmMain", installed.string(), 3)}));
 }
 
 TEST_F(HelpWindowsTest, TheErrorReportGoesToTheStoredSupportAddress) {
