@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Wait accuracy and stop latency of the run engine on the real Qt event loop
+# and X11 input, on a virtual X server of its own (tapwell_timingbench prints
+# the figures and fails when a goal is missed).
+#   bench/engine-timing.sh BUILD_FOLDER      (QUICK=1 for a short run)
+set -euo pipefail
+build=$(cd "${1:?usage: bench/engine-timing.sh BUILD_FOLDER}" && pwd)
+bench="$build/tests/e2e/tapwell_timingbench"
+[[ -x "$bench" ]] || { echo "engine-timing: $bench is missing (a build with the GUI and tests on makes it)" >&2; exit 1; }
+for tool in Xvfb xdotool; do
+  command -v "$tool" >/dev/null || { echo "engine-timing: $tool is not installed (scripts/install-deps)" >&2; exit 1; }
+done
+
+work=$(mktemp -d)
+xvfb=
+cleanup() {
+  [[ -n "$xvfb" ]] && kill "$xvfb" 2>/dev/null
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Xvfb picks a free display itself and writes its number to fd 3.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" 2>/dev/null &
+xvfb=$!
+for _ in $(seq 200); do [[ -s "$work/display" ]] && break; sleep 0.05; done
+[[ -s "$work/display" ]] || { echo "engine-timing: Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$(head -n1 "$work/display")"
+
+args=()
+[[ "${QUICK:-0}" == 1 ]] && args+=(--quick)
+"$bench" "${args[@]}"
