@@ -51,6 +51,24 @@ void BM_SaveStepTableAndTexts(benchmark::State& state) {
     std::filesystem::remove_all(file.parent_path());
 }
 
+// The way shut-down and Save Settings save the table: both routines in one
+// batch, one read and one write of the file.
+void BM_SaveTableAndTextsInOneBatch(benchmark::State& state) {
+    StepTable table = MakeTable(static_cast<int>(state.range(0)));
+    auto file = BenchFile();
+    SettingsStore store(file);
+    SaveStepTable(store, table);
+    SaveStepTexts(store, table);
+    for (auto _ : state) {
+        WriteResult result = store.Update([&](ProfileFile& f) {
+            SaveStepTable(f, table);
+            SaveStepTexts(f, table);
+        });
+        if (!result) state.SkipWithError("write failed");
+    }
+    std::filesystem::remove_all(file.parent_path());
+}
+
 // A first save into a file that has none of the keys yet.
 void BM_SaveStepTableIntoNewFile(benchmark::State& state) {
     StepTable table = MakeTable(static_cast<int>(state.range(0)));
@@ -79,6 +97,7 @@ void BM_LoadStepTable(benchmark::State& state) {
 }
 
 BENCHMARK(BM_SaveStepTableAndTexts)->Arg(4096)->Arg(32768)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveTableAndTextsInOneBatch)->Arg(4096)->Arg(32768)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveStepTableIntoNewFile)->Arg(4096)->Arg(32768)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadStepTable)->Arg(4096)->Arg(32768)->Unit(benchmark::kMillisecond);
 

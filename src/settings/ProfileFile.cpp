@@ -25,7 +25,12 @@ std::optional<std::string_view> SectionName(std::string_view line) {
     return Trim(t.substr(1, close - 1));
 }
 
-bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
+bool HasLineBreak(std::string_view s) {
+    for (char c : s) {
+        if (c == '\r' || c == '\n') return true;
+    }
+    return false;
+}
 
 char FoldChar(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -55,6 +60,22 @@ std::uint32_t ProfileFile::KeyIndex::Find(const ProfileFile& file, const std::ve
         const Slot& slot = m_slots[i];
         if (slot.line == kNone) return kNone;
         if (slot.hash == static_cast<std::uint32_t>(hash) && EqualsIgnoringAsciiCase(file.KeyOf(lines[slot.line]), key)) return slot.line;
+    }
+}
+
+bool ProfileFile::KeyIndex::InsertIfAbsent(const ProfileFile& file, const std::vector<Line>& lines,
+                                           std::string_view key, std::uint64_t hash, std::uint32_t lineIndex) {
+    if ((m_used + 1) * 2 > m_slots.size()) Grow();
+    const size_t mask = m_slots.size() - 1;
+    const auto low = static_cast<std::uint32_t>(hash);
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        Slot& slot = m_slots[i];
+        if (slot.line == kNone) {
+            slot = Slot{low, lineIndex};
+            ++m_used;
+            return true;
+        }
+        if (slot.hash == low && EqualsIgnoringAsciiCase(file.KeyOf(lines[slot.line]), key)) return false;
     }
 }
 
@@ -147,9 +168,8 @@ void ProfileFile::AddLine(std::uint32_t begin, std::uint32_t length) {
     if (line.isKey) {
         std::string_view key = KeyOf(line);
         std::uint64_t hash = HashFolded(key);
-        if (section.keys.Find(*this, section.lines, key, hash) == KeyIndex::kNone) {
-            section.keys.Insert(hash, static_cast<std::uint32_t>(section.lines.size()));
-        } else {
+        if (!section.keys.InsertIfAbsent(*this, section.lines, key, hash,
+                                         static_cast<std::uint32_t>(section.lines.size()))) {
             section.uniqueKeys = false;
         }
     }

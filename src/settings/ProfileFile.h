@@ -62,6 +62,9 @@ private:
         std::uint32_t Find(const ProfileFile& file, const std::vector<Line>& lines, std::string_view key,
                            std::uint64_t hash) const;  // kNone when absent
         void Insert(std::uint64_t hash, std::uint32_t lineIndex);
+        // One probe: inserts the key unless it is there already; false if it was.
+        bool InsertIfAbsent(const ProfileFile& file, const std::vector<Line>& lines, std::string_view key,
+                            std::uint64_t hash, std::uint32_t lineIndex);
         void Reserve(size_t keys);
         static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 
