@@ -146,11 +146,18 @@ public:
         // Every window timer ticks: the three that always run, click
         // detection, the digit hot keys and the mouse saver's 10 ms watch.
         EngineTimers& timers = m_app.Timers();
-        timers.timer2->SetEnabled(true);
-        timers.timer4->SetEnabled(true);
         timers.scrSaver->SetInterval(kSaverWatchInterval);
-        timers.scrSaver->SetEnabled(true);
+        SetWindowTimers(true);
         m_app.State().options.startMin = false;
+    }
+
+    // The window's timers on or off; off gives the loop's own figures.
+    void SetWindowTimers(bool on) {
+        EngineTimers& timers = m_app.Timers();
+        for (IntervalTimer* timer : {timers.timer1.get(), timers.timer2.get(), timers.timer3.get(),
+                                     timers.timer4.get(), timers.timer5.get(), timers.scrSaver.get()}) {
+            timer->SetEnabled(on);
+        }
     }
 
     // Returns the lateness of each wait in milliseconds; counts early returns.
@@ -262,6 +269,18 @@ int main(int argc, char** argv) {
         // Drift: the 10 ms series above ran back to back. Each wait has its own
         // deadline, so lateness must not grow along the series (medians, so a
         // single wake delayed by the machine's other work does not count).
+        // The same waits with the window's timers off: what the loop and the
+        // machine give on their own, to tell the timers' share from the rest.
+        bench.SetWindowTimers(false);
+        for (const Series& s : {series[0], series[1]}) {
+            int early = 0;
+            const std::vector<double> late = bench.Waits(s.seconds, s.count, early);
+            std::printf("  %-8s %6d %8.3f %8.3f %8.3f %8.3f %6d   (window timers off, for comparison)\n", s.name,
+                        s.count, *std::min_element(late.begin(), late.end()), Percentile(late, 50),
+                        Percentile(late, 99), *std::max_element(late.begin(), late.end()), early);
+        }
+        bench.SetWindowTimers(true);
+
         const size_t n = first.size(), tenth = std::max<size_t>(n / 10, 1);
         const double total = std::accumulate(first.begin(), first.end(), 0.0);
         const double head = MedianOf(first, 0, tenth), tail = MedianOf(first, n - tenth, n);
@@ -289,8 +308,9 @@ int main(int argc, char** argv) {
             fromPress.push_back(a);
             fromSpawn.push_back(b);
         }
-        std::printf("Stop latency: Escape by xdotool during a 60 s wait until the run has ended, %d trials (ms)\n",
-                    trials);
+        std::printf("Stop latency: Escape by xdotool during a 60 s wait until the run has ended, %d trials (ms);"
+                    " Escape is polled every %lld ms\n",
+                    trials, static_cast<long long>(kEscapeInterval.count()));
         std::printf("  %-28s %8s %8s %8s %8s\n", "from", "min", "median", "p99", "max");
         std::printf("  %-28s %8.2f %8.2f %8.2f %8.2f\n", "key press at the X server",
                     *std::min_element(fromPress.begin(), fromPress.end()), Percentile(fromPress, 50),
