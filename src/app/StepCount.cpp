@@ -24,9 +24,11 @@ constexpr double kRowHeight = 19;
 constexpr double kPanelExtra = 16.667;
 constexpr double kViewHeight = 298.2;
 constexpr double kScrollSpan = 300;
-// The scroll maximum is counted in units of 25.6 px, a little less than the
-// 25.67 px the panel moves per unit, so the last row always comes into view.
-constexpr double kScrollDivisor = 25.6;
+// The scroll maximum is counted in the 25.67 px the panel moves per unit. A
+// smaller divisor (25.6) gives the same maximum up to a few hundred rows but
+// scrolls past the end of a long table: at 32768 rows the last 90 rows' worth
+// of scrolling would show nothing at all.
+constexpr double kScrollDivisor = 25.67;
 constexpr double kControlBarHeight = 37;
 constexpr double kBelowControlBar = 4;
 constexpr int kRowsWithoutScrolling = 10;

@@ -42,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LayoutCase{10, 299.004, 404.004, false, 0},  // the control bar right under the panel
                       LayoutCase{11, 324.671, 403.2, true, -1},    // seen through 298.2 px
                       LayoutCase{20, 555.674, 403.2, true, -10},
-                      LayoutCase{32768, 841098.59, 403.2, true, -32844}));
+                      LayoutCase{32768, 841098.59, 403.2, true, -32754}));  // counted in 25.67 px units
 
 class StepCountTest : public WindowLogFixture {
 protected:
@@ -227,3 +227,17 @@ TEST_F(StepCountTest, RebuildForACountOfZeroLeavesTheSingleRow) {
 
 }  // namespace
 }  // namespace tapwell::test
+
+namespace tapwell {
+namespace {
+
+TEST(StepCountLayout, ScrollingToTheEndOfTheLongestTableShowsItsLastRow) {
+    TableLayout layout = StepCount::ComputeLayout(32768, 32768);
+    const double scrolled = -layout.scrollMax * 25.67;
+    const double lastRowTop = 40 + 32767 * (385.0 / 15.0);
+    EXPECT_GE(lastRowTop - scrolled, 40.0);          // not scrolled away above the headings' line
+    EXPECT_LE(lastRowTop + 19 - scrolled, 298.2);    // and above the control bar
+}
+
+}  // namespace
+}  // namespace tapwell
