@@ -1,5 +1,7 @@
 #include "window/Art.h"
 
+#include <algorithm>
+
 #include <QLinearGradient>
 #include <QPainterPath>
 #include <QPixmap>
@@ -96,72 +98,51 @@ void PressedGlyph(QPainter& p, const QRectF& r, Glyph glyph) {
     p.restore();
 }
 
-void OnTopSwitch(QPainter& p, const QRectF& r, bool on) {
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    if (on) {
-        Plate(p, r, QColor(120, 230, 255), QColor(20, 150, 210), true);
-        Caption(p, r, "ON TOP", QColor(255, 255, 200), r.height() * 0.75, true);
-    } else {
-        Plate(p, r, QColor(70, 90, 110), QColor(35, 45, 60), false);
-        Caption(p, r, "ON TOP", QColor(170, 180, 190), r.height() * 0.75, false);
-    }
-    p.restore();
-}
+namespace {
 
-void StartButton(QPainter& p, const QRectF& r, bool pressed) {
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    Plate(p, r, QColor(255, 250, 90), QColor(230, 190, 0), pressed);
-    Caption(p, r, "START", QColor(80, 50, 0), r.height() * 0.6, pressed);
-    p.restore();
-}
+struct PlateLook {
+    QColor top, bottom, text;
+};
+constexpr double kLampRoom = 7;
 
-void StopButton(QPainter& p, const QRectF& r, bool pressed) {
+// A labelled plate: the image buttons of the window differ only in colours,
+// caption, the caption's size and whether a lamp is lit.
+void LabelledPlate(QPainter& p, const QRectF& r, const PlateLook& look, const QString& caption, double textScale,
+                   bool pressed, bool lamp = false) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    Plate(p, r, QColor(240, 80, 70), QColor(170, 20, 20), pressed);
-    Caption(p, r, "STOP", Qt::white, r.height() * 0.55, pressed);
-    p.restore();
-}
-
-void LoopButton(QPainter& p, const QRectF& r, bool on) {
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    Plate(p, r, QColor(60, 190, 180), QColor(10, 110, 110), on);
-    Caption(p, r.adjusted(0, 0, on ? -7 : 0, 0), "LOOP", Qt::white, r.height() * 0.45, on);
-    if (on) {
-        QRectF lamp(r.right() - 10, r.center().y() - 3, 6, 6);
-        QRadialGradient glow(lamp.center(), 5);
+    Plate(p, r, look.top, look.bottom, pressed);
+    Caption(p, r.adjusted(0, 0, lamp ? -kLampRoom : 0, 0), caption, look.text, r.height() * textScale, pressed);
+    if (lamp) {
+        const double d = std::min(6.0, r.height() * 0.45);
+        QRectF bulb(r.right() - kLampRoom - 2 + (kLampRoom - d) / 2, r.center().y() - d / 2, d, d);
+        QRadialGradient glow(bulb.center(), d);
         glow.setColorAt(0, QColor(190, 255, 170));
         glow.setColorAt(1, QColor(0, 170, 0));
         p.setPen(QPen(QColor(0, 80, 0), 0.8));
         p.setBrush(glow);
-        p.drawEllipse(lamp);
+        p.drawEllipse(bulb);
     }
     p.restore();
 }
 
-void SmallStart(QPainter& p, const QRectF& r, bool pressed) {
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    Plate(p, r, QColor(255, 250, 90), QColor(230, 190, 0), pressed);
-    Caption(p, r, "START", QColor(80, 50, 0), r.height() * 0.8, pressed);
-    p.restore();
+const PlateLook kStartLook{QColor(255, 250, 90), QColor(230, 190, 0), QColor(80, 50, 0)};
+const PlateLook kStopLook{QColor(240, 80, 70), QColor(170, 20, 20), Qt::white};
+const PlateLook kLoopLook{QColor(60, 190, 180), QColor(10, 110, 110), Qt::white};
+const PlateLook kOnTopOffLook{QColor(70, 90, 110), QColor(35, 45, 60), QColor(170, 180, 190)};
+const PlateLook kOnTopOnLook{QColor(120, 230, 255), QColor(20, 150, 210), QColor(255, 255, 200)};
+
+}  // namespace
+
+void OnTopSwitch(QPainter& p, const QRectF& r, bool on) {
+    LabelledPlate(p, r, on ? kOnTopOnLook : kOnTopOffLook, "ON TOP", 0.75, on);
 }
 
-void SmallLoop(QPainter& p, const QRectF& r, bool on) {
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    Plate(p, r, QColor(60, 190, 180), QColor(10, 110, 110), on);
-    Caption(p, r.adjusted(0, 0, on ? -6 : 0, 0), "LOOP", Qt::white, r.height() * 0.8, on);
-    if (on) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(80, 255, 80));
-        p.drawEllipse(QRectF(r.right() - 8, r.center().y() - 2.5, 5, 5));
-    }
-    p.restore();
-}
+void StartButton(QPainter& p, const QRectF& r, bool pressed) { LabelledPlate(p, r, kStartLook, "START", 0.6, pressed); }
+void StopButton(QPainter& p, const QRectF& r, bool pressed) { LabelledPlate(p, r, kStopLook, "STOP", 0.55, pressed); }
+void LoopButton(QPainter& p, const QRectF& r, bool on) { LabelledPlate(p, r, kLoopLook, "LOOP", 0.45, on, on); }
+void SmallStart(QPainter& p, const QRectF& r, bool pressed) { LabelledPlate(p, r, kStartLook, "START", 0.8, pressed); }
+void SmallLoop(QPainter& p, const QRectF& r, bool on) { LabelledPlate(p, r, kLoopLook, "LOOP", 0.8, on, on); }
 
 void ClickTypeMarker(QPainter& p, const QRectF& r) {
     p.save();
