@@ -4,7 +4,9 @@
 #include <QPushButton>
 
 #include "app/Tapwell.h"
+#include "options/ColourTheme.h"
 #include "options/SettingsSets.h"
+#include "window/ThemePainter.h"
 
 namespace tapwell {
 
@@ -24,6 +26,7 @@ LoadSetDialog::LoadSetDialog(QWidget* parent, Tapwell& app, std::function<void()
     m_load->setEnabled(false);
     connect(m_list, &QListWidget::itemClicked, this, [this] { m_load->setEnabled(true); });
     connect(m_load, &QPushButton::clicked, this, [this] { Load(); });
+    ApplyTheme(this, ReadTheme(app.Settings()));
 }
 
 void LoadSetDialog::Load() {
