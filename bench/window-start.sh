@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# The real program on a virtual X server of its own: time from starting it to
+# its first mapped window, and its memory with a table of 32768 steps.
+#   bench/window-start.sh BUILD_FOLDER      (RUNS=5 by default)
+set -euo pipefail
+build=$(cd "${1:?usage: bench/window-start.sh BUILD_FOLDER}" && pwd)
+runs=${RUNS:-5}
+program="$build/tapwell"
+[[ -x "$program" ]] || { echo "window-start: $program is missing" >&2; exit 1; }
+for tool in Xvfb xwininfo; do
+  command -v "$tool" >/dev/null || { echo "window-start: $tool is not installed (scripts/install-deps)" >&2; exit 1; }
+done
+
+work=$(mktemp -d)
+chmod 700 "$work"
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" 2>/dev/null &
+pids+=($!)
+for _ in $(seq 200); do [[ -s "$work/display" ]] && break; sleep 0.05; done
+export DISPLAY=":$(head -n1 "$work/display")"
+export XDG_RUNTIME_DIR=$work
+
+# start STEPS: starts the program on a table of STEPS steps; prints milliseconds to
+# its first window and leaves its pid in $work/pid.
+start() {
+  local home="$work/home-$1-$RANDOM"
+  mkdir -p "$home"
+  printf '[StepCount]\r\n#=%s\r\n[FORM]\r\nStartMin=0\r\n' "$1" > "$home/Settings.ini"
+  local t0 t1
+  t0=$(date +%s%N)
+  TAPWELL_HOME="$home" "$program" >/dev/null 2>&1 &
+  echo $! > "$work/pid"
+  until xwininfo -root -tree 2>/dev/null | grep -q ' 259x'; do sleep 0.005; done
+  t1=$(date +%s%N)
+  echo $(( (t1 - t0) / 1000000 ))
+}
+
+stop() {
+  local pid
+  pid=$(cat "$work/pid")
+  kill "$pid" 2>/dev/null || true
+  while kill -0 "$pid" 2>/dev/null; do sleep 0.01; done
+}
+
+times=()
+for _ in $(seq "$runs"); do
+  times+=("$(start 5)")
+  stop
+done
+sorted=$(printf '%s\n' "${times[@]}" | sort -n | tr '\n' ' ')
+echo "window-start: start to first window, 5 steps, $runs runs (ms): $sorted"
+
+start 32768 >/dev/null
+sleep 2
+rss=$(awk '/VmRSS/ {print $2}' "/proc/$(cat "$work/pid")/status")
+echo "window-start: memory with 32768 steps: $(( rss / 1024 )) MiB resident"
+stop
