@@ -41,6 +41,7 @@
 #include "platform/fake/RecordingShell.h"
 #include "platform/fake/ScriptedDialogs.h"
 #include "platform/qt/QtEventLoop.h"
+#include "platform/qt/InputWatcher.h"
 #include "platform/x11/X11InputOps.h"
 
 // Xlib last: its macros (None, Bool, KeyPress, ...) clash with Qt's names.
@@ -149,7 +150,15 @@ public:
         timers.scrSaver->SetInterval(kSaverWatchInterval);
         SetWindowTimers(true);
         m_app.State().options.startMin = false;
+        // As the program does: Escape acts as soon as its event arrives.
+        m_watcher = std::make_unique<InputWatcher>(input.ConnectionFd(), [this] { m_app.InputArrived(); });
+        input.SetEventsQueuedListener([this] {
+            QTimer::singleShot(0, m_watcher.get(), [this] { m_app.InputArrived(); });
+        });
     }
+    ~Bench() { m_input.SetEventsQueuedListener({}); }
+    Bench(const Bench&) = delete;
+    Bench& operator=(const Bench&) = delete;
 
     // The window's timers on or off; off gives the loop's own figures.
     void SetWindowTimers(bool on) {
@@ -223,6 +232,7 @@ private:
     FakeSystemInfo m_system;
     FakeAutostart m_autostart;
     Tapwell m_app;
+    std::unique_ptr<InputWatcher> m_watcher;  // after the app: it calls into it
 };
 
 }  // namespace

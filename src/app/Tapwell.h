@@ -71,6 +71,8 @@ public:
     void Command2_Click() { m_multiRun.Command2_Click(); }
     void Command3_Click() { m_singleRun.Command3_Click(); }
     void StopRun() { m_control.StopRun(); }
+    // Input has arrived: Escape acts now rather than at its next poll.
+    void InputArrived() { m_control.EscapePoll(); }
 
     // The switches.
     void SetTableLoop(bool on);         // LOOP of the control bar; stored at once

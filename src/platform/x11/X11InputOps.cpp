@@ -169,7 +169,12 @@ ScreenPoint X11InputOps::GetCursorPos() {
                       &buttons)) {
         m_lastPos = {rootX, rootY};
     }
+    NotifyIfQueued();
     return m_lastPos;
+}
+
+void X11InputOps::NotifyIfQueued() {
+    if (m_onQueued && XEventsQueued(m_display, QueuedAlready) > 0) m_onQueued();
 }
 
 bool X11InputOps::SetCursorPos(std::int32_t x, std::int32_t y) {
@@ -457,5 +462,7 @@ bool X11InputOps::Finish(bool wait) {
     XFlush(m_display);
     return true;
 }
+
+int X11InputOps::ConnectionFd() const { return ConnectionNumber(m_display); }
 
 }  // namespace tapwell

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <array>
 #include <bitset>
 #include <chrono>
@@ -35,6 +37,14 @@ public:
     // the user in `problem` when there is no display or it lacks XTEST,
     // XInput 2 or XKEYBOARD.
     static std::unique_ptr<X11InputOps> Open(const char* displayName, std::string& problem);
+
+    // The connection's socket: readable when key or button events wait, so an
+    // event loop can react to a key at once instead of at the next poll.
+    int ConnectionFd() const;
+    // Called when a round trip has left events waiting in the connection's
+    // queue: the socket is then no longer readable, so a watcher of it would
+    // not see them until more input comes.
+    void SetEventsQueuedListener(std::function<void()> listener) { m_onQueued = std::move(listener); }
 
     ~X11InputOps() override;
     X11InputOps(const X11InputOps&) = delete;
@@ -80,7 +90,10 @@ private:
     bool ClickButton(unsigned int button);
     bool Finish(bool wait);
 
+    void NotifyIfQueued();
+
     _XDisplay* m_display;
+    std::function<void()> m_onQueued;
     int m_xiOpcode;
     int m_xkbEventBase;
     unsigned long m_root = 0;
