@@ -382,7 +382,7 @@ TEST_F(LifecycleTest, TheLargestTableLoadsWithItsLastRowAndNote) {
     EXPECT_EQ(state.table.Row(32767).x, "last");
     EXPECT_EQ(state.table.Row(32767).button, ClickButton::Right);
     EXPECT_EQ(app.Editor().NoteFor(32767), "the end");
-    EXPECT_EQ(state.layout.scrollMax, -32844);
+    EXPECT_EQ(state.layout.scrollMax, -32754);  // counted in the row pitch
     EXPECT_TRUE(dialogs.Log().empty());
 }
 
