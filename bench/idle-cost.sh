@@ -14,20 +14,7 @@ for tool in Xvfb xdotool; do
   command -v "$tool" >/dev/null || { echo "idle-cost: $tool is not installed (scripts/install-deps)" >&2; exit 1; }
 done
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" 2>/dev/null &
-pids+=($!)
-for _ in $(seq 200); do [[ -s "$work/display" ]] && break; sleep 0.05; done
-[[ -s "$work/display" ]] || { echo "idle-cost: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(head -n1 "$work/display")"
+source "$(dirname "$0")/lib/xvfb-session.sh" idle-cost
 
 mkdir "$work/home"
 printf '%s\r\n' "[StepCount]" "#=2" "[X]" "0=600" "1=800" "[Y]" "0=300" "1=500" \

@@ -11,20 +11,7 @@ for tool in Xvfb xwininfo; do
   command -v "$tool" >/dev/null || { echo "window-start: $tool is not installed (scripts/install-deps)" >&2; exit 1; }
 done
 
-work=$(mktemp -d)
-chmod 700 "$work"
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" 2>/dev/null &
-pids+=($!)
-for _ in $(seq 200); do [[ -s "$work/display" ]] && break; sleep 0.05; done
-export DISPLAY=":$(head -n1 "$work/display")"
-export XDG_RUNTIME_DIR=$work
+source "$(dirname "$0")/lib/xvfb-session.sh" window-start
 
 # start STEPS: starts the program on a table of STEPS steps; prints milliseconds to
 # its first window and leaves its pid in $work/pid.

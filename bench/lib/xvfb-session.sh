@@ -1,0 +1,21 @@
+# Sourced by the benchmark scripts: a scratch folder in $work, the list $pids
+# of processes that are ended (and the folder removed) on exit, and a virtual
+# X server of their own on $DISPLAY.
+#   source "$(dirname "$0")/lib/xvfb-session.sh" NAME     (NAME prefixes messages)
+session_name=${1:-benchmark}
+work=$(mktemp -d)
+chmod 700 "$work"
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+# Xvfb picks a free display itself and writes its number to fd 3.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" 2>/dev/null &
+pids+=($!)
+for _ in $(seq 200); do [[ -s "$work/display" ]] && break; sleep 0.05; done
+[[ -s "$work/display" ]] || { echo "$session_name: Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$(head -n1 "$work/display")"
+export XDG_RUNTIME_DIR=$work
