@@ -8,6 +8,9 @@ namespace tapwell {
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
 bool IsValidUtf8(std::string_view bytes);
 
+// Appends one code point as UTF-8 (1 to 4 bytes).
+void AppendUtf8(std::string& out, char32_t codePoint);
+
 // Windows-1252 bytes as UTF-8. The five bytes that code page leaves undefined
 // map to the code points of the same value, as the Windows conversion does.
 std::string Cp1252ToUtf8(std::string_view bytes);

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include "common/TextEncoding.h"
 
 namespace tapwell {
 namespace {
@@ -52,24 +53,6 @@ constexpr std::size_t kNameShownInError = 24;  // a pasted paragraph in braces s
 
 [[noreturn]] void Fail(const std::string& problem, std::size_t index) {
     throw KeyDescriptionError(problem + " in the keys to send at position " + std::to_string(index + 1));
-}
-
-void AppendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
 }
 
 // Strict UTF-8 (no overlong forms, surrogates or code points above U+10FFFF).

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/TextEncoding.h"
 #include "engine/KeyDescription.h"
 
 namespace {
@@ -28,24 +29,6 @@ constexpr std::size_t kKeyCount = sizeof kNames / sizeof kNames[0];
 // The round trip writes every character and key, so keep it to inputs that
 // stay fast; the limits themselves are checked on every input.
 constexpr std::size_t kRoundTripMax = 20000;
-
-void AppendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
 
 void CheckStroke(const KeyStroke& s) {
     const auto key = static_cast<std::size_t>(s.key);
@@ -71,10 +54,10 @@ std::string Write(const std::vector<KeyStroke>& strokes) {
             text += '}';
         } else if (std::u32string_view(U"+^%~(){}").find(s.character) != std::u32string_view::npos) {
             text += '{';
-            AppendUtf8(text, s.character);
+            tapwell::AppendUtf8(text, s.character);
             text += '}';
         } else {
-            AppendUtf8(text, s.character);
+            tapwell::AppendUtf8(text, s.character);
         }
     }
     return text;
