@@ -31,6 +31,7 @@ constexpr int kWindowLeft = 13;
 constexpr int kWindowTop = 7;
 
 struct WindowPlace {
+    std::string id;
     int x = -1;
     int y = -1;
 };
@@ -44,6 +45,7 @@ WindowPlace FindProgramWindow() {
         const std::string geometry = ProgramOutput({"xdotool", "getwindowgeometry", id});
         std::smatch match;
         if (std::regex_search(geometry, match, std::regex(R"(Position: (-?\d+),(-?\d+))"))) {
+            place.id = id;
             place.x = std::stoi(match[1]);
             place.y = std::stoi(match[2]);
             if (place.x == kWindowLeft && place.y == kWindowTop) break;
@@ -64,6 +66,62 @@ bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeou
 bool ClickAt(int x, int y) {
     return RunProgram({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "1"}) == 0;
 }
+
+bool MoveTo(int x, int y) { return RunProgram({"xdotool", "mousemove", std::to_string(x), std::to_string(y)}) == 0; }
+
+bool PressKey(const std::string& key) { return RunProgram({"xdotool", "key", key}) == 0; }
+
+// Types into whatever field has the keyboard focus, a key at a time.
+bool TypeText(const std::string& text) {
+    return RunProgram({"xdotool", "type", "--delay", "30", text}) == 0;
+}
+
+// Places in the step table, in the window's pixels: the table panel begins at
+// (8, 104), its first row 40 pixels lower, each later row one pitch further.
+constexpr int kTableLeft = 8;
+constexpr int kTableTop = 104;
+constexpr double kRowPitch = 385.0 / 15.0;
+
+int RowTop(int row) { return kTableTop + static_cast<int>(std::lround(40 + row * kRowPitch)); }
+
+struct FieldColumn {
+    int x, width;
+};
+constexpr FieldColumn kSecondsColumn{56, 25};
+constexpr FieldColumn kXColumn{96, 25};
+constexpr FieldColumn kYColumn{120, 25};
+constexpr FieldColumn kClicksColumn{160, 18};
+
+// Clicks into a row's field, which gives it the focus with the caret at the end.
+bool ClickField(const WindowPlace& window, int row, FieldColumn column) {
+    return ClickAt(window.x + kTableLeft + column.x + column.width / 2, window.y + RowTop(row) + 9);
+}
+
+// The square that makes a row click the right button.
+bool ClickRightSquare(const WindowPlace& window, int row) {
+    return ClickAt(window.x + kTableLeft + 188 + 4, window.y + RowTop(row) - 1 + 4);
+}
+
+// Waits until the program's visible main window stands at its start-up place.
+bool WaitForMainWindow(WindowPlace& window) {
+    return WaitFor([&] {
+        window = FindProgramWindow();
+        return window.x == kWindowLeft && window.y == kWindowTop;
+    }, 20s);
+}
+
+// START: the control bar's first image, below a table of `steps` rows.
+bool ClickStart(const WindowPlace& window, int steps) {
+    const TableLayout layout = StepCount::ComputeLayout(steps, steps);
+    const int startX = window.x + 6 + 4 + 104 / 2;
+    const int startY = window.y + static_cast<int>(std::lround(layout.frame5Top)) + 5 + 24 / 2;
+    return ClickAt(startX, startY);
+}
+
+// The close image of the title bar, as a user closes the program.
+bool ClickClose(const WindowPlace& window) { return ClickAt(window.x + 6 + 222 + 8, window.y - 4 + 10 + 7); }
+
+bool IsButtonLine(const std::string& line) { return line.rfind("Button", 0) == 0; }
 
 TEST(ProgramE2eTest, StartRunsTheStoredTableAndCloseWritesTheSettings) {
     test::XvfbServer server;
@@ -90,19 +148,10 @@ TEST(ProgramE2eTest, StartRunsTheStoredTableAndCloseWritesTheSettings) {
 
     // Start-up moves the window into place once the table is loaded.
     WindowPlace window;
-    ASSERT_TRUE(WaitFor([&] {
-        window = FindProgramWindow();
-        return window.x == kWindowLeft && window.y == kWindowTop;
-    }, 20s)) << "the main window is at " << window.x << "," << window.y;
+    ASSERT_TRUE(WaitForMainWindow(window)) << "the main window is at " << window.x << "," << window.y;
 
-    // START: the control bar's first image, below a table of two rows.
-    const TableLayout layout = StepCount::ComputeLayout(2, 2);
-    const int startX = window.x + 6 + 4 + 104 / 2;
-    const int startY = window.y + static_cast<int>(std::lround(layout.frame5Top)) + 5 + 24 / 2;
-    ASSERT_TRUE(ClickAt(startX, startY));
-
-    const auto isButton = [](const std::string& line) { return line.rfind("Button", 0) == 0; };
-    target.WaitForLines(4, isButton, 10s);
+    ASSERT_TRUE(ClickStart(window, 2));
+    target.WaitForLines(4, IsButtonLine, 10s);
     EXPECT_EQ(target.Lines(), (std::vector<std::string>{
                                   "ButtonPress button=1 x=600 y=300",
                                   "ButtonRelease button=1 x=600 y=300",
@@ -110,8 +159,7 @@ TEST(ProgramE2eTest, StartRunsTheStoredTableAndCloseWritesTheSettings) {
                                   "ButtonRelease button=3 x=800 y=500",
                               }));
 
-    // The close image of the title bar, as a user closes the program.
-    ASSERT_TRUE(ClickAt(window.x + 6 + 222 + 8, window.y - 4 + 10 + 7));
+    ASSERT_TRUE(ClickClose(window));
     const auto totalWritten = [&] {
         return ProfileFile::FromBytes(home.Read("Settings.ini")).Read("Clicks", "Total#") == "2";
     };
@@ -121,6 +169,92 @@ TEST(ProgramE2eTest, StartRunsTheStoredTableAndCloseWritesTheSettings) {
     EXPECT_EQ(written.Read("StepCount", "#"), "2");
     EXPECT_EQ(written.Read("X", "1"), "800");
     EXPECT_EQ(written.Read("RLClick", "1"), "1");
+}
+
+
+TEST(ProgramE2eTest, ThreeStepsSetInTheWindowRunAndAreSaved) {
+    test::XvfbServer server;
+    ASSERT_FALSE(server.Name().empty()) << "Xvfb did not start";
+    setenv("DISPLAY", server.Name().c_str(), 1);
+    test::TargetWindow target(/*shareFocus=*/true);
+    ASSERT_TRUE(target.Ready());
+
+    // Three empty rows; everything else is set in the window.
+    test::TempFolder home;
+    home.Write("Settings.ini",
+               "[StepCount]\r\n#=3\r\n"
+               "[Clicks]\r\nTotal#=0\r\n"
+               "[FORM]\r\nLoop=no\r\nStartMin=0\r\nMouseSaver=0\r\nAction=0\r\n");
+    ChildProcess program({"env", "QT_QPA_PLATFORM=xcb", "TAPWELL_HOME=" + home.Path().string(), TAPWELL_PROGRAM});
+    ASSERT_TRUE(program.Started());
+    WindowPlace window;
+    ASSERT_TRUE(WaitForMainWindow(window)) << "the main window is at " << window.x << "," << window.y;
+
+    // The keyboard focus, as a window manager gives it on the first click:
+    // this server has none, and the target window took the focus at its start.
+    ASSERT_EQ(RunProgram({"xdotool", "windowfocus", "--sync", window.id}), 0);
+
+    // Interval and clicks of each row, typed.
+    for (int row = 0; row < 3; ++row) {
+        ASSERT_TRUE(ClickField(window, row, kSecondsColumn));
+        ASSERT_TRUE(TypeText("0.2"));
+        ASSERT_TRUE(ClickField(window, row, kClicksColumn));
+        ASSERT_TRUE(TypeText("1"));
+    }
+    // The second step clicks the right button.
+    ASSERT_TRUE(ClickRightSquare(window, 1));
+
+    // Pressing in a row's interval field makes it the row F12 fills next; F12
+    // takes the pointer's position as the live read-out shows it, then moves
+    // on to the following row.
+    ASSERT_TRUE(ClickField(window, 0, kSecondsColumn));
+    for (auto [x, y] : {std::pair{600, 300}, std::pair{700, 400}}) {
+        ASSERT_TRUE(MoveTo(x, y));
+        std::this_thread::sleep_for(300ms);  // the read-out follows the pointer every 50 ms
+        ASSERT_TRUE(PressKey("F12"));
+        std::this_thread::sleep_for(300ms);  // the capture poll runs every 100 ms
+    }
+
+    // The third position typed.
+    ASSERT_TRUE(ClickField(window, 2, kXColumn));
+    ASSERT_TRUE(TypeText("500"));
+    ASSERT_TRUE(ClickField(window, 2, kYColumn));
+    ASSERT_TRUE(TypeText("600"));
+
+    ASSERT_TRUE(ClickStart(window, 3));
+    target.WaitForLines(6, IsButtonLine, 15s);
+    std::vector<std::string> buttons;
+    for (const std::string& line : target.Lines()) {
+        if (IsButtonLine(line)) buttons.push_back(line);
+    }
+    EXPECT_EQ(buttons, (std::vector<std::string>{
+                           "ButtonPress button=1 x=600 y=300",
+                           "ButtonRelease button=1 x=600 y=300",
+                           "ButtonPress button=3 x=700 y=400",
+                           "ButtonRelease button=3 x=700 y=400",
+                           "ButtonPress button=1 x=500 y=600",
+                           "ButtonRelease button=1 x=500 y=600",
+                       }));
+
+    // The run ends a second after the last step; closing then saves the table.
+    std::this_thread::sleep_for(1500ms);
+    ASSERT_TRUE(ClickClose(window));
+    const auto totalWritten = [&] {
+        return ProfileFile::FromBytes(home.Read("Settings.ini")).Read("Clicks", "Total#") == "3";
+    };
+    ASSERT_TRUE(WaitFor(totalWritten, 10s)) << home.Read("Settings.ini");
+    EXPECT_EQ(program.Wait(), 0);
+    const ProfileFile written = ProfileFile::FromBytes(home.Read("Settings.ini"));
+    const std::vector<std::pair<std::string, std::vector<std::string>>> expected = {
+        {"X", {"600", "700", "500"}},   {"Y", {"300", "400", "600"}}, {"SEC", {"0.2", "0.2", "0.2"}},
+        {"#", {"1", "1", "1"}},         {"RLClick", {"0", "1", "0"}}, {"MIN", {"0", "0", "0"}},
+    };
+    for (const auto& [section, values] : expected) {
+        for (size_t row = 0; row < values.size(); ++row) {
+            EXPECT_EQ(written.Read(section, std::to_string(row)), values[row]) << section << " row " << row;
+        }
+    }
+    EXPECT_EQ(written.Read("StepCount", "#"), "3");
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <clocale>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -70,13 +71,17 @@ std::string Escaped(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: tapwell_target LOGFILE\n");
+    // --share-focus: let other windows take the keyboard focus, for tests that
+    // type into the program's own fields.
+    const bool shareFocus = argc == 3 && std::strcmp(argv[1], "--share-focus") == 0;
+    if (argc != 2 && !shareFocus) {
+        std::fprintf(stderr, "usage: tapwell_target [--share-focus] LOGFILE\n");
         return 2;
     }
-    std::FILE* log = std::fopen(argv[1], "w");
+    const char* logPath = argv[argc - 1];
+    std::FILE* log = std::fopen(logPath, "w");
     if (!log) {
-        std::perror(argv[1]);
+        std::perror(logPath);
         return 1;
     }
     std::setlocale(LC_CTYPE, "");
@@ -168,7 +173,7 @@ int main(int argc, char** argv) {
                 break;
             case FocusOut:
                 // Nothing else should take the focus in a test; take it back if it happens.
-                if (event.xfocus.mode == NotifyNormal && event.xfocus.detail != NotifyInferior) {
+                if (!shareFocus && event.xfocus.mode == NotifyNormal && event.xfocus.detail != NotifyInferior) {
                     XSetInputFocus(display, window, RevertToParent, CurrentTime);
                 }
                 break;

@@ -5,9 +5,11 @@
 
 namespace tapwell::test {
 
-TargetWindow::TargetWindow() {
-    m_process = std::make_unique<ChildProcess>(
-        std::vector<std::string>{TAPWELL_TARGET_CLIENT, (m_folder / "events.log").string()}, true);
+TargetWindow::TargetWindow(bool shareFocus) {
+    std::vector<std::string> args{TAPWELL_TARGET_CLIENT};
+    if (shareFocus) args.push_back("--share-focus");
+    args.push_back((m_folder / "events.log").string());
+    m_process = std::make_unique<ChildProcess>(args, true);
     std::string line;
     m_ready = m_process->ReadLine(line, std::chrono::seconds(10)) && line == "ready";
 }
