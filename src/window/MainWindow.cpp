@@ -54,6 +54,9 @@ PictureWidget::Painter PressedGlyphPainter(const bool& pressed, art::Glyph glyph
 MainWindow::MainWindow(Tapwell& app, QWidget* parent) : QWidget(parent), m_app(app) {
     setObjectName("frmMain");
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    // Users hover over the window while they work in another program: the
+    // notes and hints should show there too, not only when it is active.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     setWindowIcon(art::WindowIcon());
     setCursor(art::WindowCursor());
     setMouseTracking(true);

@@ -19,6 +19,8 @@ void PictureWidget::SetPainter(Painter painter) {
 void PictureWidget::paintEvent(QPaintEvent*) {
     if (!m_painter) return;
     QPainter p(this);
+    // A picture in a disabled panel takes no input; it should not look as if it did.
+    if (!isEnabled()) p.setOpacity(0.4);
     m_painter(p, QRectF(rect()));
 }
 
