@@ -59,6 +59,25 @@ TEST_F(MainWindowGestureTest, TheModeSwitchGreysTheTableAndTheControlBar) {
     EXPECT_FALSE(window.SinglePanel()->isEnabled());
 }
 
+TEST_F(MainWindowGestureTest, ThePicturesOfTheDisabledPanelAreDrawnDimmed) {
+    // The mean brightness of a picture as the window shows it.
+    const auto brightness = [&](const char* name) {
+        auto* picture = window.findChild<PictureWidget*>(name);
+        const QImage image =
+            window.grab(QRect(picture->mapTo(&window, QPoint(0, 0)), picture->size())).toImage();
+        long sum = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) sum += image.pixelColor(x, y).value();
+        }
+        return static_cast<int>(sum / (image.width() * image.height()));
+    };
+    const int multiStart = brightness("Image5");
+    const int singleStartDisabled = brightness("Image9");
+    window.MenuItem("OneOrMulti")->trigger();
+    EXPECT_LT(brightness("Image5"), multiStart * 3 / 4);
+    EXPECT_GT(brightness("Image9"), singleStartDisabled * 4 / 3);
+}
+
 TEST_F(MainWindowGestureTest, ANonNumericFieldIsRefusedWhenLeft) {
     SetSteps({{"", "", "", "", "", ""}, {"", "", "", "", "", ""}});
     window.StateChanged(StateChange::Layout);
