@@ -123,6 +123,19 @@ bool ClickClose(const WindowPlace& window) { return ClickAt(window.x + 6 + 222 +
 
 bool IsButtonLine(const std::string& line) { return line.rfind("Button", 0) == 0; }
 
+// Closes the program as a user does and waits until shut-down has written
+// the click counter `total`; the settings file as it was then written.
+void CloseAndReadSettings(const WindowPlace& window, ChildProcess& program, const test::TempFolder& home,
+                          const std::string& total, ProfileFile& written) {
+    ASSERT_TRUE(ClickClose(window));
+    const auto totalWritten = [&] {
+        return ProfileFile::FromBytes(home.Read("Settings.ini")).Read("Clicks", "Total#") == total;
+    };
+    ASSERT_TRUE(WaitFor(totalWritten, 10s)) << home.Read("Settings.ini");
+    EXPECT_EQ(program.Wait(), 0);
+    written = ProfileFile::FromBytes(home.Read("Settings.ini"));
+}
+
 TEST(ProgramE2eTest, StartRunsTheStoredTableAndCloseWritesTheSettings) {
     test::XvfbServer server;
     ASSERT_FALSE(server.Name().empty()) << "Xvfb did not start";
@@ -159,18 +172,12 @@ TEST(ProgramE2eTest, StartRunsTheStoredTableAndCloseWritesTheSettings) {
                                   "ButtonRelease button=3 x=800 y=500",
                               }));
 
-    ASSERT_TRUE(ClickClose(window));
-    const auto totalWritten = [&] {
-        return ProfileFile::FromBytes(home.Read("Settings.ini")).Read("Clicks", "Total#") == "2";
-    };
-    ASSERT_TRUE(WaitFor(totalWritten, 10s)) << home.Read("Settings.ini");
-    EXPECT_EQ(program.Wait(), 0);
-    const ProfileFile written = ProfileFile::FromBytes(home.Read("Settings.ini"));
+    ProfileFile written;
+    ASSERT_NO_FATAL_FAILURE(CloseAndReadSettings(window, program, home, "2", written));
     EXPECT_EQ(written.Read("StepCount", "#"), "2");
     EXPECT_EQ(written.Read("X", "1"), "800");
     EXPECT_EQ(written.Read("RLClick", "1"), "1");
 }
-
 
 TEST(ProgramE2eTest, ThreeStepsSetInTheWindowRunAndAreSaved) {
     test::XvfbServer server;
@@ -238,13 +245,8 @@ TEST(ProgramE2eTest, ThreeStepsSetInTheWindowRunAndAreSaved) {
 
     // The run ends a second after the last step; closing then saves the table.
     std::this_thread::sleep_for(1500ms);
-    ASSERT_TRUE(ClickClose(window));
-    const auto totalWritten = [&] {
-        return ProfileFile::FromBytes(home.Read("Settings.ini")).Read("Clicks", "Total#") == "3";
-    };
-    ASSERT_TRUE(WaitFor(totalWritten, 10s)) << home.Read("Settings.ini");
-    EXPECT_EQ(program.Wait(), 0);
-    const ProfileFile written = ProfileFile::FromBytes(home.Read("Settings.ini"));
+    ProfileFile written;
+    ASSERT_NO_FATAL_FAILURE(CloseAndReadSettings(window, program, home, "3", written));
     const std::vector<std::pair<std::string, std::vector<std::string>>> expected = {
         {"X", {"600", "700", "500"}},   {"Y", {"300", "400", "600"}}, {"SEC", {"0.2", "0.2", "0.2"}},
         {"#", {"1", "1", "1"}},         {"RLClick", {"0", "1", "0"}}, {"MIN", {"0", "0", "0"}},
