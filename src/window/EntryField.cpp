@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPalette>
+#include <algorithm>
 
 #include "common/ColourWords.h"
 
@@ -26,6 +27,28 @@ EntryField::EntryField(QWidget* parent, const QString& name) : QLineEdit(parent)
     setFont(f);
     setTextMargins(0, 0, 0, 0);
     SetColours(kNavy, kYellow);
+    connect(this, &QLineEdit::textEdited, this, [this] { FitLimit(); });
+}
+
+void EntryField::SetTypingLimit(int limit) {
+    m_typingLimit = limit;
+    FitLimit();
+}
+
+void EntryField::ShowText(const QString& shown) {
+    if (shown == text()) return;
+    // QLineEdit cuts a set text to its maximum length: widen it first.
+    if (m_typingLimit > 0) setMaxLength(std::max(m_typingLimit, static_cast<int>(shown.size())));
+    setText(shown);
+}
+
+void EntryField::FitLimit() {
+    if (m_typingLimit <= 0) return;
+    const int limit = std::max(m_typingLimit, static_cast<int>(text().size()));
+    if (limit == maxLength()) return;
+    const int cursor = cursorPosition();  // a new maximum sets the text again
+    setMaxLength(limit);
+    setCursorPosition(cursor);
 }
 
 void EntryField::SetColours(int background, int text) {

@@ -14,6 +14,12 @@ public:
 
     // Background and text colours, as colour words.
     void SetColours(int background, int text);
+    // Typing stops at this many characters (0: no limit). A longer text that
+    // the program shows (a captured or loaded value) stays whole; typing
+    // cannot lengthen it, and once shortened the limit holds again.
+    void SetTypingLimit(int limit);
+    // Shows a text the program holds, whole, whatever the typing limit.
+    void ShowText(const QString& text);
 
     std::function<void()> onFocusIn;
     std::function<void()> onFocusOut;
@@ -29,6 +35,9 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
+    void FitLimit();
+
+    int m_typingLimit = 0;
     int m_background = -1;
     int m_text = -1;
 };

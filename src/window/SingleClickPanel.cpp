@@ -55,7 +55,7 @@ SingleClickPanel::SingleClickPanel(QWidget* parent, Tapwell& app, SingleClickCal
     for (const JobPlace& place : kPlaces) {
         auto* field = new EntryField(this, place.name);
         field->setGeometry(place.x, place.y, place.width, 19);
-        if (place.maxLength) field->setMaxLength(place.maxLength);
+        field->SetTypingLimit(place.maxLength);
         const JobField f = place.field;
         if (f == JobField::Clicks) field->setToolTip("# of clicks");
         field->onFocusIn = [this, f] {
@@ -129,8 +129,7 @@ void SingleClickPanel::Refresh() {
     SingleClickState& single = m_app.State().single;
     for (const JobPlace& place : kPlaces) {
         EntryField* field = m_fields[static_cast<size_t>(place.field)];
-        QString text = QString::fromStdString(JobText(single.job, place.field));
-        if (field->text() != text) field->setText(text);
+        field->ShowText(QString::fromStdString(JobText(single.job, place.field)));
         const size_t mark = static_cast<size_t>(place.field);
         const bool red = place.field != JobField::Clicks && single.emptyMarks[mark];
         field->SetColours(red ? kRed : kNavy, kYellow);

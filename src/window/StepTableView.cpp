@@ -81,7 +81,7 @@ void StepTableView::BuildPool(int size) {
         w.number->setProperty("slot", static_cast<int>(slot));
         for (const FieldPlace& place : kFields) {
             auto* field = new EntryField(this, place.name);
-            if (place.maxLength) field->setMaxLength(place.maxLength);
+            field->SetTypingLimit(place.maxLength);
             const StepField f = place.field;
             field->onFocusIn = [field] { QTimer::singleShot(0, field, [field] { field->setCursorPosition(0); }); };
             field->onFocusOut = [this, slot, f, field] {
@@ -209,8 +209,7 @@ void StepTableView::Bind(RowWidgets& w, int row) {
         EntryField* field = w.fields[static_cast<size_t>(place.field)];
         field->setObjectName(Indexed(place.name, row));
         field->setGeometry(place.x, y, place.width, 19);
-        QString text = QString::fromStdString(*FieldText(step, place.field));
-        if (field->text() != text) field->setText(text);
+        field->ShowText(QString::fromStdString(*FieldText(step, place.field)));
         const bool marked = row == 0 && state.tutorialMarks[static_cast<size_t>(place.field)];
         field->SetColours(marked ? kRed : kNavy, kYellow);
     }
