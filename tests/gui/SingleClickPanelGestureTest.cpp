@@ -168,6 +168,21 @@ TEST_F(SingleClickPanelGestureTest, MovingOverTheFieldsShowsTheirHints) {
     EXPECT_EQ(Field("Text7")->toolTip(), "# of clicks");
 }
 
+TEST_F(SingleClickPanelGestureTest, EachClickOnLoopSwitchesItAndSwitchingOffStopsTheRun) {
+    EnablePanel();
+    auto* loopSwitch = Named<PictureWidget>("Image11");
+    const QImage off = loopSwitch->grab().toImage();
+    for (bool expected : {true, false, true, false}) {
+        state.stopRequested = false;
+        UserClick(loopSwitch);
+        QApplication::processEvents();
+        EXPECT_EQ(state.single.loop, expected);
+        // Switching off runs StopRun even when nothing runs; switching on does not.
+        EXPECT_EQ(state.stopRequested, !expected);
+        EXPECT_EQ(loopSwitch->grab().toImage() == off, !expected);
+    }
+}
+
 // --- The click-type menu ----------------------------------------------------------
 
 TEST_F(SingleClickPanelGestureTest, TheClickTypeMenuKeepsExactlyOneButtonChecked) {
@@ -207,6 +222,50 @@ TEST_F(SingleClickPanelGestureTest, TheMarkerHidesWhileItsMenuIsOpen) {
     EXPECT_NE(whileOpen, shown);
     EXPECT_EQ(marker->grab().toImage(), shown);
 }
+
+struct RunCase {
+    const char* name;
+    std::vector<QString> choices;  // items of the click-type menu, in order
+    std::vector<std::string> clicks;
+    bool sendsText;
+};
+void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
+
+class SingleClickRunTest : public SingleClickPanelGestureTest, public ::testing::WithParamInterface<RunCase> {};
+
+TEST_P(SingleClickRunTest, StartClicksWithTheButtonChosenInTheMenuAndSendsTheTextOnce) {
+    const RunCase& c = GetParam();
+    EnablePanel();
+    state.single.job = SingleClickJob{"10", "20", "0", "0", "2"};
+    ShowState();
+    for (const QString& item : c.choices) {
+        if (item == "sttc") dialogs.QueueInput(std::string("hi"));
+        ChooseClickType(item);
+    }
+    UserClick(Named<PictureWidget>("Image9"));
+    QApplication::processEvents();  // the run starts after the release
+    std::vector<std::string> expected{"set 10,20"};
+    expected.insert(expected.end(), c.clicks.begin(), c.clicks.end());
+    if (c.sendsText) {
+        expected.push_back("left 10,20");
+        expected.push_back("keys: h i");
+    }
+    EXPECT_EQ(desktop.Log(), expected);
+    // The text goes out once: the item is unchecked again and the text stays stored.
+    EXPECT_FALSE(state.single.sendText);
+    ChooseClickType("", [](QMenu*) {});
+    EXPECT_FALSE(mainWindow.MenuItem("sttc")->isChecked());
+    EXPECT_EQ(app.Settings().ReadSetting(keys::kSendTextSection, keys::kSendTextKey), c.sendsText ? "hi" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Choices, SingleClickRunTest,
+    ::testing::Values(RunCase{"LeftAtStart", {}, {"left 10,20", "left 10,20"}, false},
+                      RunCase{"Right", {"rctc"}, {"right 10,20", "right 10,20"}, false},
+                      RunCase{"RightThenLeft", {"rctc", "lctc"}, {"left 10,20", "left 10,20"}, false},
+                      RunCase{"SendText", {"sttc"}, {"left 10,20", "left 10,20"}, true},
+                      RunCase{"RightAndSendText", {"rctc", "sttc"}, {"right 10,20", "right 10,20"}, true}),
+    [](const ::testing::TestParamInfo<RunCase>& info) { return info.param.name; });
 
 struct SendTextCase {
     const char* name;
