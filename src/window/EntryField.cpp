@@ -40,6 +40,8 @@ void EntryField::ShowText(const QString& shown) {
     // QLineEdit cuts a set text to its maximum length: widen it first.
     if (m_typingLimit > 0) setMaxLength(std::max(m_typingLimit, static_cast<int>(shown.size())));
     setText(shown);
+    // Like any edit box, a field the user is not in shows its text from the start.
+    if (!hasFocus()) setCursorPosition(0);
 }
 
 void EntryField::FitLimit() {
@@ -56,9 +58,13 @@ void EntryField::SetColours(int background, int text) {
     m_background = background;
     m_text = text;
     const QColor back = ToQColor(background), fore = ToQColor(text);
+    // Disabled: the text half-way to the background, so a greyed panel reads as greyed.
+    const QColor faded((fore.red() + back.red()) / 2, (fore.green() + back.green()) / 2,
+                       (fore.blue() + back.blue()) / 2);
     setStyleSheet(QString("QLineEdit { background-color: %1; color: %2; border: 1px solid #7a8594;"
-                          " selection-background-color: %2; selection-color: %1; padding: 0px; }")
-                      .arg(back.name(), fore.name()));
+                          " selection-background-color: %2; selection-color: %1; padding: 0px; }"
+                          " QLineEdit:disabled { color: %3; border-color: #4f5866; }")
+                      .arg(back.name(), fore.name(), faded.name()));
 }
 
 void EntryField::focusInEvent(QFocusEvent* event) {

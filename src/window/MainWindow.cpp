@@ -180,7 +180,7 @@ void MainWindow::BuildPosPanel() {
         auto* field = new EntryField(pos, name);
         field->setGeometry(32, y, 35, 19);
         field->setReadOnly(true);
-        field->setMaxLength(4);
+        field->SetTypingLimit(4);
         field->setFont(SansFont(12, true));
         return field;
     };
@@ -460,8 +460,8 @@ void MainWindow::StateChanged(StateChange change) {
         case StateChange::Options: RefreshOptions(); break;
         case StateChange::SingleClick: m_single->Refresh(); RefreshOptions(); break;
         case StateChange::LivePosition:
-            m_liveX->setText(QString::fromStdString(m_app.State().liveX));
-            m_liveY->setText(QString::fromStdString(m_app.State().liveY));
+            m_liveX->ShowText(QString::fromStdString(m_app.State().liveX));
+            m_liveY->ShowText(QString::fromStdString(m_app.State().liveY));
             break;
         case StateChange::Layout: RefreshLayout(); break;
         case StateChange::Mode: RefreshMode(); break;

@@ -190,7 +190,15 @@ void StepTableView::Bind(RowWidgets& w, int row) {
     w.left->setVisible(shown);
     w.right->setVisible(shown);
     w.typing->setVisible(shown);
-    if (!shown) return;
+    if (!shown) {
+        // A spare widget answers to no row's name.
+        w.number->setObjectName({});
+        for (EntryField* f : w.fields) f->setObjectName({});
+        w.left->setObjectName({});
+        w.right->setObjectName({});
+        w.typing->setObjectName({});
+        return;
+    }
     EngineState& state = m_app.State();
     Step& step = state.table.Row(row);
     const int y = static_cast<int>(std::lround(Offset() + kRowTop + row * kRowPitch));

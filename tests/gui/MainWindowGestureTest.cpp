@@ -60,22 +60,59 @@ TEST_F(MainWindowGestureTest, TheModeSwitchGreysTheTableAndTheControlBar) {
 }
 
 TEST_F(MainWindowGestureTest, ThePicturesOfTheDisabledPanelAreDrawnDimmed) {
-    // The mean brightness of a picture as the window shows it.
-    const auto brightness = [&](const char* name) {
-        auto* picture = window.findChild<PictureWidget*>(name);
-        const QImage image =
-            window.grab(QRect(picture->mapTo(&window, QPoint(0, 0)), picture->size())).toImage();
-        long sum = 0;
-        for (int y = 0; y < image.height(); ++y) {
-            for (int x = 0; x < image.width(); ++x) sum += image.pixelColor(x, y).value();
-        }
-        return static_cast<int>(sum / (image.width() * image.height()));
+    SetSteps({{"8888", "", "", "", "", ""}});
+    window.StateChanged(StateChange::Layout);
+    // The mean and the brightest of a widget's pixels as the window shows them.
+    struct Brightness {
+        int mean = 0, most = 0;
     };
-    const int multiStart = brightness("Image5");
-    const int singleStartDisabled = brightness("Image9");
+    const auto brightness = [&](QWidget* widget) {
+        const QImage image =
+            window.grab(QRect(widget->mapTo(&window, QPoint(0, 0)), widget->size())).toImage();
+        long sum = 0;
+        Brightness b;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                sum += image.pixelColor(x, y).value();
+                b.most = std::max(b.most, image.pixelColor(x, y).value());
+            }
+        }
+        b.mean = static_cast<int>(sum / (image.width() * image.height()));
+        return b;
+    };
+    auto* multiStart = window.findChild<PictureWidget*>("Image5");
+    auto* singleStart = window.findChild<PictureWidget*>("Image9");
+    EntryField* x = window.Table()->Field(0, StepField::X);
+    const Brightness startEnabled = brightness(multiStart), singleDisabled = brightness(singleStart);
+    const Brightness textEnabled = brightness(x);
     window.MenuItem("OneOrMulti")->trigger();
-    EXPECT_LT(brightness("Image5"), multiStart * 3 / 4);
-    EXPECT_GT(brightness("Image9"), singleStartDisabled * 4 / 3);
+    EXPECT_LT(brightness(multiStart).mean, startEnabled.mean * 3 / 4);
+    EXPECT_GT(brightness(singleStart).mean, singleDisabled.mean * 4 / 3);
+    // The step's yellow text fades towards the field's navy.
+    EXPECT_LT(brightness(x).most, textEnabled.most * 3 / 4);
+}
+
+TEST_F(MainWindowGestureTest, TheLiveReadOutShowsAPositionOfMoreThanFourCharactersWhole) {
+    state.liveX = "-1280";
+    state.liveY = "1024";
+    window.StateChanged(StateChange::LivePosition);
+    EXPECT_EQ(window.findChild<EntryField*>("Text1")->text(), "-1280");
+    EXPECT_EQ(window.findChild<EntryField*>("Text1")->cursorPosition(), 0);  // shown from its start
+    EXPECT_EQ(window.findChild<EntryField*>("Text2")->text(), "1024");
+}
+
+TEST_F(MainWindowGestureTest, RowWidgetsLeftOverAfterTheTableShrinksAnswerToNoRowName) {
+    dialogs.QueueInput(std::string("8"));
+    app.Steps().SetSteps_Click();
+    QApplication::processEvents();
+    ASSERT_NE(window.findChild<EntryField*>("Text8(7)"), nullptr);
+    dialogs.QueueInput(std::string("3"));
+    app.Steps().SetSteps_Click();
+    QApplication::processEvents();
+    EXPECT_NE(window.findChild<EntryField*>("Text8(2)"), nullptr);
+    for (const char* name : {"Text8(3)", "Text8(7)", "Label8(5)", "Picture1(4)", "Text14(6)"}) {
+        EXPECT_EQ(window.findChild<QWidget*>(name), nullptr) << name;
+    }
 }
 
 TEST_F(MainWindowGestureTest, ANonNumericFieldIsRefusedWhenLeft) {

@@ -198,7 +198,7 @@ TEST_F(StepTableGestureTest, TabbingIntoAFieldPutsTheCaretAtTheStart) {
     // Tab walks a row's fields from left to right.
     for (StepField f : {StepField::Seconds, StepField::X, StepField::Y, StepField::Clicks, StepField::Loops}) {
         EntryField* field = FieldWidget(2, f);
-        ASSERT_EQ(field->cursorPosition(), field->text().size()) << FieldName(f);
+        field->end(false);  // so that only the focus can bring the caret back
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QApplication::processEvents();
         ASSERT_EQ(QApplication::focusWidget(), field) << FieldName(f);
