@@ -12,6 +12,7 @@
 #include "TargetWindow.h"
 #include "XvfbServer.h"
 #include "app/Tapwell.h"
+#include "helpers/StepRows.h"
 #include "helpers/TempFolder.h"
 #include "platform/fake/FakeAutostart.h"
 #include "platform/fake/FakeSystemInfo.h"
@@ -65,21 +66,7 @@ protected:
     }
 
     // A table of steps: {x, y, minutes, seconds, clicks, loops}.
-    void SetSteps(const std::vector<std::vector<std::string>>& rows) {
-        EngineState& state = m_app->State();
-        state.table.Rows().assign(rows.size(), Step{});
-        for (size_t i = 0; i < rows.size(); ++i) {
-            Step& s = state.table.Row(static_cast<int>(i));
-            s.x = rows[i][0];
-            s.y = rows[i][1];
-            s.minutes = rows[i][2];
-            s.seconds = rows[i][3];
-            s.clicks = rows[i][4];
-            s.loops = rows[i][5];
-        }
-        state.table.SetStepCountText(std::to_string(rows.size()));
-        state.SyncRowMarks();
-    }
+    void SetSteps(const std::vector<std::vector<std::string>>& rows) { test::FillSteps(m_app->State(), rows); }
 
     // Everything the target received up to now.
     std::vector<std::string> ReceivedSoFar() {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/Tapwell.h"
+#include "helpers/StepRows.h"
 #include "helpers/TempFolder.h"
 #include "platform/fake/FakeAutostart.h"
 #include "platform/fake/FakeDesktop.h"
@@ -88,21 +89,7 @@ protected:
     AppFixture() { app.SetWindowHost(&window); }
 
     // A table of steps: {x, y, minutes, seconds, clicks, loops}.
-    void SetSteps(const std::vector<std::vector<std::string>>& rows) {
-        StepTable& table = state.table;
-        table.Rows().assign(rows.size(), Step{});
-        for (size_t i = 0; i < rows.size(); ++i) {
-            Step& s = table.Row(static_cast<int>(i));
-            s.x = rows[i][0];
-            s.y = rows[i][1];
-            s.minutes = rows[i][2];
-            s.seconds = rows[i][3];
-            s.clicks = rows[i][4];
-            s.loops = rows[i][5];
-        }
-        table.SetStepCountText(std::to_string(rows.size()));
-        state.SyncRowMarks();
-    }
+    void SetSteps(const std::vector<std::vector<std::string>>& rows) { FillSteps(state, rows); }
 
     static double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
     TimePoint At(Clock::duration d) const { return VirtualEventLoop::kStart + d; }

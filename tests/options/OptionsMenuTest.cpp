@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "helpers/ChangeLog.h"
 #include "helpers/TempFolder.h"
 #include "platform/fake/ScriptedDialogs.h"
 #include "settings/SettingsKeys.h"
@@ -13,13 +14,8 @@
 namespace tapwell {
 namespace {
 
+using test::ChangeLog;
 using test::TempFolder;
-
-class ChangeLog : public NullWindowHost {
-public:
-    void StateChanged(StateChange change) override { changes.push_back(change); }
-    std::vector<StateChange> changes;
-};
 
 class OptionsMenuTest : public ::testing::Test {
 protected:

@@ -9,18 +9,14 @@
 #include "helpers/TempFolder.h"
 #include "options/XdgAutostart.h"
 #include "platform/fake/FakeAutostart.h"
+#include "helpers/ChangeLog.h"
 #include "platform/fake/ScriptedDialogs.h"
 
 namespace tapwell {
 namespace {
 
+using test::ChangeLog;
 using test::TempFolder;
-
-class ChangeLog : public NullWindowHost {
-public:
-    void StateChanged(StateChange change) override { changes.push_back(change); }
-    std::vector<StateChange> changes;
-};
 
 class StartWithWindowsTest : public ::testing::Test {
 protected:
