@@ -2,7 +2,13 @@
 
 #include <QWidget>
 
+class QPainter;
+
 namespace tapwell {
+
+// Paints a panel's etched border, `height` pixels tall from `top`, with the
+// caption set into its top edge, greyed when `widget` is disabled.
+void PaintPanelBorder(QPainter& p, const QWidget& widget, const QString& caption, double top, double height);
 
 // A panel of the main window: an etched border with its caption set into the
 // top edge, children placed in pixels from the panel's top left.
@@ -11,18 +17,11 @@ class PanelFrame : public QWidget {
 public:
     PanelFrame(const QString& caption, QWidget* parent);
 
-    // Where the border starts when the panel is moved up (the step table scrolls).
-    void SetFrameOffset(double offset);
-    // Height the border is drawn to, when it differs from the widget's.
-    void SetFrameHeight(double height);
-
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     QString m_caption;
-    double m_offset = 0;
-    double m_frameHeight = -1;
 };
 
 }  // namespace tapwell

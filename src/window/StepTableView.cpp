@@ -10,6 +10,7 @@
 #include "app/StepEditor.h"
 #include "app/Tapwell.h"
 #include "common/ColourWords.h"
+#include "window/PanelFrame.h"
 
 namespace tapwell {
 namespace {
@@ -284,19 +285,9 @@ void StepTableView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const double offset = Offset();
     const double panelHeight = m_app.State().layout.panelHeight;
-    const QColor light = palette().color(QPalette::Light), dark = palette().color(QPalette::Mid);
-    QRectF frame(0.5, 6.5 + offset, width() - 2.0, panelHeight - 8.0);
-    p.setPen(dark);
-    p.drawRect(frame);
-    p.setPen(light);
-    p.drawRect(frame.translated(1, 1));
-    p.setFont(font());
-    const QString title = "Multi-Click";
-    QRectF caption(6, offset, p.fontMetrics().horizontalAdvance(title) + 4, 13);
-    p.fillRect(caption, palette().color(QPalette::Window));
-    p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
-    p.drawText(caption, Qt::AlignCenter, title);
-    p.setPen(dark);
+    // The border scrolls with the rows.
+    PaintPanelBorder(p, *this, "Multi-Click", offset, panelHeight);
+    p.setPen(palette().color(QPalette::Mid));
     p.drawLine(QPointF(2, 33 + offset), QPointF(width() - 3, 33 + offset));
     for (double x : {24.0, 89.0, 152.0, 204.0}) p.drawLine(QPointF(x, 33 + offset), QPointF(x, offset + panelHeight - 2));
 }
