@@ -11,14 +11,7 @@ build=$(cd "${1:?usage: bench/click-throughput.sh BUILD_FOLDER}" && pwd)
 clicks=${CLICKS:-10000}
 burst="$build/tapwell_clickburst"
 target="$build/tests/e2e/tapwell_target"
-for tool in "$burst" "$target"; do
-  [[ -x "$tool" ]] || { echo "click-throughput: $tool is missing (a build with the GUI and tests on makes it)" >&2; exit 1; }
-done
-for tool in Xvfb xdotool; do
-  command -v "$tool" >/dev/null || { echo "click-throughput: $tool is not installed (scripts/install-deps)" >&2; exit 1; }
-done
-
-source "$(dirname "$0")/lib/xvfb-session.sh" click-throughput
+source "$(dirname "$0")/lib/xvfb-session.sh" click-throughput "$burst" "$target" -- xdotool
 
 now_ns() { date +%s%N; }
 

@@ -6,12 +6,7 @@
 set -euo pipefail
 build=$(cd "${1:?usage: bench/engine-timing.sh BUILD_FOLDER}" && pwd)
 bench="$build/tests/e2e/tapwell_timingbench"
-[[ -x "$bench" ]] || { echo "engine-timing: $bench is missing (a build with the GUI and tests on makes it)" >&2; exit 1; }
-for tool in Xvfb xdotool; do
-  command -v "$tool" >/dev/null || { echo "engine-timing: $tool is not installed (scripts/install-deps)" >&2; exit 1; }
-done
-
-source "$(dirname "$0")/lib/xvfb-session.sh" engine-timing
+source "$(dirname "$0")/lib/xvfb-session.sh" engine-timing "$bench" -- xdotool
 
 args=()
 [[ "${QUICK:-0}" == 1 ]] && args+=(--quick)

@@ -9,12 +9,7 @@ set -euo pipefail
 build=$(cd "${1:?usage: bench/idle-cost.sh BUILD_FOLDER}" && pwd)
 seconds=${IDLE_SECONDS:-30}
 program="$build/tapwell"
-[[ -x "$program" ]] || { echo "idle-cost: $program is missing (a build with the GUI on makes it)" >&2; exit 1; }
-for tool in Xvfb xdotool; do
-  command -v "$tool" >/dev/null || { echo "idle-cost: $tool is not installed (scripts/install-deps)" >&2; exit 1; }
-done
-
-source "$(dirname "$0")/lib/xvfb-session.sh" idle-cost
+source "$(dirname "$0")/lib/xvfb-session.sh" idle-cost "$program" -- xdotool
 
 mkdir "$work/home"
 printf '%s\r\n' "[StepCount]" "#=2" "[X]" "0=600" "1=800" "[Y]" "0=300" "1=500" \

@@ -10,14 +10,7 @@ build=$(cd "${1:?usage: bench/soak.sh BUILD_FOLDER}" && pwd)
 seconds=${SOAK_SECONDS:-600}
 program="$build/tapwell"
 target="$build/tests/e2e/tapwell_target"
-for tool in "$program" "$target"; do
-  [[ -x "$tool" ]] || { echo "soak: $tool is missing (a build with the GUI and tests on makes it)" >&2; exit 1; }
-done
-for tool in Xvfb xdotool xwininfo; do
-  command -v "$tool" >/dev/null || { echo "soak: $tool is not installed (scripts/install-deps)" >&2; exit 1; }
-done
-
-source "$(dirname "$0")/lib/xvfb-session.sh" soak
+source "$(dirname "$0")/lib/xvfb-session.sh" soak "$program" "$target" -- xdotool xwininfo
 
 "$target" "$work/target.log" > "$work/target.out" &
 pids+=($!)

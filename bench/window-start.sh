@@ -6,12 +6,7 @@ set -euo pipefail
 build=$(cd "${1:?usage: bench/window-start.sh BUILD_FOLDER}" && pwd)
 runs=${RUNS:-5}
 program="$build/tapwell"
-[[ -x "$program" ]] || { echo "window-start: $program is missing" >&2; exit 1; }
-for tool in Xvfb xwininfo; do
-  command -v "$tool" >/dev/null || { echo "window-start: $tool is not installed (scripts/install-deps)" >&2; exit 1; }
-done
-
-source "$(dirname "$0")/lib/xvfb-session.sh" window-start
+source "$(dirname "$0")/lib/xvfb-session.sh" window-start "$program" -- xwininfo
 
 # start STEPS: starts the program on a table of STEPS steps; prints milliseconds to
 # its first window and leaves its pid in $work/pid.

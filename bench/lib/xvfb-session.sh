@@ -1,8 +1,24 @@
 # Sourced by the benchmark scripts: a scratch folder in $work, the list $pids
 # of processes that are ended (and the folder removed) on exit, and a virtual
-# X server of their own on $DISPLAY.
-#   source "$(dirname "$0")/lib/xvfb-session.sh" NAME     (NAME prefixes messages)
+# X server of their own on $DISPLAY. First it checks that the built programs
+# the script runs exist and that the commands it uses (Xvfb always) are installed.
+#   source "$(dirname "$0")/lib/xvfb-session.sh" NAME [BUILT_PROGRAM...] [-- COMMAND...]
+#   (NAME prefixes messages)
 session_name=${1:-benchmark}
+shift || true
+session_commands=(Xvfb)
+while [[ $# -gt 0 ]]; do
+  if [[ "$1" == -- ]]; then
+    shift
+    session_commands+=("$@")
+    break
+  fi
+  [[ -x "$1" ]] || { echo "$session_name: $1 is missing (a build with the GUI and tests on makes it)" >&2; exit 1; }
+  shift
+done
+for tool in "${session_commands[@]}"; do
+  command -v "$tool" >/dev/null || { echo "$session_name: $tool is not installed (scripts/install-deps)" >&2; exit 1; }
+done
 work=$(mktemp -d)
 chmod 700 "$work"
 pids=()
