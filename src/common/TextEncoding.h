@@ -8,6 +8,11 @@ namespace tapwell {
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
 bool IsValidUtf8(std::string_view bytes);
 
+// Decodes strict UTF-8 into code points. Stops at the first invalid sequence
+// and returns false; out then holds the code points before it, so out.size()
+// is the error's position in characters.
+bool DecodeUtf8(std::string_view bytes, std::u32string& out);
+
 // Appends one code point as UTF-8 (1 to 4 bytes).
 void AppendUtf8(std::string& out, char32_t codePoint);
 

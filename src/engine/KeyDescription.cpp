@@ -55,49 +55,15 @@ constexpr std::size_t kNameShownInError = 24;  // a pasted paragraph in braces s
     throw KeyDescriptionError(problem + " in the keys to send at position " + std::to_string(index + 1));
 }
 
-// Strict UTF-8 (no overlong forms, surrogates or code points above U+10FFFF).
-// A null character is refused too: no key types it, and a stroke with
-// neither a key nor a character would be meaningless to every backend.
-std::u32string DecodeUtf8(std::string_view bytes) {
+// A null character is refused as well as invalid UTF-8: no key types it, and
+// a stroke with neither a key nor a character would be meaningless to every
+// backend. Whichever comes first is reported.
+std::u32string DecodeKeyText(std::string_view bytes) {
     std::u32string text;
-    text.reserve(bytes.size());
-    std::size_t i = 0;
-    const std::size_t n = bytes.size();
-    while (i < n) {
-        const auto lead = static_cast<unsigned char>(bytes[i]);
-        if (lead == 0) Fail("Null character", text.size());
-        if (lead < 0x80) {
-            text.push_back(lead);
-            ++i;
-            continue;
-        }
-        std::size_t length = 0;
-        char32_t cp = 0;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-            cp = lead & 0x1F;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            cp = lead & 0x0F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            cp = lead & 0x07;
-        } else {
-            Fail("Invalid UTF-8", text.size());
-        }
-        if (n - i < length) Fail("Invalid UTF-8", text.size());
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(bytes[i + k]);
-            if ((next & 0xC0) != 0x80) Fail("Invalid UTF-8", text.size());
-            cp = (cp << 6) | (next & 0x3F);
-        }
-        if ((length == 3 && cp < 0x800) || (length == 4 && cp < 0x10000) || cp > 0x10FFFF ||
-            (cp >= 0xD800 && cp <= 0xDFFF)) {
-            Fail("Invalid UTF-8", text.size());
-        }
-        text.push_back(cp);
-        i += length;
-    }
+    const bool valid = DecodeUtf8(bytes, text);
+    const std::size_t null = text.find(U'\0');
+    if (null != std::u32string::npos) Fail("Null character", null);
+    if (!valid) Fail("Invalid UTF-8", text.size());
     return text;
 }
 
@@ -278,7 +244,7 @@ private:
 }  // namespace
 
 std::vector<KeyStroke> ParseKeyDescription(std::string_view text) {
-    return Parser(DecodeUtf8(text)).Run();
+    return Parser(DecodeKeyText(text)).Run();
 }
 
 }  // namespace tapwell

@@ -15,6 +15,31 @@ TEST(TextEncoding, ValidatesUtf8Strictly) {
     EXPECT_FALSE(IsValidUtf8("\xE2\x82"));              // cut short
 }
 
+TEST(TextEncoding, DecodesUtf8UpToTheFirstBadSequence) {
+    struct Case {
+        std::string_view bytes;
+        bool valid;
+        std::u32string decoded;
+    };
+    const Case cases[] = {
+        {"", true, U""},
+        {"a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", true, U"a\u00E9\u20AC\U0001F600"},
+        {std::string_view("a\0b", 3), true, std::u32string(U"a\0b", 3)},
+        {"ab\xE9z", false, U"ab"},                   // Windows-1252 e-acute
+        {"\xC3\xA9\xC0\xAF", false, U"\u00E9"},     // overlong "/"
+        {"x\xED\xA0\x80", false, U"x"},              // surrogate
+        {"\xF4\x8F\xBF\xBF\xF4\x90\x80\x80", false, U"\U0010FFFF"},  // above U+10FFFF
+        {"\xE0\xA0\x80\xE2\x82", false, U"\u0800"},  // cut short
+        {"\x80", false, U""},                        // stray continuation byte
+    };
+    for (const Case& c : cases) {
+        std::u32string out = U"left over";
+        EXPECT_EQ(DecodeUtf8(c.bytes, out), c.valid) << c.bytes;
+        EXPECT_EQ(out, c.decoded) << c.bytes;
+        EXPECT_EQ(IsValidUtf8(c.bytes), c.valid) << c.bytes;
+    }
+}
+
 TEST(TextEncoding, DecodesWindows1252) {
     EXPECT_EQ(Cp1252ToUtf8("na\xEFve \x80 \x93q\x94"), "na\xC3\xAFve \xE2\x82\xAC \xE2\x80\x9Cq\xE2\x80\x9D");
     EXPECT_EQ(Cp1252ToUtf8("\x81"), "\xC2\x81");  // undefined byte keeps its value
