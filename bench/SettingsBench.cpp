@@ -30,70 +30,66 @@ StepTable MakeTable(int rows) {
     return table;
 }
 
-std::filesystem::path BenchFile() {
+// A table of `rows` steps and a settings file of its own in a temporary
+// folder, removed at the end; `saved` writes the table into the file first.
+std::filesystem::path NewFolder() {
     auto dir = std::filesystem::temp_directory_path() /
                ("tapwell-bench-" + std::to_string(std::random_device{}()));
     std::filesystem::create_directories(dir);
-    return dir / "Settings.ini";
+    return dir;
 }
+
+struct BenchTable {
+    BenchTable(int rows, bool saved) : folder(NewFolder()), table(MakeTable(rows)), store(folder / "Settings.ini") {
+        if (saved) Save();
+    }
+    ~BenchTable() { std::filesystem::remove_all(folder); }
+    bool Save() { return SaveStepTable(store, table) && SaveStepTexts(store, table); }
+
+    std::filesystem::path folder;
+    StepTable table;
+    SettingsStore store;
+};
 
 // Shut-down's case: the file already holds the table and every key is replaced.
 void BM_SaveStepTableAndTexts(benchmark::State& state) {
-    StepTable table = MakeTable(static_cast<int>(state.range(0)));
-    auto file = BenchFile();
-    SettingsStore store(file);
-    SaveStepTable(store, table);
-    SaveStepTexts(store, table);
+    BenchTable bench(static_cast<int>(state.range(0)), true);
     for (auto _ : state) {
-        if (!SaveStepTable(store, table) || !SaveStepTexts(store, table)) state.SkipWithError("write failed");
+        if (!bench.Save()) state.SkipWithError("write failed");
     }
     state.counters["keys"] = static_cast<double>(state.range(0) * 9);
-    std::filesystem::remove_all(file.parent_path());
 }
 
 // The way shut-down and Save Settings save the table: both routines in one
 // batch, one read and one write of the file.
 void BM_SaveTableAndTextsInOneBatch(benchmark::State& state) {
-    StepTable table = MakeTable(static_cast<int>(state.range(0)));
-    auto file = BenchFile();
-    SettingsStore store(file);
-    SaveStepTable(store, table);
-    SaveStepTexts(store, table);
+    BenchTable bench(static_cast<int>(state.range(0)), true);
     for (auto _ : state) {
-        WriteResult result = store.Update([&](ProfileFile& f) {
-            SaveStepTable(f, table);
-            SaveStepTexts(f, table);
+        WriteResult result = bench.store.Update([&](ProfileFile& f) {
+            SaveStepTable(f, bench.table);
+            SaveStepTexts(f, bench.table);
         });
         if (!result) state.SkipWithError("write failed");
     }
-    std::filesystem::remove_all(file.parent_path());
 }
 
 // A first save into a file that has none of the keys yet.
 void BM_SaveStepTableIntoNewFile(benchmark::State& state) {
-    StepTable table = MakeTable(static_cast<int>(state.range(0)));
-    auto file = BenchFile();
-    SettingsStore store(file);
+    BenchTable bench(static_cast<int>(state.range(0)), false);
     for (auto _ : state) {
         state.PauseTiming();
-        std::filesystem::remove(file);
+        std::filesystem::remove(bench.folder / "Settings.ini");
         state.ResumeTiming();
-        if (!SaveStepTable(store, table) || !SaveStepTexts(store, table)) state.SkipWithError("write failed");
+        if (!bench.Save()) state.SkipWithError("write failed");
     }
-    std::filesystem::remove_all(file.parent_path());
 }
 
 void BM_LoadStepTable(benchmark::State& state) {
-    StepTable table = MakeTable(static_cast<int>(state.range(0)));
-    auto file = BenchFile();
-    SettingsStore store(file);
-    SaveStepTable(store, table);
-    SaveStepTexts(store, table);
+    BenchTable bench(static_cast<int>(state.range(0)), true);
     for (auto _ : state) {
-        LoadStepTable(store, table);
-        benchmark::DoNotOptimize(table.Row(0).x);
+        LoadStepTable(bench.store, bench.table);
+        benchmark::DoNotOptimize(bench.table.Row(0).x);
     }
-    std::filesystem::remove_all(file.parent_path());
 }
 
 BENCHMARK(BM_SaveStepTableAndTexts)->Arg(4096)->Arg(32768)->Unit(benchmark::kMillisecond);
