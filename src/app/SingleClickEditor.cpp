@@ -1,6 +1,7 @@
 #include "app/SingleClickEditor.h"
 
 #include <optional>
+#include <utility>
 
 #include "app/Tapwell.h"
 #include "common/NumberText.h"
@@ -10,17 +11,6 @@
 
 namespace tapwell {
 namespace {
-
-std::string& JobText(SingleClickJob& job, JobField field) {
-    switch (field) {
-        case JobField::X: return job.x;
-        case JobField::Y: return job.y;
-        case JobField::Minutes: return job.minutes;
-        case JobField::Seconds: return job.seconds;
-        case JobField::Clicks: return job.clicks;
-    }
-    return job.clicks;
-}
 
 // The seconds field holds at most a minute.
 constexpr double kMaxSeconds = 60;
@@ -35,6 +25,21 @@ bool AboveMaxSeconds(const std::string& text) {
 }
 
 }  // namespace
+
+const std::string& JobText(const SingleClickJob& job, JobField field) {
+    switch (field) {
+        case JobField::X: return job.x;
+        case JobField::Y: return job.y;
+        case JobField::Minutes: return job.minutes;
+        case JobField::Seconds: return job.seconds;
+        case JobField::Clicks: return job.clicks;
+    }
+    return job.clicks;
+}
+
+std::string& JobText(SingleClickJob& job, JobField field) {
+    return const_cast<std::string&>(JobText(std::as_const(job), field));
+}
 
 SingleClickEditor::SingleClickEditor(Tapwell& app) : m_app(app) {}
 

@@ -5,9 +5,14 @@
 namespace tapwell {
 
 class Tapwell;
+struct SingleClickJob;
 
 // The Single-Click panel's fields and menu, without widgets.
 enum class JobField { X, Y, Minutes, Seconds, Clicks };
+
+// The text of one field of the single-click job, for the editor and the window alike.
+const std::string& JobText(const SingleClickJob& job, JobField field);
+std::string& JobText(SingleClickJob& job, JobField field);
 
 class SingleClickEditor {
 public:

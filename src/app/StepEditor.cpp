@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "app/Tapwell.h"
 #include "common/NumberText.h"
@@ -10,18 +11,6 @@
 
 namespace tapwell {
 namespace {
-
-std::string* FieldText(Step& step, StepField field) {
-    switch (field) {
-        case StepField::X: return &step.x;
-        case StepField::Y: return &step.y;
-        case StepField::Minutes: return &step.minutes;
-        case StepField::Seconds: return &step.seconds;
-        case StepField::Clicks: return &step.clicks;
-        case StepField::Loops: return &step.loops;
-    }
-    return nullptr;
-}
 
 // The interval, clicks and loop fields fill down and set the capture row; the
 // position fields do neither, so clicking them while capturing leaves the
@@ -32,6 +21,22 @@ constexpr const char* kModeToSingle = "Enable Single Click Feature";
 constexpr const char* kModeToMulti = "Enable Multi-Click Feature";
 
 }  // namespace
+
+const std::string& FieldText(const Step& step, StepField field) {
+    switch (field) {
+        case StepField::X: return step.x;
+        case StepField::Y: return step.y;
+        case StepField::Minutes: return step.minutes;
+        case StepField::Seconds: return step.seconds;
+        case StepField::Clicks: return step.clicks;
+        case StepField::Loops: return step.loops;
+    }
+    return step.x;
+}
+
+std::string& FieldText(Step& step, StepField field) {
+    return const_cast<std::string&>(FieldText(std::as_const(step), field));
+}
 
 StepEditor::StepEditor(Tapwell& app) : m_app(app) {}
 
@@ -48,18 +53,18 @@ bool StepEditor::FieldLostFocus(int row, StepField field) {
     if (FillsDown(field)) state.fillDownCount = 0;
     Step* step = state.RowOrNull(row);
     if (!step) return false;
-    std::string* text = FieldText(*step, field);
-    if (!text || text->empty() || IsNumeric(*text)) return false;
+    const std::string& text = FieldText(*step, field);
+    if (text.empty() || IsNumeric(text)) return false;
     m_app.Services().dialogs.MessageBox(kNonNumeric, kAppTitle, MessageButtons::Ok, MessageIcon::Critical);
     // The row may have gone while the box was open.
-    if (Step* again = state.RowOrNull(row)) FieldText(*again, field)->clear();
+    if (Step* again = state.RowOrNull(row)) FieldText(*again, field).clear();
     m_app.Window().StateChanged(StateChange::StepFields);
     return true;
 }
 
 void StepEditor::FieldEdited(int row, StepField field, const std::string& text) {
     // The window already shows the text; it only needs storing.
-    if (Step* step = m_app.State().RowOrNull(row)) *FieldText(*step, field) = text;
+    if (Step* step = m_app.State().RowOrNull(row)) FieldText(*step, field) = text;
 }
 
 void StepEditor::FieldDoubleClick(int row, StepField field) {
@@ -75,8 +80,8 @@ void StepEditor::FieldButtonDown(int row, StepField field) {
     if (state.fillDownRow != row) state.fillDownCount = 0;
     if (state.fillDownCount >= 2) {
         if (Step* source = state.RowOrNull(row)) {
-            const std::string value = *FieldText(*source, field);
-            for (int i = 0; i < state.table.LoopRows(); ++i) *FieldText(state.table.Row(i), field) = value;
+            const std::string value = FieldText(*source, field);
+            for (int i = 0; i < state.table.LoopRows(); ++i) FieldText(state.table.Row(i), field) = value;
             m_app.Window().StateChanged(StateChange::StepFields);
         }
         state.fillDownCount = 0;

@@ -8,6 +8,11 @@
 namespace tapwell {
 
 class Tapwell;
+struct Step;
+
+// The text of one field of a step, for the editor and the window alike.
+const std::string& FieldText(const Step& step, StepField field);
+std::string& FieldText(Step& step, StepField field);
 
 // What the window does after a button press on a step number.
 enum class NumberMenu { Main, Note };
