@@ -42,8 +42,7 @@ StepEditor::StepEditor(Tapwell& app) : m_app(app) {}
 
 void StepEditor::FieldClick(int row, StepField /*field*/) {
     EngineState& state = m_app.State();
-    const ColourWord idle = state.ThemeFontColour();
-    for (int i = 0; i < state.table.LoopRows(); ++i) state.PaintNumber(i, idle);
+    state.PaintIdleNumbers();
     state.PaintNumber(row, kRed);
     m_app.Window().StateChanged(StateChange::StepColours);
 }
@@ -81,7 +80,8 @@ void StepEditor::FieldButtonDown(int row, StepField field) {
     if (state.fillDownCount >= 2) {
         if (Step* source = state.RowOrNull(row)) {
             const std::string value = FieldText(*source, field);
-            for (int i = 0; i < state.table.LoopRows(); ++i) FieldText(state.table.Row(i), field) = value;
+            const int rows = state.table.LoopRows();
+            for (int i = 0; i < rows; ++i) FieldText(state.table.Row(i), field) = value;
             m_app.Window().StateChanged(StateChange::StepFields);
         }
         state.fillDownCount = 0;

@@ -97,6 +97,8 @@ struct EngineState {
     ColourWord ThemeFontColour() const;
     // Colours a step number if the row exists.
     void PaintNumber(int row, ColourWord colour);
+    // Every step number of the run back to the idle colour.
+    void PaintIdleNumbers();
     // Keeps one colour (and one note slot) per row after the rows changed.
     void SyncRowMarks();
     // A row of the table, or nothing when it does not exist.

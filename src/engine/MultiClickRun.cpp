@@ -45,7 +45,8 @@ void MultiClickRun::Command2_Click() {
     Start();
     for (;;) {
         const ColourWord idle = m_state.ThemeFontColour();
-        for (int i = 0; i < m_state.table.LoopRows(); ++i) {
+        const int rows = m_state.table.LoopRows();
+        for (int i = 0; i < rows; ++i) {
             m_state.PaintNumber(i, idle);
             Step& step = m_state.table.Row(i);
             for (std::string* field : {&step.x, &step.y, &step.minutes, &step.seconds, &step.clicks, &step.loops}) {

@@ -14,8 +14,7 @@ void RunControl::StopRun() {
 }
 
 void RunControl::DoStopRun() {
-    const ColourWord idle = m_state.ThemeFontColour();
-    for (int i = 0; i < m_state.table.LoopRows(); ++i) m_state.PaintNumber(i, idle);
+    m_state.PaintIdleNumbers();
     m_timers.scrSaver->SetEnabled(false);
     m_timers.timer6->SetEnabled(false);
     // The single-click LOOP goes off; its own handler would stop once more,
