@@ -1,13 +1,17 @@
-// The Win32 event loop: the waitable-timer wait and the interval timers.
+// The Win32 event loop: the waitable-timer wait, the interval timers and the message pump.
 #include "platform/win32/Win32EventLoop.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstddef>
+#include <functional>
+#include <iterator>
 #include <thread>
 
 #include "engine/CountdownWait.h"
 #include "engine/HintLine.h"
+#include "platform/win32/Win32InputOps.h"
 
 namespace tapwell {
 namespace {
@@ -134,6 +138,28 @@ TEST(EventLoopTest, ADisabledTimerDoesNotTick) {
     EXPECT_EQ(ticks, before);
     EXPECT_FALSE(timer->Enabled());
     EXPECT_EQ(timer->Interval(), 10ms);
+}
+
+// A quit request that arrives while a run pumps messages must still reach the
+// main loop, whichever pump took it: the loop's, or the one after keystrokes.
+TEST(EventLoopTest, AQuitRequestOutlivesEveryPump) {
+    Win32EventLoop loop;
+    Win32InputOps input;
+    const std::function<void()> pumps[] = {
+        [&] { loop.Pump(); },
+        [&] { ASSERT_TRUE(input.SendKeyStrokes({}, true)); },
+    };
+    for (std::size_t i = 0; i < std::size(pumps); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(PostThreadMessageW(GetCurrentThreadId(), WM_APP, 0, 0));
+        PostQuitMessage(7);
+        pumps[i]();
+        MSG message;
+        ASSERT_TRUE(PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE));
+        EXPECT_EQ(message.message, static_cast<UINT>(WM_QUIT));
+        EXPECT_EQ(message.wParam, 7u);
+        EXPECT_FALSE(PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE));  // the other message was handled
+    }
 }
 
 }  // namespace

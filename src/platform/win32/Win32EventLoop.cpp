@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/win32/Win32IntervalTimer.h"
+#include "platform/win32/Win32MessagePump.h"
 
 namespace tapwell {
 namespace {
@@ -41,17 +42,7 @@ Win32EventLoop::~Win32EventLoop() {
 
 TimePoint Win32EventLoop::Now() const { return Clock::now(); }
 
-void Win32EventLoop::Pump() {
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        if (message.message == WM_QUIT) {
-            PostQuitMessage(static_cast<int>(message.wParam));  // for the main loop to see
-            return;
-        }
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
-}
+void Win32EventLoop::Pump() { PumpThreadMessages(); }
 
 void Win32EventLoop::WaitForEvents(TimePoint deadline) {
     const auto left = deadline - Now();

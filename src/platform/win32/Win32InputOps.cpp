@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/win32/Win32MessagePump.h"
+
 namespace tapwell {
 namespace {
 
@@ -110,14 +112,6 @@ void AddStroke(const KeyStroke& stroke, std::vector<INPUT>& inputs) {
     if (alt) inputs.push_back(KeyInput(VK_MENU, true));
     if (control) inputs.push_back(KeyInput(VK_CONTROL, true));
     if (shift) inputs.push_back(KeyInput(VK_SHIFT, true));
-}
-
-void PumpThreadMessages() {
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
 }
 
 }  // namespace
