@@ -35,15 +35,7 @@ std::string KeyName(std::string_view section, std::string_view key) {
 }
 
 // The counter must take one more click: a number that fits a double.
-bool IsCounter(std::string_view text) {
-    if (!IsNumeric(text)) return false;
-    try {
-        ToDouble(text);
-        return true;
-    } catch (const ConversionError&) {
-        return false;
-    }
-}
+bool IsCounter(std::string_view text) { return TryToDouble(text).has_value(); }
 
 }  // namespace
 

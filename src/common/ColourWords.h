@@ -1,6 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "common/NumberText.h"
 
 namespace tapwell {
 
@@ -23,5 +27,11 @@ inline constexpr int GreenOf(ColourWord c) { return (c >> 8) & 0xFF; }
 inline constexpr int BlueOf(ColourWord c) { return (c >> 16) & 0xFF; }
 inline constexpr ColourWord Rgb(int r, int g, int b) { return r | (g << 8) | (b << 16); }
 inline constexpr bool IsSystemColour(ColourWord c) { return c < 0; }
+
+// A stored colour as a colour word; nothing when the text is empty or not a
+// 32-bit number, which counts as no colour stored.
+inline std::optional<ColourWord> StoredColour(std::string_view text) { return TryToInt32(text); }
+// A stored text colour: white when none is stored.
+inline ColourWord StoredFontColour(std::string_view text) { return StoredColour(text).value_or(kWhite); }
 
 }  // namespace tapwell

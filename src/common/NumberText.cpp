@@ -106,20 +106,47 @@ void SetDecimalSeparator(std::string separator) {
 
 const std::string& DecimalSeparator() { return SeparatorStorage(); }
 
-double ToDouble(std::string_view text) {
+namespace {
+
+enum class Parsed { Ok, NotNumeric, TooLarge };
+
+Parsed ParseDouble(std::string_view text, double& value) {
     NumberParts parts;
-    if (!Scan(text, &parts)) throw ConversionError::TypeMismatch();
-    if (parts.allZero) return parts.negative ? -0.0 : 0.0;
+    if (!Scan(text, &parts)) return Parsed::NotNumeric;
+    if (parts.allZero) {
+        value = parts.negative ? -0.0 : 0.0;
+        return Parsed::Ok;
+    }
     std::string normal = parts.mantissa + parts.exponent;
-    double value = 0;
-    auto result = std::from_chars(normal.data(), normal.data() + normal.size(), value);
+    double magnitude = 0;
+    auto result = std::from_chars(normal.data(), normal.data() + normal.size(), magnitude);
     if (result.ec == std::errc::result_out_of_range) {
         // Too small to represent is zero; too large is an overflow.
-        if (parts.leadingExp < 0) return parts.negative ? -0.0 : 0.0;
-        throw ConversionError::Overflow();
+        if (parts.leadingExp >= 0) return Parsed::TooLarge;
+        magnitude = 0;
+    } else if (result.ec != std::errc() || !std::isfinite(magnitude)) {
+        return Parsed::TooLarge;
     }
-    if (result.ec != std::errc() || !std::isfinite(value)) throw ConversionError::Overflow();
-    return parts.negative ? -value : value;
+    value = parts.negative ? -magnitude : magnitude;
+    return Parsed::Ok;
+}
+
+}  // namespace
+
+double ToDouble(std::string_view text) {
+    double value = 0;
+    switch (ParseDouble(text, value)) {
+        case Parsed::Ok: return value;
+        case Parsed::NotNumeric: throw ConversionError::TypeMismatch();
+        case Parsed::TooLarge: break;
+    }
+    throw ConversionError::Overflow();
+}
+
+std::optional<double> TryToDouble(std::string_view text) {
+    double value = 0;
+    if (ParseDouble(text, value) != Parsed::Ok) return std::nullopt;
+    return value;
 }
 
 double RoundHalfEven(double value) {
@@ -145,6 +172,14 @@ std::int32_t RoundToInt32(double value) {
 
 std::int16_t ToInt16(std::string_view text) { return RoundToInt16(ToDouble(text)); }
 std::int32_t ToInt32(std::string_view text) { return RoundToInt32(ToDouble(text)); }
+
+std::optional<std::int32_t> TryToInt32(std::string_view text) {
+    const std::optional<double> value = TryToDouble(text);
+    if (!value) return std::nullopt;
+    const double r = RoundHalfEven(*value);
+    if (!(r >= -2147483648.0 && r <= 2147483647.0)) return std::nullopt;
+    return static_cast<std::int32_t>(r);
+}
 
 std::string NumberToText(double value) {
     if (value == 0) return "0";

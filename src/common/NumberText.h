@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,10 @@ const std::string& DecimalSeparator();
 double ToDouble(std::string_view text);
 std::int16_t ToInt16(std::string_view text);  // rounded to nearest, ties to even
 std::int32_t ToInt32(std::string_view text);  // rounded to nearest, ties to even
+
+// The same without the error: nothing where those would raise it.
+std::optional<double> TryToDouble(std::string_view text);
+std::optional<std::int32_t> TryToInt32(std::string_view text);
 
 // Round a computed value to nearest, ties to even; "Overflow" out of range.
 double RoundHalfEven(double value);

@@ -1,18 +1,9 @@
 #include "engine/EngineState.h"
 
-#include "common/NumberText.h"
-#include "common/TapwellError.h"
 
 namespace tapwell {
 
-ColourWord EngineState::ThemeFontColour() const {
-    if (!IsNumeric(themeFontColor)) return kWhite;
-    try {
-        return ToInt32(themeFontColor);
-    } catch (const ConversionError&) {
-        return kWhite;
-    }
-}
+ColourWord EngineState::ThemeFontColour() const { return StoredFontColour(themeFontColor); }
 
 void EngineState::PaintNumber(int row, ColourWord colour) {
     if (row >= 0 && row < static_cast<int>(numberColours.size())) numberColours[static_cast<size_t>(row)] = colour;

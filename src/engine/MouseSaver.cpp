@@ -17,12 +17,10 @@ std::string TwoDigits(long long value) {
 }
 
 std::optional<std::int16_t> AcceptedDelay(const std::string& answer) {
-    if (!IsNumeric(answer)) return std::nullopt;
-    try {
-        double rounded = RoundHalfEven(ToDouble(answer));
-        if (rounded >= 1 && rounded <= 60) return static_cast<std::int16_t>(rounded);
-    } catch (const ConversionError&) {
-    }
+    const std::optional<double> value = TryToDouble(answer);
+    if (!value) return std::nullopt;
+    const double rounded = RoundHalfEven(*value);
+    if (rounded >= 1 && rounded <= 60) return static_cast<std::int16_t>(rounded);
     return std::nullopt;
 }
 

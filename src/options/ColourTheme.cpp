@@ -1,23 +1,12 @@
 #include "options/ColourTheme.h"
 
-#include "common/NumberText.h"
-#include "common/TapwellError.h"
 #include "settings/SettingsKeys.h"
 
 namespace tapwell {
 
-std::optional<ColourWord> StoredColour(std::string_view text) {
-    if (!IsNumeric(text)) return std::nullopt;
-    try {
-        return ToInt32(text);
-    } catch (const ConversionError&) {
-        return std::nullopt;
-    }
-}
-
 ColourWord ThemeColours::BackValue() const { return StoredColour(backColor).value_or(0); }
 
-ColourWord ThemeColours::FontValue() const { return StoredColour(fontColor).value_or(kWhite); }
+ColourWord ThemeColours::FontValue() const { return StoredFontColour(fontColor); }
 
 ThemeColours ReadTheme(const ProfileFile& file) {
     ThemeColours theme{file.Read(keys::kColourSection, keys::kBackColourKey),

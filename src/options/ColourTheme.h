@@ -44,10 +44,6 @@ struct ThemeColours {
     bool HasTheme() const { return BackValue() != 0; }
 };
 
-// A stored colour as a colour word; nothing when the text is empty or not a
-// 32-bit number, which counts as no colour stored.
-std::optional<ColourWord> StoredColour(std::string_view text);
-
 // Reads "BGColor" and "FontColor" of section "Form": a background that is
 // empty, negative or no number becomes "0", a font that is empty or no number
 // becomes "16777215". Negative font values (system colours) stay.

@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "common/NumberText.h"
-#include "common/TapwellError.h"
 #include "common/Version.h"
 #include "settings/SettingsKeys.h"
 
@@ -16,12 +15,9 @@ constexpr std::string_view kResetQuestion = "Are you sure you want to reset clic
 
 // A stored "1"/"0" key read as a boolean; nothing when the text is no number.
 std::optional<bool> ReadMark(std::string_view text) {
-    if (!IsNumeric(text)) return std::nullopt;
-    try {
-        return ToDouble(text) != 0;
-    } catch (const ConversionError&) {
-        return std::nullopt;  // too large to be a number at all
-    }
+    const std::optional<double> value = TryToDouble(text);
+    if (!value) return std::nullopt;
+    return *value != 0;
 }
 
 }  // namespace

@@ -4,18 +4,13 @@
 #include <cmath>
 
 #include "common/NumberText.h"
-#include "common/TapwellError.h"
 
 namespace tapwell {
 
 std::optional<int> ParseStepCount(std::string_view text) {
-    if (!IsNumeric(text)) return std::nullopt;
-    double value;
-    try {
-        value = ToDouble(text);
-    } catch (const ConversionError&) {
-        return std::nullopt;
-    }
+    const std::optional<double> parsed = TryToDouble(text);
+    if (!parsed) return std::nullopt;
+    const double value = *parsed;
     if (value != std::floor(value) || value < 0 || value > kMaxSteps) return std::nullopt;
     return static_cast<int>(value);
 }

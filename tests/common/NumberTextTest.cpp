@@ -4,7 +4,9 @@
 
 #include <ostream>
 
+#include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "common/TapwellError.h"
@@ -95,6 +97,40 @@ TEST(NumberText, ToInt32CoversItsWholeRange) {
     EXPECT_EQ(ToInt32("40000.5"), 40000);
     EXPECT_THROW(ToInt32("2147483647.5"), ConversionError);
     EXPECT_THROW(ToInt32("-2147483649"), ConversionError);
+}
+
+// The non-throwing forms must agree with the throwing ones on every text:
+// the same value, or nothing exactly where those raise the error.
+TEST(NumberText, TryFormsAnswerNothingExactlyWhereTheConversionsRaise) {
+    const char* texts[] = {"0",     " 12 ",  "-5",           "2.5",         "-0",          "1e-999",
+                           "-1e-999", "1e308", "1e309",      "-1e999",      "",            " ",
+                           "abc",   "12a",   "1,000",        "2147483647",  "2147483647.5", "-2147483648",
+                           "-2147483648.5", "-2147483649", "40000.5", ".5", "5.", "1E3"};
+    for (const char* text : texts) {
+        const std::optional<double> tried = TryToDouble(text);
+        try {
+            const double value = ToDouble(text);
+            ASSERT_TRUE(tried.has_value()) << '"' << text << '"';
+            EXPECT_EQ(*tried, value) << '"' << text << '"';
+            EXPECT_EQ(std::signbit(*tried), std::signbit(value)) << '"' << text << '"';
+        } catch (const ConversionError&) {
+            EXPECT_FALSE(tried.has_value()) << '"' << text << '"';
+        }
+        const std::optional<std::int32_t> whole = TryToInt32(text);
+        try {
+            const std::int32_t value = ToInt32(text);
+            ASSERT_TRUE(whole.has_value()) << '"' << text << '"';
+            EXPECT_EQ(*whole, value) << '"' << text << '"';
+        } catch (const ConversionError&) {
+            EXPECT_FALSE(whole.has_value()) << '"' << text << '"';
+        }
+    }
+    // Both outcomes occur in the table above.
+    EXPECT_EQ(TryToDouble("1e309"), std::nullopt);
+    EXPECT_EQ(TryToDouble("12a"), std::nullopt);
+    EXPECT_EQ(TryToDouble(" -2.5e1 "), -25.0);
+    EXPECT_EQ(TryToInt32("2147483647.5"), std::nullopt);
+    EXPECT_EQ(TryToInt32("2.5"), 2);
 }
 
 TEST(NumberText, ConversionErrorsDescribeThemselves) {
