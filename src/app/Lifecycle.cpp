@@ -11,6 +11,7 @@
 #include "common/Version.h"
 #include "options/KeepAlive.h"
 #include "options/OptionsMenu.h"
+#include "options/SettingsSets.h"
 #include "settings/SettingsKeys.h"
 #include "settings/StepRecords.h"
 #include "support/ErrorStep.h"
@@ -81,7 +82,7 @@ void Lifecycle::FormLoad() {
     m_app.Steps().RebuildStepRows();
     LoadStepTable(file, state.table);
     LoadSingleClickJob(file, state.single.job);
-    const std::string onTop = file.Read(keys::kFormSection, keys::kOnTopKey);
+    const std::string onTop = LoadOnTopState(file);
     window.StateChanged(StateChange::StepFields);
     window.StateChanged(StateChange::SingleClick);
 
@@ -181,17 +182,11 @@ void Lifecycle::FormUnload() {
     // Closing during a run stops it; the run's loop unwinds once its handler returns.
     if (state.runActive) m_app.StopRun();
     try {
-        const OptionMarks& marks = state.options;
-        auto mark = [](bool on) { return on ? "1" : "0"; };
+        const SettingsSetValues values = SettingsSetValues::From(state);
         // One batch: a failure leaves the old file whole rather than half of the new one.
         const WriteResult result = m_app.Settings().Update([&](ProfileFile& file) {
-            file.Set(keys::kFormSection, keys::kOnTopKey, mark(state.onTop));
-            SaveStepTable(file, state.table);
-            SaveSingleClickJob(file, state.single.job);
-            SaveStepTexts(file, state.table);
-            file.Set(keys::kClicksSection, keys::kTotalClicksKey, state.totalClicks);
-            file.Set(keys::kStepCountSection, keys::kStepCountKey, state.table.StepCountText());
-            WriteOptionMarks(file, marks);
+            WriteSessionValues(file, values);
+            WriteOptionMarks(file, state.options);
         });
         m_app.ReportWriteFailure(result);
     } catch (const TapwellError& error) {

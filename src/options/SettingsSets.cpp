@@ -52,6 +52,15 @@ std::string ReadFailure(const std::filesystem::path& file, const std::string& re
 
 }  // namespace
 
+void WriteSessionValues(ProfileFile& file, const SettingsSetValues& values) {
+    SaveOnTopState(file, values.onTop);
+    SaveStepTable(file, values.table);
+    SaveSingleClickJob(file, values.job);
+    SaveStepTexts(file, values.table);
+    file.Set(keys::kClicksSection, keys::kTotalClicksKey, values.totalClicks);
+    file.Set(keys::kStepCountSection, keys::kStepCountKey, values.stepCount);
+}
+
 SettingsSetValues SettingsSetValues::From(const EngineState& state) {
     return SettingsSetValues{state.table,       state.single.job,
                              state.onTop,       state.totalClicks,
@@ -104,12 +113,7 @@ SaveSetOutcome SettingsSets::SaveSettingsSet(const SettingsSetValues& values) {
     // One read and one write: the set is copied from a file that holds all of
     // the current state or, when the write fails, from nothing at all.
     WriteResult written = m_settings.Update([&values](ProfileFile& file) {
-        file.Set(keys::kFormSection, keys::kOnTopKey, values.onTop ? "1" : "0");
-        SaveStepTable(file, values.table);
-        SaveSingleClickJob(file, values.job);
-        SaveStepTexts(file, values.table);
-        file.Set(keys::kClicksSection, keys::kTotalClicksKey, values.totalClicks);
-        file.Set(keys::kStepCountSection, keys::kStepCountKey, values.stepCount);
+        WriteSessionValues(file, values);
         file.Set(keys::kFormSection, keys::kErrorLogKey, values.errorLogging ? "1" : "0");
     });
     if (!written) {

@@ -27,6 +27,11 @@ struct SettingsSetValues {
     static SettingsSetValues From(const EngineState& state);
 };
 
+// The values both a saved set and the shut-down store, in this order: on top,
+// the step table, the single-click job, the texts to type, the click counter,
+// the step count. Each caller adds its own keys after them.
+void WriteSessionValues(ProfileFile& file, const SettingsSetValues& values);
+
 enum class SaveSetOutcome {
     Saved,      // the set exists and the user was told
     Cancelled,  // no name given; Settings.ini holds the current state all the same

@@ -103,12 +103,16 @@ void LoadSingleClickJob(const SettingsStore& store, SingleClickJob& job) {
     LoadSingleClickJob(store.Snapshot(), job);
 }
 
-WriteResult SaveOnTopState(SettingsStore& store, bool onTop) {
-    return store.WriteSetting(keys::kFormSection, keys::kOnTopKey, onTop ? "1" : "0");
+void SaveOnTopState(ProfileFile& file, bool onTop) {
+    file.Set(keys::kFormSection, keys::kOnTopKey, onTop ? "1" : "0");
 }
 
-std::string LoadOnTopState(const SettingsStore& store) {
-    return store.ReadSetting(keys::kFormSection, keys::kOnTopKey);
+WriteResult SaveOnTopState(SettingsStore& store, bool onTop) {
+    return store.Update([onTop](ProfileFile& file) { SaveOnTopState(file, onTop); });
 }
+
+std::string LoadOnTopState(const ProfileFile& file) { return file.Read(keys::kFormSection, keys::kOnTopKey); }
+
+std::string LoadOnTopState(const SettingsStore& store) { return LoadOnTopState(store.Snapshot()); }
 
 }  // namespace tapwell

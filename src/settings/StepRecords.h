@@ -42,7 +42,9 @@ void LoadSingleClickJob(const SettingsStore& store, SingleClickJob& job);
 
 // "FORM"/"Action": "1" on top, "0" not. Loading gives the stored text as it
 // stands; start-up acts only on "0" and "1".
+void SaveOnTopState(ProfileFile& file, bool onTop);
 WriteResult SaveOnTopState(SettingsStore& store, bool onTop);
+std::string LoadOnTopState(const ProfileFile& file);
 std::string LoadOnTopState(const SettingsStore& store);
 
 }  // namespace tapwell
