@@ -66,12 +66,12 @@ AboutBox::AboutBox(QWidget* parent, Tapwell& app) : QWidget(parent, Qt::Dialog),
         link->installEventFilter(this);
     }
 
-    m_credits = new QPlainTextEdit(this);
-    m_credits->setObjectName("Text1");
-    m_credits->setGeometry(4, 80, 317, 97);
-    m_credits->setReadOnly(true);
-    m_credits->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_credits->setPlainText(kCredits);
+    auto* credits = new QPlainTextEdit(this);
+    credits->setObjectName("Text1");
+    credits->setGeometry(4, 80, 317, 97);
+    credits->setReadOnly(true);
+    credits->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    credits->setPlainText(kCredits);
 
     auto* updates = new QPushButton("Updates", this);
     updates->setObjectName("Command3");

@@ -38,7 +38,6 @@ private:
     Tapwell& m_app;
     QLabel* m_webSite = nullptr;
     QLabel* m_mail = nullptr;
-    QPlainTextEdit* m_credits = nullptr;
 };
 
 }  // namespace tapwell

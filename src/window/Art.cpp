@@ -7,6 +7,14 @@
 #include <QPixmap>
 
 namespace tapwell::art {
+
+QFont SansFont(int pixels, bool bold) {
+    QFont f("DejaVu Sans");
+    f.setPixelSize(pixels);
+    f.setBold(bold);
+    return f;
+}
+
 namespace {
 
 void Bevel(QPainter& p, const QRectF& r, bool pressed) {
@@ -30,10 +38,7 @@ void Plate(QPainter& p, const QRectF& r, QColor top, QColor bottom, bool pressed
 }
 
 void Caption(QPainter& p, const QRectF& r, const QString& text, QColor colour, double pixelSize, bool pressed) {
-    QFont font("DejaVu Sans");
-    font.setPixelSize(static_cast<int>(pixelSize));
-    font.setBold(true);
-    p.setFont(font);
+    p.setFont(SansFont(static_cast<int>(pixelSize), true));
     QRectF at = pressed ? r.translated(1, 1) : r;
     p.setPen(QColor(0, 0, 0, 90));
     p.drawText(at.translated(1, 1), Qt::AlignCenter, text);
@@ -77,10 +82,7 @@ void TitleStrip(QPainter& p, const QRectF& r) {
     p.setPen(Qt::NoPen);
     p.setBrush(g);
     p.drawRect(r);
-    QFont font("DejaVu Sans");
-    font.setPixelSize(static_cast<int>(r.height() * 0.5));
-    font.setBold(true);
-    p.setFont(font);
+    p.setFont(SansFont(static_cast<int>(r.height() * 0.5), true));
     p.setPen(Qt::white);
     p.drawText(r.adjusted(6, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, "Tapwell");
     // The glyphs sit where the hotspots are: minimise at 191, close at 225 of the strip.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QFont>
+
 #include <QColor>
 #include <QCursor>
 #include <QIcon>
@@ -16,6 +18,9 @@ enum class Glyph { Minimise, Maximise, Close };
 
 // The title strip: a colour gradient, the product name at the left and the
 // three window-button glyphs at the right.
+// The window's one typeface, sized in pixels.
+QFont SansFont(int pixels, bool bold = false);
+
 void TitleStrip(QPainter& p, const QRectF& r);
 // A window-button glyph as it looks while pressed.
 void PressedGlyph(QPainter& p, const QRectF& r, Glyph glyph);

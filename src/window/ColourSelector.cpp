@@ -8,6 +8,7 @@
 
 #include "app/Tapwell.h"
 #include "options/ColourTheme.h"
+#include "window/Art.h"
 #include "window/EntryField.h"
 #include "window/PictureWidget.h"
 #include "window/ThemePainter.h"
@@ -36,9 +37,7 @@ ColourSelector::ColourSelector(Tapwell& app, std::function<void()> applyToMain, 
     setWindowTitle("Color Selector");
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(6480 / 15, 4470 / 15);
-    QFont small("DejaVu Sans");
-    small.setPixelSize(11);
-    setFont(small);
+    setFont(art::SansFont(11));
     // The colour field, drawn once, point by point, as the formulas give it.
     for (int y = 0; y < kColourFieldSize; ++y) {
         for (int x = 0; x < kColourFieldSize; ++x) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "common/ColourWords.h"
+#include "window/Art.h"
 
 namespace tapwell {
 
@@ -22,9 +23,7 @@ EntryField::EntryField(QWidget* parent, const QString& name) : QLineEdit(parent)
     setFrame(false);
     setAttribute(Qt::WA_MacShowFocusRect, false);
     setCursor(Qt::IBeamCursor);
-    QFont f("DejaVu Sans");
-    f.setPixelSize(11);
-    setFont(f);
+    setFont(art::SansFont(11));
     setTextMargins(0, 0, 0, 0);
     SetColours(kNavy, kYellow);
     connect(this, &QLineEdit::textEdited, this, [this] { FitLimit(); });

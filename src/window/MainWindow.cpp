@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <cmath>
+#include <memory>
 
 #include "app/Lifecycle.h"
 #include "app/SingleClickEditor.h"
@@ -35,11 +36,22 @@
 namespace tapwell {
 namespace {
 
-QFont SansFont(int pixels, bool bold = false) {
-    QFont f("DejaVu Sans");
-    f.setPixelSize(pixels);
-    f.setBold(bold);
-    return f;
+// An on/off image button: a left press turns it on at once; a click while it
+// is on (not the click that turned it on) turns it off.
+void WireSwitch(PictureWidget* picture, std::function<bool()> isOn, std::function<void(bool)> set) {
+    auto justOn = std::make_shared<bool>(false);
+    picture->onPress = [=](Qt::MouseButton b) {
+        if (b != Qt::LeftButton || isOn()) return;
+        *justOn = true;
+        set(true);
+    };
+    picture->onClick = [=] {
+        if (*justOn) {
+            *justOn = false;
+        } else if (isOn()) {
+            set(false);
+        }
+    };
 }
 
 // A picture that only shows a pressed glyph while its hotspot is held.
@@ -60,7 +72,7 @@ MainWindow::MainWindow(Tapwell& app, QWidget* parent) : QWidget(parent), m_app(a
     setWindowIcon(art::WindowIcon());
     setCursor(art::WindowCursor());
     setMouseTracking(true);
-    setFont(SansFont(11));
+    setFont(art::SansFont(11));
     setFixedWidth(259);
     // The design look: a dark window, so that the step numbers' white (their
     // colour when no theme is set) reads well. A colour theme replaces it.
@@ -75,13 +87,13 @@ MainWindow::MainWindow(Tapwell& app, QWidget* parent) : QWidget(parent), m_app(a
 
     m_table = new StepTableView(this, app,
                                 TableCallbacks{[this](const QString& t) { SetHint(t); }, [this] { BeginDrag(); },
-                                               [this] { ShowMainMenu(false); },
+                                               [this] { ShowMainMenu(); },
                                                [this] { PopUp(m_noteMenu, QCursor::pos()); },
                                                [this] { RefreshCounterItem(); }});
     BuildPosPanel();
     m_single = new SingleClickPanel(
         this, app,
-        SingleClickCallbacks{[this](const QString& t) { SetHint(t); }, [this] { ShowMainMenu(false); },
+        SingleClickCallbacks{[this](const QString& t) { SetHint(t); }, [this] { ShowMainMenu(); },
                              [this] { BeginDrag(); }, [this](QPoint at) { PopUp(m_tcMenu, at); },
                              [this] { RunThen(&Tapwell::Command3_Click); }});
     m_single->setGeometry(92, 24, 153, 81);
@@ -116,7 +128,7 @@ void MainWindow::BuildTitleBar() {
     strip->setCursor(art::WindowCursor());
     strip->onPress = [this](Qt::MouseButton b) {
         RefreshCounterItem();
-        if (b == Qt::RightButton) ShowMainMenu(false);
+        if (b == Qt::RightButton) ShowMainMenu();
     };
     strip->onMove = [this](Qt::MouseButtons buttons) {
         if (buttons & Qt::LeftButton) BeginDrag();
@@ -130,7 +142,7 @@ void MainWindow::BuildTitleBar() {
     m_hint->setFrame(false);
     m_hint->setFocusPolicy(Qt::NoFocus);
     m_hint->setGeometry(116, 11, 69, 13);
-    m_hint->setFont(SansFont(10));
+    m_hint->setFont(art::SansFont(10));
     m_hint->setCursor(art::WindowCursor());
     m_hint->setTextMargins(1, 0, 0, 0);
     QPalette pal = m_hint->palette();
@@ -180,8 +192,8 @@ void MainWindow::BuildPosPanel() {
         auto* field = new EntryField(pos, name);
         field->setGeometry(32, y, 35, 19);
         field->setReadOnly(true);
-        field->SetTypingLimit(4);
-        field->setFont(SansFont(12, true));
+        field->SetTypingLimit(kMaxPositionChars);
+        field->setFont(art::SansFont(12, true));
         return field;
     };
     m_liveX = makeLive("Text1", 16);
@@ -191,18 +203,7 @@ void MainWindow::BuildPosPanel() {
         art::OnTopSwitch(p, r, m_app.State().onTop);
     });
     m_onTop->setGeometry(11, 64, 61, 14);
-    m_onTop->onPress = [this](Qt::MouseButton b) {
-        if (b != Qt::LeftButton || m_app.State().onTop) return;
-        m_onTopJustOn = true;
-        m_app.SetOnTop(true);
-    };
-    m_onTop->onClick = [this] {
-        if (m_onTopJustOn) {
-            m_onTopJustOn = false;
-        } else if (m_app.State().onTop) {
-            m_app.SetOnTop(false);
-        }
-    };
+    WireSwitch(m_onTop, [this] { return m_app.State().onTop; }, [this](bool on) { m_app.SetOnTop(on); });
     m_onTop->onMove = [this](Qt::MouseButtons) { SetHint("ONTOP"); };
     pos->installEventFilter(this);
 }
@@ -237,18 +238,7 @@ void MainWindow::BuildControlBar() {
         art::LoopButton(p, r, m_app.State().tableLoop);
     });
     m_loop->setGeometry(188, 5, 48, 26);
-    m_loop->onPress = [this](Qt::MouseButton b) {
-        if (b != Qt::LeftButton || m_app.State().tableLoop) return;
-        m_loopJustOn = true;
-        m_app.SetTableLoop(true);
-    };
-    m_loop->onClick = [this] {
-        if (m_loopJustOn) {
-            m_loopJustOn = false;
-        } else if (m_app.State().tableLoop) {
-            m_app.SetTableLoop(false);
-        }
-    };
+    WireSwitch(m_loop, [this] { return m_app.State().tableLoop; }, [this](bool on) { m_app.SetTableLoop(on); });
     m_loop->onMove = [this](Qt::MouseButtons) { SetHint("LOOP"); };
 }
 
@@ -294,10 +284,7 @@ void MainWindow::BuildMenus() {
     separator(m_menu, "linechar5");
     add(m_menu, "changecolors", "Change Colors", false, [this] { ShowColourSelector(); });
     separator(m_menu, "linechar9");
-    add(m_menu, "totclicks", "Total Clicks: ", false, [this] {
-        m_app.Options().totclicks_Click();
-        RefreshCounterItem();
-    });
+    add(m_menu, "totclicks", "Total Clicks: ", false, [this] { m_app.Options().totclicks_Click(); });
     separator(m_menu, "linechar6");
     QMenu* about = m_menu->addMenu("About");
     about->setObjectName("ab");
@@ -372,13 +359,10 @@ void MainWindow::ApplyColours() {
     m_table->Refresh();
 }
 
-void MainWindow::ShowMainMenu(bool refreshCounter) {
-    if (refreshCounter) RefreshCounterItem();
-    PopUp(m_menu, QCursor::pos());
-}
+void MainWindow::ShowMainMenu() { PopUp(m_menu, QCursor::pos()); }
 
 void MainWindow::RefreshCounterItem() {
-    m_items["totclicks"]->setText(QString::fromStdString("Total Clicks: " + m_app.State().totalClicks));
+    m_items["totclicks"]->setText(QString::fromStdString(m_app.Options().TotalClicksCaption()));
 }
 
 void MainWindow::RefreshOptions() {
@@ -453,7 +437,7 @@ void MainWindow::StateChanged(StateChange change) {
     switch (change) {
         case StateChange::Hint: RefreshHint(); break;
         case StateChange::StepColours:
-        case StateChange::StepFields:
+        case StateChange::StepFields: m_table->Refresh(); break;
         case StateChange::Marks: m_table->Refresh(); m_single->Refresh(); break;
         case StateChange::Counter: RefreshCounterItem(); break;
         case StateChange::Switches: RefreshSwitches(); break;
@@ -515,7 +499,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     } else if (event->type() == QEvent::MouseButtonPress) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (hint) RefreshCounterItem();
-        if (mouse->button() == Qt::RightButton) ShowMainMenu(false);
+        if (mouse->button() == Qt::RightButton) ShowMainMenu();
     }
     return false;
 }
@@ -554,7 +538,7 @@ void MainWindow::BeginDrag() {
 
 void MainWindow::mousePressEvent(QMouseEvent* event) {
     RefreshCounterItem();
-    if (event->button() == Qt::RightButton) ShowMainMenu(false);
+    if (event->button() == Qt::RightButton) ShowMainMenu();
 }
 
 void MainWindow::mouseMoveEvent(QMouseEvent* event) {

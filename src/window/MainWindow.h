@@ -43,8 +43,6 @@ public:
     void OpenTutorial() override;
 
     QMenu* MainMenu() { return m_menu; }
-    QMenu* ClickTypeMenu() { return m_tcMenu; }
-    QMenu* NoteMenu() { return m_noteMenu; }
     QAction* MenuItem(const QString& name) const;
     StepTableView* Table() { return m_table; }
     SingleClickPanel* SinglePanel() { return m_single; }
@@ -79,7 +77,7 @@ private:
     void RefreshLayout();
     void RefreshMode();
     void RefreshCounterItem();
-    void ShowMainMenu(bool refreshCounter);
+    void ShowMainMenu();
     void BeginDrag();
     void RunThen(void (Tapwell::*run)());
     void ShowLoadSetDialog();
@@ -97,7 +95,6 @@ private:
     EntryField* m_liveX = nullptr;
     EntryField* m_liveY = nullptr;
     PictureWidget* m_onTop = nullptr;
-    bool m_onTopJustOn = false;
     SingleClickPanel* m_single = nullptr;
     StepTableView* m_table = nullptr;
     QScrollBar* m_scroll = nullptr;
@@ -107,7 +104,6 @@ private:
     PictureWidget* m_loop = nullptr;
     bool m_startPressed = false;
     bool m_stopPressed = false;
-    bool m_loopJustOn = false;
     QMenu* m_menu = nullptr;
     QMenu* m_tcMenu = nullptr;
     QMenu* m_noteMenu = nullptr;

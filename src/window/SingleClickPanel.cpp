@@ -18,21 +18,10 @@ struct JobPlace {
     int x, y, width, maxLength;
 };
 constexpr JobPlace kPlaces[] = {
-    {JobField::X, "Text3", 32, 16, 25, 4},        {JobField::Y, "Text4", 32, 40, 25, 4},
+    {JobField::X, "Text3", 32, 16, 25, kMaxPositionChars}, {JobField::Y, "Text4", 32, 40, 25, kMaxPositionChars},
     {JobField::Minutes, "Text5", 88, 16, 25, 0},  {JobField::Seconds, "Text6", 88, 40, 25, 0},
     {JobField::Clicks, "Text7", 120, 28, 18, 0},
 };
-
-std::string& JobText(SingleClickJob& job, JobField f) {
-    switch (f) {
-        case JobField::X: return job.x;
-        case JobField::Y: return job.y;
-        case JobField::Minutes: return job.minutes;
-        case JobField::Seconds: return job.seconds;
-        case JobField::Clicks: return job.clicks;
-    }
-    return job.x;
-}
 
 }  // namespace
 
@@ -67,10 +56,8 @@ SingleClickPanel::SingleClickPanel(QWidget* parent, Tapwell& app, SingleClickCal
         };
         connect(field, &QLineEdit::textEdited, this, [this, f, field](const QString& text) {
             std::string shown = m_app.SingleEditor().FieldChanged(f, text.toStdString());
-            if (field->text().toStdString() != shown) {
-                field->setText(QString::fromStdString(shown));
-                m_app.SingleEditor().FieldChanged(f, shown);
-            }
+            // The corrected text ("60") is already stored.
+            if (field->text().toStdString() != shown) field->setText(QString::fromStdString(shown));
         });
         m_fields[static_cast<size_t>(f)] = field;
     }

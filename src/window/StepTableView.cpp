@@ -10,6 +10,7 @@
 #include "app/StepEditor.h"
 #include "app/Tapwell.h"
 #include "common/ColourWords.h"
+#include "window/Art.h"
 #include "window/PanelFrame.h"
 
 namespace tapwell {
@@ -22,23 +23,11 @@ struct FieldPlace {
 };
 // Row 0's fields (pixels of the panel); each later row one pitch lower.
 constexpr FieldPlace kFields[] = {
-    {StepField::Minutes, "Text10", 32, 25, 2}, {StepField::Seconds, "Text11", 56, 25, 0},
-    {StepField::X, "Text8", 96, 25, 4},        {StepField::Y, "Text9", 120, 25, 4},
+    {StepField::Minutes, "Text10", 32, 25, kMaxMinutesChars}, {StepField::Seconds, "Text11", 56, 25, 0},
+    {StepField::X, "Text8", 96, 25, kMaxPositionChars},        {StepField::Y, "Text9", 120, 25, kMaxPositionChars},
     {StepField::Clicks, "Text12", 160, 18, 0}, {StepField::Loops, "Text16", 208, 18, 0},
 };
 constexpr double kRowTop = 40;
-
-std::string* FieldText(Step& s, StepField f) {
-    switch (f) {
-        case StepField::X: return &s.x;
-        case StepField::Y: return &s.y;
-        case StepField::Minutes: return &s.minutes;
-        case StepField::Seconds: return &s.seconds;
-        case StepField::Clicks: return &s.clicks;
-        case StepField::Loops: return &s.loops;
-    }
-    return &s.x;
-}
 
 QString Indexed(const char* name, int row) { return QString("%1(%2)").arg(name).arg(row); }
 
@@ -57,10 +46,7 @@ StepTableView::StepTableView(QWidget* parent, Tapwell& app, TableCallbacks callb
                       Heading{"Clicks", 160}, Heading{"L", 212}}) {
         auto* label = new QLabel(h.text, this);
         label->setObjectName(Indexed("Label1", index++));
-        QFont f("DejaVu Sans");
-        f.setPixelSize(11);
-        f.setBold(true);
-        label->setFont(f);
+        label->setFont(art::SansFont(11, true));
         label->adjustSize();
         label->move(h.x, 16);
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -73,10 +59,7 @@ void StepTableView::BuildPool(int size) {
     while (static_cast<int>(m_pool.size()) < size) {
         RowWidgets w;
         w.number = new QLabel(this);
-        QFont bold("DejaVu Sans");
-        bold.setPixelSize(11);
-        bold.setBold(true);
-        w.number->setFont(bold);
+        w.number->setFont(art::SansFont(11, true));
         w.number->setMouseTracking(true);
         const size_t slot = m_pool.size();
         w.number->setProperty("slot", static_cast<int>(slot));
@@ -212,13 +195,12 @@ void StepTableView::Bind(RowWidgets& w, int row) {
                             : state.ThemeFontColour();
     pal.setColor(QPalette::WindowText, ToQColor(colour));
     w.number->setPalette(pal);
-    const std::string note = row < static_cast<int>(state.notes.size()) ? state.notes[static_cast<size_t>(row)] : "";
-    w.number->setToolTip(QString::fromStdString(note));
+    w.number->setToolTip(QString::fromStdString(m_app.Editor().NoteFor(row)));
     for (const FieldPlace& place : kFields) {
         EntryField* field = w.fields[static_cast<size_t>(place.field)];
         field->setObjectName(Indexed(place.name, row));
         field->setGeometry(place.x, y, place.width, 19);
-        field->ShowText(QString::fromStdString(*FieldText(step, place.field)));
+        field->ShowText(QString::fromStdString(FieldText(step, place.field)));
         const bool marked = row == 0 && state.tutorialMarks[static_cast<size_t>(place.field)];
         field->SetColours(marked ? kRed : kNavy, kYellow);
     }
@@ -264,7 +246,6 @@ bool StepTableView::eventFilter(QObject* watched, QEvent* event) {
     if (row < 0) return false;
     if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
         auto* mouse = static_cast<QMouseEvent*>(event);
-        if (m_callbacks.refreshCounterItem) m_callbacks.refreshCounterItem();
         if (m_app.Editor().NumberButtonDown(row, mouse->button() == Qt::RightButton) == NumberMenu::Main) {
             if (m_callbacks.showMainMenu) m_callbacks.showMainMenu();
         } else if (m_callbacks.showNoteMenu) {
