@@ -133,12 +133,15 @@ void Lifecycle::FormLoad() {
         }
     }
 
-    if (file.Read(keys::kFormSection, keys::kAutoWindowsKey) == keys::kYes) {
+    // Each switch found on is shown on its own, the auto-start one just before its run.
+    OptionMarks switches;
+    ReadSwitchMarks(file, switches);
+    if (switches.startWithWindows) {
         state.options.startWithWindows = true;
         window.StateChanged(StateChange::Options);
     }
 
-    if (file.Read(keys::kFormSection, keys::kAutoStartKey) == keys::kYes) {
+    if (switches.autoStart) {
         state.options.autoStart = true;
         window.StateChanged(StateChange::Options);
         // The rest of start-up follows when the run is over.
