@@ -22,7 +22,8 @@ std::string Cp1252ToUtf8(std::string_view bytes);
 
 // Text of a file: valid UTF-8 is taken as UTF-8 (a byte-order mark is skipped),
 // anything else as Windows-1252, the code page of files from the Windows program.
-std::string DecodeFileText(std::string_view bytes);
+// Takes the bytes by value: valid UTF-8 is moved through without a copy.
+std::string DecodeFileText(std::string bytes);
 
 // ASCII case folding, the way section and key names compare.
 std::string FoldAscii(std::string_view text);

@@ -2,6 +2,7 @@
 
 #include <limits>
 #include <stdexcept>
+#include <utility>
 
 #include "common/TextEncoding.h"
 
@@ -222,14 +223,12 @@ void ProfileFile::ReserveSections(std::string_view text) {
     m_pendingReserve = std::move(counts);
 }
 
-ProfileFile ProfileFile::FromBytes(std::string_view bytes) { return FromOwnedText(DecodeFileText(bytes)); }
+ProfileFile ProfileFile::FromBytes(std::string_view bytes) {
+    return FromOwnedText(DecodeFileText(std::string(bytes)));
+}
 
 ProfileFile ProfileFile::FromOwnedBytes(std::string&& bytes) {
-    if (IsValidUtf8(bytes)) {
-        if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
-        return FromOwnedText(std::move(bytes));
-    }
-    return FromOwnedText(Cp1252ToUtf8(bytes));
+    return FromOwnedText(DecodeFileText(std::move(bytes)));
 }
 
 std::string ProfileFile::ToBytes() const {

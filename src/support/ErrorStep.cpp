@@ -135,7 +135,7 @@ void ErrorStep::SendErrorLog() {
         return;
     }
     std::string report;
-    for (const std::string& line : SplitLines(DecodeFileText(read.bytes))) {
+    for (const std::string& line : SplitLines(DecodeFileText(std::move(read.bytes)))) {
         report += line;
         report += kTenSpaces;
     }
