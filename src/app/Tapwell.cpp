@@ -11,6 +11,7 @@
 #include "options/StartWithWindows.h"
 #include "common/Version.h"
 #include "settings/SettingsKeys.h"
+#include "support/ReportWriteFailure.h"
 #include "support/WindowsVersion.h"
 
 namespace tapwell {
@@ -83,10 +84,7 @@ void Tapwell::CreateTimers() {
 void Tapwell::SetTableLoop(bool on) {
     if (m_state.tableLoop == on) return;
     m_state.tableLoop = on;
-    if (WriteResult result = m_settings.WriteSetting(keys::kFormSection, keys::kLoopKey, on ? keys::kYes : keys::kNo);
-        !result) {
-        ReportWriteFailure(result);
-    }
+    ReportWriteFailure(m_settings.WriteSetting(keys::kFormSection, keys::kLoopKey, on ? keys::kYes : keys::kNo));
     m_windowHost.StateChanged(StateChange::Switches);
 }
 
@@ -102,9 +100,6 @@ void Tapwell::SetOnTop(bool on) {
     m_windowHost.StateChanged(StateChange::Switches);
 }
 
-void Tapwell::ReportWriteFailure(const WriteResult& result) {
-    if (result) return;
-    m_services.dialogs.MessageBox(result.Message(), AppCaption(), MessageButtons::Ok, MessageIcon::Exclamation);
-}
+void Tapwell::ReportWriteFailure(const WriteResult& result) { tapwell::ReportWriteFailure(m_services.dialogs, result); }
 
 }  // namespace tapwell

@@ -4,6 +4,7 @@
 
 #include "common/Version.h"
 #include "settings/SettingsKeys.h"
+#include "support/ReportWriteFailure.h"
 
 namespace tapwell {
 namespace {
@@ -50,7 +51,7 @@ ColourSaveOutcome ColourSelectorModel::SaveNewColors() {
     if (outcome == ColourSaveOutcome::Saved) {
         WriteResult result = StorePair(std::to_string(m_newFont), std::to_string(m_newBack));
         if (!result) {
-            ReportFailure(result);
+            ReportWriteFailure(m_dialogs, result);
             outcome = ColourSaveOutcome::Failed;
         }
     }
@@ -61,7 +62,7 @@ ColourSaveOutcome ColourSelectorModel::SaveNewColors() {
 bool ColourSelectorModel::Default() {
     WriteResult result = StorePair(kDefaultFontColourText, kDefaultBackColourText);
     if (!result) {
-        ReportFailure(result);
+        ReportWriteFailure(m_dialogs, result);
         return false;
     }
     m_dialogs.MessageBox(std::string(kReloadMessage), kAppTitle, MessageButtons::Ok, MessageIcon::Information);
@@ -79,10 +80,6 @@ WriteResult ColourSelectorModel::StorePair(std::string_view font, std::string_vi
         file.Set(keys::kColourSection, keys::kFontColourKey, font);
         file.Set(keys::kColourSection, keys::kBackColourKey, back);
     });
-}
-
-void ColourSelectorModel::ReportFailure(const WriteResult& result) {
-    m_dialogs.MessageBox(result.Message(), AppCaption(), MessageButtons::Ok, MessageIcon::Exclamation);
 }
 
 }  // namespace tapwell

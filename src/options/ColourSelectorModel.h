@@ -64,7 +64,6 @@ public:
 
 private:
     WriteResult StorePair(std::string_view font, std::string_view back);
-    void ReportFailure(const WriteResult& result);
 
     SettingsStore& m_settings;
     Dialogs& m_dialogs;

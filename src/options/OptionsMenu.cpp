@@ -7,6 +7,7 @@
 #include "common/NumberText.h"
 #include "common/Version.h"
 #include "settings/SettingsKeys.h"
+#include "support/ReportWriteFailure.h"
 
 namespace tapwell {
 namespace {
@@ -83,7 +84,7 @@ void OptionsMenu::as1_Click() {
     const bool checked = m_state.options.autoStart;
     WriteResult result = m_settings.WriteSetting(keys::kFormSection, keys::kAutoStartKey, checked ? keys::kNo : keys::kYes);
     if (!result) {
-        m_dialogs.MessageBox(result.Message(), AppCaption(), MessageButtons::Ok, MessageIcon::Exclamation);
+        ReportWriteFailure(m_dialogs, result);
         return;
     }
     Flip(m_state.options.autoStart);
