@@ -66,8 +66,7 @@ public:
     std::filesystem::path HelpFile() const { return m_helpFile; }
     void SetHelpFile(std::filesystem::path file) { m_helpFile = std::move(file); }
 
-    // The invisible buttons: stop, multi-click run, single-click run.
-    void Command1_Click() { m_control.StopRun(); }
+    // The invisible buttons: multi-click run, single-click run.
     void Command2_Click() { m_multiRun.Command2_Click(); }
     void Command3_Click() { m_singleRun.Command3_Click(); }
     void StopRun() { m_control.StopRun(); }
