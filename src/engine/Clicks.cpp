@@ -27,9 +27,6 @@ int Sign(std::int32_t v) { return (v > 0) - (v < 0); }
 
 }  // namespace
 
-void ClickLeft(InputOps& input) { input.ClickLeft(); }
-void ClickRight(InputOps& input) { input.ClickRight(); }
-
 void ClickLeftTimes(InputOps& input, EventLoop& loop, std::string_view countText) {
     ClickTimes(input, loop, countText, true);
 }

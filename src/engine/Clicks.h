@@ -8,10 +8,6 @@
 
 namespace tapwell {
 
-// One press and release of a button at the pointer.
-void ClickLeft(InputOps& input);
-void ClickRight(InputOps& input);
-
 // As many clicks as the count text says (a 16-bit count, rounded to nearest,
 // ties to even; 0 or less clicks nothing), each followed by a pump of the
 // event loop and no other pause. Throws ConversionError for a count that is not

@@ -1,5 +1,7 @@
 #include "engine/RunControl.h"
 
+#include "support/ErrorStep.h"
+
 namespace tapwell {
 
 RunControl::RunControl(EngineState& state, EngineServices& services, EngineTimers& timers)
@@ -9,7 +11,7 @@ void RunControl::StopRun() {
     try {
         DoStopRun();
     } catch (const TapwellError& error) {
-        if (m_services.errorStep) m_services.errorStep(error, "StopButton");
+        if (m_services.errorStep) m_services.errorStep(error, ErrorStep::kStopButton);
     }
 }
 

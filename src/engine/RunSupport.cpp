@@ -1,6 +1,7 @@
 #include "engine/RunSupport.h"
 
 #include "common/NumberText.h"
+#include "support/WindowsVersion.h"
 
 namespace tapwell {
 
@@ -14,7 +15,7 @@ RunSupport::RunSupport(EngineState& state, EngineServices& services, EngineTimer
              [this] { return m_state.options.showCount; },
              [this] { return m_timers.timer6->Enabled(); },
              [this] { return m_state.stopRequested; },
-             [this] { return m_state.osName == kWindows95; }} {}
+             [this] { return m_state.osName == kWindows95Name; }} {}
 
 void RunSupport::Wait(double seconds) { WaitInterval(seconds, m_view); }
 

@@ -22,8 +22,6 @@ public:
     // ConversionError when the counter text is not a number.
     void CountAction();
 
-    static constexpr const char* kWindows95 = "Microsoft Windows 95";
-
 private:
     EngineState& m_state;
     EngineServices& m_services;

@@ -4,6 +4,7 @@
 #include "common/Version.h"
 #include "engine/Clicks.h"
 #include "settings/StepRecords.h"
+#include "support/ErrorStep.h"
 
 namespace tapwell {
 
@@ -18,7 +19,7 @@ void SingleClickRun::Command3_Click() {
         Run();
     } catch (const TapwellError& error) {
         // An error end does not stop: the stop flag stays clear and LOOP keeps its state.
-        if (m_services.errorStep) m_services.errorStep(error, "StartButton");
+        if (m_services.errorStep) m_services.errorStep(error, ErrorStep::kStartButton);
     }
 }
 
@@ -53,7 +54,7 @@ void SingleClickRun::Run() {
             m_support.CountAction();
         }
         if (single.sendText) {
-            ClickLeft(m_services.input);
+            m_services.input.ClickLeft();
             SendKeys(m_services.input, single.sendTextValue, false);
             single.sendText = false;  // the text goes out once
             m_services.window.StateChanged(StateChange::SingleClick);
