@@ -4,7 +4,6 @@
 #include <chrono>
 
 #include "common/NumberText.h"
-#include "common/TapwellError.h"
 
 namespace tapwell {
 namespace {
@@ -23,13 +22,9 @@ void PollingWait(WaitView& view, TimePoint end) {
 }
 
 void TimerWait(WaitView& view, double seconds, TimePoint start, TimePoint end) {
-    view.hint.tag = view.hint.text;
-    double shown = seconds;
-    try {
-        shown = ToDouble(view.hint.tag);
-    } catch (const ConversionError&) {
-        // the tag is ours; should it not be a number, count from the interval
-    }
+    // Counts down from the text the hint line starts with; should it not be a
+    // number, from the interval.
+    const double shown = TryToDouble(view.hint.text).value_or(seconds);
     for (;;) {
         view.loop.WaitForEvents(end);
         const TimePoint now = view.loop.Now();

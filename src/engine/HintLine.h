@@ -5,10 +5,9 @@
 namespace tapwell {
 
 // The one-line hint box of the title bar. Hover hints and the countdowns write
-// its text; a countdown keeps the text it started with in the tag.
+// its text.
 struct HintLine {
     std::string text;
-    std::string tag;
 };
 
 }  // namespace tapwell
