@@ -42,7 +42,7 @@ struct MouseSaverState {
     std::int16_t delay = 60;  // seconds
     std::int16_t lastX = 0;   // 0: not seen yet
     std::int16_t lastY = 0;
-    std::string ticks;        // tenths of a second left, as text
+    int ticks = 0;            // tenths of a second left
     bool released = false;
 };
 

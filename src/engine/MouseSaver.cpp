@@ -66,7 +66,7 @@ void MouseSaver::WatchTick() {
         // Only a move on both axes counts: a run's own straight moves never do.
         if (y != s.lastY && x != s.lastX) {
             m_timers.timer6->SetEnabled(true);
-            s.ticks = std::to_string(s.delay * 10);
+            s.ticks = s.delay * 10;
         }
         s.lastX = x;
         s.lastY = y;
@@ -80,14 +80,10 @@ void MouseSaver::WatchTick() {
 void MouseSaver::CountdownTick() {
     m_state.PaintNumber(m_state.currentStep, kYellow);
     m_services.window.StateChanged(StateChange::StepColours);
-    long long ticks = 0;
-    try {
-        ticks = static_cast<long long>(ToDouble(m_state.saver.ticks));
-    } catch (const ConversionError&) {
-    }
+    const int ticks = m_state.saver.ticks;
     m_state.hint.text = "Delay: " + TwoDigits(ticks);
     m_services.window.StateChanged(StateChange::Hint);
-    m_state.saver.ticks = std::to_string(ticks - 1);
+    m_state.saver.ticks = ticks - 1;
     // A stored delay of 0 or less would never count down to "00": it releases at once.
     if (m_state.hint.text == "Delay: 00" || ticks <= 0) {
         m_timers.timer6->SetEnabled(false);

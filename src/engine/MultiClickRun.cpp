@@ -73,7 +73,7 @@ void MultiClickRun::Start() {
     if (m_state.options.mouseSaver) {
         m_timers.scrSaver->SetInterval(kSaverWatchInterval);
         m_timers.scrSaver->SetEnabled(true);
-        m_state.saver.ticks = std::to_string(m_state.saver.delay);
+        m_state.saver.ticks = m_state.saver.delay;
         m_state.saver.lastX = 0;
         m_state.saver.lastY = 0;
     } else {
