@@ -25,7 +25,9 @@ std::string Cp1252ToUtf8(std::string_view bytes);
 // Takes the bytes by value: valid UTF-8 is moved through without a copy.
 std::string DecodeFileText(std::string bytes);
 
-// ASCII case folding, the way section and key names compare.
+// ASCII case folding, the way section and key names compare. The one-character
+// form is inline: name hashing calls it for every byte.
+constexpr char FoldAsciiChar(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 std::string FoldAscii(std::string_view text);
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
 

@@ -33,14 +33,40 @@ bool HasLineBreak(std::string_view s) {
     return false;
 }
 
-char FoldChar(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+// Calls visit(begin, length) for every line: CRLF, LF and a lone CR all end one.
+template <typename Visit>
+void ForEachLine(std::string_view text, Visit&& visit) {
+    size_t start = 0, n = text.size();
+    while (start < n) {
+        size_t end = start;
+        while (end < n && text[end] != '\n' && text[end] != '\r') ++end;
+        visit(start, end - start);
+        if (end == n) break;
+        start = end + 1;
+        if (text[end] == '\r' && start < n && text[start] == '\n') ++start;
+    }
+}
+
+// The lines of each section, counted first so a large file fills vectors and
+// key indexes sized once instead of growing them line by line.
+std::vector<std::uint32_t> CountSectionLines(std::string_view text) {
+    std::vector<std::uint32_t> counts;
+    ForEachLine(text, [&](size_t begin, size_t length) {
+        if (SectionName(text.substr(begin, length))) {
+            counts.push_back(0);
+        } else if (!counts.empty()) {
+            ++counts.back();
+        }
+    });
+    return counts;
+}
 
 }  // namespace
 
 std::uint64_t ProfileFile::HashFolded(std::string_view text) {
     std::uint64_t h = 1469598103934665603ull;  // FNV-1a over the folded bytes
     for (char c : text) {
-        h ^= static_cast<unsigned char>(FoldChar(c));
+        h ^= static_cast<unsigned char>(FoldAsciiChar(c));
         h *= 1099511628211ull;
     }
     // Finalise (murmur3's mix) so short keys such as row numbers spread over
@@ -82,11 +108,7 @@ bool ProfileFile::KeyIndex::InsertIfAbsent(const ProfileFile& file, const std::v
 
 void ProfileFile::KeyIndex::Insert(std::uint64_t hash, std::uint32_t lineIndex) {
     if ((m_used + 1) * 2 > m_slots.size()) Grow();
-    size_t mask = m_slots.size() - 1;
-    size_t i = hash & mask;
-    while (m_slots[i].line != kNone) i = (i + 1) & mask;
-    m_slots[i] = Slot{static_cast<std::uint32_t>(hash), lineIndex};
-    ++m_used;
+    Reinsert(Slot{static_cast<std::uint32_t>(hash), lineIndex});
 }
 
 void ProfileFile::KeyIndex::Reserve(size_t keys) {
@@ -144,16 +166,16 @@ ProfileFile::Line ProfileFile::AppendLine(std::string_view text) {
     return MakeLine(begin, static_cast<std::uint32_t>(text.size()));
 }
 
-void ProfileFile::AddLine(std::uint32_t begin, std::uint32_t length) {
+void ProfileFile::AddLine(std::uint32_t begin, std::uint32_t length, const std::vector<std::uint32_t>& sectionLines) {
     std::string_view text = std::string_view(m_text).substr(begin, length);
     if (auto name = SectionName(text)) {
         m_sectionIndex.try_emplace(FoldAscii(*name), m_sections.size());
         Section section;
         section.header.begin = begin;
         section.header.length = length;
-        if (m_sections.size() < m_pendingReserve.size()) {
-            section.lines.reserve(m_pendingReserve[m_sections.size()]);
-            section.keys.Reserve(m_pendingReserve[m_sections.size()]);
+        if (m_sections.size() < sectionLines.size()) {
+            section.lines.reserve(sectionLines[m_sections.size()]);
+            section.keys.Reserve(sectionLines[m_sections.size()]);
         }
         m_sections.push_back(std::move(section));
         return;
@@ -187,40 +209,12 @@ ProfileFile ProfileFile::FromOwnedText(std::string&& owned) {
     file.m_text = std::move(owned);
     file.m_text.reserve(file.m_text.size() + file.m_text.size() / 4 + 64);
     std::string_view text = file.m_text;
-    size_t start = 0, n = text.size();
-    file.ReserveSections(text);
-    while (start < n) {
-        size_t end = start;
-        while (end < n && text[end] != '\n' && text[end] != '\r') ++end;
-        file.AddLine(static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end - start));
-        if (end == n) break;
-        start = end + 1;
-        if (text[end] == '\r' && start < n && text[start] == '\n') ++start;
-    }
-    file.m_pendingReserve.clear();
+    const std::vector<std::uint32_t> sectionLines = CountSectionLines(text);
+    file.m_sections.reserve(sectionLines.size());
+    ForEachLine(text, [&](size_t begin, size_t length) {
+        file.AddLine(static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(length), sectionLines);
+    });
     return file;
-}
-
-// Counts the lines of each section first, so a large file fills vectors and
-// key indexes sized once instead of growing them line by line.
-void ProfileFile::ReserveSections(std::string_view text) {
-    std::vector<std::uint32_t> counts;
-    size_t start = 0, n = text.size();
-    while (start < n) {
-        size_t end = start;
-        while (end < n && text[end] != '\n' && text[end] != '\r') ++end;
-        std::string_view line = text.substr(start, end - start);
-        if (SectionName(line)) {
-            counts.push_back(0);
-        } else if (!counts.empty()) {
-            ++counts.back();
-        }
-        if (end == n) break;
-        start = end + 1;
-        if (text[end] == '\r' && start < n && text[start] == '\n') ++start;
-    }
-    m_sections.reserve(counts.size());
-    m_pendingReserve = std::move(counts);
 }
 
 ProfileFile ProfileFile::FromBytes(std::string_view bytes) {

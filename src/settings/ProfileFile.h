@@ -98,8 +98,8 @@ private:
     }
     Line MakeLine(std::uint32_t begin, std::uint32_t length) const;
     Line AppendLine(std::string_view text);
-    void AddLine(std::uint32_t begin, std::uint32_t length);
-    void ReserveSections(std::string_view text);
+    // sectionLines: how many lines each section of the text holds, to reserve.
+    void AddLine(std::uint32_t begin, std::uint32_t length, const std::vector<std::uint32_t>& sectionLines);
     bool FirstLineBeginsWithBom() const;
     Section* FindSection(std::string_view section);
     const Section* FindSection(std::string_view section) const;
@@ -108,7 +108,6 @@ private:
     std::vector<Line> m_prelude;  // lines before the first section
     std::vector<Section> m_sections;
     std::unordered_map<std::string, size_t> m_sectionIndex;  // folded name -> first section
-    std::vector<std::uint32_t> m_pendingReserve;             // lines per section while parsing
 };
 
 }  // namespace tapwell
