@@ -71,7 +71,6 @@ public:
     const std::vector<DialogRequest>& Requests() const { return m_requests; }
     void ClearLog();
     int UnscriptedCount() const;
-    std::size_t QueuedAnswers() const { return m_queue.size(); }
 
     static std::string ButtonsName(MessageButtons buttons);
     static std::string IconName(MessageIcon icon);

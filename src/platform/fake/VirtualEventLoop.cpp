@@ -10,7 +10,6 @@ namespace tapwell {
 struct VirtualTimerState {
     VirtualEventLoop* loop = nullptr;  // null once the loop is gone
     std::function<void()> tick;
-    std::uint64_t number = 0;
     bool enabled = false;
     Milliseconds interval{0};
     std::optional<TimePoint> due;
@@ -108,7 +107,6 @@ std::unique_ptr<IntervalTimer> VirtualEventLoop::CreateTimer(std::function<void(
     auto state = std::make_shared<VirtualTimerState>();
     state->loop = this;
     state->tick = std::move(tick);
-    state->number = m_nextTimerNumber++;
     m_timers.push_back(state);
     return std::make_unique<VirtualTimer>(std::move(state));
 }
@@ -132,8 +130,6 @@ void VirtualEventLoop::RunUntil(TimePoint when) {
 void VirtualEventLoop::RunFor(Clock::duration span) { RunUntil(m_now + span); }
 
 Clock::duration VirtualEventLoop::Elapsed() const { return m_now - kStart; }
-
-std::size_t VirtualEventLoop::PendingActions() const { return m_actions.size(); }
 
 std::size_t VirtualEventLoop::ActiveTimers() const {
     return static_cast<std::size_t>(std::count_if(m_timers.begin(), m_timers.end(), [](const auto& weak) {

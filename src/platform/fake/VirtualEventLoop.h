@@ -62,8 +62,6 @@ public:
 
     // Virtual time since the loop was made.
     Clock::duration Elapsed() const;
-    // Scripted actions not yet run.
-    std::size_t PendingActions() const;
     // Timers that exist, are enabled and have an interval above 0.
     std::size_t ActiveTimers() const;
 
@@ -81,7 +79,6 @@ private:
     TimePoint m_now = kStart;
     std::uint64_t m_callsWithoutProgress = 0;
     std::uint64_t m_nextActionNumber = 0;
-    std::uint64_t m_nextTimerNumber = 0;
     std::map<ActionKey, std::function<void()>> m_actions;
     std::vector<std::weak_ptr<VirtualTimerState>> m_timers;
 };
