@@ -127,9 +127,8 @@ WriteResult WriteFileAtomically(const std::filesystem::path& file, std::string_v
     }
     std::error_code ec;
     // The replacement keeps the access rights the user gave the old file.
-    auto old = std::filesystem::status(file, ec);
-    if (!ec && std::filesystem::exists(old)) {
-        std::filesystem::permissions(tmp, old.permissions(), ec);
+    if (!statusError && std::filesystem::exists(status)) {
+        std::filesystem::permissions(tmp, status.permissions(), ec);
     }
     ec.clear();
     std::filesystem::rename(tmp, file, ec);
