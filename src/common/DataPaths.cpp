@@ -4,9 +4,7 @@ namespace tapwell {
 
 std::filesystem::path ResolveDataFolder(const DataFolderInputs& inputs) {
     if (inputs.tapwellHome && !inputs.tapwellHome->empty()) return *inputs.tapwellHome;
-    if (inputs.programFolderWritable || (!inputs.xdgConfigHome && !inputs.home)) {
-        return inputs.programFolder;
-    }
+    if (inputs.programFolderWritable) return inputs.programFolder;
     // XDG: a relative $XDG_CONFIG_HOME is invalid and must be ignored.
     if (inputs.xdgConfigHome && !inputs.xdgConfigHome->empty() &&
         std::filesystem::path(*inputs.xdgConfigHome).is_absolute()) {
