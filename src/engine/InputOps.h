@@ -19,8 +19,9 @@ struct ScreenSize {
     bool operator==(const ScreenSize&) const = default;
 };
 
-// Virtual-key codes the program polls.
+// Virtual-key codes the program polls, and the right button its clicks press.
 inline constexpr int kVkLButton = 0x01;
+inline constexpr int kVkRButton = 0x02;
 inline constexpr int kVkEscape = 0x1B;
 inline constexpr int kVkF6 = 0x75;
 inline constexpr int kVkF12 = 0x7B;

@@ -131,7 +131,7 @@ bool FakeDesktop::ClickRight() {
     Record("right " + Point(m_pointer), failed);
     if (failed) return false;
     ++m_rightClicks;
-    m_pressedSinceQuery[0x02] = true;  // VK_RBUTTON
+    m_pressedSinceQuery[kVkRButton] = true;
     return true;
 }
 

@@ -18,7 +18,6 @@ namespace tapwell {
 
 namespace {
 
-constexpr int kVkRButton = 0x02;
 constexpr int kVkMButton = 0x04;
 constexpr int kVkXButton1 = 0x05;
 constexpr int kVkXButton2 = 0x06;
