@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "common/NumberText.h"
 #include "engine/KeyDescription.h"
@@ -9,17 +10,73 @@
 namespace tapwell {
 namespace {
 
-void ClickTimes(InputOps& input, EventLoop& loop, std::string_view countText, bool left) {
+int ClickTimes(InputOps& input, EventLoop& loop, std::string_view countText, bool left, const StopCheck& stopped) {
     const std::int16_t count = ToInt16(countText);
-    for (int i = 1; i <= count; ++i) {
+    int made = 0;
+    while (made < count) {
         if (left) {
             input.ClickLeft();
         } else {
             input.ClickRight();
         }
+        ++made;
         loop.Pump();
+        if (stopped && stopped()) break;
     }
+    return made;
 }
+
+// Strokes are gathered into pieces; a piece that the desktop took slowly
+// (characters missing from the keyboard map are slow on X11) makes the next
+// one smaller, a quick one lets it grow, so a stop is seen within about
+// kSlowPiece while plain text still goes out in large pieces.
+class PieceSender {
+public:
+    PieceSender(InputOps& input, EventLoop& loop, bool wait, const StopCheck& stopped)
+        : m_input(input), m_loop(loop), m_wait(wait), m_stopped(stopped) {
+        m_piece.reserve(kLargestPiece);
+    }
+
+    bool Add(const KeyStroke& stroke, std::size_t count) {
+        while (count > 0) {
+            const std::size_t take = std::min(count, m_size - m_piece.size());
+            m_piece.insert(m_piece.end(), take, stroke);
+            count -= take;
+            if (m_piece.size() >= m_size && !Flush()) return false;
+        }
+        return true;
+    }
+
+    // Sends what is gathered; false when a stop came meanwhile.
+    bool Flush() {
+        if (m_piece.empty()) return true;
+        const TimePoint start = m_loop.Now();
+        m_accepted = m_input.SendKeyStrokes(m_piece, m_wait) && m_accepted;
+        const auto took = m_loop.Now() - start;
+        m_piece.clear();
+        if (took > kSlowPiece) {
+            m_size = std::max<std::size_t>(1, m_size / 2);
+        } else if (took < kSlowPiece / 4) {
+            m_size = std::min(kLargestPiece, m_size * 2);
+        }
+        m_loop.Pump();
+        return !(m_stopped && m_stopped());
+    }
+
+    bool Accepted() const { return m_accepted; }
+
+private:
+    static constexpr std::size_t kLargestPiece = 256;
+    static constexpr Milliseconds kSlowPiece{20};
+
+    InputOps& m_input;
+    EventLoop& m_loop;
+    bool m_wait;
+    const StopCheck& m_stopped;
+    std::vector<KeyStroke> m_piece;
+    std::size_t m_size = 16;
+    bool m_accepted = true;
+};
 
 std::int32_t Nearest(double value) { return static_cast<std::int32_t>(RoundHalfEven(value)); }
 
@@ -27,12 +84,12 @@ int Sign(std::int32_t v) { return (v > 0) - (v < 0); }
 
 }  // namespace
 
-void ClickLeftTimes(InputOps& input, EventLoop& loop, std::string_view countText) {
-    ClickTimes(input, loop, countText, true);
+int ClickLeftTimes(InputOps& input, EventLoop& loop, std::string_view countText, const StopCheck& stopped) {
+    return ClickTimes(input, loop, countText, true, stopped);
 }
 
-void ClickRightTimes(InputOps& input, EventLoop& loop, std::string_view countText) {
-    ClickTimes(input, loop, countText, false);
+int ClickRightTimes(InputOps& input, EventLoop& loop, std::string_view countText, const StopCheck& stopped) {
+    return ClickTimes(input, loop, countText, false, stopped);
 }
 
 void GlideTo(InputOps& input, EventLoop& loop, std::int16_t x, std::int16_t y) {
@@ -58,8 +115,14 @@ void GlideTo(InputOps& input, EventLoop& loop, std::int16_t x, std::int16_t y) {
     }
 }
 
-bool SendKeys(InputOps& input, std::string_view keys, bool wait) {
-    return input.SendKeyStrokes(ParseKeyDescription(keys), wait);
+bool SendKeys(InputOps& input, EventLoop& loop, std::string_view keys, bool wait, const StopCheck& stopped) {
+    // The text is the caller's copy: handlers run inside the pumps below and
+    // may change the field it came from.
+    PieceSender sender(input, loop, wait, stopped);
+    const bool finished =
+        ForEachKeyStroke(keys, [&](const KeyStroke& stroke, std::size_t count) { return sender.Add(stroke, count); });
+    if (finished) sender.Flush();
+    return sender.Accepted();
 }
 
 }  // namespace tapwell

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 #include "engine/EventLoop.h"
@@ -8,12 +9,17 @@
 
 namespace tapwell {
 
+// Asked between the pieces of a burst or a text: true ends it there.
+using StopCheck = std::function<bool()>;
+
 // As many clicks as the count text says (a 16-bit count, rounded to nearest,
 // ties to even; 0 or less clicks nothing), each followed by a pump of the
-// event loop and no other pause. Throws ConversionError for a count that is not
-// a number or out of range, before any click.
-void ClickLeftTimes(InputOps& input, EventLoop& loop, std::string_view countText);
-void ClickRightTimes(InputOps& input, EventLoop& loop, std::string_view countText);
+// event loop and no other pause. A stop seen after a click ends the burst
+// there: a stop key must not let thousands of clicks through. Throws
+// ConversionError for a count that is not a number or out of range, before
+// any click. Returns the number of clicks made.
+int ClickLeftTimes(InputOps& input, EventLoop& loop, std::string_view countText, const StopCheck& stopped = {});
+int ClickRightTimes(InputOps& input, EventLoop& loop, std::string_view countText, const StopCheck& stopped = {});
 
 // Moves the pointer to (x, y) in steps of 2 pixels on both axes at once,
 // diagonally first and straight after, pumping the loop after each step. The
@@ -23,8 +29,12 @@ void ClickRightTimes(InputOps& input, EventLoop& loop, std::string_view countTex
 // places the pointer exactly afterwards.
 void GlideTo(InputOps& input, EventLoop& loop, std::int16_t x, std::int16_t y);
 
-// Types a send-keys text. Throws KeyDescriptionError for bad notation.
-// Returns false when the desktop refused the keys.
-bool SendKeys(InputOps& input, std::string_view keys, bool wait);
+// Types a send-keys text in pieces, pumping the event loop between them, so
+// the window stays live, a stop ends the typing within a piece, and memory
+// does not grow with what the text expands to. A piece is kept short enough
+// to go out in a few milliseconds however slowly the desktop takes the keys.
+// Throws KeyDescriptionError for bad notation before typing anything.
+// Returns false when the desktop refused any of the keys.
+bool SendKeys(InputOps& input, EventLoop& loop, std::string_view keys, bool wait, const StopCheck& stopped = {});
 
 }  // namespace tapwell

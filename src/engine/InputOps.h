@@ -51,6 +51,8 @@ public:
     virtual ScreenSize GetScreenSize() = 0;
     // Bit 15 while the key or button is down, bit 0 if pressed since this code's previous query; 0 on failure.
     virtual std::uint16_t GetAsyncKeyState(int virtualKey) = 0;
+    // Where the pointer was when the left button last went down; the pointer now when that is not known.
+    virtual ScreenPoint GetLeftPressPos() = 0;
     // Types the strokes into the focused window; with wait, returns after they were processed. False on failure.
     virtual bool SendKeyStrokes(const std::vector<KeyStroke>& strokes, bool wait) = 0;
 };

@@ -92,14 +92,17 @@ std::string ShownName(std::u32string_view name) {
     return shown;
 }
 
+// Walks the text once. Without a sink it only checks the text and counts its
+// strokes; with one it hands each run of equal strokes over as it finds it.
 class Parser {
 public:
-    explicit Parser(std::u32string text) : m_text(std::move(text)) {}
+    Parser(std::u32string_view text, const KeyStrokeSink* sink) : m_text(text), m_sink(sink) {}
 
-    std::vector<KeyStroke> Run() {
+    // False when the sink asked to stop.
+    bool Run() {
         const std::size_t n = m_text.size();
         std::size_t i = 0;
-        while (i < n) {
+        while (i < n && !m_stopped) {
             switch (m_text[i]) {
                 case U'+':
                     Hold(i).shift = true;
@@ -145,10 +148,13 @@ public:
                     break;
             }
         }
+        if (m_stopped) return false;
         if (m_pendingAt) Fail("Modifier with no key after it", *m_pendingAt);
         if (!m_groups.empty()) Fail("Unbalanced parentheses", m_groups.front().openAt);
-        return std::move(m_strokes);
+        return true;
     }
+
+    std::uint64_t Strokes() const { return m_total; }
 
 private:
     struct Group {
@@ -227,15 +233,20 @@ private:
     void Press(NamedKey key, char32_t character, std::int32_t count, std::size_t at) {
         const Modifiers held = Held();
         ClearPending();
-        if (static_cast<std::size_t>(count) > kMaxKeyStrokes - m_strokes.size()) {
+        if (static_cast<std::uint64_t>(count) > kMaxKeyStrokes - m_total) {
             Fail("More than " + std::to_string(kMaxKeyStrokes) + " keystrokes", at);
         }
-        const KeyStroke stroke{key, character, held.shift, held.control, held.alt};
-        m_strokes.insert(m_strokes.end(), static_cast<std::size_t>(count), stroke);
+        m_total += static_cast<std::uint64_t>(count);
+        if (m_sink && count > 0) {
+            const KeyStroke stroke{key, character, held.shift, held.control, held.alt};
+            if (!(*m_sink)(stroke, static_cast<std::size_t>(count))) m_stopped = true;
+        }
     }
 
-    std::u32string m_text;
-    std::vector<KeyStroke> m_strokes;
+    std::u32string_view m_text;
+    const KeyStrokeSink* m_sink;
+    std::uint64_t m_total = 0;
+    bool m_stopped = false;
     std::vector<Group> m_groups;  // a stack, not recursion: "((((..." must not overflow the stack
     Modifiers m_pending;
     std::optional<std::size_t> m_pendingAt;
@@ -243,8 +254,28 @@ private:
 
 }  // namespace
 
+std::uint64_t CountKeyStrokes(std::string_view text) {
+    const std::u32string decoded = DecodeKeyText(text);
+    Parser parser(decoded, nullptr);
+    parser.Run();
+    return parser.Strokes();
+}
+
+bool ForEachKeyStroke(std::string_view text, const KeyStrokeSink& sink) {
+    const std::u32string decoded = DecodeKeyText(text);
+    // The whole text is checked before the first stroke goes out, so a fault
+    // near its end types nothing rather than half of it.
+    Parser(decoded, nullptr).Run();
+    return Parser(decoded, &sink).Run();
+}
+
 std::vector<KeyStroke> ParseKeyDescription(std::string_view text) {
-    return Parser(DecodeKeyText(text)).Run();
+    std::vector<KeyStroke> strokes;
+    ForEachKeyStroke(text, [&](const KeyStroke& stroke, std::size_t count) {
+        strokes.insert(strokes.end(), count, stroke);
+        return true;
+    });
+    return strokes;
 }
 
 }  // namespace tapwell

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,10 +13,11 @@
 namespace tapwell {
 
 // The most times "{NAME count}" may press one key, and the most strokes one
-// text may produce: a typo in a step's text must not type for an hour or eat
-// the memory.
-inline constexpr std::int32_t kMaxKeyRepeat = 10000;
-inline constexpr std::size_t kMaxKeyStrokes = 1000000;
+// text may produce: far above anything typed by hand, but a slip of the
+// finger ("{a 10000000000}") is refused instead of typing for hours. Typing
+// goes out in pieces, so neither limit is a matter of memory.
+inline constexpr std::int32_t kMaxKeyRepeat = 1000000;
+inline constexpr std::uint64_t kMaxKeyStrokes = 10000000;
 
 // A key-description text that cannot be typed. The description names the
 // problem and the 1-based character position where it was found.
@@ -26,6 +28,10 @@ public:
     explicit KeyDescriptionError(std::string description)
         : TapwellError(kInvalidArgument, std::move(description)) {}
 };
+
+// Receives the strokes of a text in order, as runs of one stroke typed
+// `count` times (count > 0); returns false to stop the walk.
+using KeyStrokeSink = std::function<bool(const KeyStroke& stroke, std::size_t count)>;
 
 // Turns a UTF-8 key-description text into the strokes it types, in order.
 //
@@ -44,5 +50,14 @@ public:
 // unknown key name, a bad or too large count, or more than kMaxKeyStrokes
 // strokes in all. Nothing is returned in part.
 std::vector<KeyStroke> ParseKeyDescription(std::string_view text);
+
+// Checks a text as ParseKeyDescription does and returns how many strokes it
+// types, without holding them.
+std::uint64_t CountKeyStrokes(std::string_view text);
+
+// Checks the whole text first (throwing as ParseKeyDescription does, before
+// any stroke is handed over), then hands its strokes to `sink` in order
+// without ever holding them all. False when the sink stopped the walk.
+bool ForEachKeyStroke(std::string_view text, const KeyStrokeSink& sink);
 
 }  // namespace tapwell

@@ -1,10 +1,14 @@
 #include "engine/MultiClickRun.h"
 
 #include <chrono>
+#include <optional>
+#include <string>
 
 #include "common/NumberText.h"
 #include "engine/Clicks.h"
+#include "engine/KeyDescription.h"
 #include "settings/StepRecords.h"
+#include "support/ErrorStep.h"
 
 namespace tapwell {
 namespace {
@@ -42,6 +46,7 @@ MultiClickRun::MultiClickRun(EngineState& state, EngineServices& services, Engin
 void MultiClickRun::Command2_Click() {
     ActiveRun active(m_state);
     if (!active.Entered()) return;  // runs never nest
+    m_refusedTexts.clear();
     Start();
     for (;;) {
         const ColourWord idle = m_state.ThemeFontColour();
@@ -57,10 +62,16 @@ void MultiClickRun::Command2_Click() {
         m_services.window.StateChanged(StateChange::StepFields);
         m_services.loop.Pump();
         const int count = m_state.table.StepCount();  // afresh for every pass
+        bool busy = false;
         for (int i = 0; i < count; ++i) {
-            if (!PerformStep(i)) return;
+            if (!PerformStep(i, busy)) return;
         }
+        // A stop that no wait has seen yet (a table of no steps, a burst cut
+        // short in the last step) ends the run here rather than a pass later.
+        if (m_state.stopRequested) return;
         if (!m_state.tableLoop) break;
+        // A pass with nothing to wait for and nothing to click would spin.
+        if (!busy) m_support.IdleRepeat(true);
     }
     m_state.PaintNumber(m_state.table.StepCount() - 1, kGreen);
     m_services.window.StateChanged(StateChange::StepColours);
@@ -92,11 +103,37 @@ void MultiClickRun::Hold() {
     }
 }
 
-bool MultiClickRun::PerformStep(int row) {
-    Step* step = m_state.RowOrNull(row);
-    if (!step) return true;  // a row that no longer exists is skipped
-    const std::string loopsTag = step->loops;
+namespace {
+
+// Gives a step's loop field back the count it had when the step began, however
+// the step ends: a stop must not leave the user's table changed.
+class LoopFieldRestore {
+public:
+    LoopFieldRestore(EngineState& state, WindowHost& window, int row)
+        : m_state(state), m_window(window), m_row(row), m_loops(state.table.Row(row).loops) {}
+    ~LoopFieldRestore() {
+        Step* step = m_state.RowOrNull(m_row);
+        if (!step || step->loops == m_loops) return;
+        step->loops = m_loops;
+        m_window.StateChanged(StateChange::StepFields);
+    }
+    LoopFieldRestore(const LoopFieldRestore&) = delete;
+    LoopFieldRestore& operator=(const LoopFieldRestore&) = delete;
+
+private:
+    EngineState& m_state;
+    WindowHost& m_window;
+    int m_row;
+    std::string m_loops;
+};
+
+}  // namespace
+
+bool MultiClickRun::PerformStep(int row, bool& busy) {
+    if (!m_state.RowOrNull(row)) return true;  // a row that no longer exists is skipped
+    LoopFieldRestore restore(m_state, m_services.window, row);
     for (;;) {
+        bool waited = false;
         for (;;) {
             if (m_saver.Counting()) Hold();
             m_state.currentStep = static_cast<std::int16_t>(row);
@@ -104,7 +141,7 @@ bool MultiClickRun::PerformStep(int row) {
             m_services.window.StateChanged(StateChange::StepColours);
             Attempt([&] {
                 Step* s = m_state.RowOrNull(row);
-                if (s) m_support.Wait(ToDouble(s->minutes) * 60 + ToDouble(s->seconds));
+                if (s) waited = m_support.Wait(ToDouble(s->minutes) * 60 + ToDouble(s->seconds)) || waited;
             });
             // The user moved the mouse during the wait: hold, then wait the
             // whole interval again.
@@ -115,25 +152,33 @@ bool MultiClickRun::PerformStep(int row) {
         m_state.PaintNumber(row, kGreen);
         m_services.window.StateChanged(StateChange::StepColours);
         if (m_state.stopRequested) return false;
-        Act(row);
+        const bool acted = Act(row);
+        // A stop during the clicks or the typing ends the run now.
+        if (m_state.stopRequested) return false;
+        busy = busy || waited || acted;
         Step* s = m_state.RowOrNull(row);
         if (!s) return true;
-        if (!Passes([&] { return ToDouble(s->loops) > 0; })) break;
+        const std::optional<double> loops = TryToDouble(s->loops);
+        // A loop count that is not a number repeats the step for ever.
+        if (loops && !(*loops > 0)) break;
+        if (!waited && !acted) {
+            m_support.IdleRepeat(!loops);
+            if (m_state.stopRequested) return false;
+        }
         Attempt([&] {
-            s->loops = NumberToText(ToDouble(s->loops) - 1);
-            m_services.window.StateChanged(StateChange::StepFields);
+            if (Step* r = m_state.RowOrNull(row)) {
+                r->loops = NumberToText(ToDouble(r->loops) - 1);
+                m_services.window.StateChanged(StateChange::StepFields);
+            }
         });
-    }
-    if (Step* s = m_state.RowOrNull(row)) {
-        s->loops = loopsTag;
-        m_services.window.StateChanged(StateChange::StepFields);
     }
     return true;
 }
 
-void MultiClickRun::Act(int row) {
+bool MultiClickRun::Act(int row) {
     InputOps& input = m_services.input;
     EventLoop& loop = m_services.loop;
+    const StopCheck stopped = [this] { return m_state.stopRequested; };
     // The run's own moves are not the user's.
     m_state.saver.lastX = 0;
     m_state.saver.lastY = 0;
@@ -150,29 +195,46 @@ void MultiClickRun::Act(int row) {
         if (s) input.SetCursorPos(ToInt32(s->x), ToInt32(s->y));
     });
     Step* s = m_state.RowOrNull(row);
-    if (!s) return;
-    if (!Passes([&] { return ToDouble(s->clicks) != 0; })) return;
+    if (!s) return false;
+    if (!Passes([&] { return ToDouble(s->clicks) != 0; })) return false;
+    bool acted = false;
     // Every operation reads the row again: a nested handler may have changed it.
     if (s->button == ClickButton::Left) {
         Attempt([&] {
-            if (Step* r = m_state.RowOrNull(row)) ClickLeftTimes(input, loop, r->clicks);
+            if (Step* r = m_state.RowOrNull(row)) acted = ClickLeftTimes(input, loop, r->clicks, stopped) > 0;
         });
         Attempt([&] { m_support.CountAction(); });
     }
     s = m_state.RowOrNull(row);
-    if (s && s->button == ClickButton::Right) {
+    if (s && s->button == ClickButton::Right && !stopped()) {
         Attempt([&] {
-            if (Step* r = m_state.RowOrNull(row)) ClickRightTimes(input, loop, r->clicks);
+            if (Step* r = m_state.RowOrNull(row)) acted = ClickRightTimes(input, loop, r->clicks, stopped) > 0 || acted;
         });
         Attempt([&] { m_support.CountAction(); });
     }
     s = m_state.RowOrNull(row);
-    if (s && s->typing) {
-        Attempt([&] { SendKeys(input, "{END}", true); });
-        Attempt([&] {
-            if (Step* r = m_state.RowOrNull(row)) SendKeys(input, r->textToType, true);
-        });
+    if (s && s->typing && !stopped()) {
+        // A copy: the pumps between the pieces may change the row.
+        const std::string text = s->textToType;
+        Attempt([&] { SendKeys(input, loop, "{END}", true, stopped); });
+        if (!stopped()) TypeStepText(row, text);
         loop.Pump();
+        acted = true;
+    }
+    return acted;
+}
+
+void MultiClickRun::TypeStepText(int row, const std::string& text) {
+    try {
+        SendKeys(m_services.input, m_services.loop, text, true, [this] { return m_state.stopRequested; });
+    } catch (const KeyDescriptionError& error) {
+        // A text that cannot be typed is skipped like any failing operation,
+        // but the user hears of it, once a run for each step.
+        if (m_refusedTexts.insert(row).second && m_services.errorStep) {
+            m_services.errorStep(KeyDescriptionError("Step " + std::to_string(row + 1) + ": " + error.Description()),
+                                 ErrorStep::kStartButton);
+        }
+    } catch (const TapwellError&) {
     }
 }
 

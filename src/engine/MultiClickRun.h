@@ -1,5 +1,8 @@
 #pragma once
 
+#include <set>
+#include <string>
+
 #include "engine/EngineServices.h"
 #include "engine/EngineState.h"
 #include "engine/EngineTimers.h"
@@ -28,10 +31,13 @@ public:
 
 private:
     void Start();
-    // False when a stop ended the run.
-    bool PerformStep(int row);
+    // False when a stop ended the run. `busy` is set when the step waited,
+    // clicked or typed.
+    bool PerformStep(int row, bool& busy);
     void Hold();
-    void Act(int row);
+    // Moves, clicks and types; true when a click was made or text typed.
+    bool Act(int row);
+    void TypeStepText(int row, const std::string& text);
 
     EngineState& m_state;
     EngineServices& m_services;
@@ -39,6 +45,7 @@ private:
     RunSupport& m_support;
     RunControl& m_control;
     MouseSaver& m_saver;
+    std::set<int> m_refusedTexts;  // rows whose text to type was refused this run
 };
 
 }  // namespace tapwell

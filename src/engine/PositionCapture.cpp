@@ -21,10 +21,12 @@ int PositionCapture::CaptureRowInTable() {
     return m_state.captureRow;
 }
 
-void PositionCapture::CopyLiveInto(int row) {
+void PositionCapture::CopyLiveInto(int row) { CopyInto(row, m_state.liveX, m_state.liveY); }
+
+void PositionCapture::CopyInto(int row, const std::string& x, const std::string& y) {
     if (Step* step = m_state.RowOrNull(row)) {
-        step->x = m_state.liveX;
-        step->y = m_state.liveY;
+        step->x = x;
+        step->y = y;
         m_services.window.StateChanged(StateChange::StepFields);
     }
 }
@@ -60,7 +62,10 @@ void PositionCapture::ClickDetectionTick() {
         const int row = CaptureRowInTable();
         const int last = m_state.table.StepCount() - 1;
         m_state.PaintNumber(row, m_state.ThemeFontColour());
-        CopyLiveInto(row);
+        // Where the button went down, not where the 50 ms read-out last saw
+        // the pointer: a quick move-and-click would store the place before.
+        const ScreenPoint press = m_services.input.GetLeftPressPos();
+        CopyInto(row, std::to_string(press.x), std::to_string(press.y));
         if (row != last && row + 1 < m_state.table.RowCount()) {
             m_state.PaintNumber(row + 1, kRed);
             m_services.window.FocusStepField(row + 1, StepField::X);

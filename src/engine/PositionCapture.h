@@ -31,6 +31,7 @@ private:
     // shorter than it.
     int CaptureRowInTable();
     void CopyLiveInto(int row);
+    void CopyInto(int row, const std::string& x, const std::string& y);
 
     EngineState& m_state;
     EngineServices& m_services;

@@ -17,7 +17,19 @@ RunSupport::RunSupport(EngineState& state, EngineServices& services, EngineTimer
              [this] { return m_state.stopRequested; },
              [this] { return m_state.osName == kWindows95Name; }} {}
 
-void RunSupport::Wait(double seconds) { WaitInterval(seconds, m_view); }
+bool RunSupport::Wait(double seconds) {
+    WaitInterval(seconds, m_view);
+    return seconds > 0;
+}
+
+void RunSupport::IdleRepeat(bool endless) {
+    if (endless) {
+        const TimePoint until = m_services.loop.Now() + kIdleTick;
+        while (m_services.loop.Now() < until && !m_state.stopRequested) m_services.loop.WaitForEvents(until);
+    } else {
+        m_services.loop.Pump();
+    }
+}
 
 void RunSupport::CountAction() {
     m_state.totalClicks = NumberToText(ToDouble(m_state.totalClicks) + 1);

@@ -13,11 +13,21 @@ namespace tapwell {
 // guard that keeps a second START from nesting a run inside the first.
 class RunSupport {
 public:
+    // The pause of an endless repetition that has nothing to do: the shortest
+    // period of the window's timers.
+    static constexpr Milliseconds kIdleTick{10};
+
     RunSupport(EngineState& state, EngineServices& services, EngineTimers& timers);
 
     // Waits with the countdown in the hint line; returns when the time is up
-    // or a stop was requested.
-    void Wait(double seconds);
+    // or a stop was requested. False when there was nothing to wait for (an
+    // interval of 0 or less).
+    bool Wait(double seconds);
+    // Between two repetitions that found nothing to wait for and nothing to
+    // click: lets pending events through, so Escape, STOP and closing act, and
+    // when the repetitions would go on so for ever, also waits one timer tick,
+    // so the run does not spin a core.
+    void IdleRepeat(bool endless);
     // One more button action on the counter (not one per click). Throws
     // ConversionError when the counter text is not a number.
     void CountAction();

@@ -41,28 +41,37 @@ void SingleClickRun::Run() {
         return;
     }
 
+    const StopCheck stopped = [this] { return m_state.stopRequested; };
     for (;;) {
-        m_support.Wait(ToDouble(single.job.minutes) * 60 + ToDouble(single.job.seconds));
-        if (m_state.stopRequested) return;  // nothing moved, nothing clicked
+        bool busy = m_support.Wait(ToDouble(single.job.minutes) * 60 + ToDouble(single.job.seconds));
+        if (stopped()) return;  // nothing moved, nothing clicked
         m_services.input.SetCursorPos(ToInt32(single.job.x), ToInt32(single.job.y));
         if (single.rightClick) {
-            ClickRightTimes(m_services.input, m_services.loop, single.job.clicks);
+            busy = ClickRightTimes(m_services.input, m_services.loop, single.job.clicks, stopped) > 0 || busy;
             m_support.CountAction();
         }
+        // A stop during a burst ends the run at once: nothing more is clicked or typed.
+        if (stopped()) return;
         if (single.leftClick) {
-            ClickLeftTimes(m_services.input, m_services.loop, single.job.clicks);
+            busy = ClickLeftTimes(m_services.input, m_services.loop, single.job.clicks, stopped) > 0 || busy;
             m_support.CountAction();
         }
+        if (stopped()) return;
         if (single.sendText) {
             m_services.input.ClickLeft();
-            SendKeys(m_services.input, single.sendTextValue, false);
+            // A copy: handlers run between the pieces and may change the text.
+            const std::string text = single.sendTextValue;
+            SendKeys(m_services.input, m_services.loop, text, false, stopped);
             single.sendText = false;  // the text goes out once
             m_services.window.StateChanged(StateChange::SingleClick);
+            busy = true;
         }
         if (!single.loop) {
             m_control.StopRun();
             return;
         }
+        if (!busy) m_support.IdleRepeat(true);
+        if (stopped()) return;
     }
 }
 

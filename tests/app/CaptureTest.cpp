@@ -93,6 +93,25 @@ TEST_F(CaptureTest, ClickDetectionFillsEveryRowThenTurnsItselfOff) {
     EXPECT_EQ(window.calls, (std::vector<std::string>{"focus 0 0", "focus 1 0", "focus 2 0"}));
 }
 
+// A quick move-and-click between two read-outs: the row gets the place where
+// the button went down, not where the read-out last saw the pointer nor
+// where the pointer went afterwards.
+TEST_F(CaptureTest, ClickDetectionStoresWhereTheButtonWentDown) {
+    Rows(2);
+    app.CD_Click();
+    loop.At(At(1000ms), [&] { desktop.MoveUserPointer(150, 400); });
+    loop.At(At(1110ms), [&] {
+        desktop.MoveUserPointer(250, 450);
+        desktop.PressButton();
+    });
+    loop.At(At(1120ms), [&] {
+        desktop.ReleaseButton();
+        desktop.MoveUserPointer(600, 20);
+    });
+    loop.RunFor(2s);
+    EXPECT_EQ(Positions(), (std::vector<std::string>{"250,450", ","}));
+}
+
 TEST_F(CaptureTest, TheClickThatChoseTheMenuItemIsNotCaptured) {
     Rows(2);
     desktop.MoveUserPointer(50, 50);

@@ -109,15 +109,15 @@ TEST_F(MultiClickRunTest, EscapeDuringAWaitEndsTheRunWithin100msWithoutPerformin
     EXPECT_EQ(window.colours.back(), "W");
 }
 
-TEST_F(MultiClickRunTest, StopDuringABurstLetsItFinishAndEndsInTheNextWait) {
+TEST_F(MultiClickRunTest, StopDuringABurstEndsItAtTheNextClickAndTheRunAtOnce) {
     SetSteps({{"1", "1", "0", "0", "3", "0"}, {"2", "2", "0", "4", "1", "0"}});
     desktop.onClick = [&] {
         if (desktop.LeftClicks() == 0) app.StopRun();  // STOP pressed during the first click
     };
     app.Command2_Click();
-    EXPECT_EQ(desktop.LeftClicks(), 3);
-    EXPECT_EQ(window.colours, (std::vector<std::string>{"WW", "RW", "GW", "WW", "WR"}));
-    EXPECT_LE(Seconds(loop.Elapsed()), 0.1);  // row 1's wait ended at its first wake
+    EXPECT_EQ(desktop.LeftClicks(), 1);
+    EXPECT_EQ(window.colours, (std::vector<std::string>{"WW", "RW", "GW", "WW"}));
+    EXPECT_EQ(Seconds(loop.Elapsed()), 0.0);  // row 1 never began its wait
 }
 
 TEST_F(MultiClickRunTest, F6PausesInsideTheWaitAndTheStepActsAsSoonAsTheBoxCloses) {

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "E2eSupport.h"
+#include "ProgramDriver.h"
 #include "TargetWindow.h"
 #include "XvfbServer.h"
 #include "app/StepCount.h"
@@ -22,119 +23,7 @@ namespace tapwell {
 namespace {
 
 using namespace std::chrono_literals;
-using test::ChildProcess;
-using test::ProgramOutput;
-using test::RunProgram;
-
-// Start-up places the main window here.
-constexpr int kWindowLeft = 13;
-constexpr int kWindowTop = 7;
-
-struct WindowPlace {
-    std::string id;
-    int x = -1;
-    int y = -1;
-};
-
-// Where the program's visible top-level window is now, as xdotool sees it.
-WindowPlace FindProgramWindow() {
-    const std::string ids = ProgramOutput({"xdotool", "search", "--onlyvisible", "--classname", "^tapwell$"});
-    WindowPlace place;
-    std::istringstream lines(ids);
-    for (std::string id; std::getline(lines, id);) {
-        const std::string geometry = ProgramOutput({"xdotool", "getwindowgeometry", id});
-        std::smatch match;
-        if (std::regex_search(geometry, match, std::regex(R"(Position: (-?\d+),(-?\d+))"))) {
-            place.id = id;
-            place.x = std::stoi(match[1]);
-            place.y = std::stoi(match[2]);
-            if (place.x == kWindowLeft && place.y == kWindowTop) break;
-        }
-    }
-    return place;
-}
-
-bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
-}
-
-bool ClickAt(int x, int y) {
-    return RunProgram({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "1"}) == 0;
-}
-
-bool MoveTo(int x, int y) { return RunProgram({"xdotool", "mousemove", std::to_string(x), std::to_string(y)}) == 0; }
-
-bool PressKey(const std::string& key) { return RunProgram({"xdotool", "key", key}) == 0; }
-
-// Types into whatever field has the keyboard focus, a key at a time.
-bool TypeText(const std::string& text) {
-    return RunProgram({"xdotool", "type", "--delay", "30", text}) == 0;
-}
-
-// Places in the step table, in the window's pixels: the table panel begins at
-// (8, 104), its first row 40 pixels lower, each later row one pitch further.
-constexpr int kTableLeft = 8;
-constexpr int kTableTop = 104;
-constexpr double kRowPitch = 385.0 / 15.0;
-
-int RowTop(int row) { return kTableTop + static_cast<int>(std::lround(40 + row * kRowPitch)); }
-
-struct FieldColumn {
-    int x, width;
-};
-constexpr FieldColumn kSecondsColumn{56, 25};
-constexpr FieldColumn kXColumn{96, 25};
-constexpr FieldColumn kYColumn{120, 25};
-constexpr FieldColumn kClicksColumn{160, 18};
-
-// Clicks into a row's field, which gives it the focus with the caret at the end.
-bool ClickField(const WindowPlace& window, int row, FieldColumn column) {
-    return ClickAt(window.x + kTableLeft + column.x + column.width / 2, window.y + RowTop(row) + 9);
-}
-
-// The square that makes a row click the right button.
-bool ClickRightSquare(const WindowPlace& window, int row) {
-    return ClickAt(window.x + kTableLeft + 188 + 4, window.y + RowTop(row) - 1 + 4);
-}
-
-// Waits until the program's visible main window stands at its start-up place.
-bool WaitForMainWindow(WindowPlace& window) {
-    return WaitFor([&] {
-        window = FindProgramWindow();
-        return window.x == kWindowLeft && window.y == kWindowTop;
-    }, 20s);
-}
-
-// START: the control bar's first image, below a table of `steps` rows.
-bool ClickStart(const WindowPlace& window, int steps) {
-    const TableLayout layout = StepCount::ComputeLayout(steps, steps);
-    const int startX = window.x + 6 + 4 + 104 / 2;
-    const int startY = window.y + static_cast<int>(std::lround(layout.frame5Top)) + 5 + 24 / 2;
-    return ClickAt(startX, startY);
-}
-
-// The close image of the title bar, as a user closes the program.
-bool ClickClose(const WindowPlace& window) { return ClickAt(window.x + 6 + 222 + 8, window.y - 4 + 10 + 7); }
-
-bool IsButtonLine(const std::string& line) { return line.rfind("Button", 0) == 0; }
-
-// Closes the program as a user does and waits until shut-down has written
-// the click counter `total`; the settings file as it was then written.
-void CloseAndReadSettings(const WindowPlace& window, ChildProcess& program, const test::TempFolder& home,
-                          const std::string& total, ProfileFile& written) {
-    ASSERT_TRUE(ClickClose(window));
-    const auto totalWritten = [&] {
-        return ProfileFile::FromBytes(home.Read("Settings.ini")).Read("Clicks", "Total#") == total;
-    };
-    ASSERT_TRUE(WaitFor(totalWritten, 10s)) << home.Read("Settings.ini");
-    EXPECT_EQ(program.Wait(), 0);
-    written = ProfileFile::FromBytes(home.Read("Settings.ini"));
-}
+using namespace test;
 
 TEST(ProgramE2eTest, StartRunsTheStoredTableAndCloseWritesTheSettings) {
     test::XvfbServer server;

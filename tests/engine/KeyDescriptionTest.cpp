@@ -180,14 +180,36 @@ TEST(KeyDescriptionNames, EveryNamedKeyHasAName) {
 }
 
 TEST(KeyDescriptionLimits, TheLargestCountAndTotalAreAllowed) {
-    EXPECT_EQ(ParseKeyDescription("{a 10000}"), Times(10000, Ch('a')));
+    EXPECT_EQ(ParseKeyDescription("{a 1000000}"), Times(1000000, Ch('a')));
 
     std::string full;
-    for (std::size_t i = 0; i < kMaxKeyStrokes / kMaxKeyRepeat; ++i) full += "{TAB 10000}";
-    const std::vector<KeyStroke> strokes = ParseKeyDescription(full);
-    ASSERT_EQ(strokes.size(), kMaxKeyStrokes);
-    EXPECT_EQ(strokes.front(), Key(NamedKey::Tab));
-    EXPECT_EQ(strokes.back(), Key(NamedKey::Tab));
+    for (std::uint64_t i = 0; i < kMaxKeyStrokes / kMaxKeyRepeat; ++i) full += "{TAB 1000000}";
+    EXPECT_EQ(CountKeyStrokes(full), kMaxKeyStrokes);
+}
+
+// The strokes come out in runs, in order, without ever being held together.
+TEST(KeyDescriptionWalk, HandsOverRunsInOrderAndStopsWhenAsked) {
+    std::vector<std::pair<KeyStroke, std::size_t>> runs;
+    EXPECT_TRUE(ForEachKeyStroke("ab{TAB 3}+c", [&](const KeyStroke& s, std::size_t n) {
+        runs.emplace_back(s, n);
+        return true;
+    }));
+    EXPECT_EQ(runs, (std::vector<std::pair<KeyStroke, std::size_t>>{
+                        {Ch('a'), 1}, {Ch('b'), 1}, {Key(NamedKey::Tab), 3}, {Ch('c', "+"), 1}}));
+
+    std::size_t calls = 0;
+    EXPECT_FALSE(ForEachKeyStroke("abcdef", [&](const KeyStroke&, std::size_t) { return ++calls < 2; }));
+    EXPECT_EQ(calls, 2u);
+}
+
+TEST(KeyDescriptionWalk, AFaultAnywhereHandsOverNothing) {
+    for (const std::string text : {"abc{", "abc+", "abc{a 1000001}", "abc)"}) {
+        std::size_t calls = 0;
+        EXPECT_THROW(ForEachKeyStroke(text, [&](const KeyStroke&, std::size_t) { return ++calls > 0; }),
+                     KeyDescriptionError)
+            << text;
+        EXPECT_EQ(calls, 0u) << text;
+    }
 }
 
 // --- Errors.
@@ -263,8 +285,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"{END -1}", "Bad repeat count \"-1\" in the keys to send at position 1"},
         ErrorCase{"{END 1 2}", "Bad repeat count \"1 2\" in the keys to send at position 1"},
         ErrorCase{"{END  2}", "Bad repeat count \" 2\" in the keys to send at position 1"},
-        ErrorCase{"{a 10001}", "Repeat count above 10000 in the keys to send at position 1"},
-        ErrorCase{"z{a 99999999999999999999999}", "Repeat count above 10000 in the keys to send at position 2"}));
+        ErrorCase{"{a 1000001}", "Repeat count above 1000000 in the keys to send at position 1"},
+        ErrorCase{"z{a 99999999999999999999999}", "Repeat count above 1000000 in the keys to send at position 2"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Encoding, KeyDescriptionErrorTest,
@@ -281,8 +303,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(KeyDescriptionLimits, MoreStrokesThanTheTotalAreRefusedWhereTheyPassIt) {
     std::string full;
-    for (std::size_t i = 0; i < kMaxKeyStrokes / kMaxKeyRepeat; ++i) full += "{a 10000}";
-    const std::string lastBraceAt = std::to_string(2 + full.size() - std::string("{a 10000}").size());
+    for (std::uint64_t i = 0; i < kMaxKeyStrokes / kMaxKeyRepeat; ++i) full += "{a 1000000}";
+    const std::string lastBraceAt = std::to_string(2 + full.size() - std::string("{a 1000000}").size());
     const std::pair<std::string, std::string> cases[] = {
         {full + "b", std::to_string(full.size() + 1)},  // one character after a full text
         {"b" + full, lastBraceAt},                      // a count that passes the total
@@ -292,18 +314,18 @@ TEST(KeyDescriptionLimits, MoreStrokesThanTheTotalAreRefusedWhereTheyPassIt) {
             ParseKeyDescription(text);
             ADD_FAILURE() << "parsed, expected a failure at " << position;
         } catch (const KeyDescriptionError& e) {
-            EXPECT_EQ(e.Description(), "More than 1000000 keystrokes in the keys to send at position " + position);
+            EXPECT_EQ(e.Description(), "More than 10000000 keystrokes in the keys to send at position " + position);
         }
     }
 }
 
 TEST(KeyDescriptionLimits, AVeryLongPlainTextIsRefusedToo) {
-    const std::string text(kMaxKeyStrokes + 1, 'x');
+    const std::string text(static_cast<std::size_t>(kMaxKeyStrokes) + 1, 'x');
     try {
         ParseKeyDescription(text);
         FAIL() << "parsed";
     } catch (const KeyDescriptionError& e) {
-        EXPECT_EQ(e.Description(), "More than 1000000 keystrokes in the keys to send at position 1000001");
+        EXPECT_EQ(e.Description(), "More than 10000000 keystrokes in the keys to send at position 10000001");
     }
 }
 

@@ -1,6 +1,7 @@
 // Any bytes either parse or raise KeyDescriptionError, within the stroke
-// limit. Every stroke is a key or a character, never both or neither, and
-// writing the strokes back in the notation must parse to the same strokes.
+// limit, and the streaming walk agrees with the count. Every stroke is a key
+// or a character, never both or neither, and writing the strokes back in the
+// notation must parse to the same strokes.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -67,18 +68,39 @@ std::string Write(const std::vector<KeyStroke>& strokes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    std::vector<KeyStroke> strokes;
+    std::uint64_t count = 0;
     try {
-        strokes = tapwell::ParseKeyDescription(bytes);
+        count = tapwell::CountKeyStrokes(bytes);
     } catch (const tapwell::KeyDescriptionError& e) {
         if (e.Number() != tapwell::KeyDescriptionError::kInvalidArgument) std::abort();
         if (e.Description().find(" in the keys to send at position ") == std::string::npos) std::abort();
+        // The walk refuses the same text before handing anything over.
+        bool handed = false;
+        try {
+            tapwell::ForEachKeyStroke(bytes, [&](const KeyStroke&, std::size_t) { return handed = true; });
+            std::abort();
+        } catch (const tapwell::KeyDescriptionError& again) {
+            if (handed || again.Description() != e.Description()) std::abort();
+        }
         return 0;
     }
-    if (strokes.size() > tapwell::kMaxKeyStrokes) std::abort();
-    for (const KeyStroke& s : strokes) CheckStroke(s);
+    if (count > tapwell::kMaxKeyStrokes) std::abort();
 
-    if (strokes.size() <= kRoundTripMax) {
+    // The walk hands over exactly the counted strokes, in runs, without holding them.
+    std::uint64_t walked = 0;
+    if (!tapwell::ForEachKeyStroke(bytes, [&](const KeyStroke& s, std::size_t n) {
+            if (n == 0) std::abort();
+            CheckStroke(s);
+            walked += n;
+            return true;
+        })) {
+        std::abort();
+    }
+    if (walked != count) std::abort();
+
+    if (count <= kRoundTripMax) {
+        const std::vector<KeyStroke> strokes = tapwell::ParseKeyDescription(bytes);
+        if (strokes.size() != count) std::abort();
         std::vector<KeyStroke> again;
         try {
             again = tapwell::ParseKeyDescription(Write(strokes));

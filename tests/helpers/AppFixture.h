@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -21,10 +22,24 @@ namespace tapwell::test {
 
 using namespace std::chrono_literals;
 
-// A desktop that also notes when, in virtual time, each click happened.
+// A desktop that also notes when, in virtual time, each click happened, and
+// ends a run that never returns to the test: past kRunawayMoves pointer
+// placements it throws instead of letting the test hang.
 class TimedDesktop : public FakeDesktop {
 public:
+    static constexpr int kRunawayMoves = 300000;
+
     explicit TimedDesktop(const VirtualEventLoop& loop) : m_loop(loop) {}
+    bool SetCursorPos(std::int32_t x, std::int32_t y) override {
+        if (++m_sets > kRunawayMoves) throw std::runtime_error("runaway run: the pointer was placed too often");
+        if (onSet) onSet(m_sets);
+        return FakeDesktop::SetCursorPos(x, y);
+    }
+    bool SendKeyStrokes(const std::vector<KeyStroke>& strokes, bool wait) override {
+        pieceSizes.push_back(strokes.size());
+        if (onKeys) onKeys();
+        return FakeDesktop::SendKeyStrokes(strokes, wait);
+    }
     bool ClickLeft() override {
         m_clickTimes.push_back(m_loop.Elapsed());
         if (onClick) onClick();
@@ -35,11 +50,18 @@ public:
         return FakeDesktop::ClickRight();
     }
     const std::vector<Clock::duration>& ClickTimes() const { return m_clickTimes; }
+    int Placements() const { return m_sets; }
     // Runs as a left click is made, as a handler pumped inside a burst would.
     std::function<void()> onClick;
+    // Runs as the pointer is placed, with the number of placements so far.
+    std::function<void(int)> onSet;
+    // Runs as keys are sent; pieceSizes has one entry per sending.
+    std::function<void()> onKeys;
+    std::vector<std::size_t> pieceSizes;
 
 private:
     const VirtualEventLoop& m_loop;
+    int m_sets = 0;
     std::vector<Clock::duration> m_clickTimes;
 };
 

@@ -2,6 +2,9 @@
 
 #include <QCoreApplication>
 #include <QTimer>
+#include <QtGlobal>
+#include <string>
+#include <vector>
 
 #include "platform/qt/QtEventLoop.h"
 
@@ -39,6 +42,26 @@ TEST_F(QtEventLoopTest, AnEventEndsTheWaitBeforeItsDeadline) {
     m_loop.WaitForEvents(deadline);
     EXPECT_TRUE(fired);
     EXPECT_LT(m_loop.Now(), deadline);
+}
+
+// Qt's timers count milliseconds in an int: a deadline past about 24.8 days
+// must still sleep quietly until something happens.
+TEST_F(QtEventLoopTest, AFarDeadlineWaitsQuietly) {
+    static std::vector<std::string> warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+        warnings.push_back(text.toStdString());
+    });
+    for (auto far : {std::chrono::hours(24 * 25), std::chrono::hours(24 * 365 * 30)}) {
+        bool fired = false;
+        QTimer::singleShot(30, [&] { fired = true; });
+        const TimePoint start = m_loop.Now();
+        while (!fired && m_loop.Now() - start < 5s) m_loop.WaitForEvents(start + far);
+        EXPECT_TRUE(fired);
+        EXPECT_GE(m_loop.Now() - start, 25ms) << "the wait slept until the event";
+    }
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
 }
 
 TEST_F(QtEventLoopTest, PumpProcessesPostedEvents) {

@@ -92,6 +92,35 @@ TEST_F(X11InputOpsTest, SetCursorPosIsSeenByEveryClient) {
     }
 }
 
+// The protocol's positions are 16-bit: far positions must land on the edge,
+// never wrap round to the other side of the screen.
+TEST_F(X11InputOpsTest, PositionsPastTheScreenStopAtItsEdge) {
+    const int right = XvfbServer::kWidth - 1, bottom = XvfbServer::kHeight - 1;
+    const std::pair<ScreenPoint, ScreenPoint> cases[] = {
+        {{66135, 10}, {right, 10}},        {{32768, 20}, {right, 20}},
+        {{65536, 65536}, {right, bottom}}, {{-32769, 5}, {0, 5}},
+        {{2000, 100000}, {right, bottom}}, {{-70000, -70000}, {0, 0}},
+        {{1500, 300}, {right, 300}},
+    };
+    for (const auto& [asked, landed] : cases) {
+        SCOPED_TRACE(::testing::Message() << asked.x << "," << asked.y);
+        ASSERT_TRUE(m_input->SetCursorPos(asked.x, asked.y));
+        EXPECT_EQ(m_probe->Pointer(), landed);
+    }
+}
+
+// Click detection stores where the button went down, not where the pointer
+// went after.
+TEST_F(X11InputOpsTest, TheLeftPressPositionOutlivesTheMovesAfterIt) {
+    ASSERT_EQ(RunProgram({"xdotool", "mousemove", "250", "450", "mousedown", "1"}), 0);
+    EXPECT_EQ(PollUntilNonZero(kVkLButton) & kKeyDownNow, kKeyDownNow);
+    EXPECT_EQ(m_input->GetLeftPressPos(), (ScreenPoint{250, 450}));
+    ASSERT_EQ(RunProgram({"xdotool", "mouseup", "1", "mousemove", "10", "20"}), 0);
+    EXPECT_EQ(PollUntilUp(kVkLButton) & kKeyDownNow, 0);
+    EXPECT_EQ(m_input->GetCursorPos(), (ScreenPoint{10, 20}));
+    EXPECT_EQ(m_input->GetLeftPressPos(), (ScreenPoint{250, 450}));
+}
+
 TEST_F(X11InputOpsTest, GetCursorPosFollowsAPointerMovedByAnotherProgram) {
     ASSERT_EQ(RunProgram({"xdotool", "mousemove", "321", "123"}), 0);
     EXPECT_EQ(m_input->GetCursorPos(), (ScreenPoint{321, 123}));

@@ -171,7 +171,7 @@ TEST_F(InputOpsTest, TheEnginesGlideAndClickBurstReachTheWindow) {
         EXPECT_EQ(g_received[i].x, 61);
         EXPECT_EQ(g_received[i].y, 44);
     }
-    EXPECT_TRUE(SendKeys(m_input, "Hi~", true));
+    EXPECT_TRUE(SendKeys(m_input, loop, "Hi~", true));
     PumpFor(200);
     EXPECT_EQ(g_typed, L"Hi\r");
 }

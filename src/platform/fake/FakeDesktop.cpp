@@ -109,6 +109,8 @@ ScreenPoint FakeDesktop::GetCursorPos() {
     return m_pointer;
 }
 
+ScreenPoint FakeDesktop::GetLeftPressPos() { return m_leftPress ? *m_leftPress : GetCursorPos(); }
+
 bool FakeDesktop::SetCursorPos(std::int32_t x, std::int32_t y) {
     bool failed = Fails(FakeInputOp::SetCursorPos);
     Record("set " + Point({x, y}), failed);
@@ -195,6 +197,7 @@ void FakeDesktop::MoveUserPointer(std::int32_t x, std::int32_t y) {
 
 void FakeDesktop::PressKey(int virtualKey) {
     if (!ValidKey(virtualKey)) throw std::out_of_range("virtual-key code out of range");
+    if (virtualKey == kVkLButton && !m_down[static_cast<std::size_t>(virtualKey)]) m_leftPress = m_pointer;
     m_down[static_cast<std::size_t>(virtualKey)] = true;
     m_pressedSinceQuery[static_cast<std::size_t>(virtualKey)] = true;
     Record("user down " + Hex(virtualKey), false);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -57,6 +58,7 @@ public:
     bool MoveAbsolute(std::int32_t nx, std::int32_t ny) override;
     ScreenSize GetScreenSize() override;
     std::uint16_t GetAsyncKeyState(int virtualKey) override;
+    ScreenPoint GetLeftPressPos() override;
     bool SendKeyStrokes(const std::vector<KeyStroke>& strokes, bool wait) override;
 
     // Set-up. The pointer is clamped into a new screen size.
@@ -95,6 +97,7 @@ private:
     ScreenSize m_screen{1024, 768};
     ScreenPoint m_pointer{};
     ScreenPoint m_lastReported{};
+    std::optional<ScreenPoint> m_leftPress;
     std::array<bool, 256> m_down{};
     std::array<bool, 256> m_pressedSinceQuery{};
     std::set<FakeInputOp> m_failing;

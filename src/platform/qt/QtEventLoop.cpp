@@ -3,10 +3,16 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
+#include <algorithm>
 
 #include "platform/qt/QtIntervalTimer.h"
 
 namespace tapwell {
+namespace {
+
+constexpr Milliseconds kLongestLeg = std::chrono::hours(1);
+
+}  // namespace
 
 TimePoint QtEventLoop::Now() const { return Clock::now(); }
 
@@ -22,8 +28,10 @@ void QtEventLoop::WaitForEvents(TimePoint deadline) {
             Pump();
             return;
         }
-        // Whole milliseconds, rounded up, so the wake is never before the deadline.
-        const auto wakeIn = std::chrono::ceil<Milliseconds>(left);
+        // Whole milliseconds, rounded up, so the wake is never before the
+        // deadline. Qt's timers count in a 32-bit int, so a far deadline is
+        // reached in legs of at most an hour.
+        const auto wakeIn = std::min<Milliseconds>(std::chrono::ceil<Milliseconds>(left), kLongestLeg);
         bool deadlineTimerFired = false;
         QTimer deadlineTimer;
         deadlineTimer.setSingleShot(true);

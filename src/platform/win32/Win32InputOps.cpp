@@ -147,6 +147,10 @@ std::uint16_t Win32InputOps::GetAsyncKeyState(int virtualKey) {
     return static_cast<std::uint16_t>(::GetAsyncKeyState(virtualKey));
 }
 
+// The key state says nothing of where a press happened, and a system-wide
+// mouse hook is a front-end's to own: the pointer now is the best answer here.
+ScreenPoint Win32InputOps::GetLeftPressPos() { return GetCursorPos(); }
+
 bool Win32InputOps::SendKeyStrokes(const std::vector<KeyStroke>& strokes, bool wait) {
     std::vector<INPUT> inputs;
     inputs.reserve(strokes.size() * 4);

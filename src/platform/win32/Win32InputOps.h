@@ -14,6 +14,7 @@ public:
     bool MoveAbsolute(std::int32_t nx, std::int32_t ny) override;
     ScreenSize GetScreenSize() override;
     std::uint16_t GetAsyncKeyState(int virtualKey) override;
+    ScreenPoint GetLeftPressPos() override;
     bool SendKeyStrokes(const std::vector<KeyStroke>& strokes, bool wait) override;
 
 private:

@@ -137,12 +137,8 @@ X11InputOps::X11InputOps(_XDisplay* display, int xiOpcode, int xkbEventBase)
     for (int code = 0; code < 256; ++code) {
         if (keys[code / 8] & (1 << (code % 8))) m_keycodeDown.set(static_cast<std::size_t>(code));
     }
-    Window rootReturn = 0, childReturn = 0;
-    int rootX = 0, rootY = 0, winX = 0, winY = 0;
     unsigned int buttons = 0;
-    if (XQueryPointer(m_display, m_root, &rootReturn, &childReturn, &rootX, &rootY, &winX, &winY,
-                      &buttons)) {
-        m_lastPos = {rootX, rootY};
+    if (QueryPointer(m_lastPos, &buttons)) {
         if (buttons & Button1Mask) m_buttonDown.set(1);
         if (buttons & Button2Mask) m_buttonDown.set(2);
         if (buttons & Button3Mask) m_buttonDown.set(3);
@@ -160,14 +156,8 @@ X11InputOps::~X11InputOps() {
 
 ScreenPoint X11InputOps::GetCursorPos() {
     RestoreSpareKeysWhenDue();
-    Window rootReturn = 0, childReturn = 0;
-    int rootX = 0, rootY = 0, winX = 0, winY = 0;
-    unsigned int buttons = 0;
     // False means the pointer is on another screen of the display; keep the last place.
-    if (XQueryPointer(m_display, m_root, &rootReturn, &childReturn, &rootX, &rootY, &winX, &winY,
-                      &buttons)) {
-        m_lastPos = {rootX, rootY};
-    }
+    QueryPointer(m_lastPos);
     NotifyIfQueued();
     return m_lastPos;
 }
@@ -178,6 +168,13 @@ void X11InputOps::NotifyIfQueued() {
 
 bool X11InputOps::SetCursorPos(std::int32_t x, std::int32_t y) {
     RestoreSpareKeysWhenDue();
+    // The protocol carries 16-bit positions: a far position would wrap round
+    // onto the screen, so clamp it to the edge as the server does a near one.
+    const ScreenSize size = GetScreenSize();
+    if (size.width > 0 && size.height > 0) {
+        x = std::clamp(x, 0, size.width - 1);
+        y = std::clamp(y, 0, size.height - 1);
+    }
     if (!XTestFakeMotionEvent(m_display, m_screen, x, y, CurrentTime)) return false;
     // Wait for the server: the move must be seen by whoever reads the pointer
     // next, this program or another (a click goes the same road and keeps order anyway).
@@ -227,6 +224,23 @@ std::uint16_t X11InputOps::GetAsyncKeyState(int virtualKey) {
     m_pressedSince.reset(static_cast<std::size_t>(virtualKey));
     return static_cast<std::uint16_t>((down ? kKeyDownNow : 0) |
                                       (pressed ? kKeyPressedSinceLastQuery : 0));
+}
+
+bool X11InputOps::QueryPointer(ScreenPoint& at, unsigned int* buttons) {
+    Window rootReturn = 0, childReturn = 0;
+    int rootX = 0, rootY = 0, winX = 0, winY = 0;
+    unsigned int mask = 0;
+    if (!XQueryPointer(m_display, m_root, &rootReturn, &childReturn, &rootX, &rootY, &winX, &winY, &mask)) {
+        return false;
+    }
+    at = {rootX, rootY};
+    if (buttons) *buttons = mask;
+    return true;
+}
+
+ScreenPoint X11InputOps::GetLeftPressPos() {
+    DrainEvents(true);
+    return m_leftPressSeen ? m_leftPressPos : GetCursorPos();
 }
 
 void X11InputOps::DrainEvents(bool force) {
@@ -281,6 +295,10 @@ void X11InputOps::OnRawButton(int button, bool down) {
         if (const int vk = VirtualKeyOfButton(button); vk != 0) {
             m_pressedSince.set(static_cast<std::size_t>(vk));
         }
+        // Raw events carry no screen position. The connection is read as soon
+        // as it becomes readable, so asking now finds the pointer where the
+        // press happened, not where it went in the poll's 50 ms since.
+        if (button == 1 && QueryPointer(m_leftPressPos)) m_leftPressSeen = true;
     }
     m_buttonDown.set(index, down);
 }

@@ -57,6 +57,7 @@ public:
     bool MoveAbsolute(std::int32_t nx, std::int32_t ny) override;
     ScreenSize GetScreenSize() override;
     std::uint16_t GetAsyncKeyState(int virtualKey) override;
+    ScreenPoint GetLeftPressPos() override;
     bool SendKeyStrokes(const std::vector<KeyStroke>& strokes, bool wait) override;
 
 private:
@@ -76,6 +77,8 @@ private:
 
     X11InputOps(_XDisplay* display, int xiOpcode, int xkbEventBase);
 
+    // The pointer on this screen (and the buttons held); false when it is on another.
+    bool QueryPointer(ScreenPoint& at, unsigned int* buttons = nullptr);
     void DrainEvents(bool force);
     void HandleEvent(_XEvent& event);
     void OnRawKey(int keycode, bool down);
@@ -99,6 +102,8 @@ private:
     unsigned long m_root = 0;
     int m_screen = 0;
     ScreenPoint m_lastPos;
+    ScreenPoint m_leftPressPos;
+    bool m_leftPressSeen = false;
     std::uint64_t m_errors = 0;  // X errors reported for this connection
 
     // Key map: refreshed when the server says it changed.

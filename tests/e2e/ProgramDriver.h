@@ -1,0 +1,143 @@
+// Drives the real program on an X server like a user, with xdotool: where its
+// window and controls are, clicks and keys, and closing it as a user does.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "E2eSupport.h"
+#include "engine/InputOps.h"
+#include "app/StepCount.h"
+#include "helpers/TempFolder.h"
+#include "settings/ProfileFile.h"
+
+namespace tapwell::test {
+
+using namespace std::chrono_literals;
+
+// Start-up places the main window here.
+constexpr int kWindowLeft = 13;
+constexpr int kWindowTop = 7;
+
+struct WindowPlace {
+    std::string id;
+    int x = -1;
+    int y = -1;
+};
+
+// Where the program's visible top-level window is now, as xdotool sees it.
+inline WindowPlace FindProgramWindow() {
+    const std::string ids = ProgramOutput({"xdotool", "search", "--onlyvisible", "--classname", "^tapwell$"});
+    WindowPlace place;
+    std::istringstream lines(ids);
+    for (std::string id; std::getline(lines, id);) {
+        const std::string geometry = ProgramOutput({"xdotool", "getwindowgeometry", id});
+        std::smatch match;
+        if (std::regex_search(geometry, match, std::regex(R"(Position: (-?\d+),(-?\d+))"))) {
+            place.id = id;
+            place.x = std::stoi(match[1]);
+            place.y = std::stoi(match[2]);
+            if (place.x == kWindowLeft && place.y == kWindowTop) break;
+        }
+    }
+    return place;
+}
+
+inline bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
+inline bool ClickAt(int x, int y) {
+    return RunProgram({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "1"}) == 0;
+}
+
+inline bool MoveTo(int x, int y) { return RunProgram({"xdotool", "mousemove", std::to_string(x), std::to_string(y)}) == 0; }
+
+inline bool PressKey(const std::string& key) { return RunProgram({"xdotool", "key", key}) == 0; }
+
+// Types into whatever field has the keyboard focus, a key at a time.
+inline bool TypeText(const std::string& text) {
+    return RunProgram({"xdotool", "type", "--delay", "30", text}) == 0;
+}
+
+// Places in the step table, in the window's pixels: the table panel begins at
+// (8, 104), its first row 40 pixels lower, each later row one pitch further.
+constexpr int kTableLeft = 8;
+constexpr int kTableTop = 104;
+constexpr double kRowPitch = 385.0 / 15.0;
+
+inline int RowTop(int row) { return kTableTop + static_cast<int>(std::lround(40 + row * kRowPitch)); }
+
+struct FieldColumn {
+    int x, width;
+};
+constexpr FieldColumn kSecondsColumn{56, 25};
+constexpr FieldColumn kXColumn{96, 25};
+constexpr FieldColumn kYColumn{120, 25};
+constexpr FieldColumn kClicksColumn{160, 18};
+
+// Clicks into a row's field, which gives it the focus with the caret at the end.
+inline bool ClickField(const WindowPlace& window, int row, FieldColumn column) {
+    return ClickAt(window.x + kTableLeft + column.x + column.width / 2, window.y + RowTop(row) + 9);
+}
+
+// The square that makes a row click the right button.
+inline bool ClickRightSquare(const WindowPlace& window, int row) {
+    return ClickAt(window.x + kTableLeft + 188 + 4, window.y + RowTop(row) - 1 + 4);
+}
+
+// Waits until the program's visible main window stands at its start-up place.
+inline bool WaitForMainWindow(WindowPlace& window) {
+    return WaitFor([&] {
+        window = FindProgramWindow();
+        return window.x == kWindowLeft && window.y == kWindowTop;
+    }, 20s);
+}
+
+// START: the control bar's first image, below a table of `steps` rows.
+inline bool ClickStart(const WindowPlace& window, int steps) {
+    const TableLayout layout = StepCount::ComputeLayout(steps, steps);
+    const int startX = window.x + 6 + 4 + 104 / 2;
+    const int startY = window.y + static_cast<int>(std::lround(layout.frame5Top)) + 5 + 24 / 2;
+    return ClickAt(startX, startY);
+}
+
+// The close image of the title bar, as a user closes the program.
+inline bool ClickClose(const WindowPlace& window) { return ClickAt(window.x + 6 + 222 + 8, window.y - 4 + 10 + 7); }
+
+inline bool IsButtonLine(const std::string& line) { return line.rfind("Button", 0) == 0; }
+
+// Closes the program as a user does and waits until shut-down has written
+// the click counter `total`; the settings file as it was then written.
+inline void CloseAndReadSettings(const WindowPlace& window, ChildProcess& program, const test::TempFolder& home,
+                          const std::string& total, ProfileFile& written) {
+    ASSERT_TRUE(ClickClose(window));
+    const auto totalWritten = [&] {
+        return ProfileFile::FromBytes(home.Read("Settings.ini")).Read("Clicks", "Total#") == total;
+    };
+    ASSERT_TRUE(WaitFor(totalWritten, 10s)) << home.Read("Settings.ini");
+    EXPECT_EQ(program.Wait(), 0);
+    written = ProfileFile::FromBytes(home.Read("Settings.ini"));
+}
+
+// Where the pointer is now, as another program sees it.
+inline ScreenPoint PointerNow() {
+    const std::string out = ProgramOutput({"xdotool", "getmouselocation"});
+    std::smatch match;
+    if (!std::regex_search(out, match, std::regex(R"(x:(-?\d+) y:(-?\d+))"))) return {-1, -1};
+    return {std::stoi(match[1]), std::stoi(match[2])};
+}
+
+}  // namespace tapwell::test

@@ -1,0 +1,146 @@
+// Escape from another program stops the real program's runs whatever they
+// hold: repetitions with nothing to wait for, a long burst of clicks, a long
+// text. Afterwards the close image ends the program and its settings are
+// written, the user's loop counts as they were.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "ProgramDriver.h"
+#include "TargetWindow.h"
+#include "XvfbServer.h"
+
+namespace tapwell {
+namespace {
+
+using namespace test;
+
+bool IsPressOf(const std::string& line, const std::string& what) { return line.rfind(what, 0) == 0; }
+
+std::size_t Count(const TargetWindow& target, const std::string& prefix) {
+    const std::vector<std::string> lines = target.Lines();
+    return static_cast<std::size_t>(
+        std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return IsPressOf(l, prefix); }));
+}
+
+class StopE2eTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(m_server.Name().empty()) << "Xvfb did not start";
+        setenv("DISPLAY", m_server.Name().c_str(), 1);
+        m_target = std::make_unique<TargetWindow>();
+        ASSERT_TRUE(m_target->Ready());
+    }
+
+    void StartProgram(const std::string& settings) {
+        m_home.Write("Settings.ini", settings);
+        m_program = std::make_unique<ChildProcess>(std::vector<std::string>{
+            "env", "QT_QPA_PLATFORM=xcb", "TAPWELL_HOME=" + m_home.Path().string(), TAPWELL_PROGRAM});
+        ASSERT_TRUE(m_program->Started());
+        ASSERT_TRUE(WaitForMainWindow(m_window)) << "the main window is at " << m_window.x << "," << m_window.y;
+    }
+
+    // The run holds the pointer at `held`: moved away, it comes back.
+    bool PointerIsHeldAt(ScreenPoint held) {
+        if (!MoveTo(5, 5)) return false;
+        return WaitFor([&] { return PointerNow() == held; }, 3s);
+    }
+
+    // Stopped: the pointer stays where it was put.
+    bool PointerIsFree() {
+        if (!MoveTo(7, 9)) return false;
+        std::this_thread::sleep_for(400ms);
+        return PointerNow() == ScreenPoint{7, 9};
+    }
+
+    // Escape once `before` lines starting with `prefix` have come; then no
+    // more come. The number that came.
+    std::size_t EscapeStopsTheFlowOf(const std::string& prefix, std::size_t before) {
+        m_target->WaitForLines(before, [&](const std::string& l) { return IsPressOf(l, prefix); }, 20s);
+        EXPECT_TRUE(PressKey("Escape"));
+        std::this_thread::sleep_for(1s);
+        const std::size_t afterStop = Count(*m_target, prefix);
+        std::this_thread::sleep_for(1s);
+        EXPECT_EQ(Count(*m_target, prefix), afterStop) << prefix << " went on after Escape";
+        EXPECT_GE(afterStop, before);
+        return afterStop;
+    }
+
+    // Closes as a user does; the settings file as shut-down wrote it.
+    ProfileFile CloseAndRead() {
+        const std::string before = m_home.Read("Settings.ini");
+        EXPECT_TRUE(ClickClose(m_window));
+        EXPECT_TRUE(WaitFor([&] { return m_home.Read("Settings.ini") != before; }, 10s)) << "nothing was written";
+        EXPECT_EQ(m_program->Wait(), 0);
+        return ProfileFile::FromBytes(m_home.Read("Settings.ini"));
+    }
+
+    XvfbServer m_server;
+    std::unique_ptr<TargetWindow> m_target;
+    TempFolder m_home;
+    std::unique_ptr<ChildProcess> m_program;
+    WindowPlace m_window;
+};
+
+constexpr const char* kForm = "[FORM]\r\nLoop=yes\r\nStartMin=0\r\nMouseSaver=0\r\nAction=0\r\n";
+
+TEST_F(StopE2eTest, EscapeEndsAStepThatRepeatsForEverWithNothingToDo) {
+    ASSERT_NO_FATAL_FAILURE(StartProgram(std::string("[StepCount]\r\n#=1\r\n[Clicks]\r\nTotal#=7\r\n"
+                                                     "[X]\r\n0=640\r\n[Y]\r\n0=480\r\n[MIN]\r\n0=0\r\n"
+                                                     "[SEC]\r\n0=0\r\n[#]\r\n0=0\r\n[L]\r\n0=x\r\n") + kForm));
+    ASSERT_TRUE(ClickStart(m_window, 1));
+    ASSERT_TRUE(PointerIsHeldAt({640, 480}));
+    ASSERT_TRUE(PressKey("Escape"));
+    EXPECT_TRUE(PointerIsFree());
+    const ProfileFile written = CloseAndRead();
+    EXPECT_EQ(written.Read("L", "0"), "x");
+    EXPECT_EQ(written.Read("Clicks", "Total#"), "7");
+}
+
+TEST_F(StopE2eTest, EscapeEndsALoopedSingleClickJobWithNothingToDo) {
+    ASSERT_NO_FATAL_FAILURE(StartProgram(std::string("[StepCount]\r\n#=1\r\n[Clicks]\r\nTotal#=0\r\n"
+                                                     "[Time]\r\nX=300\r\nY=200\r\nMIN=0\r\nSEC=0\r\n#=0\r\n") +
+                                         kForm));
+    // "Enable Single Click Feature", the first item of the menu on the right button.
+    ASSERT_TRUE(RunProgram({"xdotool", "mousemove", std::to_string(m_window.x + 60),
+                            std::to_string(m_window.y + 14), "click", "3"}) == 0);
+    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(PressKey("Down"));
+    ASSERT_TRUE(PressKey("Return"));
+    std::this_thread::sleep_for(300ms);
+    // The panel's LOOP on, then its START.
+    ASSERT_TRUE(ClickAt(m_window.x + 92 + 96 + 21, m_window.y + 24 + 64 + 6));
+    ASSERT_TRUE(ClickAt(m_window.x + 92 + 16 + 36, m_window.y + 24 + 64 + 6));
+    ASSERT_TRUE(PointerIsHeldAt({300, 200}));
+    ASSERT_TRUE(PressKey("Escape"));
+    EXPECT_TRUE(PointerIsFree());
+    const ProfileFile written = CloseAndRead();
+    EXPECT_EQ(written.Read("Time", "X"), "300");
+}
+
+TEST_F(StopE2eTest, EscapeEndsABurstAtOnce) {
+    ASSERT_NO_FATAL_FAILURE(StartProgram(std::string("[StepCount]\r\n#=1\r\n[Clicks]\r\nTotal#=0\r\n"
+                                                     "[X]\r\n0=600\r\n[Y]\r\n0=300\r\n[MIN]\r\n0=0\r\n"
+                                                     "[SEC]\r\n0=0\r\n[#]\r\n0=32767\r\n[L]\r\n0=0\r\n") +
+                                         kForm));
+    ASSERT_TRUE(ClickStart(m_window, 1));
+    EXPECT_LT(EscapeStopsTheFlowOf("ButtonPress", 200), 32767u);
+    const ProfileFile written = CloseAndRead();
+    EXPECT_EQ(written.Read("#", "0"), "32767");
+}
+
+TEST_F(StopE2eTest, EscapeEndsALongTextAndTheWindowStaysLive) {
+    ASSERT_NO_FATAL_FAILURE(StartProgram(std::string("[StepCount]\r\n#=1\r\n[Clicks]\r\nTotal#=0\r\n"
+                                                     "[X]\r\n0=600\r\n[Y]\r\n0=300\r\n[MIN]\r\n0=0\r\n"
+                                                     "[SEC]\r\n0=0\r\n[#]\r\n0=1\r\n[L]\r\n0=0\r\n"
+                                                     "[TextSendEnabled]\r\n0=1\r\n[TextType]\r\n0={a 1000000}\r\n") +
+                                         kForm));
+    ASSERT_TRUE(ClickStart(m_window, 1));
+    EXPECT_LT(EscapeStopsTheFlowOf("KeyPress keysym=a ", 300), 1000000u);
+    const ProfileFile written = CloseAndRead();
+    EXPECT_EQ(written.Read("TextType", "0"), "{a 1000000}");
+}
+
+}  // namespace
+}  // namespace tapwell
