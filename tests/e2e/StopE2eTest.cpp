@@ -98,6 +98,19 @@ TEST_F(StopE2eTest, EscapeEndsAStepThatRepeatsForEverWithNothingToDo) {
     EXPECT_EQ(written.Read("Clicks", "Total#"), "7");
 }
 
+TEST_F(StopE2eTest, ClosingDuringARunThatNeverWaitsStopsItAndSaves) {
+    ASSERT_NO_FATAL_FAILURE(StartProgram(std::string("[StepCount]\r\n#=2\r\n[Clicks]\r\nTotal#=3\r\n"
+                                                     "[X]\r\n0=640\r\n1=10\r\n[Y]\r\n0=480\r\n1=10\r\n"
+                                                     "[MIN]\r\n0=0\r\n1=0\r\n[SEC]\r\n0=0\r\n1=0\r\n"
+                                                     "[#]\r\n0=0\r\n1=0\r\n[L]\r\n0=250000\r\n1=0\r\n") +
+                                         kForm));
+    ASSERT_TRUE(ClickStart(m_window, 2));
+    ASSERT_TRUE(PointerIsHeldAt({640, 480}));
+    const ProfileFile written = CloseAndRead();
+    EXPECT_EQ(written.Read("L", "0"), "250000");
+    EXPECT_EQ(written.Read("Clicks", "Total#"), "3");
+}
+
 TEST_F(StopE2eTest, EscapeEndsALoopedSingleClickJobWithNothingToDo) {
     ASSERT_NO_FATAL_FAILURE(StartProgram(std::string("[StepCount]\r\n#=1\r\n[Clicks]\r\nTotal#=0\r\n"
                                                      "[Time]\r\nX=300\r\nY=200\r\nMIN=0\r\nSEC=0\r\n#=0\r\n") +
