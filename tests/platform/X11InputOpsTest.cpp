@@ -78,6 +78,16 @@ TEST(X11InputOpsOpenTest, NoServerOnTheDisplayIsReportedByName) {
         << problem;
 }
 
+// A server that answers but lacks an extension is told apart from one that
+// cannot be reached.
+TEST(X11InputOpsOpenTest, AServerWithoutXTestIsReportedAsLackingIt) {
+    XvfbServer server({"-extension", "XTEST"});
+    ASSERT_FALSE(server.Name().empty()) << "Xvfb did not start";
+    std::string problem;
+    EXPECT_EQ(X11InputOps::Open(server.Name().c_str(), problem), nullptr);
+    EXPECT_NE(problem.find("lacks the XTEST extension"), std::string::npos) << problem;
+}
+
 TEST_F(X11InputOpsTest, ScreenSizeIsThePrimaryScreen) {
     EXPECT_EQ(m_input->GetScreenSize(), (ScreenSize{XvfbServer::kWidth, XvfbServer::kHeight}));
 }

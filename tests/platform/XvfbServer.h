@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ChildProcess.h"
 
@@ -15,7 +16,8 @@ public:
     static constexpr int kWidth = 1024;
     static constexpr int kHeight = 768;
 
-    XvfbServer();
+    // `extraArguments` go to Xvfb as they are (for example "-extension", "XTEST").
+    explicit XvfbServer(const std::vector<std::string>& extraArguments = {});
     // ":N", or empty when the server did not start.
     const std::string& Name() const { return m_name; }
 

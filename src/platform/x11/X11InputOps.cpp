@@ -69,19 +69,19 @@ std::string DisplayLabel(const char* displayName) {
 
 std::unique_ptr<X11InputOps> X11InputOps::Open(const char* displayName, std::string& problem) {
     const std::string label = DisplayLabel(displayName);
-    int xkbEventBase = 0, xkbErrorBase = 0;
-    int xkbMajor = XkbMajorVersion, xkbMinor = XkbMinorVersion;
-    Display* display = XkbOpenDisplay(const_cast<char*>(displayName), &xkbEventBase, &xkbErrorBase,
-                                      &xkbMajor, &xkbMinor, nullptr);
+    // One connection, asked for each extension in turn: a connection that
+    // fails is always reported as such, never as a missing extension.
+    Display* display = XOpenDisplay(displayName);
     if (!display) {
-        // Tell a missing server from a missing keyboard extension.
-        Display* plain = XOpenDisplay(displayName);
-        if (!plain) {
-            problem = "Tapwell cannot open the X display \"" + label +
-                      "\". Is the X server running, and may this user connect to it?";
-            return nullptr;
-        }
-        XCloseDisplay(plain);
+        problem = "Tapwell cannot open the X display \"" + label +
+                  "\". Is the X server running, and may this user connect to it?";
+        return nullptr;
+    }
+    int xkbOpcode = 0, xkbEventBase = 0, xkbErrorBase = 0;
+    int xkbMajor = XkbMajorVersion, xkbMinor = XkbMinorVersion;
+    if (!XkbLibraryVersion(&xkbMajor, &xkbMinor) ||
+        !XkbQueryExtension(display, &xkbOpcode, &xkbEventBase, &xkbErrorBase, &xkbMajor, &xkbMinor)) {
+        XCloseDisplay(display);
         problem = "The X server on \"" + label +
                   "\" lacks the XKEYBOARD extension, which Tapwell needs to type keys.";
         return nullptr;
