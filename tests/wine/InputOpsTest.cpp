@@ -147,6 +147,18 @@ TEST_F(InputOpsTest, AKeyHeldDownShowsInItsState) {
     EXPECT_EQ(m_input.GetAsyncKeyState(0x75) & 0x8000, 0);
 }
 
+// Click detection stores where the button went down, not where the pointer
+// went after.
+TEST_F(InputOpsTest, TheLeftPressPositionOutlivesTheMovesAfterIt) {
+    ASSERT_TRUE(m_input.SetCursorPos(kLeft + 30, kTop + 40));
+    ASSERT_TRUE(m_input.ClickLeft());
+    PumpFor(100);
+    ASSERT_TRUE(m_input.SetCursorPos(kLeft + 200, kTop + 150));
+    PumpFor(100);
+    EXPECT_EQ(m_input.GetCursorPos(), (ScreenPoint{kLeft + 200, kTop + 150}));
+    EXPECT_EQ(m_input.GetLeftPressPos(), (ScreenPoint{kLeft + 30, kTop + 40}));
+}
+
 // The engine's own routines on the Win32 backends: a glide, a burst of
 // clicks pumped through the event loop, and typed text.
 TEST_F(InputOpsTest, TheEnginesGlideAndClickBurstReachTheWindow) {

@@ -114,7 +114,27 @@ void AddStroke(const KeyStroke& stroke, std::vector<INPUT>& inputs) {
     if (shift) inputs.push_back(KeyInput(VK_SHIFT, true));
 }
 
+// Where the left button last went down, anywhere on the desktop; set by the
+// hook, which has no way to reach an object.
+bool g_leftPressSeen = false;
+POINT g_leftPress{};
+
+LRESULT CALLBACK WatchLeftButton(int code, WPARAM message, LPARAM data) {
+    if (code == HC_ACTION && message == WM_LBUTTONDOWN) {
+        g_leftPress = reinterpret_cast<const MSLLHOOKSTRUCT*>(data)->pt;
+        g_leftPressSeen = true;
+    }
+    return CallNextHookEx(nullptr, code, message, data);
+}
+
 }  // namespace
+
+Win32InputOps::Win32InputOps()
+    : m_hook(SetWindowsHookExW(WH_MOUSE_LL, WatchLeftButton, GetModuleHandleW(nullptr), 0)) {}
+
+Win32InputOps::~Win32InputOps() {
+    if (m_hook != nullptr) UnhookWindowsHookEx(static_cast<HHOOK>(m_hook));
+}
 
 ScreenPoint Win32InputOps::GetCursorPos() {
     POINT point;
@@ -147,9 +167,10 @@ std::uint16_t Win32InputOps::GetAsyncKeyState(int virtualKey) {
     return static_cast<std::uint16_t>(::GetAsyncKeyState(virtualKey));
 }
 
-// The key state says nothing of where a press happened, and a system-wide
-// mouse hook is a front-end's to own: the pointer now is the best answer here.
-ScreenPoint Win32InputOps::GetLeftPressPos() { return GetCursorPos(); }
+ScreenPoint Win32InputOps::GetLeftPressPos() {
+    if (!g_leftPressSeen) return GetCursorPos();
+    return {static_cast<std::int32_t>(g_leftPress.x), static_cast<std::int32_t>(g_leftPress.y)};
+}
 
 bool Win32InputOps::SendKeyStrokes(const std::vector<KeyStroke>& strokes, bool wait) {
     std::vector<INPUT> inputs;

@@ -7,6 +7,13 @@ namespace tapwell {
 // Pointer, buttons, key state and keystrokes through the Win32 input functions.
 class Win32InputOps final : public InputOps {
 public:
+    // Watches the left button with a low-level mouse hook while it lives, so
+    // that the place of a press is known; the thread must pump messages.
+    Win32InputOps();
+    ~Win32InputOps() override;
+    Win32InputOps(const Win32InputOps&) = delete;
+    Win32InputOps& operator=(const Win32InputOps&) = delete;
+
     ScreenPoint GetCursorPos() override;
     bool SetCursorPos(std::int32_t x, std::int32_t y) override;
     bool ClickLeft() override;
@@ -19,6 +26,7 @@ public:
 
 private:
     ScreenPoint m_lastPosition;
+    void* m_hook = nullptr;  // HHOOK
 };
 
 }  // namespace tapwell
