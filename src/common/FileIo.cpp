@@ -65,8 +65,11 @@ std::filesystem::path TemporaryBeside(const std::filesystem::path& file) {
 }  // namespace
 
 std::string WriteResult::Message() const {
-    if (ok) return {};
-    return "Could not write " + file.string() + ": " + reason;
+    if (!ok) return "Could not write " + file.string() + ": " + reason;
+    if (skipped.empty()) return {};
+    std::string text = "These values could not be stored in " + file.string() + " and were left out:";
+    for (const std::string& what : skipped) text += "\r\n" + what;
+    return text;
 }
 
 ReadResult ReadWholeFile(const std::filesystem::path& file) {

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tapwell {
 
@@ -12,13 +13,20 @@ struct WriteResult {
     bool ok = true;
     std::filesystem::path file;
     std::string reason;
+    // Written, but without these values, which the file could not hold
+    // ("step 3, text to type"); the rest of the file is current.
+    std::vector<std::string> skipped;
 
-    static WriteResult Success(std::filesystem::path file) { return {true, std::move(file), {}}; }
+    static WriteResult Success(std::filesystem::path file) { return {true, std::move(file), {}, {}}; }
     static WriteResult Failure(std::filesystem::path file, std::string reason) {
-        return {false, std::move(file), std::move(reason)};
+        return {false, std::move(file), std::move(reason), {}};
     }
     explicit operator bool() const { return ok; }
-    // "Could not write /path/Settings.ini: Permission denied"
+    // Something the user must hear of: a failure, or values left out.
+    bool NeedsReport() const { return !ok || !skipped.empty(); }
+    // "Could not write /path/Settings.ini: Permission denied", or for values
+    // left out "These values could not be stored in /path/Settings.ini and
+    // were left out:" and one line for each; "" when there is nothing to say.
     std::string Message() const;
 };
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "common/TextEncoding.h"
+#include "settings/SingleLineText.h"
 
 namespace tapwell {
 namespace {
@@ -24,13 +25,6 @@ std::optional<std::string_view> SectionName(std::string_view line) {
     size_t close = t.find(']');
     if (close == std::string_view::npos) return std::nullopt;
     return Trim(t.substr(1, close - 1));
-}
-
-bool HasLineBreak(std::string_view s) {
-    for (char c : s) {
-        if (c == '\r' || c == '\n') return true;
-    }
-    return false;
 }
 
 // Calls visit(begin, length) for every line: CRLF, LF and a lone CR all end one.
@@ -345,6 +339,15 @@ void ProfileFile::Set(std::string_view section, std::string_view key, std::strin
     Line line = AppendLine(text);
     s->lines.insert(s->lines.begin() + static_cast<std::ptrdiff_t>(at), line);
     s->keys.Insert(hash, static_cast<std::uint32_t>(at));
+}
+
+void ProfileFile::SetOrSkip(std::string_view section, std::string_view key, std::string_view value,
+                            std::string what) {
+    try {
+        Set(section, key, value);
+    } catch (const std::invalid_argument&) {
+        m_skipped.push_back(std::move(what));
+    }
 }
 
 bool ProfileFile::HasSection(std::string_view section) const { return FindSection(section) != nullptr; }

@@ -39,6 +39,11 @@ public:
     // a name or the value could not be stored as one line of the file (a line
     // break, a key with "=", a section name with "]", an empty name).
     void Set(std::string_view section, std::string_view key, std::string_view value);
+    // For a batch that must not fail as a whole: a value that Set would refuse
+    // is left out, `what` ("step 3, text to type") is noted in Skipped(), and
+    // the batch goes on with the next value.
+    void SetOrSkip(std::string_view section, std::string_view key, std::string_view value, std::string what);
+    const std::vector<std::string>& Skipped() const { return m_skipped; }
 
     bool HasSection(std::string_view section) const;
     size_t LineCount() const;
@@ -108,6 +113,7 @@ private:
     std::vector<Line> m_prelude;  // lines before the first section
     std::vector<Section> m_sections;
     std::unordered_map<std::string, size_t> m_sectionIndex;  // folded name -> first section
+    std::vector<std::string> m_skipped;
 };
 
 }  // namespace tapwell

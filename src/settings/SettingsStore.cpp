@@ -33,7 +33,9 @@ WriteResult SettingsStore::Update(const std::function<void(ProfileFile&)>& edit)
     } catch (const std::invalid_argument&) {
         return WriteResult::Failure(m_file, "a value holds a line break or a name is not valid");
     }
-    return WriteFileAtomically(m_file, file.ToBytes());
+    WriteResult result = WriteFileAtomically(m_file, file.ToBytes());
+    if (result) result.skipped = file.Skipped();
+    return result;
 }
 
 }  // namespace tapwell

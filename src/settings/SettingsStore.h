@@ -28,8 +28,9 @@ public:
     // The file as it is now, for several reads from one read of the disk.
     ProfileFile Snapshot() const;
 
-    // A batch: one read, every change of `edit`, one write. If any change is
-    // refused, nothing is written. A file that exists but cannot be read is
+    // A batch: one read, every change of `edit`, one write. If a change made
+    // with Set is refused, nothing is written; values set with SetOrSkip that
+    // the file cannot hold are left out and listed in the result's `skipped`. A file that exists but cannot be read is
     // not overwritten: its other values would be lost.
     WriteResult Update(const std::function<void(ProfileFile&)>& edit);
 

@@ -343,6 +343,28 @@ TEST_F(LifecycleTest, ShutDownWritesTheTableTheJobAndTheOptions) {
     EXPECT_FALSE(next.State().options.startMin);
 }
 
+// A value that reached the table by some other way than the editor (which
+// turns line breaks into what the file holds) still cannot cancel the save.
+TEST_F(LifecycleTest, AValueTheFileCannotHoldIsLeftOutAndNamedAndTheRestIsSaved) {
+    WriteSettings({"[StepCount]", "#=3", "[TextType]", "2=old text", "[FORM]", "FirstRun=1"});
+    Load();
+    state.table.Row(0).x = "15";
+    state.table.Row(2).textToType = "line one\nline two";
+    state.single.job.y = "4\r\n";
+    state.totalClicks = "77";
+    Close();
+    const ProfileFile file = File();
+    EXPECT_EQ(file.Read("X", "0"), "15");
+    EXPECT_EQ(file.Read("Clicks", "Total#"), "77");
+    EXPECT_EQ(file.Read("FORM", "MouseSaver"), "1");
+    EXPECT_EQ(file.Read("TextType", "2"), "old text");  // the old value stays
+    EXPECT_EQ(file.Get("Time", "Y"), std::nullopt);
+    ASSERT_EQ(dialogs.Requests().size(), 1u);
+    EXPECT_EQ(dialogs.Requests()[0].icon, MessageIcon::Exclamation);
+    EXPECT_EQ(dialogs.Requests()[0].text, "These values could not be stored in " + (folder / "Settings.ini").string() +
+                                              " and were left out:\r\nsingle click, Y\r\nstep 3, text to type");
+}
+
 TEST_F(LifecycleTest, AFailedSaveLeavesTheOldFileWholeAndIsReportedOnce) {
     std::filesystem::create_directory(folder / "Settings.ini");
     app.Life().FormUnload();
