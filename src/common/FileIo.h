@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -31,19 +33,29 @@ struct WriteResult {
 };
 
 struct ReadResult {
-    enum class Status { Ok, Missing, Failed };
+    enum class Status { Ok, Missing, Failed, TooLarge };
     Status status = Status::Missing;
     std::string bytes;
     std::string reason;  // why it failed, when it did
 };
 
-// The whole file; a file that does not exist is Missing, not Failed.
-ReadResult ReadWholeFile(const std::filesystem::path& file);
+// The whole file; a file that does not exist is Missing, not Failed. A file
+// longer than maxBytes is TooLarge, and no more of it than that is read.
+ReadResult ReadWholeFile(const std::filesystem::path& file, std::uintmax_t maxBytes = UINTMAX_MAX);
 
-// Replaces the file as a whole: the bytes go to a temporary file beside it,
-// are flushed to the disk, and the temporary file is renamed over the old one.
-// At any moment the file on disk is the old one or the new one, never a mix.
+// Replaces the file as a whole: the bytes go to a temporary file beside it
+// ("<name>.tmp-" and 16 hex digits), are flushed to the disk, and the temporary
+// file is renamed over the old one. At any moment the file on disk is the old
+// one or the new one, never a mix. A symbolic link is written through: the
+// temporary file goes beside the link's target and replaces the target, so
+// the link stays and its target gets the bytes.
 WriteResult WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes);
+
+// Removes the temporary files that writes of `file` left behind when they were
+// killed: only names WriteFileAtomically gives, beside `file` (or its link's
+// target), and only those not written to for `olderThan`, so that a save going
+// on in another copy of the program keeps its file.
+void RemoveStaleTemporaryFiles(const std::filesystem::path& file, std::chrono::seconds olderThan);
 
 // True when the file's length can be read (it exists and is reachable).
 bool FileExists(const std::filesystem::path& file);

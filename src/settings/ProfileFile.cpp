@@ -352,6 +352,22 @@ void ProfileFile::SetOrSkip(std::string_view section, std::string_view key, std:
 
 bool ProfileFile::HasSection(std::string_view section) const { return FindSection(section) != nullptr; }
 
+bool ProfileFile::HasUsableKey() const {
+    auto nameable = [](std::string_view name) {
+        for (char c : name) {
+            if (static_cast<unsigned char>(c) < 0x20) return false;
+        }
+        return true;
+    };
+    for (const Section& s : m_sections) {
+        if (!nameable(SectionName(Text(s.header)).value_or(std::string_view()))) continue;
+        for (const Line& l : s.lines) {
+            if (l.isKey && nameable(KeyOf(l))) return true;
+        }
+    }
+    return false;
+}
+
 size_t ProfileFile::LineCount() const {
     size_t n = m_prelude.size();
     for (const Section& s : m_sections) n += 1 + s.lines.size();

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace tapwell {
@@ -44,8 +45,13 @@ public:
     // the batch goes on with the next value.
     void SetOrSkip(std::string_view section, std::string_view key, std::string_view value, std::string what);
     const std::vector<std::string>& Skipped() const { return m_skipped; }
+    std::vector<std::string> TakeSkipped() { return std::exchange(m_skipped, {}); }
 
     bool HasSection(std::string_view section) const;
+    // True when some section holds a key that the program could name: section
+    // and key without control characters (a UTF-16 file read as bytes has keys
+    // full of NULs, which nothing reads).
+    bool HasUsableKey() const;
     size_t LineCount() const;
 
 private:

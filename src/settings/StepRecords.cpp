@@ -80,7 +80,7 @@ void LoadStepTable(const ProfileFile& file, StepTable& table) {
     }
 }
 
-void LoadStepTable(const SettingsStore& store, StepTable& table) { LoadStepTable(store.Snapshot(), table); }
+void LoadStepTable(const SettingsStore& store, StepTable& table) { LoadStepTable(*store.Current(), table); }
 
 void SaveStepTexts(ProfileFile& file, const StepTable& table) {
     const int rows = table.LoopRows();
@@ -121,7 +121,7 @@ void LoadSingleClickJob(const ProfileFile& file, SingleClickJob& job) {
 }
 
 void LoadSingleClickJob(const SettingsStore& store, SingleClickJob& job) {
-    LoadSingleClickJob(store.Snapshot(), job);
+    LoadSingleClickJob(*store.Current(), job);
 }
 
 void SaveOnTopState(ProfileFile& file, bool onTop) {
@@ -134,6 +134,6 @@ WriteResult SaveOnTopState(SettingsStore& store, bool onTop) {
 
 std::string LoadOnTopState(const ProfileFile& file) { return file.Read(keys::kFormSection, keys::kOnTopKey); }
 
-std::string LoadOnTopState(const SettingsStore& store) { return LoadOnTopState(store.Snapshot()); }
+std::string LoadOnTopState(const SettingsStore& store) { return LoadOnTopState(*store.Current()); }
 
 }  // namespace tapwell
