@@ -66,8 +66,8 @@ SettingsRead SettingsStore::ReadFromDisk() const {
             ++m_parses;
             m_parsedDigest = digest;
             m_parsedSize = result.size;
-            // An empty file has nothing to lose; anything else without a key is no settings file.
-            m_parsedUsable = blank || m_parsed->HasUsableKey();
+            // An empty file has nothing to lose; anything else without a section is no settings file.
+            m_parsedUsable = blank || m_parsed->HasUsableSection();
         }
         if (!m_parsedUsable) {
             result.status = SettingsRead::Status::NoSettings;

@@ -19,7 +19,7 @@ struct SettingsRead {
         Read,        // the file, with settings in it (or an empty file)
         Unreadable,  // there, but it cannot be read (access rights, an error): never saved over
         TooLarge,    // far larger than this program writes, or no memory to read it: never saved over
-        NoSettings,  // read, but not one key in it: kept as Settings.ini.bak before the first save
+        NoSettings,  // read, but not one section in it: kept as Settings.ini.bak before the first save
     };
     Status status = Status::Missing;
     // What was read; empty unless the status is Read.

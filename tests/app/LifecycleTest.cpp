@@ -412,7 +412,8 @@ TEST_F(LifecycleTest, AFileWithoutSettingsIsToldAtStartAndKeptAsBakWhenSaved) {
         {"random bytes", random},
         {"NUL bytes", std::string(2048, '\0')},
         {"UTF-16 without a byte-order mark", Utf16("[StepCount]\r\n#=3\r\n", false).substr(2)},
-        {"text without a key", "just some words\r\n[FORM]\r\nno equals sign here\r\n"},
+        {"text without a section", "just some words\r\nkey=but no section\r\n"},
+        {"sections without a name", "[]\r\n[]\r\n[\x01]\r\n"},
     };
     for (const UnusableFileCase& c : cases) {
         folder.Write("Settings.ini", c.bytes);

@@ -93,7 +93,7 @@ TEST_F(SettingsStoreTest, ABatchWithARefusedValueWritesNothing) {
 }
 
 TEST_F(SettingsStoreTest, AFileWithoutSettingsIsKeptAsBakBeforeItIsReplaced) {
-    const std::string junk("\x00\x01garbage\xFF\r\nno key here\r\n", 27);
+    const std::string junk("\x00\x01garbage\xFF\r\nno section here\r\n", 29);
     folder.Write("Settings.ini", junk);
     const SettingsRead read = store.Read();
     EXPECT_EQ(read.status, SettingsRead::Status::NoSettings);
@@ -107,8 +107,8 @@ TEST_F(SettingsStoreTest, AFileWithoutSettingsIsKeptAsBakBeforeItIsReplaced) {
     EXPECT_EQ(store.Read().status, SettingsRead::Status::Read);
 }
 
-TEST_F(SettingsStoreTest, AnEmptyFileIsReadAsNoSettingsToLose) {
-    for (const char* blank : {"", "\r\n\r\n", "  \n"}) {
+TEST_F(SettingsStoreTest, AnEmptyFileOrAnEmptySectionIsNoFileToKeep) {
+    for (const char* blank : {"", "\r\n\r\n", "  \n", "[FORM]\r\n"}) {
         folder.Write("Settings.ini", blank);
         EXPECT_EQ(store.Read().status, SettingsRead::Status::Read) << blank;
     }
@@ -161,6 +161,36 @@ TEST_F(SettingsStoreTest, RunningOutOfMemoryWhileReadingIsTooLargeNotACrash) {
     });
     EXPECT_EQ(seen, std::to_string(static_cast<int>(SettingsRead::Status::TooLarge)) +
                         " there is not enough memory to read it | refused");
+}
+
+// Lines that nothing can read (junk, the same section again and again) cost
+// next to nothing beyond their text: a file of many short lines is read
+// within a few times its size.
+TEST_F(SettingsStoreTest, AFileOfManyShortLinesIsReadInLittleMoreMemoryThanItsSize) {
+    constexpr size_t kSize = 24u * 1024 * 1024;
+    struct Case {
+        const char* first;
+        const char* repeated;
+        SettingsRead::Status status;
+    };
+    const Case cases[] = {
+        {"", "ab\n", SettingsRead::Status::NoSettings},
+        {"", "[]\n", SettingsRead::Status::NoSettings},
+        {"[X]\n", "x=1\n", SettingsRead::Status::Read},  // one key, then the same key again and again
+    };
+    for (const Case& c : cases) {
+        std::string text = c.first;
+        text.reserve(kSize + 8);
+        while (text.size() < kSize) text += c.repeated;
+        folder.Write("Settings.ini", text);
+        text = std::string();
+        const std::string seen = test::InChildProcess([&] {
+            test::LimitAddressSpaceGrowth(4 * kSize);
+            const SettingsRead read = store.Read();
+            return std::to_string(static_cast<int>(read.status)) + " " + read.reason;
+        });
+        EXPECT_EQ(seen, std::to_string(static_cast<int>(c.status)) + " ") << c.repeated;
+    }
 }
 
 TEST_F(SettingsStoreTest, AnUnchangedFileIsParsedOnceAndAChangedOneAgain) {
