@@ -42,7 +42,6 @@ bool IsCounter(std::string_view text) { return TryToDouble(text).has_value(); }
 // Older than any save in progress: a save writes its temporary file in well under this.
 constexpr std::chrono::seconds kStaleTemporaryAge{60};
 
-
 }  // namespace
 
 Lifecycle::Lifecycle(Tapwell& app) : m_app(app) {}
