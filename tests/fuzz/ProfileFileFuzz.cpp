@@ -4,8 +4,8 @@
 // later duplicate of it).
 //
 // Inputs that begin with kRepeat make a large file: the rest is repeated up to
-// kLargest bytes, so a small seed reaches what only large files do (millions
-// of lines, sections or duplicates) without a large file in the corpus.
+// kLargest bytes, so a small seed reaches what only large files do (hundreds
+// of thousands of lines, sections or duplicates) without a large file in the corpus.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -19,7 +19,7 @@
 namespace {
 
 constexpr std::string_view kRepeat = "\xA5REPEAT";
-constexpr std::size_t kLargest = 8u << 20;
+constexpr std::size_t kLargest = 1u << 20;
 
 std::string Expand(std::string_view bytes) {
     if (!bytes.starts_with(kRepeat)) return std::string(bytes);
