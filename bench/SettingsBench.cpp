@@ -3,6 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 
@@ -91,6 +93,52 @@ void BM_LoadStepTable(benchmark::State& state) {
         benchmark::DoNotOptimize(bench.table.Row(0).x);
     }
 }
+
+// Start-up's read of a large hostile file (50 MB): the file is read, checked
+// and parsed once; later reads of the unchanged file only check it. Peak
+// memory: run with /usr/bin/time -v and --benchmark_filter=Hostile.
+struct HostileFile {
+    // line(i) gives line i of the file, which grows to 50 MB.
+    explicit HostileFile(const std::function<std::string(size_t)>& line)
+        : folder(NewFolder()), store(folder / "Settings.ini") {
+        constexpr size_t kSize = 50u * 1024 * 1024;
+        std::string text;
+        text.reserve(kSize + 64);
+        for (size_t i = 0; text.size() < kSize; ++i) text += line(i);
+        std::ofstream(folder / "Settings.ini", std::ios::binary) << text;
+    }
+    ~HostileFile() { std::filesystem::remove_all(folder); }
+    std::filesystem::path folder;
+    SettingsStore store;
+};
+
+void StartUpReads(benchmark::State& state, const HostileFile& file) {
+    for (auto _ : state) {
+        SettingsStore fresh(file.store.Path());  // nothing parsed yet, as at start-up
+        const SettingsRead read = fresh.Read();
+        benchmark::DoNotOptimize(fresh.ReadSetting("FORM", "FirstRun"));
+        benchmark::DoNotOptimize(fresh.ReadSetting("Form", "BGColor"));
+        benchmark::DoNotOptimize(read.status);
+    }
+}
+
+void BM_StartUpHostileShortLines(benchmark::State& state) {
+    StartUpReads(state, HostileFile([](size_t) { return std::string("ab\n"); }));
+}
+void BM_StartUpHostileEmptySections(benchmark::State& state) {
+    StartUpReads(state, HostileFile([](size_t) { return std::string("[]\n"); }));
+}
+void BM_StartUpHostileDistinctKeys(benchmark::State& state) {
+    StartUpReads(state, HostileFile([](size_t i) { return i == 0 ? std::string("[X]\n") : std::to_string(i) + "=1\n"; }));
+}
+void BM_StartUpHostileDistinctSections(benchmark::State& state) {
+    StartUpReads(state, HostileFile([](size_t i) { return "[" + std::to_string(i) + "]\n"; }));
+}
+
+BENCHMARK(BM_StartUpHostileShortLines)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StartUpHostileEmptySections)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StartUpHostileDistinctKeys)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StartUpHostileDistinctSections)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 BENCHMARK(BM_SaveStepTableAndTexts)->Arg(4096)->Arg(32768)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveTableAndTextsInOneBatch)->Arg(4096)->Arg(32768)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,7 @@
 #include "app/Lifecycle.h"
 
 #include <algorithm>
+#include <chrono>
 #include <utility>
 
 #include "app/StepCount.h"
@@ -38,6 +39,9 @@ std::string KeyName(std::string_view section, std::string_view key) {
 // The counter must take one more click: a number that fits a double.
 bool IsCounter(std::string_view text) { return TryToDouble(text).has_value(); }
 
+// Older than any save in progress: a save writes its temporary file in well under this.
+constexpr std::chrono::seconds kStaleTemporaryAge{60};
+
 }  // namespace
 
 Lifecycle::Lifecycle(Tapwell& app) : m_app(app) {}
@@ -48,8 +52,12 @@ void Lifecycle::FormLoad() {
     Dialogs& dialogs = m_app.Services().dialogs;
     m_ignored.clear();
 
+    // A save killed half-way leaves its temporary file; none is being written now.
+    RemoveStaleTemporaryFiles(m_app.Settings().Path(), kStaleTemporaryAge);
+
     // One read of the file serves every value that nothing before it writes.
-    const ProfileFile file = m_app.Settings().Snapshot();
+    const SettingsRead read = m_app.Settings().Read();
+    const ProfileFile& file = *read.file;
 
     // The window opens in multi-click mode.
     state.singleMode = false;
@@ -73,10 +81,14 @@ void Lifecycle::FormLoad() {
     state.totalClicks = total;
     window.StateChanged(StateChange::Counter);
 
-    if (!FileExists(m_app.Settings().Path())) {
+    if (read.status == SettingsRead::Status::Missing) {
         // Design values stay; the next shut-down writes a complete file.
         dialogs.MessageBox(kMissingFile, kAppTitle, MessageButtons::Ok, MessageIcon::Information);
         return;
+    }
+    // A file that is there but gives nothing is not taken for a first start in silence.
+    if (const std::string problem = UnusableFileMessage(read); !problem.empty()) {
+        dialogs.MessageBox(problem, AppCaption(), MessageButtons::Ok, MessageIcon::Exclamation);
     }
 
     m_app.Steps().RebuildStepRows();
@@ -155,6 +167,26 @@ void Lifecycle::FormLoad() {
 
     state.layout.collapsed = false;
     window.StateChanged(StateChange::Layout);
+}
+
+std::string Lifecycle::UnusableFileMessage(const SettingsRead& read) const {
+    const std::string path = m_app.Settings().Path().string();
+    constexpr const char* kDefaults = " The program starts with its default settings.";
+    switch (read.status) {
+        case SettingsRead::Status::Unreadable:
+            return "The settings file " + path + " could not be read (" + read.reason + ")." + kDefaults +
+                   " The file will not be saved over.";
+        case SettingsRead::Status::TooLarge:
+            return "The settings file " + path + " was not read: " + read.reason + "." + kDefaults +
+                   " The file is left as it is and will not be saved over.";
+        case SettingsRead::Status::NoSettings:
+            return "The settings file " + path + " holds no settings this program can read." + kDefaults +
+                   " Before it is saved over, a copy is kept as " + m_app.Settings().BackupPath().string() + ".";
+        case SettingsRead::Status::Missing:
+        case SettingsRead::Status::Read:
+            break;
+    }
+    return {};
 }
 
 void Lifecycle::ReadCheckMarks(const ProfileFile& file) {

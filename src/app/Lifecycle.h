@@ -7,14 +7,17 @@ namespace tapwell {
 
 class ProfileFile;
 class Tapwell;
+struct SettingsRead;
 
 // Start-up and shut-down of the main window, in their exact order.
 class Lifecycle {
 public:
     explicit Lifecycle(Tapwell& app);
 
-    // Start-up: restores the whole state from the settings file (missing-file
-    // message, rows, values, switches, check marks, mouse-saver delay, row
+    // Start-up: removes temporary files that killed saves left behind, then
+    // restores the whole state from the settings file (missing-file message; a
+    // message for a file that is there but unreadable, too large or without a
+    // single setting, which then starts with the defaults; rows, values, switches, check marks, mouse-saver delay, row
     // colours, the step-count dialog for a count of 0, the first-run greeting,
     // AutoStart's run, the tutorial, colours, the height). Stored values that
     // must be numbers and are not take their design defaults; the user is told
@@ -34,6 +37,8 @@ public:
         "Failed to locate Settings file.  Attempting to fix the problem.  Please restart the program.";
 
 private:
+    // What the user is told about a settings file that gave nothing; "" when it did.
+    std::string UnusableFileMessage(const SettingsRead& read) const;
     // The five "1"/"0" check marks, in start-up's order; damaged keys are noted.
     void ReadCheckMarks(const ProfileFile& file);
     // The notes of every row position into the state.

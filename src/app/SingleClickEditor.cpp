@@ -8,6 +8,7 @@
 #include "common/TapwellError.h"
 #include "common/Version.h"
 #include "settings/SettingsKeys.h"
+#include "settings/SingleLineText.h"
 
 namespace tapwell {
 namespace {
@@ -51,15 +52,16 @@ void SingleClickEditor::FieldGotFocus(JobField field) {
 
 std::string SingleClickEditor::FieldChanged(JobField field, const std::string& text) {
     std::string& stored = JobText(m_app.State().single.job, field);
-    stored = text;
-    if (text.empty()) return stored;
-    if (!IsNumeric(text)) {
+    // A pasted line break becomes a space the file can hold; the window shows what is stored.
+    stored = LineBreaksAsSpaces(text);
+    if (stored.empty()) return stored;
+    if (!IsNumeric(stored)) {
         // The text stays: the user corrects it.
         m_app.Services().dialogs.MessageBox(kOnlyNumbers, AppCaption(), MessageButtons::Ok,
                                             MessageIcon::Exclamation);
         return JobText(m_app.State().single.job, field);
     }
-    if (field == JobField::Seconds && AboveMaxSeconds(text)) stored = "60";
+    if (field == JobField::Seconds && AboveMaxSeconds(stored)) stored = "60";
     return stored;
 }
 
@@ -94,7 +96,8 @@ void SingleClickEditor::SendText_Click() {
     const std::optional<std::string> answer =
         m_app.Services().dialogs.InputBox("Text to send:", AppCaption(), single.sendTextValue);
     // Cancel counts as an empty answer: the stored text goes too.
-    single.sendTextValue = answer.value_or(std::string());
+    // A pasted line break is typed as Enter, which the file can hold.
+    single.sendTextValue = LineBreaksAsEnter(answer.value_or(std::string()));
     single.sendText = !single.sendTextValue.empty();
     m_app.ReportWriteFailure(
         m_app.Settings().WriteSetting(keys::kSendTextSection, keys::kSendTextKey, single.sendTextValue));

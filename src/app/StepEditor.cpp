@@ -8,6 +8,7 @@
 #include "common/NumberText.h"
 #include "common/Version.h"
 #include "settings/SettingsKeys.h"
+#include "settings/SingleLineText.h"
 
 namespace tapwell {
 namespace {
@@ -62,8 +63,16 @@ bool StepEditor::FieldLostFocus(int row, StepField field) {
 }
 
 void StepEditor::FieldEdited(int row, StepField field, const std::string& text) {
-    // The window already shows the text; it only needs storing.
-    if (Step* step = m_app.State().RowOrNull(row)) FieldText(*step, field) = text;
+    Step* step = m_app.State().RowOrNull(row);
+    if (!step) return;
+    // The window already shows the text; it only needs storing, unless a
+    // pasted line break has to become a space the file can hold.
+    if (!HasLineBreak(text)) {
+        FieldText(*step, field) = text;
+        return;
+    }
+    FieldText(*step, field) = LineBreaksAsSpaces(text);
+    m_app.Window().StateChanged(StateChange::StepFields);
 }
 
 void StepEditor::FieldDoubleClick(int row, StepField field) {
@@ -120,7 +129,8 @@ void StepEditor::TextToTypeClick(int row) {
     Step* target = m_app.State().RowOrNull(row);
     if (!target) return;
     if (answer && !answer->empty()) {
-        target->textToType = *answer;
+        // A pasted line break is typed as Enter, which the file can hold.
+        target->textToType = LineBreaksAsEnter(*answer);
         target->typing = true;
         target->clicks = "1";
     } else {
@@ -146,8 +156,10 @@ void StepEditor::AddNote_Click() {
         m_app.Services().dialogs.InputBox("Please enter a note:", "Note for the step", NoteFor(*row));
     if (!answer) return;
     if (state.notes.size() <= static_cast<size_t>(*row)) state.notes.resize(static_cast<size_t>(*row) + 1);
-    state.notes[static_cast<size_t>(*row)] = *answer;
-    m_app.ReportWriteFailure(m_app.Settings().WriteSetting(keys::kStepNotesSection, RowKey(*row), *answer));
+    // A note is one line of the file: a pasted line break becomes a space.
+    const std::string note = LineBreaksAsSpaces(*answer);
+    state.notes[static_cast<size_t>(*row)] = note;
+    m_app.ReportWriteFailure(m_app.Settings().WriteSetting(keys::kStepNotesSection, RowKey(*row), note));
     m_app.Window().StateChanged(StateChange::StepFields);
 }
 

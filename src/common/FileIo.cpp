@@ -52,6 +52,9 @@ std::FILE* CreateNew(const std::filesystem::path& file) {
 #endif
 }
 
+constexpr std::string_view kTemporaryMark = ".tmp-";
+constexpr size_t kTemporaryDigits = 16;
+
 std::filesystem::path TemporaryBeside(const std::filesystem::path& file) {
     static std::mt19937_64 random{std::random_device{}()};
     char suffix[32];
@@ -62,14 +65,45 @@ std::filesystem::path TemporaryBeside(const std::filesystem::path& file) {
     return tmp;
 }
 
+// "<name>.tmp-" and 16 lower-case hex digits: a name TemporaryBeside gave.
+bool IsTemporaryNameOf(const std::string& candidate, const std::string& name) {
+    if (candidate.size() != name.size() + kTemporaryMark.size() + kTemporaryDigits) return false;
+    if (candidate.compare(0, name.size(), name) != 0) return false;
+    if (candidate.compare(name.size(), kTemporaryMark.size(), kTemporaryMark) != 0) return false;
+    for (size_t i = name.size() + kTemporaryMark.size(); i < candidate.size(); ++i) {
+        const char c = candidate[i];
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    }
+    return true;
+}
+
+// Where a write to `file` must land: a symbolic link is followed to its target
+// (also one that does not exist yet), so the link stays a link.
+std::filesystem::path WriteTarget(const std::filesystem::path& file) {
+    std::filesystem::path target = file;
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code ec;
+        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(target, ec))) return target;
+        std::filesystem::path next = std::filesystem::read_symlink(target, ec);
+        if (ec) return target;
+        target = next.is_absolute() ? next : target.parent_path() / next;
+    }
+    return target;  // a loop: the rename below fails and says so
+}
+
+WriteResult WriteFileAtomicallyAt(const std::filesystem::path& file, std::string_view bytes);
+
 }  // namespace
 
 std::string WriteResult::Message() const {
-    if (ok) return {};
-    return "Could not write " + file.string() + ": " + reason;
+    if (!ok) return "Could not write " + file.string() + ": " + reason;
+    if (skipped.empty()) return {};
+    std::string text = "These values could not be stored in " + file.string() + " and were left out:";
+    for (const std::string& what : skipped) text += "\r\n" + what;
+    return text;
 }
 
-ReadResult ReadWholeFile(const std::filesystem::path& file) {
+ReadResult ReadWholeFile(const std::filesystem::path& file, std::uintmax_t maxBytes) {
     ReadResult result;
     std::FILE* f = OpenForReading(file);
     if (!f) {
@@ -80,10 +114,23 @@ ReadResult ReadWholeFile(const std::filesystem::path& file) {
     }
     std::error_code sizeError;
     auto size = std::filesystem::file_size(file, sizeError);
+    if (!sizeError && size > maxBytes) {
+        std::fclose(f);
+        result.status = ReadResult::Status::TooLarge;
+        return result;
+    }
     if (!sizeError) result.bytes.reserve(static_cast<size_t>(size));
     char buffer[65536];
     size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) result.bytes.append(buffer, got);
+    while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
+        if (result.bytes.size() + got > maxBytes) {  // it grew while being read
+            std::fclose(f);
+            result.bytes = std::string();
+            result.status = ReadResult::Status::TooLarge;
+            return result;
+        }
+        result.bytes.append(buffer, got);
+    }
     bool failed = std::ferror(f) != 0;
     int error = errno;
     std::fclose(f);
@@ -98,6 +145,35 @@ ReadResult ReadWholeFile(const std::filesystem::path& file) {
 }
 
 WriteResult WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes) {
+    const std::filesystem::path target = WriteTarget(file);
+    WriteResult result = WriteFileAtomicallyAt(target, bytes);
+    result.file = file;  // the user knows the file by the name they gave
+    return result;
+}
+
+void RemoveStaleTemporaryFiles(const std::filesystem::path& file, std::chrono::seconds olderThan) {
+    // Saves write beside the link's target, so their leftovers lie there.
+    const std::filesystem::path target = WriteTarget(file);
+    const std::string name = target.filename().string();
+    const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
+    const auto now = std::filesystem::file_time_type::clock::now();
+    std::error_code ec;
+    std::filesystem::directory_iterator it(folder, ec);
+    if (ec) return;
+    for (const auto& entry : it) {
+        if (!IsTemporaryNameOf(entry.path().filename().string(), name)) continue;
+        std::error_code entryError;
+        if (!entry.is_regular_file(entryError)) continue;
+        // A younger one may be a save of another copy of the program, going on now.
+        const auto written = entry.last_write_time(entryError);
+        if (entryError || now - written < olderThan) continue;
+        std::filesystem::remove(entry.path(), entryError);
+    }
+}
+
+namespace {
+
+WriteResult WriteFileAtomicallyAt(const std::filesystem::path& file, std::string_view bytes) {
     // Renaming over a file would replace it even when the user made it read-only.
     std::error_code statusError;
     auto status = std::filesystem::status(file, statusError);
@@ -139,6 +215,8 @@ WriteResult WriteFileAtomically(const std::filesystem::path& file, std::string_v
     }
     return WriteResult::Success(file);
 }
+
+}  // namespace
 
 bool FileExists(const std::filesystem::path& file) {
     std::error_code ec;

@@ -20,8 +20,13 @@ void AppendUtf8(std::string& out, char32_t codePoint);
 // map to the code points of the same value, as the Windows conversion does.
 std::string Cp1252ToUtf8(std::string_view bytes);
 
-// Text of a file: valid UTF-8 is taken as UTF-8 (a byte-order mark is skipped),
-// anything else as Windows-1252, the code page of files from the Windows program.
+// UTF-16 code units (no byte-order mark) as UTF-8; a surrogate without its
+// other half and an odd last byte become U+FFFD.
+std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian);
+
+// Text of a file: UTF-16 with a byte-order mark (either order) as UTF-16;
+// valid UTF-8 as UTF-8 (a byte-order mark is skipped); anything else as
+// Windows-1252, the code page of files from the Windows program.
 // Takes the bytes by value: valid UTF-8 is moved through without a copy.
 std::string DecodeFileText(std::string bytes);
 

@@ -17,7 +17,7 @@ ThemeColours ReadTheme(const ProfileFile& file) {
     return theme;
 }
 
-ThemeColours ReadTheme(const SettingsStore& store) { return ReadTheme(store.Snapshot()); }
+ThemeColours ReadTheme(const SettingsStore& store) { return ReadTheme(*store.Current()); }
 
 ColourWord SquarePixel(int x, int y) { return Rgb(y, 255 - x, 255 - y); }
 

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "common/DataPaths.h"
 #include "common/FileIo.h"
 #include "common/Version.h"
 #include "settings/SettingsKeys.h"
+#include "settings/SingleLineText.h"
 #include "settings/StepRecords.h"
 
 namespace tapwell {
@@ -57,8 +59,8 @@ void WriteSessionValues(ProfileFile& file, const SettingsSetValues& values) {
     SaveStepTable(file, values.table);
     SaveSingleClickJob(file, values.job);
     SaveStepTexts(file, values.table);
-    file.Set(keys::kClicksSection, keys::kTotalClicksKey, values.totalClicks);
-    file.Set(keys::kStepCountSection, keys::kStepCountKey, values.stepCount);
+    file.SetOrSkip(keys::kClicksSection, keys::kTotalClicksKey, values.totalClicks, "click counter");
+    file.SetOrSkip(keys::kStepCountSection, keys::kStepCountKey, values.stepCount, "number of steps");
 }
 
 SettingsSetValues SettingsSetValues::From(const EngineState& state) {
@@ -120,9 +122,18 @@ SaveSetOutcome SettingsSets::SaveSettingsSet(const SettingsSetValues& values) {
         Tell(written.Message(), MessageIcon::Exclamation);
         return SaveSetOutcome::Failed;
     }
+    // The set is still made: it holds everything else, as Settings.ini does.
+    if (!written.skipped.empty()) Tell(written.Message(), MessageIcon::Exclamation);
 
     std::optional<std::string> answer =
         m_dialogs.InputBox(std::string(kNamePrompt), std::string(kNameTitle), std::string(kDefaultName));
+    if (answer && HasLineBreak(*answer)) {
+        // A name pasted with its line end: the line break is no part of the name.
+        std::string name = LineBreaksAsSpaces(*answer);
+        const size_t first = name.find_first_not_of(' ');
+        name = first == std::string::npos ? std::string() : name.substr(first, name.find_last_not_of(' ') - first + 1);
+        answer = std::move(name);
+    }
     if (!answer || answer->empty()) return SaveSetOutcome::Cancelled;
     if (std::optional<std::string> problem = SettingsSetNameProblem(*answer)) {
         Tell("The settings cannot be saved under the name \"" + *answer + "\": " + *problem + ".",

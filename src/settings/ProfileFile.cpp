@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "common/TextEncoding.h"
+#include "settings/SingleLineText.h"
 
 namespace tapwell {
 namespace {
@@ -26,14 +27,8 @@ std::optional<std::string_view> SectionName(std::string_view line) {
     return Trim(t.substr(1, close - 1));
 }
 
-bool HasLineBreak(std::string_view s) {
-    for (char c : s) {
-        if (c == '\r' || c == '\n') return true;
-    }
-    return false;
-}
-
-// Calls visit(begin, length) for every line: CRLF, LF and a lone CR all end one.
+// Calls visit(begin, length) for every line of a file: CRLF, LF and a lone CR
+// all end one, and a line end at the very end starts no further line.
 template <typename Visit>
 void ForEachLine(std::string_view text, Visit&& visit) {
     size_t start = 0, n = text.size();
@@ -47,21 +42,46 @@ void ForEachLine(std::string_view text, Visit&& visit) {
     }
 }
 
-// The lines of each section, counted first so a large file fills vectors and
-// key indexes sized once instead of growing them line by line.
-std::vector<std::uint32_t> CountSectionLines(std::string_view text) {
-    std::vector<std::uint32_t> counts;
-    ForEachLine(text, [&](size_t begin, size_t length) {
-        if (SectionName(text.substr(begin, length))) {
-            counts.push_back(0);
-        } else if (!counts.empty()) {
-            ++counts.back();
-        }
-    });
-    return counts;
+// The lines of a run: as ForEachLine, except that a run always ends with a
+// line, empty when the run ends in a line end.
+template <typename Visit>
+void ForEachLineOfRun(std::string_view run, Visit&& visit) {
+    size_t start = 0, n = run.size();
+    for (;;) {
+        size_t end = start;
+        while (end < n && run[end] != '\n' && run[end] != '\r') ++end;
+        visit(run.substr(start, end - start));
+        if (end == n) return;
+        start = end + 1;
+        if (run[end] == '\r' && start < n && run[start] == '\n') ++start;
+    }
+}
+
+bool IsBlankText(std::string_view text) { return text.find_first_not_of(" \t\r\n") == std::string_view::npos; }
+
+bool IsNameable(std::string_view name) {
+    for (char c : name) {
+        if (static_cast<unsigned char>(c) < 0x20) return false;
+    }
+    return true;
 }
 
 }  // namespace
+
+ProfileFile::Section::Section(const Section& other)
+    : header(other.header),
+      nextHint(other.nextHint),
+      body(other.body ? std::make_unique<Body>(*other.body) : nullptr) {}
+
+ProfileFile::Section& ProfileFile::Section::operator=(const Section& other) {
+    if (this != &other) *this = Section(other);
+    return *this;
+}
+
+ProfileFile::Body& ProfileFile::Section::Lines() {
+    if (!body) body = std::make_unique<Body>();
+    return *body;
+}
 
 std::uint64_t ProfileFile::HashFolded(std::string_view text) {
     std::uint64_t h = 1469598103934665603ull;  // FNV-1a over the folded bytes
@@ -79,86 +99,81 @@ std::uint64_t ProfileFile::HashFolded(std::string_view text) {
     return h;
 }
 
-std::uint32_t ProfileFile::KeyIndex::Find(const ProfileFile& file, const std::vector<Line>& lines,
-                                          std::string_view key, std::uint64_t hash) const {
+template <typename Matches>
+std::uint32_t ProfileFile::NameIndex::Find(std::uint64_t hash, Matches&& matches) const {
     if (m_slots.empty()) return kNone;
-    size_t mask = m_slots.size() - 1;
+    const size_t mask = m_slots.size() - 1;
+    const auto low = static_cast<std::uint32_t>(hash);
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
         const Slot& slot = m_slots[i];
-        if (slot.line == kNone) return kNone;
-        if (slot.hash == static_cast<std::uint32_t>(hash) && EqualsIgnoringAsciiCase(file.KeyOf(lines[slot.line]), key)) return slot.line;
+        if (slot.value == kNone) return kNone;
+        if (slot.hash == low && matches(slot.value)) return slot.value;
     }
 }
 
-bool ProfileFile::KeyIndex::InsertIfAbsent(const ProfileFile& file, const std::vector<Line>& lines,
-                                           std::string_view key, std::uint64_t hash, std::uint32_t lineIndex) {
-    if ((m_used + 1) * 2 > m_slots.size()) Grow();
+template <typename Matches>
+bool ProfileFile::NameIndex::InsertIfAbsent(std::uint64_t hash, std::uint32_t value, Matches&& matches) {
+    if (Full()) Grow();
     const size_t mask = m_slots.size() - 1;
     const auto low = static_cast<std::uint32_t>(hash);
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
         Slot& slot = m_slots[i];
-        if (slot.line == kNone) {
-            slot = Slot{low, lineIndex};
+        if (slot.value == kNone) {
+            slot = Slot{low, value};
             ++m_used;
             return true;
         }
-        if (slot.hash == low && EqualsIgnoringAsciiCase(file.KeyOf(lines[slot.line]), key)) return false;
+        if (slot.hash == low && matches(slot.value)) return false;
     }
 }
 
-void ProfileFile::KeyIndex::Insert(std::uint64_t hash, std::uint32_t lineIndex) {
-    if ((m_used + 1) * 2 > m_slots.size()) Grow();
-    Reinsert(Slot{static_cast<std::uint32_t>(hash), lineIndex});
+void ProfileFile::NameIndex::Insert(std::uint64_t hash, std::uint32_t value) {
+    if (Full()) Grow();
+    Reinsert(Slot{static_cast<std::uint32_t>(hash), value});
 }
 
-void ProfileFile::KeyIndex::Reserve(size_t keys) {
-    if (keys * 2 <= m_slots.size()) return;
-    size_t size = 16;
-    while (size < keys * 2) size *= 2;
+void ProfileFile::NameIndex::Grow() {
     std::vector<Slot> old = std::move(m_slots);
-    m_slots.assign(size, Slot{});
+    m_slots.assign(old.empty() ? 4 : old.size() * 2, Slot{});
     m_used = 0;
     for (const Slot& slot : old) {
-        if (slot.line != kNone) Reinsert(slot);
+        if (slot.value != kNone) Reinsert(slot);
     }
 }
 
-void ProfileFile::KeyIndex::Reinsert(const Slot& slot) {
-    size_t mask = m_slots.size() - 1;
+void ProfileFile::NameIndex::Reinsert(const Slot& slot) {
+    const size_t mask = m_slots.size() - 1;
     size_t i = slot.hash & mask;
-    while (m_slots[i].line != kNone) i = (i + 1) & mask;
+    while (m_slots[i].value != kNone) i = (i + 1) & mask;
     m_slots[i] = slot;
     ++m_used;
 }
 
-void ProfileFile::KeyIndex::Grow() { Reserve(m_slots.empty() ? 8 : m_slots.size()); }
+std::string_view ProfileFile::KeyOf(const Line& line) const {
+    return Trim(std::string_view(m_text).substr(line.begin, line.equals));
+}
+
+std::string_view ProfileFile::ValueOf(const Line& line) const {
+    return Trim(std::string_view(m_text).substr(line.begin + line.equals + 1, line.length - line.equals - 1));
+}
+
+std::string_view ProfileFile::SectionNameOf(const Section& section) const {
+    return SectionName(Text(section.header)).value_or(std::string_view());
+}
 
 ProfileFile::Line ProfileFile::MakeLine(std::uint32_t begin, std::uint32_t length) const {
-    Line line;
-    line.begin = begin;
-    line.length = length;
+    Line line{begin, length, kRun};
     std::string_view view = Text(line);
     std::string_view trimmed = Trim(view);
     if (trimmed.empty() || trimmed.front() == ';') return line;  // blank or comment
-    size_t eq = view.find('=');
-    if (eq == std::string_view::npos) return line;
-    size_t keyBegin = 0, keyEnd = eq;
-    while (keyBegin < keyEnd && IsBlank(view[keyBegin])) ++keyBegin;
-    while (keyEnd > keyBegin && IsBlank(view[keyEnd - 1])) --keyEnd;
-    if (keyBegin == keyEnd) return line;
-    size_t valueBegin = eq + 1, valueEnd = view.size();
-    while (valueBegin < valueEnd && IsBlank(view[valueBegin])) ++valueBegin;
-    while (valueEnd > valueBegin && IsBlank(view[valueEnd - 1])) --valueEnd;
-    line.isKey = true;
-    line.keyBegin = static_cast<std::uint32_t>(keyBegin);
-    line.keyEnd = static_cast<std::uint32_t>(keyEnd);
-    line.valueBegin = static_cast<std::uint32_t>(valueBegin);
-    line.valueEnd = static_cast<std::uint32_t>(valueEnd);
+    const size_t eq = view.find('=');
+    if (eq == std::string_view::npos || Trim(view.substr(0, eq)).empty()) return line;
+    line.equals = static_cast<std::uint32_t>(eq);
     return line;
 }
 
 ProfileFile::Line ProfileFile::AppendLine(std::string_view text) {
-    if (m_text.size() + text.size() > std::numeric_limits<std::uint32_t>::max()) {
+    if (m_text.size() + text.size() >= std::numeric_limits<std::uint32_t>::max()) {
         throw std::length_error("settings file too large");
     }
     auto begin = static_cast<std::uint32_t>(m_text.size());
@@ -166,37 +181,74 @@ ProfileFile::Line ProfileFile::AppendLine(std::string_view text) {
     return MakeLine(begin, static_cast<std::uint32_t>(text.size()));
 }
 
-void ProfileFile::AddLine(std::uint32_t begin, std::uint32_t length, const std::vector<std::uint32_t>& sectionLines) {
-    std::string_view text = std::string_view(m_text).substr(begin, length);
-    if (auto name = SectionName(text)) {
-        m_sectionIndex.try_emplace(FoldAscii(*name), m_sections.size());
-        Section section;
-        section.header.begin = begin;
-        section.header.length = length;
-        if (m_sections.size() < sectionLines.size()) {
-            section.lines.reserve(sectionLines[m_sections.size()]);
-            section.keys.Reserve(sectionLines[m_sections.size()]);
+void ProfileFile::Parse() {
+    const std::string_view text = m_text;
+    bool inDuplicate = false;  // lines go to the trailer of the last section
+    auto extend = [](Line& run, size_t begin, size_t length) {
+        run.length = static_cast<std::uint32_t>(begin + length - run.begin);
+    };
+    ForEachLine(text, [&](size_t begin, size_t length) {
+        const std::string_view view = text.substr(begin, length);
+        const Line whole{static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(length), kRun};
+        if (auto name = SectionName(view)) {
+            const auto index = static_cast<std::uint32_t>(m_sections.size());
+            const bool first = m_sectionIndex.InsertIfAbsent(HashFolded(*name), index, [&](std::uint32_t i) {
+                return EqualsIgnoringAsciiCase(SectionNameOf(m_sections[i]), *name);
+            });
+            inDuplicate = !first;
+            if (first) {
+                m_sections.emplace_back();
+                m_sections.back().header = whole;
+                return;
+            }
+            Body& last = m_sections.back().Lines();
+            if (last.hasTrailer) {
+                extend(last.trailer, begin, length);
+            } else {
+                last.trailer = whole;
+                last.hasTrailer = true;
+            }
+            return;
         }
-        m_sections.push_back(std::move(section));
-        return;
-    }
-    // Keys before any section belong to no section the program can name.
-    Line line = MakeLine(begin, length);
-    if (m_sections.empty()) {
-        line.isKey = false;
-        m_prelude.push_back(line);
-        return;
-    }
-    Section& section = m_sections.back();
-    if (line.isKey) {
-        std::string_view key = KeyOf(line);
-        std::uint64_t hash = HashFolded(key);
-        if (!section.keys.InsertIfAbsent(*this, section.lines, key, hash,
-                                         static_cast<std::uint32_t>(section.lines.size()))) {
-            section.uniqueKeys = false;
+        if (m_sections.empty()) {
+            // Keys before any section belong to no section the program can name.
+            if (m_hasPrelude) {
+                extend(m_prelude, begin, length);
+            } else {
+                m_prelude = whole;
+                m_hasPrelude = true;
+            }
+            return;
+        }
+        Body& body = m_sections.back().Lines();
+        if (inDuplicate) {
+            extend(body.trailer, begin, length);
+            return;
+        }
+        const Line line = MakeLine(whole.begin, whole.length);
+        if (line.IsKey()) {
+            const std::string_view key = KeyOf(line);
+            const auto index = static_cast<std::uint32_t>(body.lines.size());
+            if (body.keys.InsertIfAbsent(HashFolded(key), index, [&](std::uint32_t i) {
+                    return EqualsIgnoringAsciiCase(KeyOf(body.lines[i]), key);
+                })) {
+                body.lines.push_back(line);
+                return;
+            }
+            // A later duplicate of a key: nothing reads it, so it is text.
+        }
+        if (!body.lines.empty() && !body.lines.back().IsKey()) {
+            extend(body.lines.back(), begin, length);
+        } else {
+            body.lines.push_back(whole);
+        }
+    });
+    // Vectors grow by doubling while parsing; give back what is left over.
+    for (Section& section : m_sections) {
+        if (section.body && section.body->lines.capacity() > section.body->lines.size() + 8) {
+            section.body->lines.shrink_to_fit();
         }
     }
-    section.lines.push_back(line);
 }
 
 ProfileFile ProfileFile::FromText(std::string_view text) { return FromOwnedText(std::string(text)); }
@@ -207,13 +259,9 @@ ProfileFile ProfileFile::FromOwnedText(std::string&& owned) {
     }
     ProfileFile file;
     file.m_text = std::move(owned);
-    file.m_text.reserve(file.m_text.size() + file.m_text.size() / 4 + 64);
-    std::string_view text = file.m_text;
-    const std::vector<std::uint32_t> sectionLines = CountSectionLines(text);
-    file.m_sections.reserve(sectionLines.size());
-    ForEachLine(text, [&](size_t begin, size_t length) {
-        file.AddLine(static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(length), sectionLines);
-    });
+    // Room for the lines a save changes, without copying a large file's text.
+    file.m_text.reserve(file.m_text.size() + file.m_text.size() / 16 + 4096);
+    file.Parse();
     return file;
 }
 
@@ -226,33 +274,45 @@ ProfileFile ProfileFile::FromOwnedBytes(std::string&& bytes) {
 }
 
 std::string ProfileFile::ToBytes() const {
-    size_t size = 0;
-    for (const Line& l : m_prelude) size += l.length + 2;
+    size_t size = m_hasPrelude ? m_prelude.length + 2 : 0;
     for (const Section& s : m_sections) {
         size += s.header.length + 2;
-        for (const Line& l : s.lines) size += l.length + 2;
+        if (s.body) {
+            for (const Line& l : s.body->lines) size += l.length + 2;
+            if (s.body->hasTrailer) size += s.body->trailer.length + 2;
+        }
     }
     std::string out;
-    out.reserve(size + 3);
+    out.reserve(size + size / 8 + 3);  // runs with LF line ends grow by a CR a line
     // Text that itself begins with U+FEFF gets a byte-order mark in front, or
     // the next read would take that character for the mark and drop it.
-    if (!m_text.empty() && FirstLineBeginsWithBom()) out += "\xEF\xBB\xBF";
-    auto put = [&](const Line& line) {
-        out += Text(line);
+    if (FirstLineBeginsWithBom()) out += "\xEF\xBB\xBF";
+    auto put = [&](std::string_view line) {
+        out += line;
         out += "\r\n";
     };
-    for (const Line& l : m_prelude) put(l);
+    auto putRun = [&](const Line& run) { ForEachLineOfRun(Text(run), put); };
+    if (m_hasPrelude) putRun(m_prelude);
     for (const Section& s : m_sections) {
-        put(s.header);
-        for (const Line& l : s.lines) put(l);
+        put(Text(s.header));
+        if (s.body) {
+            for (const Line& l : s.body->lines) {
+                if (l.IsKey()) {
+                    put(Text(l));
+                } else {
+                    putRun(l);
+                }
+            }
+            if (s.body->hasTrailer) putRun(s.body->trailer);
+        }
     }
     return out;
 }
 
 bool ProfileFile::FirstLineBeginsWithBom() const {
     const Line* first = nullptr;
-    if (!m_prelude.empty()) {
-        first = &m_prelude.front();
+    if (m_hasPrelude) {
+        first = &m_prelude;
     } else if (!m_sections.empty()) {
         first = &m_sections.front().header;
     }
@@ -260,26 +320,30 @@ bool ProfileFile::FirstLineBeginsWithBom() const {
 }
 
 ProfileFile::Section* ProfileFile::FindSection(std::string_view section) {
-    auto it = m_sectionIndex.find(FoldAscii(Trim(section)));
-    return it == m_sectionIndex.end() ? nullptr : &m_sections[it->second];
+    return const_cast<Section*>(std::as_const(*this).FindSection(section));
 }
 
 const ProfileFile::Section* ProfileFile::FindSection(std::string_view section) const {
-    auto it = m_sectionIndex.find(FoldAscii(Trim(section)));
-    return it == m_sectionIndex.end() ? nullptr : &m_sections[it->second];
+    section = Trim(section);
+    const std::uint32_t index = m_sectionIndex.Find(HashFolded(section), [&](std::uint32_t i) {
+        return EqualsIgnoringAsciiCase(SectionNameOf(m_sections[i]), section);
+    });
+    return index == kNone ? nullptr : &m_sections[index];
 }
 
 std::uint32_t ProfileFile::FindKey(const Section& section, std::string_view key, std::uint64_t hash) const {
-    std::uint32_t hint = section.nextHint;
-    if (section.uniqueKeys && hint < section.lines.size()) {
-        const Line& line = section.lines[hint];
-        if (line.isKey && EqualsIgnoringAsciiCase(KeyOf(line), key)) {
-            section.nextHint = hint + 1;
-            return hint;
-        }
+    if (!section.body) return kNone;
+    const std::vector<Line>& lines = section.body->lines;
+    // Each key appears once in `lines` (later duplicates are runs), so the
+    // line after the last one found can be taken without the index.
+    const std::uint32_t hint = section.nextHint;
+    if (hint < lines.size() && lines[hint].IsKey() && EqualsIgnoringAsciiCase(KeyOf(lines[hint]), key)) {
+        section.nextHint = hint + 1;
+        return hint;
     }
-    std::uint32_t index = section.keys.Find(*this, section.lines, key, hash);
-    if (index != KeyIndex::kNone) section.nextHint = index + 1;
+    const std::uint32_t index = section.body->keys.Find(
+        hash, [&](std::uint32_t i) { return EqualsIgnoringAsciiCase(KeyOf(lines[i]), key); });
+    if (index != kNone) section.nextHint = index + 1;
     return index;
 }
 
@@ -287,14 +351,37 @@ std::optional<std::string> ProfileFile::Get(std::string_view section, std::strin
     const Section* s = FindSection(section);
     if (!s) return std::nullopt;
     key = Trim(key);
-    std::uint32_t index = FindKey(*s, key, HashFolded(key));
-    if (index == KeyIndex::kNone) return std::nullopt;
-    const Line& line = s->lines[index];
-    return std::string(Text(line).substr(line.valueBegin, line.valueEnd - line.valueBegin));
+    const std::uint32_t index = FindKey(*s, key, HashFolded(key));
+    if (index == kNone) return std::nullopt;
+    return std::string(ValueOf(s->body->lines[index]));
 }
 
 std::string ProfileFile::Read(std::string_view section, std::string_view key) const {
     return Get(section, key).value_or(std::string());
+}
+
+size_t ProfileFile::InsertionPoint(Section& section) {
+    std::vector<Line>& lines = section.Lines().lines;
+    size_t at = lines.size();
+    while (at > 0 && !lines[at - 1].IsKey()) {
+        Line& run = lines[at - 1];
+        const std::string_view text = Text(run);
+        if (IsBlankText(text)) {
+            --at;
+            continue;
+        }
+        // Split off the blank lines at the run's end, if any.
+        const size_t lastText = text.find_last_not_of(" \t\r\n");
+        const size_t lineEnd = text.find_first_of("\r\n", lastText);
+        if (lineEnd == std::string_view::npos) break;  // its last line is not blank
+        size_t next = lineEnd + 1;
+        if (text[lineEnd] == '\r' && next < text.size() && text[next] == '\n') ++next;
+        const Line blanks{static_cast<std::uint32_t>(run.begin + next), static_cast<std::uint32_t>(text.size() - next), kRun};
+        run.length = static_cast<std::uint32_t>(lineEnd);
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), blanks);
+        break;
+    }
+    return at;
 }
 
 void ProfileFile::Set(std::string_view section, std::string_view key, std::string_view value) {
@@ -307,20 +394,20 @@ void ProfileFile::Set(std::string_view section, std::string_view key, std::strin
     }
     Section* s = FindSection(section);
     if (!s) {
-        m_sectionIndex.emplace(FoldAscii(section), m_sections.size());
+        const std::string header = "[" + std::string(section) + "]";
         Section added;
-        std::string header = "[" + std::string(section) + "]";
         added.header = AppendLine(header);
-        added.header.isKey = false;
+        added.header.equals = kRun;
         m_sections.push_back(std::move(added));
+        m_sectionIndex.Insert(HashFolded(section), static_cast<std::uint32_t>(m_sections.size() - 1));
         s = &m_sections.back();
     }
-    std::uint64_t hash = HashFolded(key);
-    std::uint32_t index = FindKey(*s, key, hash);
+    const std::uint64_t hash = HashFolded(key);
+    const std::uint32_t index = FindKey(*s, key, hash);
     std::string text;
-    if (index != KeyIndex::kNone) {
+    if (index != kNone) {
         // Keep the key as first spelled; the line becomes key=value.
-        Line& line = s->lines[index];
+        Line& line = s->body->lines[index];
         text.append(KeyOf(line));
         text += '=';
         text.append(value);
@@ -335,23 +422,54 @@ void ProfileFile::Set(std::string_view section, std::string_view key, std::strin
         return;
     }
     // A new key goes after the section's last line that is not blank, so the
-    // blank lines that separate sections stay where they are. Only blank lines
-    // move, so no key's index changes.
-    size_t at = s->lines.size();
-    while (at > 0 && Trim(Text(s->lines[at - 1])).empty()) --at;
+    // blank lines that separate sections stay where they are. Only runs of
+    // blank lines move, so no key's index changes.
+    const size_t at = InsertionPoint(*s);
     text.append(key);
     text += '=';
     text.append(value);
-    Line line = AppendLine(text);
-    s->lines.insert(s->lines.begin() + static_cast<std::ptrdiff_t>(at), line);
-    s->keys.Insert(hash, static_cast<std::uint32_t>(at));
+    const Line line = AppendLine(text);
+    std::vector<Line>& lines = s->body->lines;
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), line);
+    s->body->keys.Insert(hash, static_cast<std::uint32_t>(at));
+}
+
+void ProfileFile::SetOrSkip(std::string_view section, std::string_view key, std::string_view value,
+                            std::string what) {
+    try {
+        Set(section, key, value);
+    } catch (const std::invalid_argument&) {
+        m_skipped.push_back(std::move(what));
+    }
 }
 
 bool ProfileFile::HasSection(std::string_view section) const { return FindSection(section) != nullptr; }
 
+bool ProfileFile::HasUsableSection() const {
+    for (const Section& s : m_sections) {
+        const std::string_view name = SectionNameOf(s);
+        if (!name.empty() && IsNameable(name)) return true;
+    }
+    return false;
+}
+
 size_t ProfileFile::LineCount() const {
-    size_t n = m_prelude.size();
-    for (const Section& s : m_sections) n += 1 + s.lines.size();
+    size_t n = 0;
+    auto runLines = [&n, this](const Line& run) { ForEachLineOfRun(Text(run), [&n](std::string_view) { ++n; }); };
+    if (m_hasPrelude) runLines(m_prelude);
+    for (const Section& s : m_sections) {
+        ++n;
+        if (s.body) {
+            for (const Line& l : s.body->lines) {
+                if (l.IsKey()) {
+                    ++n;
+                } else {
+                    runLines(l);
+                }
+            }
+            if (s.body->hasTrailer) runLines(s.body->trailer);
+        }
+    }
     return n;
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace tapwell {
@@ -19,6 +21,10 @@ namespace tapwell {
 //
 // Reading trims blanks around names and values; values come back whole,
 // however long. Text is UTF-8 in memory; ToBytes writes UTF-8 with CRLF.
+//
+// Memory stays near the file's size whatever the file holds: lines that no
+// read or write can reach (comments, junk, later duplicates of a key or of a
+// whole section) are kept as runs of text, not one by one.
 class ProfileFile {
 public:
     ProfileFile() = default;
@@ -26,7 +32,7 @@ public:
     // Any byte sequence parses: CRLF, LF and lone CR all end lines.
     static ProfileFile FromText(std::string_view utf8Text);
     static ProfileFile FromOwnedText(std::string&& utf8Text);
-    // Decodes first: UTF-8 (BOM skipped) or else Windows-1252.
+    // Decodes first: UTF-16 with a byte-order mark, UTF-8 (BOM skipped) or else Windows-1252.
     static ProfileFile FromBytes(std::string_view fileBytes);
     static ProfileFile FromOwnedBytes(std::string&& fileBytes);  // no copy of a large file
     std::string ToBytes() const;
@@ -39,75 +45,105 @@ public:
     // a name or the value could not be stored as one line of the file (a line
     // break, a key with "=", a section name with "]", an empty name).
     void Set(std::string_view section, std::string_view key, std::string_view value);
+    // For a batch that must not fail as a whole: a value that Set would refuse
+    // is left out, `what` ("step 3, text to type") is noted in Skipped(), and
+    // the batch goes on with the next value.
+    void SetOrSkip(std::string_view section, std::string_view key, std::string_view value, std::string what);
+    const std::vector<std::string>& Skipped() const { return m_skipped; }
+    std::vector<std::string> TakeSkipped() { return std::exchange(m_skipped, {}); }
 
     bool HasSection(std::string_view section) const;
+    // True when the file has a section the program could name: not empty and
+    // without control characters (a UTF-16 file read as bytes has names full
+    // of NULs, which nothing reads).
+    bool HasUsableSection() const;
     size_t LineCount() const;
 
 private:
-    // Every line's text lives in one arena; a line is a slice of it. A changed
-    // line gets its new text appended, so nothing moves and nothing is freed
-    // while the file is open: saving a whole table touches no allocator per key.
+    // A slice of m_text: one key line (`equals` is where its "=" is), or a
+    // run of whole lines that are not keys (`equals` is kRun), written back
+    // line by line. A run's slice holds the line ends between its lines.
     struct Line {
-        std::uint32_t begin = 0;   // slice of m_text
+        std::uint32_t begin = 0;
         std::uint32_t length = 0;
-        std::uint32_t keyBegin = 0, keyEnd = 0;      // trimmed key, relative to begin (key lines)
-        std::uint32_t valueBegin = 0, valueEnd = 0;  // trimmed value, relative to begin
-        bool isKey = false;
+        std::uint32_t equals = kRun;
+        bool IsKey() const { return equals != kRun; }
     };
+    static constexpr std::uint32_t kRun = 0xFFFFFFFFu;
+    static constexpr std::uint32_t kNone = 0xFFFFFFFFu;  // no such index
 
-    // Open addressing from a key (compared without regard to case) to the
-    // index of its first line in the section.
-    class KeyIndex {
+    // Open addressing from a folded name's hash to an index; the caller
+    // compares names, so one table type serves keys and sections.
+    class NameIndex {
     public:
-        std::uint32_t Find(const ProfileFile& file, const std::vector<Line>& lines, std::string_view key,
-                           std::uint64_t hash) const;  // kNone when absent
-        void Insert(std::uint64_t hash, std::uint32_t lineIndex);
-        // One probe: inserts the key unless it is there already; false if it was.
-        bool InsertIfAbsent(const ProfileFile& file, const std::vector<Line>& lines, std::string_view key,
-                            std::uint64_t hash, std::uint32_t lineIndex);
-        void Reserve(size_t keys);
-        static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+        template <typename Matches>
+        std::uint32_t Find(std::uint64_t hash, Matches&& matches) const;  // kNone when absent
+        // One probe: inserts unless a match is there already; false if it was.
+        template <typename Matches>
+        bool InsertIfAbsent(std::uint64_t hash, std::uint32_t value, Matches&& matches);
+        void Insert(std::uint64_t hash, std::uint32_t value);
 
     private:
         struct Slot {
-            std::uint32_t hash = 0;  // low half of the key's hash
-            std::uint32_t line = kNone;
+            std::uint32_t hash = 0;  // low half of the name's hash
+            std::uint32_t value = kNone;
         };
+        // Three quarters full at most: probes stay short, and a large file's
+        // index stays a fraction of its text.
+        bool Full() const { return (static_cast<size_t>(m_used) + 1) * 4 > m_slots.size() * 3; }
         void Grow();
         void Reinsert(const Slot& slot);
         std::vector<Slot> m_slots;
-        size_t m_used = 0;
+        std::uint32_t m_used = 0;
     };
 
+    struct Body {
+        std::vector<Line> lines;  // key lines and runs, in file order
+        NameIndex keys;           // key -> index in lines
+        // Sections of the same name further down (never read or written),
+        // with everything up to the next section: one run, written after lines.
+        Line trailer;
+        bool hasTrailer = false;
+    };
     struct Section {
-        Line header;
-        std::vector<Line> lines;
-        KeyIndex keys;
-        // Tables are read and written row after row, so the key wanted next is
-        // usually on the line after the last one found. Only safe to take
-        // without the index when no key of the section appears twice.
-        bool uniqueKeys = true;
-        mutable std::uint32_t nextHint = 0;
-    };
-    std::uint32_t FindKey(const Section& section, std::string_view key, std::uint64_t hash) const;
+        Section() = default;
+        Section(const Section& other);
+        Section& operator=(const Section& other);
+        Section(Section&&) noexcept = default;
+        Section& operator=(Section&&) noexcept = default;
 
-    static std::uint64_t HashFolded(std::string_view text);
-    std::string_view Text(const Line& line) const { return std::string_view(m_text).substr(line.begin, line.length); }
-    std::string_view KeyOf(const Line& line) const {
-        return std::string_view(m_text).substr(line.begin + line.keyBegin, line.keyEnd - line.keyBegin);
-    }
-    Line MakeLine(std::uint32_t begin, std::uint32_t length) const;
-    Line AppendLine(std::string_view text);
-    // sectionLines: how many lines each section of the text holds, to reserve.
-    void AddLine(std::uint32_t begin, std::uint32_t length, const std::vector<std::uint32_t>& sectionLines);
-    bool FirstLineBeginsWithBom() const;
+        Line header;
+        // Tables are read and written row after row, so the key wanted next is
+        // usually on the line after the last one found.
+        mutable std::uint32_t nextHint = 0;
+        // Made with the section's first line: a file of bare headers stays small.
+        std::unique_ptr<Body> body;
+        Body& Lines();
+    };
+
+    std::uint32_t FindKey(const Section& section, std::string_view key, std::uint64_t hash) const;
     Section* FindSection(std::string_view section);
     const Section* FindSection(std::string_view section) const;
 
+    static std::uint64_t HashFolded(std::string_view text);
+    std::string_view Text(const Line& line) const { return std::string_view(m_text).substr(line.begin, line.length); }
+    std::string_view KeyOf(const Line& line) const;
+    std::string_view ValueOf(const Line& line) const;
+    std::string_view SectionNameOf(const Section& section) const;
+    Line MakeLine(std::uint32_t begin, std::uint32_t length) const;
+    Line AppendLine(std::string_view text);
+    void Parse();
+    // Puts blank lines at a run's end into a run of their own, so that a new
+    // key can go before them; returns where the key goes.
+    size_t InsertionPoint(Section& section);
+    bool FirstLineBeginsWithBom() const;
+
     std::string m_text;
-    std::vector<Line> m_prelude;  // lines before the first section
-    std::vector<Section> m_sections;
-    std::unordered_map<std::string, size_t> m_sectionIndex;  // folded name -> first section
+    Line m_prelude;  // lines before the first section: one run
+    bool m_hasPrelude = false;
+    std::deque<Section> m_sections;  // a deque: no copy of them all as a large file grows it
+    NameIndex m_sectionIndex;  // folded name -> first section of that name
+    std::vector<std::string> m_skipped;
 };
 
 }  // namespace tapwell

@@ -1,19 +1,100 @@
 #include "settings/SettingsStore.h"
 
+#include <functional>
+#include <new>
 #include <stdexcept>
+#include <utility>
 
 namespace tapwell {
+namespace {
+
+// Tells a changed file from the one parsed last (together with its size).
+std::uint64_t Digest(std::string_view bytes) { return std::hash<std::string_view>{}(bytes); }
+
+bool OnlyBlanks(std::string_view bytes) {
+    return bytes.find_first_not_of(" \t\r\n") == std::string_view::npos;
+}
+
+std::string Megabytes(std::uintmax_t bytes) { return std::to_string((bytes + 512 * 1024) / (1024 * 1024)) + " MB"; }
+
+const std::shared_ptr<const ProfileFile>& EmptyFile() {
+    static const std::shared_ptr<const ProfileFile> empty = std::make_shared<const ProfileFile>();
+    return empty;
+}
+
+}  // namespace
 
 SettingsStore::SettingsStore(std::filesystem::path file) : m_file(std::move(file)) {}
 
-ProfileFile SettingsStore::Snapshot() const {
-    ReadResult read = ReadWholeFile(m_file);
-    if (read.status != ReadResult::Status::Ok) return {};
-    return ProfileFile::FromOwnedBytes(std::move(read.bytes));
+std::filesystem::path SettingsStore::BackupPath() const {
+    std::filesystem::path backup = m_file;
+    backup += ".bak";
+    return backup;
 }
 
+SettingsRead SettingsStore::ReadFromDisk() const {
+    SettingsRead result;
+    result.file = EmptyFile();
+    std::error_code sizeError;
+    const std::uintmax_t size = std::filesystem::file_size(m_file, sizeError);
+    if (!sizeError && size > kMaxFileBytes) {
+        result.status = SettingsRead::Status::TooLarge;
+        result.size = size;
+        result.reason = "it is " + Megabytes(size) + ", far larger than any settings file this program writes";
+        return result;
+    }
+    try {
+        ReadResult read = ReadWholeFile(m_file, kMaxFileBytes);
+        result.size = read.bytes.size();
+        if (read.status == ReadResult::Status::Missing) return result;
+        if (read.status == ReadResult::Status::TooLarge) {
+            result.status = SettingsRead::Status::TooLarge;
+            result.reason = "it is larger than " + Megabytes(kMaxFileBytes) +
+                            ", far larger than any settings file this program writes";
+            return result;
+        }
+        if (read.status == ReadResult::Status::Failed) {
+            result.status = SettingsRead::Status::Unreadable;
+            result.reason = read.reason;
+            return result;
+        }
+        const std::uint64_t digest = Digest(read.bytes);
+        if (!m_parsed || digest != m_parsedDigest || read.bytes.size() != m_parsedSize) {
+            m_parsed = nullptr;  // the old parse goes before the new one is made
+            const bool blank = OnlyBlanks(read.bytes);
+            m_parsed = std::make_shared<const ProfileFile>(ProfileFile::FromOwnedBytes(std::move(read.bytes)));
+            ++m_parses;
+            m_parsedDigest = digest;
+            m_parsedSize = result.size;
+            // An empty file has nothing to lose; anything else without a section is no settings file.
+            m_parsedUsable = blank || m_parsed->HasUsableSection();
+        }
+        if (!m_parsedUsable) {
+            result.status = SettingsRead::Status::NoSettings;
+            return result;
+        }
+        result.file = m_parsed;
+        result.status = SettingsRead::Status::Read;
+    } catch (const std::bad_alloc&) {
+        m_parsed = nullptr;
+        result.file = EmptyFile();
+        result.status = SettingsRead::Status::TooLarge;
+        result.reason = "there is not enough memory to read it";
+    } catch (const std::length_error&) {
+        m_parsed = nullptr;
+        result.file = EmptyFile();
+        result.status = SettingsRead::Status::TooLarge;
+        result.reason = "it is too large to read";
+    }
+    return result;
+}
+
+SettingsRead SettingsStore::Read() const { return ReadFromDisk(); }
+
+std::shared_ptr<const ProfileFile> SettingsStore::Current() const { return ReadFromDisk().file; }
+
 std::string SettingsStore::ReadSetting(std::string_view section, std::string_view key) const {
-    return Snapshot().Read(section, key);
+    return Current()->Read(section, key);
 }
 
 WriteResult SettingsStore::WriteSetting(std::string_view section, std::string_view key,
@@ -22,18 +103,51 @@ WriteResult SettingsStore::WriteSetting(std::string_view section, std::string_vi
 }
 
 WriteResult SettingsStore::Update(const std::function<void(ProfileFile&)>& edit) {
-    ReadResult read = ReadWholeFile(m_file);
-    if (read.status == ReadResult::Status::Failed) {
-        return WriteResult::Failure(m_file, "the file could not be read (" + read.reason + ")");
+    const SettingsRead read = ReadFromDisk();
+    switch (read.status) {
+        case SettingsRead::Status::Unreadable:
+            return WriteResult::Failure(m_file, "the file could not be read (" + read.reason + ")");
+        case SettingsRead::Status::TooLarge:
+            return WriteResult::Failure(m_file, "the file was left as it is: " + read.reason);
+        case SettingsRead::Status::NoSettings: {
+            // Whatever it is, it is the user's: a copy stays before it is replaced.
+            ReadResult original = ReadWholeFile(m_file, kMaxFileBytes);
+            if (original.status != ReadResult::Status::Ok) {
+                return WriteResult::Failure(m_file, "the file could not be read (" + original.reason + ")");
+            }
+            WriteResult kept = WriteFileAtomically(BackupPath(), original.bytes);
+            if (!kept) {
+                return WriteResult::Failure(m_file, "it holds no settings and could not be kept as " +
+                                                        BackupPath().string() + " (" + kept.reason + ")");
+            }
+            break;
+        }
+        case SettingsRead::Status::Missing:
+        case SettingsRead::Status::Read:
+            break;
     }
-    ProfileFile file = read.status == ReadResult::Status::Ok ? ProfileFile::FromOwnedBytes(std::move(read.bytes))
-                                                             : ProfileFile();
     try {
-        edit(file);
-    } catch (const std::invalid_argument&) {
-        return WriteResult::Failure(m_file, "a value holds a line break or a name is not valid");
+        ProfileFile file = *read.file;
+        try {
+            edit(file);
+        } catch (const std::invalid_argument&) {
+            return WriteResult::Failure(m_file, "a value holds a line break or a name is not valid");
+        }
+        std::string bytes = file.ToBytes();
+        WriteResult result = WriteFileAtomically(m_file, bytes);
+        if (!result) return result;
+        result.skipped = file.TakeSkipped();
+        // What was written is what the next read would parse.
+        m_parsedDigest = Digest(bytes);
+        m_parsedSize = bytes.size();
+        m_parsed = std::make_shared<const ProfileFile>(std::move(file));
+        m_parsedUsable = true;
+        return result;
+    } catch (const std::bad_alloc&) {
+        return WriteResult::Failure(m_file, "there is not enough memory to save it");
+    } catch (const std::length_error&) {
+        return WriteResult::Failure(m_file, "the settings are too large to save");
     }
-    return WriteFileAtomically(m_file, file.ToBytes());
 }
 
 }  // namespace tapwell

@@ -1,5 +1,6 @@
 #include "settings/StepRecords.h"
 
+#include <string>
 #include <vector>
 
 #include "settings/SettingsKeys.h"
@@ -8,25 +9,38 @@ namespace tapwell {
 namespace {
 
 // The six number columns: section and field, in the order they are written.
+// `name` is what a value left out of a save is called in the message.
 struct NumberColumn {
     std::string_view section;
     std::string Step::*field;
+    std::string_view name;
 };
 constexpr NumberColumn kNumberColumns[] = {
-    {keys::kStepXSection, &Step::x},           {keys::kStepYSection, &Step::y},
-    {keys::kStepMinutesSection, &Step::minutes}, {keys::kStepSecondsSection, &Step::seconds},
-    {keys::kStepClicksSection, &Step::clicks}, {keys::kStepLoopsSection, &Step::loops},
+    {keys::kStepXSection, &Step::x, "X"},
+    {keys::kStepYSection, &Step::y, "Y"},
+    {keys::kStepMinutesSection, &Step::minutes, "minutes"},
+    {keys::kStepSecondsSection, &Step::seconds, "seconds"},
+    {keys::kStepClicksSection, &Step::clicks, "clicks"},
+    {keys::kStepLoopsSection, &Step::loops, "loop count"},
 };
 
 struct JobField {
     std::string_view key;
     std::string SingleClickJob::*field;
+    std::string_view name;
 };
 constexpr JobField kJobFields[] = {
-    {keys::kJobXKey, &SingleClickJob::x},           {keys::kJobYKey, &SingleClickJob::y},
-    {keys::kJobMinutesKey, &SingleClickJob::minutes}, {keys::kJobSecondsKey, &SingleClickJob::seconds},
-    {keys::kJobClicksKey, &SingleClickJob::clicks},
+    {keys::kJobXKey, &SingleClickJob::x, "X"},
+    {keys::kJobYKey, &SingleClickJob::y, "Y"},
+    {keys::kJobMinutesKey, &SingleClickJob::minutes, "minutes"},
+    {keys::kJobSecondsKey, &SingleClickJob::seconds, "seconds"},
+    {keys::kJobClicksKey, &SingleClickJob::clicks, "clicks"},
 };
+
+// "step 3, text to type": the step as the user numbers it.
+std::string StepValueName(int row, std::string_view field) {
+    return "step " + std::to_string(row + 1) + ", " + std::string(field);
+}
 
 std::vector<std::string> RowKeys(int rows) {
     std::vector<std::string> result;
@@ -44,7 +58,9 @@ void SaveStepTable(ProfileFile& file, const StepTable& table) {
     const int rows = table.LoopRows();
     std::vector<std::string> rowKeys = RowKeys(rows);
     for (const NumberColumn& column : kNumberColumns) {
-        for (int i = 0; i < rows; ++i) file.Set(column.section, rowKeys[i], table.Row(i).*column.field);
+        for (int i = 0; i < rows; ++i) {
+            file.SetOrSkip(column.section, rowKeys[i], table.Row(i).*column.field, StepValueName(i, column.name));
+        }
     }
     for (int i = 0; i < rows; ++i) {
         file.Set(keys::kStepButtonSection, rowKeys[i], table.Row(i).button == ClickButton::Left ? "0" : "1");
@@ -64,12 +80,15 @@ void LoadStepTable(const ProfileFile& file, StepTable& table) {
     }
 }
 
-void LoadStepTable(const SettingsStore& store, StepTable& table) { LoadStepTable(store.Snapshot(), table); }
+void LoadStepTable(const SettingsStore& store, StepTable& table) { LoadStepTable(*store.Current(), table); }
 
 void SaveStepTexts(ProfileFile& file, const StepTable& table) {
     const int rows = table.LoopRows();
     std::vector<std::string> rowKeys = RowKeys(rows);
-    for (int i = 0; i < rows; ++i) file.Set(keys::kStepTextSection, rowKeys[i], table.Row(i).textToType);
+    for (int i = 0; i < rows; ++i) {
+        file.SetOrSkip(keys::kStepTextSection, rowKeys[i], table.Row(i).textToType,
+                       StepValueName(i, "text to type"));
+    }
 }
 
 WriteResult SaveStepTexts(SettingsStore& store, const StepTable& table) {
@@ -88,7 +107,9 @@ void LoadStepChoices(const ProfileFile& file, StepTable& table) {
 }
 
 void SaveSingleClickJob(ProfileFile& file, const SingleClickJob& job) {
-    for (const JobField& f : kJobFields) file.Set(keys::kJobSection, f.key, job.*f.field);
+    for (const JobField& f : kJobFields) {
+        file.SetOrSkip(keys::kJobSection, f.key, job.*f.field, "single click, " + std::string(f.name));
+    }
 }
 
 WriteResult SaveSingleClickJob(SettingsStore& store, const SingleClickJob& job) {
@@ -100,7 +121,7 @@ void LoadSingleClickJob(const ProfileFile& file, SingleClickJob& job) {
 }
 
 void LoadSingleClickJob(const SettingsStore& store, SingleClickJob& job) {
-    LoadSingleClickJob(store.Snapshot(), job);
+    LoadSingleClickJob(*store.Current(), job);
 }
 
 void SaveOnTopState(ProfileFile& file, bool onTop) {
@@ -113,6 +134,6 @@ WriteResult SaveOnTopState(SettingsStore& store, bool onTop) {
 
 std::string LoadOnTopState(const ProfileFile& file) { return file.Read(keys::kFormSection, keys::kOnTopKey); }
 
-std::string LoadOnTopState(const SettingsStore& store) { return LoadOnTopState(store.Snapshot()); }
+std::string LoadOnTopState(const SettingsStore& store) { return LoadOnTopState(*store.Current()); }
 
 }  // namespace tapwell

@@ -13,7 +13,8 @@ namespace tapwell {
 // The record routines: moving the step table, the single-click job and the ON
 // TOP switch between the program and the settings file. The loops run over
 // rows 0 .. step count - 1. Each store routine is one read and one write of the
-// file, however many rows the table has.
+// file, however many rows the table has. A value the file cannot hold is left
+// out and named ("step 3, text to type"); the rest is written all the same.
 
 // Per row, in this order: X, Y, MIN, SEC, #, L, then RLClick ("0" Left, "1"
 // Right) and TextSendEnabled ("1" typing, "0" not).

@@ -77,6 +77,6 @@ MakerSettings MakerSettings::Read(const ProfileFile& file) {
     return maker;
 }
 
-MakerSettings MakerSettings::Read(const SettingsStore& store) { return Read(store.Snapshot()); }
+MakerSettings MakerSettings::Read(const SettingsStore& store) { return Read(*store.Current()); }
 
 }  // namespace tapwell

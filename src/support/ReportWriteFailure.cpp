@@ -5,7 +5,7 @@
 namespace tapwell {
 
 void ReportWriteFailure(Dialogs& dialogs, const WriteResult& result) {
-    if (result) return;
+    if (!result.NeedsReport()) return;
     dialogs.MessageBox(result.Message(), AppCaption(), MessageButtons::Ok, MessageIcon::Exclamation);
 }
 

@@ -9,7 +9,10 @@
 #include "app/WindowCallLog.h"
 #include "common/Version.h"
 #include "engine/MouseSaver.h"
+#include "helpers/AsOtherUser.h"
+#include "options/ColourTheme.h"
 #include "settings/ProfileFile.h"
+#include "support/MakerSettings.h"
 
 namespace tapwell::test {
 namespace {
@@ -341,6 +344,166 @@ TEST_F(LifecycleTest, ShutDownWritesTheTableTheJobAndTheOptions) {
     EXPECT_TRUE(next.State().onTop);
     EXPECT_TRUE(next.State().options.errorLogging);
     EXPECT_FALSE(next.State().options.startMin);
+}
+
+// A value that reached the table by some other way than the editor (which
+// turns line breaks into what the file holds) still cannot cancel the save.
+TEST_F(LifecycleTest, AValueTheFileCannotHoldIsLeftOutAndNamedAndTheRestIsSaved) {
+    WriteSettings({"[StepCount]", "#=3", "[TextType]", "2=old text", "[FORM]", "FirstRun=1"});
+    Load();
+    state.table.Row(0).x = "15";
+    state.table.Row(2).textToType = "line one\nline two";
+    state.single.job.y = "4\r\n";
+    state.totalClicks = "77";
+    Close();
+    const ProfileFile file = File();
+    EXPECT_EQ(file.Read("X", "0"), "15");
+    EXPECT_EQ(file.Read("Clicks", "Total#"), "77");
+    EXPECT_EQ(file.Read("FORM", "MouseSaver"), "1");
+    EXPECT_EQ(file.Read("TextType", "2"), "old text");  // the old value stays
+    EXPECT_EQ(file.Get("Time", "Y"), std::nullopt);
+    ASSERT_EQ(dialogs.Requests().size(), 1u);
+    EXPECT_EQ(dialogs.Requests()[0].icon, MessageIcon::Exclamation);
+    EXPECT_EQ(dialogs.Requests()[0].text, "These values could not be stored in " + (folder / "Settings.ini").string() +
+                                              " and were left out:\r\nsingle click, Y\r\nstep 3, text to type");
+}
+
+std::string Utf16(const std::string& ascii, bool bigEndian) {
+    std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char c : ascii) {
+        if (bigEndian) out += '\0';
+        out += c;
+        if (!bigEndian) out += '\0';
+    }
+    return out;
+}
+
+TEST_F(LifecycleTest, AUtf16FileWithAByteOrderMarkLoadsAndSavesItsSettings) {
+    const std::string text =
+        "[StepCount]\r\n#=3\r\n[X]\r\n0=11\r\n1=22\r\n2=33\r\n[FORM]\r\nLoop=yes\r\nMSaverDelay=7\r\nFirstRun=1\r\n";
+    for (bool bigEndian : {false, true}) {
+        folder.Write("Settings.ini", Utf16(text, bigEndian));
+        Tapwell fresh{app.Services(), folder.Path()};
+        fresh.Life().FormLoad();
+        const EngineState& loaded = fresh.State();
+        EXPECT_EQ(loaded.table.StepCountText(), "3") << bigEndian;
+        ASSERT_EQ(loaded.table.RowCount(), 3) << bigEndian;
+        EXPECT_EQ(loaded.table.Row(2).x, "33") << bigEndian;
+        EXPECT_TRUE(loaded.tableLoop) << bigEndian;
+        EXPECT_EQ(loaded.saver.delay, 7) << bigEndian;
+        fresh.Life().FormUnload();
+        EXPECT_EQ(Stored("X", "1"), "22") << bigEndian;
+        EXPECT_EQ(Stored("FORM", "MSaverDelay"), "7") << bigEndian;
+    }
+    // Only the loop switch's own write: nothing was taken for a first start.
+    for (const std::string& line : dialogs.Log()) ADD_FAILURE() << line;
+}
+
+struct UnusableFileCase {
+    const char* name;
+    std::string bytes;
+};
+
+TEST_F(LifecycleTest, AFileWithoutSettingsIsToldAtStartAndKeptAsBakWhenSaved) {
+    std::string random(4096, '\0');
+    unsigned seed = 12345;
+    for (char& c : random) c = static_cast<char>((seed = seed * 1103515245u + 12345u) >> 16);
+    const UnusableFileCase cases[] = {
+        {"random bytes", random},
+        {"NUL bytes", std::string(2048, '\0')},
+        {"UTF-16 without a byte-order mark", Utf16("[StepCount]\r\n#=3\r\n", false).substr(2)},
+        {"text without a section", "just some words\r\nkey=but no section\r\n"},
+        {"sections without a name", "[]\r\n[]\r\n[\x01]\r\n"},
+    };
+    for (const UnusableFileCase& c : cases) {
+        folder.Write("Settings.ini", c.bytes);
+        std::filesystem::remove(folder / "Settings.ini.bak");
+        ScriptedDialogs answers;
+        answers.QueueAnswer(DialogAnswer::Ok);
+        answers.QueueInput(std::string("2"));  // the step count the start asks for
+        Tapwell fresh{TapwellServices{desktop, loop, answers, shell, system, autostart}, folder.Path()};
+        fresh.Life().FormLoad();
+        ASSERT_EQ(answers.Requests().size(), 2u) << c.name;
+        EXPECT_EQ(answers.Requests()[0].icon, MessageIcon::Exclamation);
+        EXPECT_EQ(answers.Requests()[0].title, AppCaption());
+        EXPECT_EQ(answers.Requests()[0].text, "The settings file " + (folder / "Settings.ini").string() +
+                                                  " holds no settings this program can read. The program starts "
+                                                  "with its default settings. Before it is saved over, a copy is "
+                                                  "kept as " + (folder / "Settings.ini.bak").string() + ".")
+            << c.name;
+        EXPECT_EQ(folder.Read("Settings.ini"), c.bytes) << c.name;  // nothing written yet
+        fresh.Life().FormUnload();
+        EXPECT_EQ(folder.Read("Settings.ini.bak"), c.bytes) << c.name;
+        EXPECT_EQ(Stored("StepCount", "#"), "2") << c.name;
+        EXPECT_TRUE(folder.Read("Settings.ini").starts_with("[FORM]\r\n")) << c.name;  // a clean file
+    }
+}
+
+TEST_F(LifecycleTest, AFileFarTooLargeIsToldAtStartAndLeftAsItIs) {
+    WriteSettings({"[StepCount]", "#=2"});
+    std::filesystem::resize_file(folder / "Settings.ini", 100u * 1024 * 1024);
+    dialogs.QueueAnswer(DialogAnswer::Ok);
+    dialogs.QueueInput(std::string("2"));
+    Load();
+    ASSERT_GE(dialogs.Requests().size(), 1u);
+    EXPECT_EQ(dialogs.Requests()[0].text, "The settings file " + (folder / "Settings.ini").string() +
+                                              " was not read: it is 100 MB, far larger than any settings file this "
+                                              "program writes. The program starts with its default settings. The "
+                                              "file is left as it is and will not be saved over.");
+    Close();
+    EXPECT_EQ(std::filesystem::file_size(folder / "Settings.ini"), 100u * 1024 * 1024);
+    EXPECT_TRUE(folder.Read("Settings.ini").starts_with("[StepCount]\r\n#=2\r\n"));
+}
+
+TEST_F(LifecycleTest, AFileThatCannotBeReadIsToldAtStartAndNotSavedOver) {
+    WriteSettings({"[StepCount]", "#=2", "[X]", "0=5"});
+    std::filesystem::permissions(folder.Path(), std::filesystem::perms::all);
+    std::filesystem::permissions(folder / "Settings.ini", std::filesystem::perms::none);
+    const std::string first = AsUnprivilegedUser([&] {
+        dialogs.QueueAnswer(DialogAnswer::Ok);
+        dialogs.QueueInput(std::string("2"));
+        Load();
+        Close();
+        return dialogs.Requests().empty() ? std::string() : dialogs.Requests()[0].text;
+    });
+    EXPECT_EQ(first, "The settings file " + (folder / "Settings.ini").string() +
+                         " could not be read (Permission denied). The program starts with its default settings. "
+                         "The file will not be saved over.");
+    std::filesystem::permissions(folder / "Settings.ini", std::filesystem::perms::owner_read);
+    EXPECT_EQ(folder.Read("Settings.ini"), "[StepCount]\r\n#=2\r\n[X]\r\n0=5\r\n");
+}
+
+TEST_F(LifecycleTest, StartUpParsesTheFileOnce) {
+    WriteSettings({"[StepCount]", "#=2", "[FORM]", "FirstRun=1", "AutoWindows=yes", "BGColor=0"});
+    log.onColours = [this] { (void)ReadTheme(app.Settings()); };
+    Load();
+    (void)MakerSettings::Read(app.Settings());
+    EXPECT_EQ(app.Settings().ParseCount(), 1u);
+}
+
+TEST_F(LifecycleTest, StartUpRemovesTheTemporaryFilesOfKilledSaves) {
+    WriteSettings({"[StepCount]", "#=1"});
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(10);
+    for (const char* name : {"Settings.ini.tmp-1111111111111111", "Settings.ini.tmp-2222222222222222"}) {
+        folder.Write(name, "[X]\r\n0=half a save");
+        std::filesystem::last_write_time(folder / name, old);
+    }
+    folder.Write("Settings.ini.tmp-3333333333333333", "a save going on");
+    Load();
+    EXPECT_FALSE(std::filesystem::exists(folder / "Settings.ini.tmp-1111111111111111"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "Settings.ini.tmp-2222222222222222"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "Settings.ini.tmp-3333333333333333"));
+}
+
+TEST_F(LifecycleTest, ShutDownWritesThroughALinkedSettingsFile) {
+    std::filesystem::create_directory(folder / "synced");
+    folder.Write("synced/Settings.ini", "[StepCount]\r\n#=1\r\n[FORM]\r\nFirstRun=1\r\n");
+    std::filesystem::create_symlink("synced/Settings.ini", folder / "Settings.ini");
+    Load();
+    state.table.Row(0).x = "42";
+    Close();
+    EXPECT_TRUE(std::filesystem::is_symlink(std::filesystem::symlink_status(folder / "Settings.ini")));
+    EXPECT_EQ(ProfileFile::FromBytes(folder.Read("synced/Settings.ini")).Read("X", "0"), "42");
 }
 
 TEST_F(LifecycleTest, AFailedSaveLeavesTheOldFileWholeAndIsReportedOnce) {

@@ -105,6 +105,22 @@ TEST_F(SingleClickEditorTest, SendTextAsksWithTheStoredTextAndStoresTheAnswerAtO
                                         "input \"" + AppCaption() + "\" default \"hello\": Text to send: -> cancel"}));
 }
 
+TEST_F(SingleClickEditorTest, APastedLineBreakInTheTextToSendIsStoredAsEnter) {
+    dialogs.QueueInput(std::string("user\r\npassword\n"));
+    editor.SendText_Click();
+    EXPECT_EQ(state.single.sendTextValue, "user{ENTER}password{ENTER}");
+    EXPECT_TRUE(state.single.sendText);
+    EXPECT_EQ(app.Settings().ReadSetting("TextTC", "StrTC"), "user{ENTER}password{ENTER}");
+    EXPECT_EQ(dialogs.Requests().size(), 1u);  // no failure box
+}
+
+TEST_F(SingleClickEditorTest, APastedLineBreakInAFieldBecomesASpace) {
+    EXPECT_EQ(editor.FieldChanged(JobField::X, "300\r\n"), "300 ");
+    EXPECT_EQ(state.single.job.x, "300 ");
+    EXPECT_EQ(editor.FieldChanged(JobField::Seconds, "75\n"), "60");
+    EXPECT_TRUE(dialogs.Log().empty());  // numbers, so no warning
+}
+
 TEST_F(SingleClickEditorTest, SendTextReadsTheFileNotTheLastAnswer) {
     state.single.sendTextValue = "in memory";
     dialogs.QueueInput(std::string("x"));

@@ -4,7 +4,9 @@
 
 #include "app/StepCount.h"
 #include "app/StepEditor.h"
+#include "app/Lifecycle.h"
 #include "app/WindowCallLog.h"
+#include "settings/ProfileFile.h"
 
 namespace tapwell::test {
 namespace {
@@ -165,6 +167,37 @@ TEST_F(StepEditorTest, TextToTypeSwitchesTypingOnWithOneClickAndOffKeepingTheTex
     EXPECT_EQ(dialogs.Log()[0], "input \"Text To Type\" default \"\": What to type: -> \"hello\"");
     EXPECT_EQ(dialogs.Log()[1], "input \"Text To Type\" default \"hello\": What to type: -> \"\"");
     EXPECT_EQ(state.table.Row(0).typing, false);
+}
+
+TEST_F(StepEditorTest, APastedLineBreakIsStoredAsEnterAndTheTableStillSaves) {
+    dialogs.QueueInput(std::string("line one\nline two"));
+    editor.TextToTypeClick(1);
+    dialogs.QueueInput(std::string("a\r\nb"));
+    editor.TextToTypeClick(2);
+    EXPECT_EQ(state.table.Row(1).textToType, "line one{ENTER}line two");
+    EXPECT_EQ(state.table.Row(2).textToType, "a{ENTER}b");
+    EXPECT_TRUE(state.table.Row(1).typing);
+    app.Life().FormUnload();
+    EXPECT_EQ(dialogs.Requests().size(), 2u);  // the two inputs, no failure
+    const ProfileFile file = app.Settings().Snapshot();
+    EXPECT_EQ(file.Read("TextType", "1"), "line one{ENTER}line two");
+    EXPECT_EQ(file.Read("TextType", "2"), "a{ENTER}b");
+    EXPECT_EQ(file.Read("X", "4"), "50");
+}
+
+TEST_F(StepEditorTest, APastedLineBreakInANoteOrANumberBecomesASpace) {
+    editor.NumberButtonDown(3, false);
+    dialogs.QueueInput(std::string("first\r\nsecond"));
+    editor.AddNote_Click();
+    EXPECT_EQ(editor.NoteFor(3), "first second");
+    EXPECT_EQ(app.Settings().ReadSetting("Notes", "3"), "first second");
+    EXPECT_EQ(dialogs.Requests().size(), 1u);  // stored: no failure box
+
+    log.changes.clear();
+    editor.FieldEdited(2, StepField::X, "120\n");
+    EXPECT_EQ(state.table.Row(2).x, "120 ");
+    EXPECT_FALSE(log.changes.empty());  // the field is drawn again without the break
+    EXPECT_FALSE(editor.FieldLostFocus(2, StepField::X));  // "120 " is a number
 }
 
 TEST_F(StepEditorTest, NotesAreAskedForByRowStoredAtOnceAndKeptOnCancel) {

@@ -37,7 +37,10 @@ public:
         calls.push_back("tutorial");
         if (onTutorial) onTutorial();
     }
-    void ApplyColours() override { calls.push_back("colours"); }
+    void ApplyColours() override {
+        calls.push_back("colours");
+        if (onColours) onColours();
+    }
     void CloseOtherWindows() override { calls.push_back("close others"); }
 
     int Count(StateChange change) const { return static_cast<int>(std::count(changes.begin(), changes.end(), change)); }
@@ -52,6 +55,8 @@ public:
     std::vector<StateChange> changes;
     std::function<void()> onMinimise;
     std::function<void()> onTutorial;
+    // Runs when the colours are applied, as the window reads the theme then.
+    std::function<void()> onColours;
     std::function<void(StateChange)> onChange;
 };
 

@@ -50,6 +50,23 @@ TEST(TextEncoding, PicksUtf8OrWindows1252PerFile) {
     EXPECT_EQ(DecodeFileText("k=caf\xE9"), "k=caf\xC3\xA9");
 }
 
+TEST(TextEncoding, ReadsUtf16WithAByteOrderMarkInEitherOrder) {
+    using namespace std::string_literals;
+    struct Case {
+        std::string bytes;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"\xFF\xFEk\0=\0\xE9\0\r\0\n\0"s, "k=\xC3\xA9\r\n"},               // little-endian
+        {"\xFE\xFF\0k\0=\0\xE9\0\r\0\n"s, "k=\xC3\xA9\r\n"},               // big-endian
+        {"\xFF\xFE\x3D\xD8\x00\xDE"s, "\xF0\x9F\x98\x80"},                     // a surrogate pair: U+1F600
+        {"\xFF\xFE\x3D\xD8k\0"s, "\xEF\xBF\xBDk"},                              // half a pair
+        {"\xFF\xFEk\0="s, "k\xEF\xBF\xBD"},                                       // an odd last byte
+        {"\xFF\xFE"s, ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(DecodeFileText(c.bytes), c.text);
+}
+
 TEST(TextEncoding, FoldsAsciiOnly) {
     EXPECT_EQ(FoldAscii("FoRm#1"), "form#1");
     EXPECT_TRUE(EqualsIgnoringAsciiCase("BGColor", "bgcolor"));

@@ -99,6 +99,22 @@ TEST_F(SettingsSetsTest, TheStateIsWrittenInOrderIntoANewFile) {
     EXPECT_LT(ini.find("Action=1"), ini.find("ErrorLog=1"));
 }
 
+TEST_F(SettingsSetsTest, ANamePastedWithItsLineEndIsTakenWithoutIt) {
+    EXPECT_EQ(SaveAs("Evening\r\n"), SaveSetOutcome::Saved);
+    EXPECT_EQ(FileNames(folder.Path()), (std::set<std::string>{"Settings.ini", "Evening.cfg"}));
+}
+
+TEST_F(SettingsSetsTest, AValueTheFileCannotHoldIsNamedAndTheSetHoldsTheRest) {
+    table.Row(1).textToType = "two\nlines";
+    dialogs.QueueAnswer(DialogAnswer::Ok);  // the box naming the value left out
+    EXPECT_EQ(SaveAs("Settings001"), SaveSetOutcome::Saved);
+    ASSERT_EQ(dialogs.Requests().size(), 3u);
+    EXPECT_NE(dialogs.Requests()[0].text.find("step 2, text to type"), std::string::npos);
+    const ProfileFile set = ProfileFile::FromText(folder.Read("Settings001.cfg"));
+    EXPECT_EQ(set.Read("TextType", "0"), "hello");
+    EXPECT_EQ(set.Read("X", "1"), "30");
+}
+
 TEST_F(SettingsSetsTest, CancelOrAnEmptyAnswerMakesNoSetButKeepsTheWrites) {
     for (std::optional<std::string> answer : {std::optional<std::string>(), std::optional<std::string>("")}) {
         EXPECT_EQ(SaveAs(answer), SaveSetOutcome::Cancelled);

@@ -55,6 +55,25 @@ TEST(ProfileFile, TheFirstOfDuplicateSectionsAndKeysIsTheOneUsed) {
     EXPECT_EQ(file.ToBytes(), "[X]\r\n0=new\r\n0=second\r\n[x]\r\n0=third\r\n1=other\r\n");
 }
 
+// Later duplicates are kept as plain text: a new key of a section still goes
+// into the section's own lines, before a duplicate that follows it, and in
+// front of the blank lines that end it, also after a line of junk.
+TEST(ProfileFile, NewKeysGoBeforeLaterDuplicatesAndBeforeTrailingBlankLines) {
+    ProfileFile file = ProfileFile::FromText(
+        "[A]\nk=1\n[B]\nx=1\nx=2\njunk\n\n  \n[a]\nk=2\n[]\n[]\n[C]\n");
+    file.Set("B", "y", "3");
+    file.Set("A", "k", "4");
+    file.Set("A", "m", "5");
+    EXPECT_EQ(file.ToBytes(),
+              "[A]\r\nk=4\r\nm=5\r\n[B]\r\nx=1\r\nx=2\r\njunk\r\ny=3\r\n\r\n  \r\n[a]\r\nk=2\r\n"
+              "[]\r\n[]\r\n[C]\r\n");
+    EXPECT_EQ(file.LineCount(), 15u);
+    const ProfileFile again = ProfileFile::FromBytes(file.ToBytes());
+    EXPECT_EQ(again.Read("A", "m"), "5");
+    EXPECT_EQ(again.Read("B", "y"), "3");
+    EXPECT_EQ(again.Read("B", "x"), "1");
+}
+
 TEST(ProfileFile, KeysBeforeAnySectionBelongToNone) {
     ProfileFile file = ProfileFile::FromText("Action=1\n[FORM]\nLoop=yes\n");
     EXPECT_EQ(file.Get("FORM", "Action"), std::nullopt);

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
 #include "helpers/AsOtherUser.h"
 #include "helpers/TempFolder.h"
@@ -87,6 +90,131 @@ TEST_F(SettingsStoreTest, ABatchWithARefusedValueWritesNothing) {
     });
     EXPECT_FALSE(result);
     EXPECT_EQ(folder.Read("Settings.ini"), "[FORM]\r\nAction=1\r\n");
+}
+
+TEST_F(SettingsStoreTest, AFileWithoutSettingsIsKeptAsBakBeforeItIsReplaced) {
+    const std::string junk("\x00\x01garbage\xFF\r\nno section here\r\n", 29);
+    folder.Write("Settings.ini", junk);
+    const SettingsRead read = store.Read();
+    EXPECT_EQ(read.status, SettingsRead::Status::NoSettings);
+    EXPECT_EQ(store.ReadSetting("FORM", "Action"), "");
+    EXPECT_FALSE(std::filesystem::exists(store.BackupPath()));  // not before a write
+
+    ASSERT_TRUE(store.WriteSetting("FORM", "Action", "1"));
+    EXPECT_EQ(store.BackupPath(), folder / "Settings.ini.bak");
+    EXPECT_EQ(folder.Read("Settings.ini.bak"), junk);
+    EXPECT_EQ(folder.Read("Settings.ini"), "[FORM]\r\nAction=1\r\n");  // clean, without the junk
+    EXPECT_EQ(store.Read().status, SettingsRead::Status::Read);
+}
+
+TEST_F(SettingsStoreTest, AnEmptyFileOrAnEmptySectionIsNoFileToKeep) {
+    for (const char* blank : {"", "\r\n\r\n", "  \n", "[FORM]\r\n"}) {
+        folder.Write("Settings.ini", blank);
+        EXPECT_EQ(store.Read().status, SettingsRead::Status::Read) << blank;
+    }
+}
+
+TEST_F(SettingsStoreTest, AFileFarLargerThanTheProgramWritesIsNotReadNorReplaced) {
+    folder.Write("Settings.ini", "[FORM]\r\nLoop=yes\r\n");
+    std::filesystem::resize_file(store.Path(), SettingsStore::kMaxFileBytes + 1);  // sparse: cheap
+    const SettingsRead read = store.Read();
+    EXPECT_EQ(read.status, SettingsRead::Status::TooLarge);
+    EXPECT_EQ(read.reason, "it is 64 MB, far larger than any settings file this program writes");
+    EXPECT_EQ(store.ReadSetting("FORM", "Loop"), "");
+    const WriteResult result = store.WriteSetting("FORM", "Loop", "no");
+    EXPECT_FALSE(result);
+    EXPECT_NE(result.Message().find("left as it is"), std::string::npos) << result.Message();
+    EXPECT_EQ(std::filesystem::file_size(store.Path()), SettingsStore::kMaxFileBytes + 1);
+    std::ifstream in(store.Path(), std::ios::binary);
+    std::string head(18, '\0');
+    in.read(head.data(), 18);
+    EXPECT_EQ(head, "[FORM]\r\nLoop=yes\r\n");
+}
+
+TEST_F(SettingsStoreTest, AFileThatCannotBeReadIsToldAsSuch) {
+    folder.Write("Settings.ini", "[FORM]\r\nLoop=yes\r\n");
+    std::filesystem::permissions(folder.Path(), std::filesystem::perms::all);
+    std::filesystem::permissions(store.Path(), std::filesystem::perms::none);
+    const std::string seen = test::AsUnprivilegedUser([&] {
+        const SettingsRead read = store.Read();
+        const WriteResult written = store.WriteSetting("FORM", "Loop", "no");
+        return std::to_string(static_cast<int>(read.status)) + " " + read.reason + " | " + written.Message();
+    });
+    EXPECT_EQ(seen, std::to_string(static_cast<int>(SettingsRead::Status::Unreadable)) +
+                        " Permission denied | Could not write " + store.Path().string() +
+                        ": the file could not be read (Permission denied)");
+    std::filesystem::permissions(store.Path(), std::filesystem::perms::owner_read);
+    EXPECT_EQ(folder.Read("Settings.ini"), "[FORM]\r\nLoop=yes\r\n");
+}
+
+// With little memory left, reading a large file ends in a status, not in std::bad_alloc.
+TEST_F(SettingsStoreTest, RunningOutOfMemoryWhileReadingIsTooLargeNotACrash) {
+    std::string big;
+    for (int i = 0; big.size() < 48u * 1024 * 1024; ++i) big += "[s" + std::to_string(i) + "]\r\nk=v\r\n";
+    folder.Write("Settings.ini", big);
+    big = std::string();
+    const std::string seen = test::InChildProcess([&] {
+        test::LimitAddressSpaceGrowth(24u * 1024 * 1024);
+        const SettingsRead read = store.Read();
+        const WriteResult written = store.WriteSetting("FORM", "Loop", "no");
+        return std::to_string(static_cast<int>(read.status)) + " " + read.reason + " | " + (written ? "written" : "refused");
+    });
+    EXPECT_EQ(seen, std::to_string(static_cast<int>(SettingsRead::Status::TooLarge)) +
+                        " there is not enough memory to read it | refused");
+}
+
+// Lines that nothing can read (junk, the same section again and again) cost
+// next to nothing beyond their text: a file of many short lines is read
+// within a few times its size.
+TEST_F(SettingsStoreTest, AFileOfManyShortLinesIsReadInLittleMoreMemoryThanItsSize) {
+    constexpr size_t kSize = 24u * 1024 * 1024;
+    struct Case {
+        const char* first;
+        const char* repeated;
+        SettingsRead::Status status;
+    };
+    const Case cases[] = {
+        {"", "ab\n", SettingsRead::Status::NoSettings},
+        {"", "[]\n", SettingsRead::Status::NoSettings},
+        {"[X]\n", "x=1\n", SettingsRead::Status::Read},  // one key, then the same key again and again
+    };
+    for (const Case& c : cases) {
+        std::string text = c.first;
+        text.reserve(kSize + 8);
+        while (text.size() < kSize) text += c.repeated;
+        folder.Write("Settings.ini", text);
+        text = std::string();
+        const std::string seen = test::InChildProcess([&] {
+            test::LimitAddressSpaceGrowth(4 * kSize);
+            const SettingsRead read = store.Read();
+            return std::to_string(static_cast<int>(read.status)) + " " + read.reason;
+        });
+        EXPECT_EQ(seen, std::to_string(static_cast<int>(c.status)) + " ") << c.repeated;
+    }
+}
+
+TEST_F(SettingsStoreTest, AnUnchangedFileIsParsedOnceAndAChangedOneAgain) {
+    folder.Write("Settings.ini", "[FORM]\r\nLoop=yes\r\n");
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(store.ReadSetting("FORM", "Loop"), "yes");
+    EXPECT_EQ(store.ParseCount(), 1u);
+    ASSERT_TRUE(store.WriteSetting("FORM", "Action", "1"));  // what it wrote serves the next read
+    EXPECT_EQ(store.ReadSetting("FORM", "Action"), "1");
+    EXPECT_EQ(store.ParseCount(), 1u);
+    folder.Write("Settings.ini", "[FORM]\r\nLoop=no\r\n");  // another hand, same size, same moment
+    EXPECT_EQ(store.ReadSetting("FORM", "Loop"), "no");
+    EXPECT_EQ(store.ParseCount(), 2u);
+}
+
+TEST_F(SettingsStoreTest, ABatchLeavesOutAValueTheFileCannotHoldAndWritesTheRest) {
+    WriteResult result = store.Update([](ProfileFile& file) {
+        file.SetOrSkip("X", "0", "10", "step 1, X");
+        file.SetOrSkip("TextType", "0", "two\nlines", "step 1, text to type");
+    });
+    EXPECT_TRUE(result);
+    EXPECT_EQ(result.skipped, std::vector<std::string>{"step 1, text to type"});
+    EXPECT_EQ(folder.Read("Settings.ini"), "[X]\r\n0=10\r\n");
+    // The next batch does not report it again.
+    EXPECT_TRUE(store.WriteSetting("X", "1", "20").skipped.empty());
 }
 
 }  // namespace

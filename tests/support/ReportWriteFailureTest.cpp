@@ -22,6 +22,17 @@ TEST(ReportWriteFailure, AFailedWriteShowsOneBoxNamingTheFileAndTheReason) {
     EXPECT_NE(failed.Message().find("Settings.ini"), std::string::npos);
 }
 
+TEST(ReportWriteFailure, ValuesLeftOutOfAWriteAreNamedEachOnItsOwnLine) {
+    ScriptedDialogs dialogs;
+    WriteResult written = WriteResult::Success("/data/Settings.ini");
+    written.skipped = {"step 3, text to type", "step 12, loop count"};
+    ReportWriteFailure(dialogs, written);
+    const std::vector<std::string> expected = {
+        "message \"" + AppCaption() + "\" Ok Exclamation: These values could not be stored in /data/Settings.ini "
+        "and were left out:\r\nstep 3, text to type\r\nstep 12, loop count -> Ok (unscripted)"};
+    EXPECT_EQ(dialogs.Log(), expected);
+}
+
 TEST(ReportWriteFailure, AWriteThatWorkedShowsNothing) {
     ScriptedDialogs dialogs;
     ReportWriteFailure(dialogs, WriteResult::Success("/data/Settings.ini"));
