@@ -3,10 +3,11 @@
 BUILD ?= build
 BENCH_BUILD ?= build-bench
 FUZZ_BUILD ?= build-fuzz
+SANITIZE_BUILD ?= build-sanitize
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 120
 
-.PHONY: all deps build run test test-wine bench fuzz clean
+.PHONY: all deps build run test test-wine test-sanitize bench fuzz clean
 
 all: build
 
@@ -22,8 +23,16 @@ build: deps $(BUILD)/CMakeCache.txt
 run: build
 	@scripts/run-tapwell $(BUILD)/tapwell
 
-test: build test-wine
+test: build test-wine test-sanitize
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The core's tests (virtual time, fakes), tapcheck's and the parsers' corpora
+# again under AddressSanitizer and UndefinedBehaviorSanitizer.
+test-sanitize: deps
+	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DTAPWELL_SANITIZE=ON -DTAPWELL_GUI=OFF \
+	  -DTAPWELL_BENCH=OFF -DTAPWELL_WERROR=ON
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	cd $(SANITIZE_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # The Windows build (mingw-w64, CMakePresets.json) and its tests under wine.
 test-wine: deps
@@ -43,4 +52,4 @@ fuzz: deps
 	@scripts/run-fuzzers $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 clean:
-	rm -rf $(BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(SANITIZE_BUILD)

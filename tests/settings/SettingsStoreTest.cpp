@@ -149,6 +149,9 @@ TEST_F(SettingsStoreTest, AFileThatCannotBeReadIsToldAsSuch) {
 
 // With little memory left, reading a large file ends in a status, not in std::bad_alloc.
 TEST_F(SettingsStoreTest, RunningOutOfMemoryWhileReadingIsTooLargeNotACrash) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's own allocator runs out first; the plain build runs this";
+#endif
     std::string big;
     for (int i = 0; big.size() < 48u * 1024 * 1024; ++i) big += "[s" + std::to_string(i) + "]\r\nk=v\r\n";
     folder.Write("Settings.ini", big);
