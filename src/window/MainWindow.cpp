@@ -193,7 +193,7 @@ void MainWindow::BuildPosPanel() {
         field->setGeometry(32, y, 35, 19);
         field->setReadOnly(true);
         field->SetTypingLimit(kMaxPositionChars);
-        field->setFont(art::SansFont(12, true));
+        field->SetDesignFont(art::SansFont(12, true));
         return field;
     };
     m_liveX = makeLive("Text1", 16);
