@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPainter>
 #include <QTimer>
 #include <QToolTip>
@@ -309,3 +310,14 @@ void StepTableView::mouseMoveEvent(QMouseEvent* event) {
 
 }  // namespace tapwell
 
+namespace tapwell {
+
+void StepTableView::wheelEvent(QWheelEvent* event) {
+    if (m_callbacks.wheel) {
+        m_callbacks.wheel(event);
+    } else {
+        event->ignore();
+    }
+}
+
+}  // namespace tapwell
