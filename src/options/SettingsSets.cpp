@@ -156,7 +156,7 @@ SaveSetOutcome SettingsSets::SaveSettingsSet(const SettingsSetValues& values) {
     return SaveSetOutcome::Saved;
 }
 
-LoadSetOutcome SettingsSets::LoadSettingsSet(std::string_view fileName) {
+LoadSetOutcome SettingsSets::LoadSettingsSet(std::string_view fileName, const std::function<void()>& closeDialog) {
     std::optional<std::string> problem =
         EndsWithCfg(fileName) ? SettingsSetNameProblem(fileName.substr(0, fileName.size() - kExtension.size()))
                               : std::optional<std::string>("it is not a settings set (\"*.cfg\")");
@@ -183,6 +183,7 @@ LoadSetOutcome SettingsSets::LoadSettingsSet(std::string_view fileName) {
         Tell(copied.Message() + ". The settings were not changed.", MessageIcon::Exclamation);
         return LoadSetOutcome::Failed;
     }
+    if (closeDialog) closeDialog();
     m_dialogs.MessageBox(AppCaption() + std::string(kTerminating), kAppTitle, MessageButtons::Ok, MessageIcon::None);
     return LoadSetOutcome::Loaded;
 }

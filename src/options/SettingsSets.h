@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -68,8 +69,10 @@ public:
     SaveSetOutcome SaveSettingsSet(const SettingsSetValues& values);
 
     // Asks first, then copies the set `fileName` (as listed, "<name>.cfg")
-    // over Settings.ini and says the program ends now.
-    LoadSetOutcome LoadSettingsSet(std::string_view fileName);
+    // over Settings.ini and says the program ends now. `closeDialog` runs
+    // once the set is in place, before that farewell, so the load dialog is
+    // gone when the message shows.
+    LoadSetOutcome LoadSettingsSet(std::string_view fileName, const std::function<void()>& closeDialog = {});
 
     std::vector<std::string> List() const { return ListSettingsSets(m_dataFolder); }
     std::filesystem::path SetPath(std::string_view fileName) const;

@@ -2,17 +2,13 @@
 
 #include <algorithm>
 
+#include "common/HostName.h"
+
 namespace tapwell {
 namespace {
 
 bool IsAsciiAlnum(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
-
-bool IsLabel(std::string_view label) {
-    if (label.empty() || label.size() > 63) return false;
-    if (label.front() == '-' || label.back() == '-') return false;
-    return std::all_of(label.begin(), label.end(), [](char c) { return IsAsciiAlnum(c) || c == '-'; });
 }
 
 void Take(const ProfileFile& file, std::string_view key, bool (*valid)(std::string_view), std::string& value) {
@@ -22,21 +18,7 @@ void Take(const ProfileFile& file, std::string_view key, bool (*valid)(std::stri
 
 }  // namespace
 
-bool MakerSettings::IsHostName(std::string_view text) {
-    if (const size_t colon = text.find(':'); colon != std::string_view::npos) {
-        const std::string_view port = text.substr(colon + 1);
-        if (port.empty() || port.size() > 5) return false;
-        if (!std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
-        text = text.substr(0, colon);
-    }
-    if (text.empty() || text.size() > 253) return false;
-    while (true) {
-        const size_t dot = text.find('.');
-        if (!IsLabel(text.substr(0, dot))) return false;
-        if (dot == std::string_view::npos) return true;
-        text.remove_prefix(dot + 1);
-    }
-}
+bool MakerSettings::IsHostName(std::string_view text) { return tapwell::IsHostName(text); }
 
 bool MakerSettings::IsMailAddress(std::string_view text) {
     const size_t at = text.find('@');

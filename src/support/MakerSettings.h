@@ -34,7 +34,7 @@ struct MakerSettings {
     static MakerSettings Read(const SettingsStore& store);
 
     // The checks a stored value must pass to replace its default.
-    // A host name of letters, digits, "-" and dots, with an optional ":port".
+    // A host name with an optional ":port", by the rule tapcheck shares (common/HostName.h).
     static bool IsHostName(std::string_view text);
     // A plain address "name@host": no blanks, and nothing ("?", "&", "%") that
     // would add headers or a body to the mail link.

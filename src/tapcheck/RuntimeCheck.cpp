@@ -1,29 +1,59 @@
 #include "tapcheck/RuntimeCheck.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "common/HostName.h"
 
 namespace tapwell {
 namespace {
 
-bool IsHostCharacter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.';
+// Opens the runtime for counting only when it is a regular file (after
+// links): a pipe would block the open, a device would never end, and a
+// folder has no bytes to count. Anything else is as good as missing.
+std::FILE* OpenRegularFile(const char* path) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(std::filesystem::status(path, error)) || error) return nullptr;
+    std::FILE* file = std::fopen(path, "rb");
+    if (file == nullptr) return nullptr;
+    // The name may have been pointed elsewhere between the look and the open.
+    struct stat opened {};
+    if (fstat(fileno(file), &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        std::fclose(file);
+        return nullptr;
+    }
+    return file;
 }
 
-bool IsPlainHost(std::string_view host) {
-    if (host.empty() || host.size() > 253) return false;
-    const auto colon = host.find(':');
-    const std::string_view name = host.substr(0, colon);
-    if (name.empty() || name.front() == '.' || name.front() == '-') return false;
-    for (char c : name) {
-        if (!IsHostCharacter(c)) return false;
+// The length of the well-formed UTF-8 character that `text` starts with, 0
+// when it starts with none (overlong forms and surrogates included).
+std::size_t Utf8Length(std::string_view text) {
+    const auto at = [&text](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char lead = at(0);
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xbf;  // the range of the second byte
+    if (lead >= 0xc2 && lead <= 0xdf) {
+        length = 2;
+    } else if (lead >= 0xe0 && lead <= 0xef) {
+        length = 3;
+        if (lead == 0xe0) low = 0xa0;
+        if (lead == 0xed) high = 0x9f;
+    } else if (lead >= 0xf0 && lead <= 0xf4) {
+        length = 4;
+        if (lead == 0xf0) low = 0x90;
+        if (lead == 0xf4) high = 0x8f;
+    } else {
+        return 0;
     }
-    if (colon == std::string_view::npos) return true;
-    const std::string_view port = host.substr(colon + 1);
-    if (port.empty() || port.size() > 5) return false;
-    for (char c : port) {
-        if (c < '0' || c > '9') return false;
+    if (text.size() < length || at(1) < low || at(1) > high) return 0;
+    for (std::size_t k = 2; k < length; ++k) {
+        if (at(k) < 0x80 || at(k) > 0xbf) return 0;
     }
-    return true;
+    return length;
 }
 
 // Joins directory and file name in the fixed buffer; false when they do not fit.
@@ -40,8 +70,44 @@ bool JoinRuntimePath(const std::string& directory, char (&path)[kPathBufferSize]
 
 }  // namespace
 
+std::string EscapeForTerminal(std::string_view text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string shown;
+    shown.reserve(text.size());
+    const auto escape = [&shown](unsigned char byte) {
+        shown += "\\x";
+        shown += kHex[byte >> 4];
+        shown += kHex[byte & 0xf];
+    };
+    for (std::size_t i = 0; i < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x80) {
+            // C0 controls and DEL would act on the terminal; the rest prints as is.
+            if (byte < 0x20 || byte == 0x7f) {
+                escape(byte);
+            } else {
+                shown += text[i];
+            }
+            ++i;
+            continue;
+        }
+        // A well-formed UTF-8 character prints as is, except the C1 controls
+        // (U+0080 to U+009F, the 8-bit CSI among them); any other byte is escaped.
+        const std::size_t length = Utf8Length(text.substr(i));
+        const bool c1 = length == 2 && byte == 0xc2 && static_cast<unsigned char>(text[i + 1]) < 0xa0;
+        if (length == 0 || c1) {
+            for (std::size_t k = 0; k < std::max<std::size_t>(length, 1); ++k) escape(static_cast<unsigned char>(text[i + k]));
+            i += std::max<std::size_t>(length, 1);
+        } else {
+            shown.append(text.substr(i, length));
+            i += length;
+        }
+    }
+    return shown;
+}
+
 std::string DownloadHost(const char* fromEnvironment) {
-    if (fromEnvironment != nullptr && IsPlainHost(fromEnvironment)) return fromEnvironment;
+    if (fromEnvironment != nullptr && IsHostName(fromEnvironment)) return fromEnvironment;
     return std::string(kDefaultDownloadHost);
 }
 
@@ -67,10 +133,10 @@ int RunCheck(CheckerSystem& system, std::FILE* out, const std::string& downloadA
     std::fputs("\nThis program will check for the right file size of \nDynamic Link Library (MSVBVM60.DLL)\n", out);
 
     const std::string directory = system.SystemDirectory();
-    std::fprintf(out, "\nSystem directory %s\n", directory.c_str());
+    std::fprintf(out, "\nSystem directory %s\n", EscapeForTerminal(directory).c_str());
 
     char path[kPathBufferSize];
-    std::FILE* runtime = JoinRuntimePath(directory, path) ? std::fopen(path, "rb") : nullptr;
+    std::FILE* runtime = JoinRuntimePath(directory, path) ? OpenRegularFile(path) : nullptr;
     if (runtime == nullptr) {
         std::fputs("\nFile (MSVBVM60.DLL): Not Found\n", out);
         return OfferDownload(system, out, downloadAddress);
@@ -79,9 +145,12 @@ int RunCheck(CheckerSystem& system, std::FILE* out, const std::string& downloadA
     std::fputs("\nPlease Wait...\n", out);
     std::fflush(out);
 
-    // One byte per call through the buffered stream; the count wraps as a 32-bit number does.
-    std::uint32_t count = 0;
-    while (std::fgetc(runtime) != EOF) ++count;
+    // Counted in 64 bits: a 32-bit count would take a file 4 GiB too long for
+    // the right one. Read in blocks through the buffered stream; the count is
+    // the same as byte by byte, and a large file does not take minutes.
+    std::uint64_t count = 0;
+    static char block[1 << 16];
+    for (std::size_t got; (got = std::fread(block, 1, sizeof block, runtime)) > 0;) count += got;
     std::fclose(runtime);
 
     if (count == kRuntimeSize) {
@@ -89,7 +158,7 @@ int RunCheck(CheckerSystem& system, std::FILE* out, const std::string& downloadA
         std::fflush(out);
         return system.StartTapwell();
     }
-    std::fprintf(out, "\nThe size of MSVBVM60.DLL is %lu bytes: Incorrect\n", static_cast<unsigned long>(count));
+    std::fprintf(out, "\nThe size of MSVBVM60.DLL is %llu bytes: Incorrect\n", static_cast<unsigned long long>(count));
     return OfferDownload(system, out, downloadAddress);
 }
 

@@ -26,11 +26,16 @@ inline constexpr const char* kDownloadHostVariable = "TAPCHECK_DOWNLOAD_HOST";
 inline constexpr const char* kQuestionTitle = "tapcheck";
 inline constexpr const char* kQuestionText = "Would you like to download the Visual Basic SP5 Runtime Files?";
 
-// The host name set in the environment when it is a plain host name (letters,
-// digits, "-" and "." with an optional ":port"); otherwise the default.
+// The host name set in the environment when it is a host name by the rule
+// Tapwell's own settings use (common/HostName.h); otherwise the default.
 std::string DownloadHost(const char* fromEnvironment);
 // "http://" + host + the package's path.
 std::string DownloadAddress(std::string_view host);
+
+// Text as it may go to a terminal: control characters (C0, DEL, C1) and bytes
+// that are no well-formed UTF-8 become "\xNN", so a path cannot send the
+// terminal commands; everything else is left as it is.
+std::string EscapeForTerminal(std::string_view text);
 
 // The whole check: writes its texts to `out`, counts the runtime file's bytes,
 // starts Tapwell when the size is right and offers the download otherwise.

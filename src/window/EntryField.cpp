@@ -1,11 +1,13 @@
 #include "window/EntryField.h"
 
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPalette>
 #include <algorithm>
 
 #include "common/ColourWords.h"
 #include "window/Art.h"
+#include "window/FitFont.h"
 
 namespace tapwell {
 
@@ -17,16 +19,51 @@ QColor ToQColor(int c) {
     return QColor(RedOf(c), GreenOf(c), BlueOf(c));
 }
 
-EntryField::EntryField(QWidget* parent, const QString& name) : QLineEdit(parent) {
+EntryField::EntryField(QWidget* parent, const QString& name)
+    : QLineEdit(parent), m_border(0x7a, 0x85, 0x94), m_disabledBorder(0x4f, 0x58, 0x66) {
     setObjectName(name);
     setMouseTracking(true);
     setFrame(false);
     setAttribute(Qt::WA_MacShowFocusRect, false);
     setCursor(Qt::IBeamCursor);
-    setFont(art::SansFont(11));
-    setTextMargins(0, 0, 0, 0);
+    // The edit box keeps 2 pixels between its contents and the text on each
+    // side; in a field 18 or 25 pixels wide half of that goes back to the text.
+    // The border is drawn over the contents' edge (paintEvent), not beside it.
+    setTextMargins(-1, 0, -1, 0);
     SetColours(kNavy, kYellow);
+    SetDesignFont(art::SansFont(11));
     connect(this, &QLineEdit::textEdited, this, [this] { FitLimit(); });
+    connect(this, &QLineEdit::textChanged, this, [this] { FitFont(); });
+}
+
+void EntryField::SetDesignFont(const QFont& font) {
+    m_designFont = font;
+    FitFont();
+}
+
+int EntryField::TextRoom() const {
+    // The contents (the whole field) less the edit box's margins and the
+    // text margins, less one pixel for the caret.
+    constexpr int kEditMargins = 2 * 2;
+    const QMargins margins = textMargins();
+    return width() - margins.left() - margins.right() - kEditMargins - 1;
+}
+
+void EntryField::FitFont() {
+    const QFont fitted = FontThatFits(m_designFont, text(), TextRoom(), this, kSmallestPixels);
+    if (fitted != font()) setFont(fitted);
+}
+
+void EntryField::resizeEvent(QResizeEvent* event) {
+    QLineEdit::resizeEvent(event);
+    FitFont();
+}
+
+void EntryField::paintEvent(QPaintEvent* event) {
+    QLineEdit::paintEvent(event);
+    QPainter p(this);
+    p.setPen(isEnabled() ? m_border : m_disabledBorder);
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 void EntryField::SetTypingLimit(int limit) {
@@ -60,9 +97,9 @@ void EntryField::SetColours(int background, int text) {
     // Disabled: the text half-way to the background, so a greyed panel reads as greyed.
     const QColor faded((fore.red() + back.red()) / 2, (fore.green() + back.green()) / 2,
                        (fore.blue() + back.blue()) / 2);
-    setStyleSheet(QString("QLineEdit { background-color: %1; color: %2; border: 1px solid #7a8594;"
+    setStyleSheet(QString("QLineEdit { background-color: %1; color: %2; border: none;"
                           " selection-background-color: %2; selection-color: %1; padding: 0px; }"
-                          " QLineEdit:disabled { color: %3; border-color: #4f5866; }")
+                          " QLineEdit:disabled { color: %3; }")
                       .arg(back.name(), fore.name(), faded.name()));
 }
 

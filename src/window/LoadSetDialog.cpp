@@ -32,7 +32,8 @@ LoadSetDialog::LoadSetDialog(QWidget* parent, Tapwell& app, std::function<void()
 void LoadSetDialog::Load() {
     QListWidgetItem* item = m_list->currentItem();
     if (!item) return;
-    LoadSetOutcome outcome = m_app.Sets().LoadSettingsSet(item->text().toStdString());
+    // The dialog goes before the program says it ends, not after.
+    LoadSetOutcome outcome = m_app.Sets().LoadSettingsSet(item->text().toStdString(), [this] { hide(); });
     if (outcome == LoadSetOutcome::Declined) return;  // the dialog stays open
     if (EndsProgram(outcome)) {
         close();

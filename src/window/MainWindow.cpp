@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QWindow>
 #include <cmath>
 #include <memory>
@@ -89,7 +90,8 @@ MainWindow::MainWindow(Tapwell& app, QWidget* parent) : QWidget(parent), m_app(a
                                 TableCallbacks{[this](const QString& t) { SetHint(t); }, [this] { BeginDrag(); },
                                                [this] { ShowMainMenu(); },
                                                [this] { PopUp(m_noteMenu, QCursor::pos()); },
-                                               [this] { RefreshCounterItem(); }});
+                                               [this] { RefreshCounterItem(); },
+                                               [this](QWheelEvent* event) { ScrollByWheel(event); }});
     BuildPosPanel();
     m_single = new SingleClickPanel(
         this, app,
@@ -145,6 +147,8 @@ void MainWindow::BuildTitleBar() {
     m_hint->setFont(art::SansFont(10));
     m_hint->setCursor(art::WindowCursor());
     m_hint->setTextMargins(1, 0, 0, 0);
+    // Only a line to read: no Copy / Select All menu of its own.
+    m_hint->setContextMenuPolicy(Qt::NoContextMenu);
     QPalette pal = m_hint->palette();
     pal.setColor(QPalette::Base, ToQColor(kDarkGrey));
     pal.setColor(QPalette::Text, ToQColor(kGreen));
@@ -193,7 +197,7 @@ void MainWindow::BuildPosPanel() {
         field->setGeometry(32, y, 35, 19);
         field->setReadOnly(true);
         field->SetTypingLimit(kMaxPositionChars);
-        field->setFont(art::SansFont(12, true));
+        field->SetDesignFont(art::SansFont(12, true));
         return field;
     };
     m_liveX = makeLive("Text1", 16);
@@ -359,6 +363,19 @@ void MainWindow::ApplyColours() {
     m_table->Refresh();
 }
 
+void MainWindow::ScrollByWheel(QWheelEvent* event) {
+    // The scroll bar turns the wheel into whole rows, as over the bar itself.
+    if (!m_scroll->isVisible()) {
+        event->ignore();
+        return;
+    }
+    const QPointF at = m_scroll->rect().center();
+    QWheelEvent forwarded(at, m_scroll->mapToGlobal(at), event->pixelDelta(), event->angleDelta(), event->buttons(),
+                          event->modifiers(), event->phase(), event->inverted(), event->source());
+    QApplication::sendEvent(m_scroll, &forwarded);
+    event->setAccepted(forwarded.isAccepted());
+}
+
 void MainWindow::ShowMainMenu() { PopUp(m_menu, QCursor::pos()); }
 
 void MainWindow::RefreshCounterItem() {
@@ -492,16 +509,24 @@ void MainWindow::StopReleased() {
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     const bool hint = watched == m_hint, pos = watched == m_posPanel;
     if (!hint && !pos) return QWidget::eventFilter(watched, event);
-    if (event->type() == QEvent::MouseMove) {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        if (pos) SetHint("");
-        if (mouse->buttons() & Qt::LeftButton) BeginDrag();
-    } else if (event->type() == QEvent::MouseButtonPress) {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        if (hint) RefreshCounterItem();
-        if (mouse->button() == Qt::RightButton) ShowMainMenu();
+    switch (event->type()) {
+        case QEvent::MouseMove: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (pos) SetHint("");
+            if (mouse->buttons() & Qt::LeftButton) BeginDrag();
+            return false;
+        }
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: {
+            // The POS panel opens the main menu itself, without refreshing the
+            // counter item; the hint line opens nothing and selects nothing. The
+            // press stops here either way: the window behind would act on it again.
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (pos && mouse->button() == Qt::RightButton) ShowMainMenu();
+            return true;
+        }
+        default: return false;
     }
-    return false;
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

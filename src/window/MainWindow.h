@@ -78,6 +78,7 @@ private:
     void RefreshMode();
     void RefreshCounterItem();
     void ShowMainMenu();
+    void ScrollByWheel(QWheelEvent* event);
     void BeginDrag();
     void RunThen(void (Tapwell::*run)());
     void ShowLoadSetDialog();

@@ -8,6 +8,7 @@
 #include "app/Tapwell.h"
 #include "common/ColourWords.h"
 #include "window/Art.h"
+#include "window/FitFont.h"
 
 namespace tapwell {
 namespace {
@@ -23,6 +24,8 @@ constexpr JobPlace kPlaces[] = {
     {JobField::Clicks, "Text7", 120, 28, 18, 0},
 };
 
+constexpr int kSmallestCaptionPixels = 8;
+
 }  // namespace
 
 SingleClickPanel::SingleClickPanel(QWidget* parent, Tapwell& app, SingleClickCallbacks callbacks)
@@ -32,11 +35,15 @@ SingleClickPanel::SingleClickPanel(QWidget* parent, Tapwell& app, SingleClickCal
     struct Caption {
         const char* text;
         int x, y, index;
+        int fieldX;  // where the field to its right begins
     };
-    for (Caption c : {Caption{"X=", 16, 19, 2}, Caption{"Y=", 16, 43, 3}, Caption{"Mins", 64, 19, 4},
-                      Caption{"Secs", 62, 43, 5}}) {
+    for (Caption c : {Caption{"X=", 16, 19, 2, 32}, Caption{"Y=", 16, 43, 3, 32}, Caption{"Mins", 64, 19, 4, 88},
+                      Caption{"Secs", 62, 43, 5, 88}}) {
         auto* label = new QLabel(c.text, this);
         label->setObjectName(QString("Label1(%1)").arg(c.index));
+        // A caption ends a pixel before its field: narrower or smaller if the
+        // font is too wide for the design's places ("Mins" in most fonts).
+        label->setFont(FontThatFits(font(), c.text, c.fieldX - 1 - c.x, label, kSmallestCaptionPixels));
         label->adjustSize();
         label->move(c.x, c.y - 2);
         label->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -2,15 +2,18 @@
 
 #include <QEvent>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPainter>
 #include <QTimer>
 #include <QToolTip>
+#include <algorithm>
 #include <cmath>
 
 #include "app/StepEditor.h"
 #include "app/Tapwell.h"
 #include "common/ColourWords.h"
 #include "window/Art.h"
+#include "window/FitFont.h"
 #include "window/PanelFrame.h"
 
 namespace tapwell {
@@ -28,6 +31,28 @@ constexpr FieldPlace kFields[] = {
     {StepField::Clicks, "Text12", 160, 18, 0}, {StepField::Loops, "Text16", 208, 18, 0},
 };
 constexpr double kRowTop = 40;
+
+// The step number's place: from the panel's edge to just before the minutes
+// field. A short number stands where the design has it, 4 pixels in; a long
+// one moves left and, if it must, takes a narrower and then a smaller font,
+// so that "32768." still reads whole. Where it reaches over the column rule
+// it hides the rule behind it rather than being crossed by it.
+constexpr int kNumberLeft = 1, kNumberWidth = 30, kNumberIndent = 4, kNumberColumnRight = 23;
+constexpr int kSmallestNumberPixels = 7;
+
+void PlaceNumber(QLabel* number, const QString& text, int top) {
+    const QFont design = art::SansFont(11, true);
+    // A pixel to spare at the right, for the last digit's edge.
+    const int room = kNumberWidth - 1;
+    const QFont font = FontThatFits(design, text, room, number, kSmallestNumberPixels);
+    const int width = TextWidth(font, text, number);
+    const int indent = std::clamp(room - width, 0, kNumberIndent);
+    if (number->font() != font) number->setFont(font);
+    number->setIndent(indent);
+    number->setText(text);
+    number->setGeometry(kNumberLeft, top, kNumberWidth, 19);
+    number->setAutoFillBackground(kNumberLeft + indent + width > kNumberColumnRight);
+}
 
 QString Indexed(const char* name, int row) { return QString("%1(%2)").arg(name).arg(row); }
 
@@ -60,6 +85,7 @@ void StepTableView::BuildPool(int size) {
         RowWidgets w;
         w.number = new QLabel(this);
         w.number->setFont(art::SansFont(11, true));
+        w.number->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         w.number->setMouseTracking(true);
         const size_t slot = m_pool.size();
         w.number->setProperty("slot", static_cast<int>(slot));
@@ -187,8 +213,7 @@ void StepTableView::Bind(RowWidgets& w, int row) {
     Step& step = state.table.Row(row);
     const int y = static_cast<int>(std::lround(Offset() + kRowTop + row * kRowPitch));
     w.number->setObjectName(Indexed("Label8", row));
-    w.number->setText(row == 0 ? "1. " : QString("%1.").arg(row + 1));
-    w.number->setGeometry(5, y + 3, 22, 19);
+    PlaceNumber(w.number, row == 0 ? "1. " : QString("%1.").arg(row + 1), y + 3);
     QPalette pal = w.number->palette();
     ColourWord colour = row < static_cast<int>(state.numberColours.size())
                             ? state.numberColours[static_cast<size_t>(row)]
@@ -281,6 +306,18 @@ void StepTableView::mousePressEvent(QMouseEvent* event) {
 void StepTableView::mouseMoveEvent(QMouseEvent* event) {
     m_callbacks.setHint("");
     if ((event->buttons() & Qt::LeftButton) && m_callbacks.beginDrag) m_callbacks.beginDrag();
+}
+
+}  // namespace tapwell
+
+namespace tapwell {
+
+void StepTableView::wheelEvent(QWheelEvent* event) {
+    if (m_callbacks.wheel) {
+        m_callbacks.wheel(event);
+    } else {
+        event->ignore();
+    }
 }
 
 }  // namespace tapwell

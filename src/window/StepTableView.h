@@ -21,6 +21,8 @@ struct TableCallbacks {
     std::function<void()> showMainMenu;
     std::function<void()> showNoteMenu;
     std::function<void()> refreshCounterItem;
+    // A turn of the mouse wheel over the rows, for the scroll bar to take.
+    std::function<void(QWheelEvent*)> wheel;
 };
 
 // The Multi-Click panel: the step table as a view of the application's rows.
@@ -48,6 +50,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    // The rows' fields, numbers and squares leave the wheel to the table.
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     struct RowWidgets {

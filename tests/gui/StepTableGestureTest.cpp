@@ -7,6 +7,7 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
 #include <cmath>
 #include <optional>
 
@@ -487,6 +488,56 @@ TEST_F(StepTableGestureTest, ScrollingMovesTheTableInWholeRowsAndBindsTheRowsInS
         QTest::keyClick(bar, Qt::Key_Home);
         EXPECT_EQ(state.layout.scrollValue, 0);
         EXPECT_EQ(FieldWidget(0, StepField::X)->y(), 40);
+    }
+}
+
+// The wheel scrolls the table wherever the pointer is over its rows (fields,
+// numbers, squares, the panel between them), by whole rows as over the bar.
+TEST_F(StepTableGestureTest, TheWheelOverTheRowsScrollsLikeOverTheScrollBar) {
+    const auto wheelAt = [this](QWidget* widget, QPoint at, int notches) {
+        // Delivered as the window system does: to the widget under the pointer.
+        const QPoint inWindow = widget->mapTo(&mainWindow, at);
+        QWidget* target = mainWindow.childAt(inWindow);
+        ASSERT_NE(target, nullptr);
+        const QPointF local = target->mapFrom(&mainWindow, QPointF(inWindow));
+        QWheelEvent event(local, target->mapToGlobal(local), QPoint(), QPoint(0, -120 * notches), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        // From the window system, so passed on to the parents while unhandled
+        // (sendEvent would mark it as the program's own, which stays put).
+        QSpontaneKeyEvent::setSpontaneous(&event);
+        QApplication::instance()->notify(target, &event);
+        QApplication::processEvents();
+    };
+    DistinctRows(40);
+    auto* bar = Named<QScrollBar>("VScroll1");
+    wheelAt(bar, QPoint(4, 20), 1);
+    const int notch = bar->value();
+    ASSERT_GT(notch, 0);
+    struct Case {
+        const char* name;
+        std::function<QWidget*()> widget;
+        QPoint at;
+    };
+    const Case cases[] = {
+        {"an X field", [this] { return FieldWidget(2, StepField::X); }, QPoint(5, 5)},
+        {"a seconds field", [this] { return FieldWidget(3, StepField::Seconds); }, QPoint(5, 5)},
+        {"a step number", [this] { return Number(2); }, QPoint(6, 8)},
+        {"a button square", [this] { return Picture("Picture1", 2); }, QPoint(4, 4)},
+        {"a text-to-type box", [this] { return Picture("Text14", 2); }, QPoint(4, 4)},
+        {"between two rows", [this] { return FieldWidget(2, StepField::X); }, QPoint(5, 22)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app.Editor().Scroll(0);
+        ShowState();
+        ASSERT_EQ(bar->value(), 0);
+        QWidget* widget = c.widget();
+        ASSERT_NE(widget, nullptr);
+        wheelAt(widget, c.at, 1);
+        EXPECT_EQ(bar->value(), notch);
+        EXPECT_EQ(state.layout.scrollValue, -notch);
+        wheelAt(FieldWidget(notch + 1, StepField::Y), QPoint(5, 5), -1);  // and back up
+        EXPECT_EQ(bar->value(), 0);
     }
 }
 

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "helpers/HostNameCases.h"
 #include "helpers/TempFolder.h"
 
 namespace tapwell {
@@ -125,15 +127,71 @@ INSTANTIATE_TEST_SUITE_P(
                       WrongSize{"MissingNo", std::nullopt, false}, WrongSize{"MissingYes", std::nullopt, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A folder in the runtime's place opens but gives no bytes: an incorrect size of 0.
-TEST_F(RuntimeCheckTest, AFolderInTheRuntimesPlaceCountsNoBytes) {
+// Only a regular file counts as found: a folder of that name is missing.
+// (Pipes and devices, which hang a reader, are tried on the program itself.)
+TEST_F(RuntimeCheckTest, AFolderInTheRuntimesPlaceIsMissing) {
     system.directory = folder.Path().string();
     std::filesystem::create_directories(folder.Path() / "MSVBVM60.DLL");
-    EXPECT_EQ(Run(), kStart + DirectoryLine(system.directory) + kFound + IncorrectLine(0) + kDeclined);
+    EXPECT_EQ(Run(), kStart + DirectoryLine(system.directory) + kNotFound + kDeclined);
     EXPECT_EQ(status, 1);
     EXPECT_EQ(system.starts, 0);
 }
 
+TEST_F(RuntimeCheckTest, ALinkIsFollowedToARegularFile) {
+    system.directory = folder.Path().string();
+    PlaceRuntime(folder.Path() / "real", kRuntimeSize);
+    std::filesystem::create_symlink(folder.Path() / "real" / "MSVBVM60.DLL", folder.Path() / "MSVBVM60.DLL");
+    EXPECT_EQ(Run(), kStart + DirectoryLine(system.directory) + kFound + CorrectLine());
+    EXPECT_EQ(system.starts, 1);
+}
+
+// 4 GiB more than the right size must not pass for it: the count has 64 bits.
+// The file is sparse, so it takes no room on the disk.
+TEST_F(RuntimeCheckTest, AFileFourGibibytesTooLongIsIncorrect) {
+    system.directory = folder.Path().string();
+    const std::uint64_t size = (std::uint64_t{1} << 32) + kRuntimeSize;
+    std::ofstream(folder.Path() / "MSVBVM60.DLL", std::ios::binary).close();
+    std::filesystem::resize_file(folder.Path() / "MSVBVM60.DLL", size);
+    EXPECT_EQ(Run(), kStart + DirectoryLine(system.directory) + kFound +
+                         "\nThe size of MSVBVM60.DLL is 4296355840 bytes: Incorrect\n" + kDeclined);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(system.starts, 0);
+}
+
+// A system directory with control characters in its name reaches the terminal
+// escaped, so it cannot clear the screen or retitle the window.
+TEST_F(RuntimeCheckTest, ControlCharactersOfTheDirectoryArePrintedEscaped) {
+    system.directory = (folder.Path() / "sys\x1b]0;owned\x07\x1b[2J").string();
+    const std::string text = Run();
+    const std::string shown = folder.Path().string() + "/sys\\x1b]0;owned\\x07\\x1b[2J";
+    EXPECT_EQ(text.substr(0, kStart.size() + DirectoryLine(shown).size()), kStart + DirectoryLine(shown));
+    EXPECT_EQ(text.find('\x1b'), std::string::npos);
+    EXPECT_EQ(text.find('\x07'), std::string::npos);
+}
+
+TEST(EscapeForTerminalTest, EscapesControlsAndBrokenBytesAndKeepsTheRest) {
+    struct Case {
+        std::string given, shown;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"/usr/lib", "/usr/lib"},
+             {"C:\\WINDOWS\\system32", "C:\\WINDOWS\\system32"},
+             {"/opt/runtime dir", "/opt/runtime dir"},
+             {"a\tb\nc\rd", "a\\x09b\\x0ac\\x0dd"},
+             {std::string("a\0b", 3), "a\\x00b"},
+             {"\x1b[31mred", "\\x1b[31mred"},
+             {"del\x7f", "del\\x7f"},
+             {"/home/j\xc3\xbcrgen/\xe2\x82\xac/\xf0\x9f\x99\x82", "/home/j\xc3\xbcrgen/\xe2\x82\xac/\xf0\x9f\x99\x82"},
+             {"csi\xc2\x9b" "2J", "csi\\xc2\\x9b" "2J"},
+             {"nbsp\xc2\xa0", "nbsp\xc2\xa0"},
+             {"latin1 \x9b\xe9", "latin1 \\x9b\\xe9"},
+             {"cut \xe2\x82", "cut \\xe2\\x82"},
+             {"overlong \xc0\xaf", "overlong \\xc0\\xaf"},
+             {"surrogate \xed\xa0\x80", "surrogate \\xed\\xa0\\x80"},
+         }) {
+        EXPECT_EQ(EscapeForTerminal(c.given), c.shown) << c.given;
+    }
+}
 // The directory and "/MSVBVM60.DLL" share a 128-byte buffer with the final zero:
 // 114 characters of directory fit, 115 no longer do, however long the directory.
 TEST_F(RuntimeCheckTest, ADirectoryTooLongForTheBufferIsReportedAsNotFound) {
@@ -168,7 +226,7 @@ TEST_F(RuntimeCheckTest, AnEmptySystemDirectoryLooksAtTheRootAndFindsNothing) {
     EXPECT_EQ(status, 1);
 }
 
-TEST(DownloadHostTest, TakesAPlainHostFromTheEnvironmentAndOtherwiseTheDefault) {
+TEST(DownloadHostTest, TakesAHostNameFromTheEnvironmentAndOtherwiseTheDefault) {
     struct Case {
         const char* given;
         std::string expected;
@@ -195,6 +253,15 @@ TEST(DownloadHostTest, TakesAPlainHostFromTheEnvironmentAndOtherwiseTheDefault) 
         EXPECT_EQ(DownloadHost(c.given), c.expected) << (c.given ? c.given : "(null)");
     }
     EXPECT_EQ(DownloadHost(std::string(254, 'a').c_str()), fallback);
+}
+
+// The same rule as Tapwell's own maker settings (tests/common/HostNameTest).
+TEST(DownloadHostTest, TakesAHostByTheSharedRule) {
+    const std::string fallback(kDefaultDownloadHost);
+    for (const test::HostNameCase& c : test::HostNameCases()) {
+        if (c.text.empty()) continue;  // no host set: the default, either way
+        EXPECT_EQ(DownloadHost(c.text.c_str()), c.accepted ? c.text : fallback) << '"' << c.text << '"';
+    }
 }
 
 TEST(DownloadHostTest, TheAddressIsTheHostWithThePackagesPath) {

@@ -2,11 +2,15 @@
 // environment and no terminal, so the download question is answered No.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +24,7 @@ namespace {
 struct Outcome {
     int status = -1;
     std::string out;
+    bool hung = false;
 };
 
 Outcome RunTapcheck(const std::filesystem::path& folder, const std::vector<std::string>& extraEnvironment) {
@@ -57,9 +62,21 @@ Outcome RunTapcheck(const std::filesystem::path& folder, const std::vector<std::
     ::close(pipeEnds[1]);
 
     Outcome outcome;
+    // A checker that hangs is stopped after a while and reported as hung.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     char buffer[4096];
-    ssize_t got;
-    while ((got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0) outcome.out.append(buffer, static_cast<size_t>(got));
+    while (true) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        pollfd readable{pipeEnds[0], POLLIN, 0};
+        if (left.count() <= 0 || ::poll(&readable, 1, static_cast<int>(left.count())) <= 0) {
+            if (spawned == 0) ::kill(child, SIGKILL);
+            outcome.hung = true;
+            break;
+        }
+        const ssize_t got = ::read(pipeEnds[0], buffer, sizeof buffer);
+        if (got <= 0) break;
+        outcome.out.append(buffer, static_cast<size_t>(got));
+    }
     ::close(pipeEnds[0]);
     if (spawned != 0) return outcome;
     int status = 0;
@@ -106,6 +123,34 @@ TEST(TapcheckProgramTest, AWrongOrMissingRuntimeIsDeclinedWithoutATerminal) {
                              : "\nFile (MSVBVM60.DLL): Found\n\nPlease Wait...\n\nThe size of MSVBVM60.DLL is " +
                                    std::to_string(size) + " bytes: Incorrect\n";
         EXPECT_EQ(outcome.out, expected + kDeclined);
+        EXPECT_EQ(outcome.status, 1);
+    }
+}
+
+// Only a regular file is the runtime: whatever else carries its name is
+// missing, and the checker neither blocks opening it nor reads it forever.
+TEST(TapcheckProgramTest, WhatIsNoRegularFileIsMissingAndNeverHangsTheCheck) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> place;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"pipe", [](const std::filesystem::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0644), 0); }},
+             {"link to /dev/zero", [](const std::filesystem::path& at) { std::filesystem::create_symlink("/dev/zero", at); }},
+             {"folder", [](const std::filesystem::path& at) { std::filesystem::create_directory(at); }},
+             {"link to a folder", [](const std::filesystem::path& at) {
+                  std::filesystem::create_directory(at.parent_path() / "elsewhere");
+                  std::filesystem::create_directory_symlink(at.parent_path() / "elsewhere", at);
+              }},
+             {"dangling link", [](const std::filesystem::path& at) { std::filesystem::create_symlink("nowhere", at); }},
+         }) {
+        SCOPED_TRACE(c.name);
+        test::TempFolder folder;
+        c.place(folder / "MSVBVM60.DLL");
+        const Outcome outcome = RunTapcheck(folder.Path(), {"TAPCHECK_SYSTEM_DIR=" + folder.Path().string()});
+        EXPECT_FALSE(outcome.hung);
+        EXPECT_EQ(outcome.out, kHead + "\nSystem directory " + folder.Path().string() +
+                                   "\n\nFile (MSVBVM60.DLL): Not Found\n" + kDeclined);
         EXPECT_EQ(outcome.status, 1);
     }
 }
