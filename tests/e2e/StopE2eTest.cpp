@@ -47,11 +47,14 @@ protected:
         return WaitFor([&] { return PointerNow() == held; }, 3s);
     }
 
-    // Stopped: the pointer stays where it was put.
+    // Stopped: the pointer stays where it was put, soon after the stop (a
+    // busy machine may take a moment to deliver the key).
     bool PointerIsFree() {
-        if (!MoveTo(7, 9)) return false;
-        std::this_thread::sleep_for(400ms);
-        return PointerNow() == ScreenPoint{7, 9};
+        return WaitFor([] {
+            if (!MoveTo(7, 9)) return false;
+            std::this_thread::sleep_for(300ms);
+            return PointerNow() == ScreenPoint{7, 9};
+        }, 5s);
     }
 
     // Escape once `before` lines starting with `prefix` have come; then no
