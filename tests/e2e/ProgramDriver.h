@@ -115,7 +115,11 @@ inline bool ClickStart(const WindowPlace& window, int steps) {
 }
 
 // The close image of the title bar, as a user closes the program.
-inline bool ClickClose(const WindowPlace& window) { return ClickAt(window.x + 6 + 222 + 8, window.y - 4 + 10 + 7); }
+inline ScreenPoint ClosePoint(const WindowPlace& window) { return {window.x + 6 + 222 + 8, window.y - 4 + 10 + 7}; }
+inline bool ClickClose(const WindowPlace& window) {
+    const ScreenPoint at = ClosePoint(window);
+    return ClickAt(at.x, at.y);
+}
 
 inline bool IsButtonLine(const std::string& line) { return line.rfind("Button", 0) == 0; }
 

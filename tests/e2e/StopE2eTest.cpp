@@ -74,7 +74,12 @@ protected:
     ProfileFile CloseAndRead() {
         const std::string before = m_home.Read("Settings.ini");
         EXPECT_TRUE(ClickClose(m_window));
-        EXPECT_TRUE(WaitFor([&] { return m_home.Read("Settings.ini") != before; }, 10s)) << "nothing was written";
+        // Waiting for an exit that will not come would hang the test.
+        if (!WaitFor([&] { return m_home.Read("Settings.ini") != before; }, 10s)) {
+            ADD_FAILURE() << "nothing was written";
+            m_program.reset();
+            return ProfileFile();
+        }
         EXPECT_EQ(m_program->Wait(), 0);
         return ProfileFile::FromBytes(m_home.Read("Settings.ini"));
     }
@@ -102,13 +107,17 @@ TEST_F(StopE2eTest, EscapeEndsAStepThatRepeatsForEverWithNothingToDo) {
 }
 
 TEST_F(StopE2eTest, ClosingDuringARunThatNeverWaitsStopsItAndSaves) {
-    ASSERT_NO_FATAL_FAILURE(StartProgram(std::string("[StepCount]\r\n#=2\r\n[Clicks]\r\nTotal#=3\r\n"
-                                                     "[X]\r\n0=640\r\n1=10\r\n[Y]\r\n0=480\r\n1=10\r\n"
-                                                     "[MIN]\r\n0=0\r\n1=0\r\n[SEC]\r\n0=0\r\n1=0\r\n"
-                                                     "[#]\r\n0=0\r\n1=0\r\n[L]\r\n0=250000\r\n1=0\r\n") +
+    // The run holds the pointer on the close image itself, so the click that
+    // closes cannot be pulled away from it between the move and the press.
+    const ScreenPoint close = ClosePoint({"", kWindowLeft, kWindowTop});
+    const std::string x = std::to_string(close.x), y = std::to_string(close.y);
+    ASSERT_NO_FATAL_FAILURE(StartProgram("[StepCount]\r\n#=1\r\n[Clicks]\r\nTotal#=3\r\n[X]\r\n0=" + x +
+                                         "\r\n[Y]\r\n0=" + y +
+                                         "\r\n[MIN]\r\n0=0\r\n[SEC]\r\n0=0\r\n[#]\r\n0=0\r\n"
+                                         "[L]\r\n0=250000\r\n" +
                                          kForm));
-    ASSERT_TRUE(ClickStart(m_window, 2));
-    ASSERT_TRUE(PointerIsHeldAt({640, 480}));
+    ASSERT_TRUE(ClickStart(m_window, 1));
+    ASSERT_TRUE(PointerIsHeldAt(close));
     const ProfileFile written = CloseAndRead();
     EXPECT_EQ(written.Read("L", "0"), "250000");
     EXPECT_EQ(written.Read("Clicks", "Total#"), "3");
