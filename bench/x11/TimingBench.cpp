@@ -147,7 +147,7 @@ public:
         // Every window timer ticks: the three that always run, click
         // detection, the digit hot keys and the mouse saver's 10 ms watch.
         EngineTimers& timers = m_app.Timers();
-        timers.scrSaver->SetInterval(kSaverWatchInterval);
+        timers.saverWatch->SetInterval(kSaverWatchInterval);
         SetWindowTimers(true);
         m_app.State().options.startMin = false;
         // As the program does: Escape acts as soon as its event arrives.
@@ -163,8 +163,8 @@ public:
     // The window's timers on or off; off gives the loop's own figures.
     void SetWindowTimers(bool on) {
         EngineTimers& timers = m_app.Timers();
-        for (IntervalTimer* timer : {timers.timer1.get(), timers.timer2.get(), timers.timer3.get(),
-                                     timers.timer4.get(), timers.timer5.get(), timers.scrSaver.get()}) {
+        for (IntervalTimer* timer : {timers.liveReadout.get(), timers.clickDetection.get(), timers.f12AndPause.get(),
+                                     timers.digitKeys.get(), timers.escapeKey.get(), timers.saverWatch.get()}) {
             timer->SetEnabled(on);
         }
     }

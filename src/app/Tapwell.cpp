@@ -49,6 +49,7 @@ Tapwell::Tapwell(TapwellServices services, std::filesystem::path dataFolder)
           [this] { m_windowHost.RestoreNormal(); })) {
     SetProgramFolder(m_programFolder);
     m_state.osName = GetWindowsVersion(services.system);
+    m_state.waitableTimers = m_state.osName != kWindows95Name;
     CreateTimers();
 }
 
@@ -69,16 +70,16 @@ void Tapwell::CreateTimers() {
         timer->SetEnabled(enabled);
         return timer;
     };
-    m_timers.timer1 = make(kLiveInterval, true, [this] { m_capture.LiveTick(); });
-    m_timers.timer2 = make(kClickDetectionInterval, false, [this] { m_capture.ClickDetectionTick(); });
-    m_timers.timer3 = make(kF12Interval, true, [this] {
+    m_timers.liveReadout = make(kLiveInterval, true, [this] { m_capture.LiveTick(); });
+    m_timers.clickDetection = make(kClickDetectionInterval, false, [this] { m_capture.ClickDetectionTick(); });
+    m_timers.f12AndPause = make(kF12Interval, true, [this] {
         m_capture.F12Tick();
         m_control.PausePoll();
     });
-    m_timers.timer4 = make(kDigitInterval, false, [this] { m_capture.DigitTick(); });
-    m_timers.timer5 = make(kEscapeInterval, true, [this] { m_control.EscapePoll(); });
-    m_timers.timer6 = make(kSaverCountdownInterval, false, [this] { m_saver.CountdownTick(); });
-    m_timers.scrSaver = make(Milliseconds(0), false, [this] { m_saver.WatchTick(); });
+    m_timers.digitKeys = make(kDigitInterval, false, [this] { m_capture.DigitTick(); });
+    m_timers.escapeKey = make(kEscapeInterval, true, [this] { m_control.EscapePoll(); });
+    m_timers.saverCountdown = make(kSaverCountdownInterval, false, [this] { m_saver.CountdownTick(); });
+    m_timers.saverWatch = make(Milliseconds(0), false, [this] { m_saver.WatchTick(); });
 }
 
 void Tapwell::SetTableLoop(bool on) {

@@ -67,8 +67,8 @@ public:
     void SetHelpFile(std::filesystem::path file) { m_helpFile = std::move(file); }
 
     // The invisible buttons: multi-click run, single-click run.
-    void Command2_Click() { m_multiRun.Command2_Click(); }
-    void Command3_Click() { m_singleRun.Command3_Click(); }
+    void Command2_Click() { m_multiRun.Perform(); }
+    void Command3_Click() { m_singleRun.Perform(); }
     void StopRun() { m_control.StopRun(); }
     // Input has arrived: Escape acts now rather than at its next poll.
     void InputArrived() { m_control.EscapePoll(); }

@@ -80,6 +80,9 @@ struct EngineState {
     std::string liveX;  // the POS read-out, as the live display last wrote it
     std::string liveY;
     std::string osName;
+    // The system can wake a wait with a timer; without it (Windows 95) a wait
+    // polls out its whole time.
+    bool waitableTimers = true;
     bool runActive = false;  // a run is in progress; a second START is refused
 
     // The window and the editors.

@@ -6,15 +6,15 @@
 
 namespace tapwell {
 
-// The main window's interval timers.
+// The main window's interval timers, by what each one polls or counts.
 struct EngineTimers {
-    std::unique_ptr<IntervalTimer> timer1;    // 50 ms, always on: live pointer read-out
-    std::unique_ptr<IntervalTimer> timer2;    // 50 ms, while click detection is on
-    std::unique_ptr<IntervalTimer> timer3;    // 100 ms, always on: F12 capture, then F6 pause
-    std::unique_ptr<IntervalTimer> timer4;    // 10 ms, while hot keys are on: digit keys
-    std::unique_ptr<IntervalTimer> timer5;    // 100 ms, always on: Escape
-    std::unique_ptr<IntervalTimer> timer6;    // 100 ms, while a mouse-saver countdown runs
-    std::unique_ptr<IntervalTimer> scrSaver;  // 10 ms during a multi-click run with the mouse saver on
+    std::unique_ptr<IntervalTimer> liveReadout;     // 50 ms, always on: the POS read-out
+    std::unique_ptr<IntervalTimer> clickDetection;  // 50 ms, while click detection is on
+    std::unique_ptr<IntervalTimer> f12AndPause;     // 100 ms, always on: F12 capture, then F6 pause
+    std::unique_ptr<IntervalTimer> digitKeys;       // 10 ms, while hot keys are on
+    std::unique_ptr<IntervalTimer> escapeKey;       // 100 ms, always on
+    std::unique_ptr<IntervalTimer> saverCountdown;  // 100 ms, while a mouse-saver countdown runs
+    std::unique_ptr<IntervalTimer> saverWatch;      // 10 ms during a multi-click run with the mouse saver on
 };
 
 inline constexpr Milliseconds kLiveInterval{50};

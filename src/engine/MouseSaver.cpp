@@ -31,7 +31,7 @@ MouseSaver::MouseSaver(EngineState& state, EngineServices& services, EngineTimer
 
 std::string MouseSaver::Caption(int delay) { return "MouseSaver: " + std::to_string(delay); }
 
-bool MouseSaver::Counting() const { return m_timers.timer6->Enabled(); }
+bool MouseSaver::Counting() const { return m_timers.saverCountdown->Enabled(); }
 
 void MouseSaver::MenuClick() {
     if (m_state.options.mouseSaver) {
@@ -65,15 +65,15 @@ void MouseSaver::WatchTick() {
         if (s.lastY == 0) s.lastY = y;
         // Only a move on both axes counts: a run's own straight moves never do.
         if (y != s.lastY && x != s.lastX) {
-            m_timers.timer6->SetEnabled(true);
+            m_timers.saverCountdown->SetEnabled(true);
             s.ticks = s.delay * 10;
         }
         s.lastX = x;
         s.lastY = y;
     }
     if (m_state.stopRequested) {
-        m_timers.scrSaver->SetEnabled(false);
-        m_timers.timer6->SetEnabled(false);
+        m_timers.saverWatch->SetEnabled(false);
+        m_timers.saverCountdown->SetEnabled(false);
     }
 }
 
@@ -86,7 +86,7 @@ void MouseSaver::CountdownTick() {
     m_state.saver.ticks = ticks - 1;
     // A stored delay of 0 or less would never count down to "00": it releases at once.
     if (m_state.hint.text == "Delay: 00" || ticks <= 0) {
-        m_timers.timer6->SetEnabled(false);
+        m_timers.saverCountdown->SetEnabled(false);
         m_state.saver.released = true;
         m_state.hint.text.clear();
         m_services.window.StateChanged(StateChange::Hint);

@@ -43,7 +43,7 @@ MultiClickRun::MultiClickRun(EngineState& state, EngineServices& services, Engin
       m_control(control),
       m_saver(saver) {}
 
-void MultiClickRun::Command2_Click() {
+void MultiClickRun::Perform() {
     ActiveRun active(m_state);
     if (!active.Entered()) return;  // runs never nest
     m_refusedTexts.clear();
@@ -82,14 +82,14 @@ void MultiClickRun::Command2_Click() {
 void MultiClickRun::Start() {
     if (m_state.options.startMin) m_services.window.Minimise();
     if (m_state.options.mouseSaver) {
-        m_timers.scrSaver->SetInterval(kSaverWatchInterval);
-        m_timers.scrSaver->SetEnabled(true);
+        m_timers.saverWatch->SetInterval(kSaverWatchInterval);
+        m_timers.saverWatch->SetEnabled(true);
         m_state.saver.ticks = m_state.saver.delay;
         m_state.saver.lastX = 0;
         m_state.saver.lastY = 0;
     } else {
-        m_timers.scrSaver->SetEnabled(false);
-        m_timers.scrSaver->SetInterval(Milliseconds(0));
+        m_timers.saverWatch->SetEnabled(false);
+        m_timers.saverWatch->SetInterval(Milliseconds(0));
     }
     m_state.stopRequested = false;
     m_services.ReportIfFailed(SaveStepTable(m_services.settings, m_state.table));
@@ -183,12 +183,12 @@ bool MultiClickRun::Act(int row) {
     m_state.saver.lastX = 0;
     m_state.saver.lastY = 0;
     if (m_state.options.smoothPointer) {
-        m_timers.scrSaver->SetEnabled(false);
+        m_timers.saverWatch->SetEnabled(false);
         Attempt([&] {
             Step* s = m_state.RowOrNull(row);
             if (s) GlideTo(input, loop, ToInt16(s->x), ToInt16(s->y));
         });
-        m_timers.scrSaver->SetEnabled(true);
+        m_timers.saverWatch->SetEnabled(true);
     }
     Attempt([&] {
         Step* s = m_state.RowOrNull(row);

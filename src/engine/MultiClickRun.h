@@ -26,8 +26,8 @@ public:
     MultiClickRun(EngineState& state, EngineServices& services, EngineTimers& timers, RunSupport& support,
                   RunControl& control, MouseSaver& saver);
 
-    // The START of the control bar. Returns when the run is over.
-    void Command2_Click();
+    // The whole run, from START of the control bar (or AutoStart) to its end.
+    void Perform();
 
 private:
     void Start();

@@ -72,7 +72,7 @@ void PositionCapture::ClickDetectionTick() {
         } else {
             // The last row is filled: detection is over. Its release is not
             // seen, so the capture row stays on the last row.
-            m_timers.timer2->SetEnabled(false);
+            m_timers.clickDetection->SetEnabled(false);
             m_state.options.clickDetection = false;
             m_services.window.StateChanged(StateChange::Options);
         }
@@ -96,14 +96,14 @@ void PositionCapture::DigitTick() {
 
 void PositionCapture::ClickDetectionMenuClick() {
     if (m_state.options.clickDetection) {
-        m_timers.timer2->SetEnabled(false);
+        m_timers.clickDetection->SetEnabled(false);
         m_state.options.clickDetection = false;
     } else {
         m_state.captureRow = 0;
         // The click that chose this menu item is not a position to capture:
         // forget that the button was pressed before detection began.
         m_services.input.GetAsyncKeyState(kVkLButton);
-        m_timers.timer2->SetEnabled(true);
+        m_timers.clickDetection->SetEnabled(true);
         m_services.window.FocusStepField(0, StepField::X);
         m_state.PaintNumber(0, kRed);
         m_state.options.clickDetection = true;
@@ -114,7 +114,7 @@ void PositionCapture::ClickDetectionMenuClick() {
 
 void PositionCapture::HotKeysMenuClick() {
     m_state.options.hotKeys = !m_state.options.hotKeys;
-    m_timers.timer4->SetEnabled(m_state.options.hotKeys);
+    m_timers.digitKeys->SetEnabled(m_state.options.hotKeys);
     m_services.window.StateChanged(StateChange::Options);
 }
 

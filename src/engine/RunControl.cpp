@@ -17,13 +17,13 @@ void RunControl::StopRun() {
 
 void RunControl::DoStopRun() {
     m_state.PaintIdleNumbers();
-    m_timers.scrSaver->SetEnabled(false);
-    m_timers.timer6->SetEnabled(false);
+    m_timers.saverWatch->SetEnabled(false);
+    m_timers.saverCountdown->SetEnabled(false);
     // The single-click LOOP goes off; its own handler would stop once more,
     // which changes nothing further.
     m_state.single.loop = false;
     m_state.stopRequested = true;
-    m_timers.timer2->SetEnabled(false);
+    m_timers.clickDetection->SetEnabled(false);
     m_state.options.clickDetection = false;
     m_services.window.StateChanged(StateChange::StepColours);
     m_services.window.StateChanged(StateChange::Switches);

@@ -1,7 +1,6 @@
 #include "engine/RunSupport.h"
 
 #include "common/NumberText.h"
-#include "support/WindowsVersion.h"
 
 namespace tapwell {
 
@@ -13,9 +12,9 @@ RunSupport::RunSupport(EngineState& state, EngineServices& services, EngineTimer
              state.hint,
              [this] { m_services.window.StateChanged(StateChange::Hint); },
              [this] { return m_state.options.showCount; },
-             [this] { return m_timers.timer6->Enabled(); },
+             [this] { return m_timers.saverCountdown->Enabled(); },
              [this] { return m_state.stopRequested; },
-             [this] { return m_state.osName == kWindows95Name; }} {}
+             [this] { return !m_state.waitableTimers; }} {}
 
 bool RunSupport::Wait(double seconds) {
     WaitInterval(seconds, m_view);

@@ -12,7 +12,7 @@ SingleClickRun::SingleClickRun(EngineState& state, EngineServices& services, Run
                                RunControl& control)
     : m_state(state), m_services(services), m_support(support), m_control(control) {}
 
-void SingleClickRun::Command3_Click() {
+void SingleClickRun::Perform() {
     ActiveRun active(m_state);
     if (!active.Entered()) return;  // runs never nest
     try {

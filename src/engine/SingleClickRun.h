@@ -14,9 +14,9 @@ class SingleClickRun {
 public:
     SingleClickRun(EngineState& state, EngineServices& services, RunSupport& support, RunControl& control);
 
-    // The START of the Single-Click panel. Returns when the run is over. A
+    // The whole run, from START of the Single-Click panel to its end. A
     // failure ends it and goes to the error step as "StartButton".
-    void Command3_Click();
+    void Perform();
 
     static constexpr const char* kMissingFields = "Please select X and Y coordinates";
 

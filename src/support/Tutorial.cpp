@@ -38,7 +38,7 @@ void Tutorial::Form_Load() {
     }
 }
 
-Tutorial::After Tutorial::Command1_Click() {
+Tutorial::After Tutorial::Next() {
     if (m_counter > kLastParagraph) return After::CloseWindow;
     const size_t n = static_cast<size_t>(m_counter);
     m_text = kParagraphs[n];
@@ -55,7 +55,7 @@ Tutorial::After Tutorial::Command1_Click() {
     return After::FocusMainWindow;
 }
 
-void Tutorial::Command2_Click() {
+void Tutorial::Close() {
     m_state.tutorialMarks.fill(false);
     m_window.StateChanged(StateChange::Marks);
 }

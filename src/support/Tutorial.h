@@ -44,9 +44,9 @@ public:
     // so that the next start greets no more.
     void Form_Load();
     // "Next->".
-    After Command1_Click();
+    After Next();
     // "Close": no field stays red.
-    void Command2_Click();
+    void Close();
 
     int Counter() const { return m_counter; }
     std::string_view Text() const { return m_text; }

@@ -76,12 +76,12 @@ AboutBox::AboutBox(QWidget* parent, Tapwell& app) : QWidget(parent, Qt::Dialog),
     auto* updates = new QPushButton("Updates", this);
     updates->setObjectName("Command3");
     updates->setGeometry(88, 180, 81, 29);
-    connect(updates, &QPushButton::clicked, this, [this] { Command3_Click(); });
+    connect(updates, &QPushButton::clicked, this, [this] { UpdatesPressed(); });
     auto* ok = new QPushButton("OK", this);
     ok->setObjectName("Command1");
     ok->setGeometry(248, 180, 73, 29);
     ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    connect(ok, &QPushButton::clicked, this, [this] { OkPressed(); });
 
     ApplyTheme(this, ReadTheme(app.Settings()));
 }
@@ -124,9 +124,9 @@ void AboutBox::FitLink(QLabel* link) {
     link->resize(std::max(link->width(), std::min(link->sizeHint().width(), room)), link->height());
 }
 
-void AboutBox::Command1_Click() { close(); }
+void AboutBox::OkPressed() { close(); }
 
-void AboutBox::Command3_Click() { MakeHelp(m_app).AboutUpdates(); }
+void AboutBox::UpdatesPressed() { MakeHelp(m_app).AboutUpdates(); }
 
 void AboutBox::Label4_Click() {
     MakeHelp(m_app).OpenWebSiteLink(m_webSite->text().toStdString());

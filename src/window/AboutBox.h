@@ -21,8 +21,8 @@ public:
     QLabel* MailLink() { return m_mail; }
 
     // What the links and buttons do, as a click makes them.
-    void Command1_Click();  // "OK"
-    void Command3_Click();  // "Updates"
+    void OkPressed();       // "OK"
+    void UpdatesPressed();  // "Updates"
     void Label4_Click();    // the web site
     void Label5_Click();    // the mailbox
 

@@ -43,15 +43,15 @@ TutorialWindow::TutorialWindow(QWidget* mainWindow, Tapwell& app)
     m_close = new QPushButton(ToQString(Tutorial::kCloseCaption), this);
     m_close->setObjectName("Command2");
     m_close->setGeometry(4, 120, 65, 25);
-    connect(m_close, &QPushButton::clicked, this, [this] { Command2_Click(); });
+    connect(m_close, &QPushButton::clicked, this, [this] { ClosePressed(); });
     m_help = new QPushButton(ToQString(Tutorial::kHelpCaption), this);
     m_help->setObjectName("Command3");
     m_help->setGeometry(172, 120, 65, 25);
-    connect(m_help, &QPushButton::clicked, this, [this] { Command3_Click(); });
+    connect(m_help, &QPushButton::clicked, this, [this] { HelpPressed(); });
     m_next = new QPushButton(this);
     m_next->setObjectName("Command1");
     m_next->setGeometry(244, 120, 65, 25);
-    connect(m_next, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    connect(m_next, &QPushButton::clicked, this, [this] { NextPressed(); });
 
     ApplyTheme(this, ReadTheme(app.Settings()));
     m_tutorial.Form_Load();
@@ -64,8 +64,8 @@ void TutorialWindow::PlaceBesideMainWindow() {
     move(main.x() + main.width(), main.y());
 }
 
-void TutorialWindow::Command1_Click() {
-    if (m_tutorial.Command1_Click() == Tutorial::After::CloseWindow) {
+void TutorialWindow::NextPressed() {
+    if (m_tutorial.Next() == Tutorial::After::CloseWindow) {
         close();
         return;
     }
@@ -73,12 +73,12 @@ void TutorialWindow::Command1_Click() {
     m_mainWindow->activateWindow();
 }
 
-void TutorialWindow::Command2_Click() {
-    m_tutorial.Command2_Click();
+void TutorialWindow::ClosePressed() {
+    m_tutorial.Close();
     close();
 }
 
-void TutorialWindow::Command3_Click() { MakeHelp(m_app).OpenHelp(HelpAndUpdates::kTutorialWindow); }
+void TutorialWindow::HelpPressed() { MakeHelp(m_app).OpenHelp(HelpAndUpdates::kTutorialWindow); }
 
 void TutorialWindow::Refresh() {
     m_text->setText(ToQString(m_tutorial.Text()));

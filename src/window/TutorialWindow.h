@@ -29,9 +29,9 @@ public:
     // Against the main window's right edge, at its top.
     void PlaceBesideMainWindow();
 
-    void Command1_Click();  // "Next->"
-    void Command2_Click();  // "Close"
-    void Command3_Click();  // "Help"
+    void NextPressed();   // "Next->"
+    void ClosePressed();  // "Close"
+    void HelpPressed();   // "Help"
 
 private:
     void Refresh();

@@ -89,7 +89,7 @@ TEST_F(CaptureTest, ClickDetectionFillsEveryRowThenTurnsItselfOff) {
     loop.RunFor(5s);
     EXPECT_EQ(Positions(), (std::vector<std::string>{"100,101", "200,201", "300,301"}));
     EXPECT_FALSE(state.options.clickDetection);
-    EXPECT_FALSE(app.Timers().timer2->Enabled());
+    EXPECT_FALSE(app.Timers().clickDetection->Enabled());
     EXPECT_EQ(window.calls, (std::vector<std::string>{"focus 0 0", "focus 1 0", "focus 2 0"}));
 }
 

@@ -212,8 +212,8 @@ TEST_F(MouseSaverRunTest, MovingAgainRestartsTheCountdownAndAStopDuringTheHoldEn
     app.Command2_Click();
     EXPECT_EQ(desktop.LeftClicks(), 0);
     EXPECT_EQ(std::count(window.hints.begin(), window.hints.end(), "Delay: 10"), 2);
-    EXPECT_FALSE(app.Timers().timer6->Enabled());
-    EXPECT_FALSE(app.Timers().scrSaver->Enabled());
+    EXPECT_FALSE(app.Timers().saverCountdown->Enabled());
+    EXPECT_FALSE(app.Timers().saverWatch->Enabled());
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ TEST_F(RunControlTest, EscapeWhileIdleResetsTheLookAndNothingElse) {
     EXPECT_EQ(window.Colours(), "WW");
     EXPECT_FALSE(state.single.loop);
     EXPECT_FALSE(state.options.clickDetection);
-    EXPECT_FALSE(app.Timers().timer2->Enabled());
+    EXPECT_FALSE(app.Timers().clickDetection->Enabled());
     EXPECT_TRUE(dialogs.Log().empty());
 }
 
@@ -88,8 +88,30 @@ TEST_F(WaitTest, ANegativeWaitEndsAtOnceShowingItsValueAndZeroShowsNothing) {
     EXPECT_DOUBLE_EQ(Seconds(loop.Elapsed()), 1.0);
 }
 
-TEST_F(WaitTest, OnWindows95TheWaitPollsAndIgnoresAStopUntilItsTimeIsUp) {
-    state.osName = "Microsoft Windows 95";
+// Only Windows 95 lacks waitable timers; every other system waits on one.
+TEST(WaitableTimersTest, OnlyWindows95LacksThem) {
+    const std::pair<OsVersion, bool> cases[] = {
+        {OsVersion{true, 1, 4, 0}, false},  // Windows 95
+        {OsVersion{true, 1, 4, 10}, true},  // Windows 98
+        {OsVersion{true, 2, 10, 0}, true},  // the NT family
+        {OsVersion{}, true},                // unknown, as on Linux
+    };
+    for (const auto& [version, waitable] : cases) {
+        TempFolder folder;
+        VirtualEventLoop loop;
+        FakeDesktop desktop;
+        ScriptedDialogs dialogs{&loop};
+        RecordingShell shell;
+        FakeSystemInfo system(version);
+        FakeAutostart autostart;
+        Tapwell app{TapwellServices{desktop, loop, dialogs, shell, system, autostart}, folder.Path()};
+        EXPECT_EQ(app.State().waitableTimers, waitable) << version.platformId << " " << version.major << "."
+                                                        << version.minor;
+    }
+}
+
+TEST_F(WaitTest, WithoutWaitableTimersTheWaitPollsAndIgnoresAStopUntilItsTimeIsUp) {
+    state.waitableTimers = false;
     RunOneWait("4");
     loop.At(At(1s), [&] { app.StopRun(); });
     app.Command2_Click();

@@ -108,7 +108,7 @@ TEST_F(SingleClickRunTest, AStopDuringTheWaitEndsWithoutMovingThePointer) {
 TEST_F(SingleClickRunTest, NeverStartsTheMouseSaverWatch) {
     state.options.mouseSaver = true;
     SetJob("1", "2", "0", "1", "1");
-    loop.At(At(500ms), [&] { EXPECT_FALSE(app.Timers().scrSaver->Enabled()); });
+    loop.At(At(500ms), [&] { EXPECT_FALSE(app.Timers().saverWatch->Enabled()); });
     app.Command3_Click();
     EXPECT_EQ(desktop.LeftClicks(), 1);
 }

@@ -107,7 +107,7 @@ TEST_F(TutorialTest, FivePressesWalkThroughTheFieldsAndTheSixthCloses) {
     tutorial.Form_Load();
     for (size_t i = 0; i < presses.size(); ++i) {
         SCOPED_TRACE("press " + std::to_string(i + 1));
-        EXPECT_EQ(tutorial.Command1_Click(), Tutorial::After::FocusMainWindow);
+        EXPECT_EQ(tutorial.Next(), Tutorial::After::FocusMainWindow);
         EXPECT_EQ(tutorial.Counter(), static_cast<int>(i + 1));
         EXPECT_EQ(tutorial.Text(), kExpectedParagraphs[i]);
         EXPECT_EQ(MarksWindow::Marked(state), presses[i].marked);
@@ -118,7 +118,7 @@ TEST_F(TutorialTest, FivePressesWalkThroughTheFieldsAndTheSixthCloses) {
     // The window was told each time, after the marks had changed.
     EXPECT_EQ(window.seen, (std::vector<std::string>{"minutes seconds", "X Y", "clicks", "loops", ""}));
 
-    EXPECT_EQ(tutorial.Command1_Click(), Tutorial::After::CloseWindow);
+    EXPECT_EQ(tutorial.Next(), Tutorial::After::CloseWindow);
     EXPECT_EQ(tutorial.Counter(), 5);
     EXPECT_EQ(tutorial.Text(), kExpectedParagraphs[4]);
     EXPECT_EQ(window.seen.size(), 5u);
@@ -126,10 +126,10 @@ TEST_F(TutorialTest, FivePressesWalkThroughTheFieldsAndTheSixthCloses) {
 
 TEST_F(TutorialTest, CloseUnmarksAllSixFields) {
     tutorial.Form_Load();
-    for (int i = 0; i < 4; ++i) tutorial.Command1_Click();
+    for (int i = 0; i < 4; ++i) tutorial.Next();
     ASSERT_EQ(MarksWindow::Marked(state), "loops");
     state.tutorialMarks.fill(true);  // whatever an earlier tutorial left
-    tutorial.Command2_Click();
+    tutorial.Close();
     EXPECT_EQ(MarksWindow::Marked(state), "");
     ASSERT_FALSE(window.seen.empty());
     EXPECT_EQ(window.seen.back(), "");
@@ -137,14 +137,14 @@ TEST_F(TutorialTest, CloseUnmarksAllSixFields) {
 
 TEST_F(TutorialTest, ReloadingStartsAgainAtTheIntroduction) {
     tutorial.Form_Load();
-    for (int i = 0; i < 5; ++i) tutorial.Command1_Click();
+    for (int i = 0; i < 5; ++i) tutorial.Next();
     tutorial.Form_Load();
     EXPECT_EQ(tutorial.Counter(), 0);
     EXPECT_EQ(tutorial.Text(), Tutorial::kIntro);
     EXPECT_EQ(tutorial.NextCaption(), "Next->");
     EXPECT_TRUE(tutorial.CloseVisible());
     EXPECT_FALSE(tutorial.HelpVisible());
-    EXPECT_EQ(tutorial.Command1_Click(), Tutorial::After::FocusMainWindow);
+    EXPECT_EQ(tutorial.Next(), Tutorial::After::FocusMainWindow);
     EXPECT_EQ(MarksWindow::Marked(state), "minutes seconds");
 }
 
