@@ -2,11 +2,14 @@
 
 #include <unistd.h>
 
+#include <QTimer>
 #include <cstdlib>
+#include <memory>
 #include <filesystem>
 
 #include "options/XdgAutostart.h"
 #include "platform/posix/PosixSystemInfo.h"
+#include "platform/qt/InputWatcher.h"
 #include "platform/qt/QtDialogs.h"
 #include "platform/qt/QtEventLoop.h"
 #include "platform/qt/QtShell.h"
@@ -31,6 +34,9 @@ bool IsSet(const char* name) {
 
 PlatformServices CreateServices() {
     PlatformServices services;
+    // Clicks and keys go to X; the windows must be on X too, also in a
+    // Wayland session that offers XWayland.
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "xcb", 1);
     if (!IsSet("DISPLAY")) {
         if (IsSet("WAYLAND_DISPLAY")) {
             services.problem =
@@ -46,6 +52,16 @@ PlatformServices CreateServices() {
     }
     std::unique_ptr<X11InputOps> input = X11InputOps::Open(nullptr, services.problem);
     if (!input) return services;
+    // The connection's socket is readable when input waits; a round trip that
+    // left events queued in the library says so itself.
+    services.watchInput = [x11 = input.get(), watcher = std::shared_ptr<InputWatcher>()](
+                              std::function<void()> arrived) mutable {
+        x11->SetEventsQueuedListener({});
+        watcher.reset();
+        if (!arrived) return;
+        watcher = std::make_shared<InputWatcher>(x11->ConnectionFd(), arrived);
+        x11->SetEventsQueuedListener([arrived, context = watcher.get()] { QTimer::singleShot(0, context, arrived); });
+    };
     services.input = std::move(input);
     services.eventLoop = std::make_unique<QtEventLoop>();
     services.dialogs = std::make_unique<QtDialogs>();

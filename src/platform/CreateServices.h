@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -22,14 +23,18 @@ struct PlatformServices {
     std::unique_ptr<Shell> shell;
     std::unique_ptr<SystemInfo> systemInfo;
     std::unique_ptr<Autostart> autostart;
+    // Starts hearing of key and button input the moment it comes, so a stop
+    // key acts without waiting for the next poll; `arrived` then runs on the
+    // event loop. Given nothing, it stops. Call it while the event loop exists.
+    std::function<void(std::function<void()> arrived)> watchInput;
     // Why the desktop cannot be used, as a sentence for the user; empty when
     // every service above was made. When set, no service is.
     std::string problem;
 };
 
-// The one place that picks the real backends. Call it before the
-// QApplication exists: without a usable X display Qt would abort on its own,
-// without a word the user could act on.
+// The one place that picks the real backends, and the window system Qt is to
+// use with them. Call it before the QApplication exists: without a usable X
+// display Qt would abort on its own, without a word the user could act on.
 PlatformServices CreateServices();
 
 // What decides the data folder, read from this process and its environment.

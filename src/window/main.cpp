@@ -3,7 +3,6 @@
 #include <QLocale>
 #include <QTimer>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
@@ -12,17 +11,12 @@
 #include "common/DataPaths.h"
 #include "common/NumberText.h"
 #include "platform/CreateServices.h"
-#include "platform/qt/InputWatcher.h"
 #include "platform/qt/QtDialogs.h"
-#include "platform/x11/X11InputOps.h"
 #include "window/HelpMenu.h"
 #include "window/MainWindow.h"
 
 int main(int argc, char** argv) {
     using namespace tapwell;
-    // Clicks and keys go to X; the window must be on X too, also in a Wayland
-    // session that offers XWayland.
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "xcb", 1);
     // Before Qt: without a usable display Qt would abort without a word the user can act on.
     PlatformServices services = CreateServices();
     if (!services.problem.empty()) {
@@ -46,21 +40,14 @@ int main(int argc, char** argv) {
     app.SetWindowHost(&window);
     ConnectHelpMenu(window, app);
     if (auto* dialogs = dynamic_cast<QtDialogs*>(services.dialogs.get())) dialogs->SetParent(&window);
-    // Escape stops at once: the input backend's connection is watched, and
-    // the 100 ms poll stays as the fallback.
-    std::unique_ptr<InputWatcher> watcher;
-    if (auto* x11 = dynamic_cast<X11InputOps*>(services.input.get())) {
-        watcher = std::make_unique<InputWatcher>(x11->ConnectionFd(), [&app] { app.InputArrived(); });
-        x11->SetEventsQueuedListener([&window, &app] {
-            QTimer::singleShot(0, &window, [&app] { app.InputArrived(); });
-        });
-    }
+    // Escape stops at once; the 100 ms poll stays as the fallback.
+    if (services.watchInput) services.watchInput([&app] { app.InputArrived(); });
     window.show();
     // Start-up runs once the window is on the screen: its questions and an
     // auto-started run then have a window to belong to.
     QTimer::singleShot(0, &window, [&app] { app.Life().FormLoad(); });
     const int status = application.exec();
-    if (auto* x11 = dynamic_cast<X11InputOps*>(services.input.get())) x11->SetEventsQueuedListener({});
+    if (services.watchInput) services.watchInput({});
     app.SetWindowHost(nullptr);
     return status;
 }

@@ -6,7 +6,10 @@
 #include <optional>
 #include <string>
 
+#include "ChildProcess.h"
 #include "XvfbServer.h"
+#include <QCoreApplication>
+#include <chrono>
 #include "helpers/TempFolder.h"
 #include "platform/CreateServices.h"
 #include "platform/posix/PosixSystemInfo.h"
@@ -101,6 +104,37 @@ TEST(X11CreateServicesTest, AUsableDisplayGivesEveryService) {
     EXPECT_EQ(services.input->GetScreenSize(),
               (ScreenSize{test::XvfbServer::kWidth, test::XvfbServer::kHeight}));
     EXPECT_FALSE(services.systemInfo->QueryVersion().known);
+}
+
+// A key pressed by another program wakes the front-end at once, not at the
+// next poll of the key state.
+TEST(X11CreateServicesTest, InputArrivingIsHeardAtOnce) {
+    test::XvfbServer server;
+    ASSERT_FALSE(server.Name().empty());
+    ScopedEnvironment environment;
+    environment.Set("DISPLAY", server.Name());
+    PlatformServices services = CreateServices();
+    ASSERT_EQ(services.problem, "");
+    ASSERT_TRUE(services.watchInput);
+    int arrived = 0;
+    bool escapeSeen = false;
+    services.watchInput([&] {
+        ++arrived;
+        escapeSeen = escapeSeen || services.input->GetAsyncKeyState(kVkEscape) != 0;
+    });
+    ASSERT_EQ(test::RunProgram({"xdotool", "key", "Escape"}), 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!escapeSeen && std::chrono::steady_clock::now() < deadline) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 100);
+    }
+    EXPECT_TRUE(escapeSeen);
+    EXPECT_GT(arrived, 0);
+
+    services.watchInput({});
+    const int before = arrived;
+    ASSERT_EQ(test::RunProgram({"xdotool", "key", "Escape"}), 0);
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(arrived, before) << "a stopped watch still woke";
 }
 
 TEST(PosixSystemInfoTest, ThisIsNotWindows) {
