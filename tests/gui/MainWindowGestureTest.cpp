@@ -8,7 +8,7 @@
 
 #include "app/StepCount.h"
 #include "app/StepEditor.h"
-#include "helpers/AppFixture.h"
+#include "helpers/MainWindowFixture.h"
 #include "window/EntryField.h"
 #include "window/MainWindow.h"
 #include "window/PictureWidget.h"
@@ -16,30 +16,20 @@
 namespace tapwell::test {
 namespace {
 
-class MainWindowGestureTest : public AppFixture {
+class MainWindowGestureTest : public MainWindowFixture {
 protected:
-    MainWindowGestureTest() : window(app) {
-        app.SetWindowHost(&window);
-        state.options.startMin = false;
-        state.options.mouseSaver = false;
-        window.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
-    }
-    ~MainWindowGestureTest() override { app.SetWindowHost(nullptr); }
 
     void Click(const char* name) {
-        auto* picture = window.findChild<PictureWidget*>(name);
+        auto* picture = mainWindow.findChild<PictureWidget*>(name);
         ASSERT_NE(picture, nullptr) << name;
         QTest::mouseClick(picture, Qt::LeftButton);
         QApplication::processEvents();  // the run starts after the release's event
     }
-
-    MainWindow window;
 };
 
 TEST_F(MainWindowGestureTest, StartRunsTheTableAndStopResetsTheNumbers) {
     SetSteps({{"10", "20", "0", "0", "2", "0"}});
-    window.StateChanged(StateChange::Layout);
+    mainWindow.StateChanged(StateChange::Layout);
     Click("Image5");
     EXPECT_EQ(desktop.Log(), (std::vector<std::string>{"set 10,20", "left 10,20", "left 10,20"}));
     state.numberColours[0] = kGreen;
@@ -48,27 +38,27 @@ TEST_F(MainWindowGestureTest, StartRunsTheTableAndStopResetsTheNumbers) {
 }
 
 TEST_F(MainWindowGestureTest, TheModeSwitchGreysTheTableAndTheControlBar) {
-    window.MenuItem("OneOrMulti")->trigger();
+    mainWindow.MenuItem("OneOrMulti")->trigger();
     EXPECT_TRUE(state.singleMode);
-    EXPECT_EQ(window.MenuItem("OneOrMulti")->text(), "Enable Multi-Click Feature");
-    EXPECT_FALSE(window.Table()->isEnabled());
-    EXPECT_FALSE(window.findChild<PictureWidget*>("Image5")->isEnabled());
-    EXPECT_TRUE(window.SinglePanel()->isEnabled());
-    window.MenuItem("OneOrMulti")->trigger();
-    EXPECT_TRUE(window.Table()->isEnabled());
-    EXPECT_FALSE(window.SinglePanel()->isEnabled());
+    EXPECT_EQ(mainWindow.MenuItem("OneOrMulti")->text(), "Enable Multi-Click Feature");
+    EXPECT_FALSE(mainWindow.Table()->isEnabled());
+    EXPECT_FALSE(mainWindow.findChild<PictureWidget*>("Image5")->isEnabled());
+    EXPECT_TRUE(mainWindow.SinglePanel()->isEnabled());
+    mainWindow.MenuItem("OneOrMulti")->trigger();
+    EXPECT_TRUE(mainWindow.Table()->isEnabled());
+    EXPECT_FALSE(mainWindow.SinglePanel()->isEnabled());
 }
 
 TEST_F(MainWindowGestureTest, ThePicturesOfTheDisabledPanelAreDrawnDimmed) {
     SetSteps({{"8888", "", "", "", "", ""}});
-    window.StateChanged(StateChange::Layout);
+    mainWindow.StateChanged(StateChange::Layout);
     // The mean and the brightest of a widget's pixels as the window shows them.
     struct Brightness {
         int mean = 0, most = 0;
     };
     const auto brightness = [&](QWidget* widget) {
         const QImage image =
-            window.grab(QRect(widget->mapTo(&window, QPoint(0, 0)), widget->size())).toImage();
+            mainWindow.grab(QRect(widget->mapTo(&mainWindow, QPoint(0, 0)), widget->size())).toImage();
         long sum = 0;
         Brightness b;
         for (int y = 0; y < image.height(); ++y) {
@@ -80,12 +70,12 @@ TEST_F(MainWindowGestureTest, ThePicturesOfTheDisabledPanelAreDrawnDimmed) {
         b.mean = static_cast<int>(sum / (image.width() * image.height()));
         return b;
     };
-    auto* multiStart = window.findChild<PictureWidget*>("Image5");
-    auto* singleStart = window.findChild<PictureWidget*>("Image9");
-    EntryField* x = window.Table()->Field(0, StepField::X);
+    auto* multiStart = mainWindow.findChild<PictureWidget*>("Image5");
+    auto* singleStart = mainWindow.findChild<PictureWidget*>("Image9");
+    EntryField* x = mainWindow.Table()->Field(0, StepField::X);
     const Brightness startEnabled = brightness(multiStart), singleDisabled = brightness(singleStart);
     const Brightness textEnabled = brightness(x);
-    window.MenuItem("OneOrMulti")->trigger();
+    mainWindow.MenuItem("OneOrMulti")->trigger();
     EXPECT_LT(brightness(multiStart).mean, startEnabled.mean * 3 / 4);
     EXPECT_GT(brightness(singleStart).mean, singleDisabled.mean * 4 / 3);
     // The step's yellow text fades towards the field's navy.
@@ -95,36 +85,36 @@ TEST_F(MainWindowGestureTest, ThePicturesOfTheDisabledPanelAreDrawnDimmed) {
 TEST_F(MainWindowGestureTest, TheLiveReadOutShowsAPositionOfMoreThanFourCharactersWhole) {
     state.liveX = "-1280";
     state.liveY = "1024";
-    window.StateChanged(StateChange::LivePosition);
-    EXPECT_EQ(window.findChild<EntryField*>("Text1")->text(), "-1280");
-    EXPECT_EQ(window.findChild<EntryField*>("Text1")->cursorPosition(), 0);  // shown from its start
-    EXPECT_EQ(window.findChild<EntryField*>("Text2")->text(), "1024");
+    mainWindow.StateChanged(StateChange::LivePosition);
+    EXPECT_EQ(mainWindow.findChild<EntryField*>("Text1")->text(), "-1280");
+    EXPECT_EQ(mainWindow.findChild<EntryField*>("Text1")->cursorPosition(), 0);  // shown from its start
+    EXPECT_EQ(mainWindow.findChild<EntryField*>("Text2")->text(), "1024");
 }
 
 TEST_F(MainWindowGestureTest, RowWidgetsLeftOverAfterTheTableShrinksAnswerToNoRowName) {
     dialogs.QueueInput(std::string("8"));
     app.Steps().SetSteps_Click();
     QApplication::processEvents();
-    ASSERT_NE(window.findChild<EntryField*>("Text8(7)"), nullptr);
+    ASSERT_NE(mainWindow.findChild<EntryField*>("Text8(7)"), nullptr);
     dialogs.QueueInput(std::string("3"));
     app.Steps().SetSteps_Click();
     QApplication::processEvents();
-    EXPECT_NE(window.findChild<EntryField*>("Text8(2)"), nullptr);
+    EXPECT_NE(mainWindow.findChild<EntryField*>("Text8(2)"), nullptr);
     for (const char* name : {"Text8(3)", "Text8(7)", "Label8(5)", "Picture1(4)", "Text14(6)"}) {
-        EXPECT_EQ(window.findChild<QWidget*>(name), nullptr) << name;
+        EXPECT_EQ(mainWindow.findChild<QWidget*>(name), nullptr) << name;
     }
 }
 
 TEST_F(MainWindowGestureTest, ANonNumericFieldIsRefusedWhenLeft) {
     SetSteps({{"", "", "", "", "", ""}, {"", "", "", "", "", ""}});
-    window.StateChanged(StateChange::Layout);
+    mainWindow.StateChanged(StateChange::Layout);
     dialogs.QueueAnswer(DialogAnswer::Ok);
-    EntryField* x = window.Table()->Field(0, StepField::X);
+    EntryField* x = mainWindow.Table()->Field(0, StepField::X);
     ASSERT_NE(x, nullptr);
     x->setFocus();
     QTest::keyClicks(x, "12a");
     EXPECT_EQ(state.table.Row(0).x, "12a");
-    window.Table()->Field(1, StepField::X)->setFocus();
+    mainWindow.Table()->Field(1, StepField::X)->setFocus();
     QApplication::processEvents();
     EXPECT_EQ(dialogs.Log(), std::vector<std::string>{
                                  "message \"Tapwell\" Ok Critical: Non-numeric character in the field. -> Ok"});
@@ -133,9 +123,9 @@ TEST_F(MainWindowGestureTest, ANonNumericFieldIsRefusedWhenLeft) {
 }
 
 TEST_F(MainWindowGestureTest, FieldsKeepTheirLengthLimits) {
-    EntryField* x = window.Table()->Field(0, StepField::X);
-    EntryField* minutes = window.Table()->Field(0, StepField::Minutes);
-    EntryField* seconds = window.Table()->Field(0, StepField::Seconds);
+    EntryField* x = mainWindow.Table()->Field(0, StepField::X);
+    EntryField* minutes = mainWindow.Table()->Field(0, StepField::Minutes);
+    EntryField* seconds = mainWindow.Table()->Field(0, StepField::Seconds);
     QTest::keyClicks(x, "123456");
     QTest::keyClicks(minutes, "1234");
     QTest::keyClicks(seconds, "123456");
@@ -149,22 +139,22 @@ TEST_F(MainWindowGestureTest, AHugeTableCostsOnlyTheWidgetsOfTheRowsInSight) {
     app.Steps().SetSteps_Click();
     QApplication::processEvents();
     EXPECT_EQ(state.table.RowCount(), 32768);
-    EXPECT_LT(window.findChildren<EntryField*>().size(), 150);
-    EXPECT_EQ(window.height(), static_cast<int>(std::lround(105 + 298.2 + 37 + 4)));
+    EXPECT_LT(mainWindow.findChildren<EntryField*>().size(), 150);
+    EXPECT_EQ(mainWindow.height(), static_cast<int>(std::lround(105 + 298.2 + 37 + 4)));
     // Scrolling to the end binds the last rows.
     app.Editor().Scroll(state.layout.scrollMax);
     QApplication::processEvents();
-    EXPECT_NE(window.Table()->Field(32767, StepField::X), nullptr);
-    EXPECT_EQ(window.Table()->Field(0, StepField::X), nullptr);
+    EXPECT_NE(mainWindow.Table()->Field(32767, StepField::X), nullptr);
+    EXPECT_EQ(mainWindow.Table()->Field(0, StepField::X), nullptr);
 }
 
 TEST_F(MainWindowGestureTest, MinimisingSetsTheCaptionAndRestoringEmptiesIt) {
-    window.showMinimized();
+    mainWindow.showMinimized();
     QApplication::processEvents();
-    EXPECT_EQ(window.windowTitle(), "Tapwell v1.2");
-    window.showNormal();
+    EXPECT_EQ(mainWindow.windowTitle(), "Tapwell v1.2");
+    mainWindow.showNormal();
     QApplication::processEvents();
-    EXPECT_EQ(window.windowTitle(), "");
+    EXPECT_EQ(mainWindow.windowTitle(), "");
 }
 
 }  // namespace

@@ -7,46 +7,41 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "helpers/AppFixture.h"
+#include "helpers/MainWindowFixture.h"
 
 namespace tapwell::test {
 namespace {
 
-class MainWindowTest : public AppFixture {
-protected:
-    MainWindowTest() : window(app) { app.SetWindowHost(&window); }
-    ~MainWindowTest() override { app.SetWindowHost(nullptr); }
-    MainWindow window;
-};
+class MainWindowTest : public MainWindowFixture {};
 
 TEST_F(MainWindowTest, OpensBorderlessAtItsWidthAndCloses) {
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    EXPECT_EQ(window.objectName(), "frmMain");
-    EXPECT_TRUE(window.windowFlags().testFlag(Qt::FramelessWindowHint));
-    EXPECT_EQ(window.width(), 259);
-    EXPECT_TRUE(window.close());
-    EXPECT_FALSE(window.isVisible());
+    mainWindow.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&mainWindow));
+    EXPECT_EQ(mainWindow.objectName(), "frmMain");
+    EXPECT_TRUE(mainWindow.windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_EQ(mainWindow.width(), 259);
+    EXPECT_TRUE(mainWindow.close());
+    EXPECT_FALSE(mainWindow.isVisible());
 }
 
 TEST_F(MainWindowTest, TheMainMenuHasEveryItemInOrder) {
     QStringList items;
-    for (QAction* a : window.MainMenu()->actions()) items << (a->isSeparator() ? "-" : a->text());
+    for (QAction* a : mainWindow.MainMenu()->actions()) items << (a->isSeparator() ? "-" : a->text());
     EXPECT_EQ(items, (QStringList{"Enable Single Click Feature", "-", "Change # of Steps", "-", "Load Settings",
                                   "Save Settings", "-", "Show countdown", "Smooth pointer scroll", "Minimize on START",
                                   "MouseSaver: 60", "-", "Click Detection Enabled", "Enable HotKeys", "Keep Alive!",
                                   "-", "Start with Windows", "AutoStart", "Error Logging", "-", "Change Colors", "-",
                                   "Total Clicks: ", "-", "About"}));
-    EXPECT_TRUE(window.MenuItem("StartMin")->isChecked());
-    EXPECT_TRUE(window.MenuItem("mousesaver")->isChecked());
-    EXPECT_FALSE(window.MenuItem("showcount")->isChecked());
-    EXPECT_TRUE(window.MenuItem("lctc")->isChecked());
+    EXPECT_TRUE(mainWindow.MenuItem("StartMin")->isChecked());
+    EXPECT_TRUE(mainWindow.MenuItem("mousesaver")->isChecked());
+    EXPECT_FALSE(mainWindow.MenuItem("showcount")->isChecked());
+    EXPECT_TRUE(mainWindow.MenuItem("lctc")->isChecked());
 }
 
 TEST_F(MainWindowTest, TheHintLineShowsTheEngineState) {
     state.hint.text = "3.0";
-    window.StateChanged(StateChange::Hint);
-    auto* hint = window.findChild<QLineEdit*>("Text43");
+    mainWindow.StateChanged(StateChange::Hint);
+    auto* hint = mainWindow.findChild<QLineEdit*>("Text43");
     ASSERT_NE(hint, nullptr);
     EXPECT_EQ(hint->text(), "3.0");
     EXPECT_TRUE(hint->isReadOnly());
