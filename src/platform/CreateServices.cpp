@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "options/XdgAutostart.h"
 #include "platform/posix/PosixSystemInfo.h"
+#include "platform/posix/XdgAutostart.h"
 #include "platform/qt/QtDialogs.h"
 #include "platform/qt/QtEventLoop.h"
 #include "platform/qt/QtShell.h"

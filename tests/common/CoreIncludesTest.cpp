@@ -1,5 +1,5 @@
 // The core builds on the standard library alone: no file of it may include a
-// Qt, X11 or Windows header. And its layers stack: a folder includes only its
+// Qt, X11, Windows or POSIX header (those live in platform/). And its layers stack: a folder includes only its
 // own headers and those of the layers below it.
 #include <gtest/gtest.h>
 
@@ -38,8 +38,13 @@ std::string Where(const std::filesystem::path& file, int number, const std::stri
 }
 
 std::vector<std::string> ForbiddenIncludes(const std::filesystem::path& root) {
+    // Qt, X11, the Windows API and the C runtime's Windows parts, and POSIX
+    // headers that are not also standard C.
     static const std::regex kForbidden(
-        R"(^\s*#\s*include\s*[<"](Q[A-Za-z]+|qt|X11/|xcb/|windows\.h|winuser\.h))",
+        R"(^\s*#\s*include\s*[<"](Q[A-Za-z]+|qt|X11/|xcb/|windows\.h|winuser\.h|win[a-z0-9]*\.h|)"
+        R"(shellapi\.h|shlobj\.h|shlwapi\.h|tchar\.h|io\.h|direct\.h|process\.h|share\.h|)"
+        R"(sys/|unistd\.h|fcntl\.h|pwd\.h|grp\.h|dirent\.h|dlfcn\.h|pthread\.h|poll\.h|)"
+        R"(termios\.h|spawn\.h|syslog\.h|netinet/|arpa/|linux/))",
         std::regex::icase);
     std::vector<std::string> found;
     ForEachCoreLine(root, [&](const std::string&, const std::filesystem::path& file, int number,
@@ -107,6 +112,42 @@ TEST(CoreIncludes, TheCheckSeesAForbiddenInclude) {
     std::filesystem::remove_all(root);
     ASSERT_EQ(found.size(), 1u);
     EXPECT_NE(found[0].find("Bad.h:2"), std::string::npos);
+}
+
+TEST(CoreIncludes, TheCheckSeesOperatingSystemHeaders) {
+    struct Case {
+        std::string line;
+        bool forbidden;
+    };
+    const std::vector<Case> cases = {
+        {"#include <unistd.h>", true},          {"#include <io.h>", true},
+        {"#include <windows.h>", true},         {"#include <Windows.h>", true},
+        {"#include <winreg.h>", true},          {"#include <shlobj.h>", true},
+        {"#include <sys/stat.h>", true},        {"#include <sys/types.h>", true},
+        {"#include <fcntl.h>", true},           {"#include <pwd.h>", true},
+        {"#include <dirent.h>", true},          {"#include <dlfcn.h>", true},
+        {"#include <pthread.h>", true},         {"# include <direct.h>", true},
+        {"#include \"unistd.h\"", true},       {"#include <linux/limits.h>", true},
+        {"#include <QString>", true},           {"#include <X11/Xlib.h>", true},
+        // Standard headers and the project's own pass, also ones whose names
+        // start like a forbidden one.
+        {"#include <cstdio>", false},           {"#include <filesystem>", false},
+        {"#include <iostream>", false},         {"#include <system_error>", false},
+        {"#include <ios>", false},              {"#include \"window/MainWindow.h\"", false},
+        {"#include \"common/FileIo.h\"", false}, {"#include \"options/Autostart.h\"", false},
+        {"#include \"support/SystemInfo.h\"", false}, {"// #include <unistd.h>", false},
+    };
+    ScratchTree tree("tapwell-os-header-check");
+    std::string text;
+    for (const Case& c : cases) text += c.line + "\n";
+    tree.Write("src/common/Lines.cpp", text);
+    std::vector<std::string> expected;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        if (cases[i].forbidden) {
+            expected.push_back(Where(tree.Root() / "src/common/Lines.cpp", static_cast<int>(i + 1), cases[i].line));
+        }
+    }
+    EXPECT_EQ(ForbiddenIncludes(tree.Root()), expected);
 }
 
 TEST(CoreIncludes, NoLayerIncludesAHeaderOfALayerAboveIt) {
