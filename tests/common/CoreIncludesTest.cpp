@@ -150,6 +150,46 @@ TEST(CoreIncludes, TheCheckSeesOperatingSystemHeaders) {
     EXPECT_EQ(ForbiddenIncludes(tree.Root()), expected);
 }
 
+// Conditions on the system being built for: the core is the same everywhere,
+// and what differs lives in platform/, picked by the build.
+std::vector<std::string> SystemConditions(const std::filesystem::path& root) {
+    static const std::regex kCondition(
+        R"(^\s*#\s*(if|ifdef|ifndef|elif|elifdef|elifndef)\b.*\b(_WIN32|_WIN64|__linux__|__unix__|__APPLE__|_MSC_VER|__MINGW32__|__MINGW64__|__CYGWIN__)\b)");
+    std::vector<std::string> found;
+    ForEachCoreLine(root, [&](const std::string&, const std::filesystem::path& file, int number,
+                              const std::string& line) {
+        if (std::regex_search(line, kCondition)) found.push_back(Where(file, number, line));
+    });
+    return found;
+}
+
+TEST(CoreIncludes, NoConditionOnTheOperatingSystemInTheCore) {
+    std::vector<std::string> found = SystemConditions(TAPWELL_SOURCE_DIR);
+    EXPECT_TRUE(found.empty()) << ::testing::PrintToString(found);
+}
+
+TEST(CoreIncludes, TheCheckSeesAConditionOnTheOperatingSystem) {
+    ScratchTree tree("tapwell-condition-check");
+    tree.Write("src/options/Lines.cpp",
+               "#if defined(_WIN32)\n"             // 1
+               "#elif defined(__linux__)\n"        // 2
+               "#endif\n"                          // 3
+               "#ifdef _MSC_VER\n"                 // 4
+               "#endif\n"                          // 5
+               "  #  ifndef __APPLE__\n"           // 6
+               "#endif\n"                          // 7
+               "#if TAPWELL_WIN32_STYLE\n"         // 8: a name of our own
+               "#endif\n"                          // 9
+               "// #if defined(_WIN32)\n"          // 10: a comment
+               "const char* k = \"_WIN32\";\n");   // 11: not a condition
+    const std::filesystem::path file = tree.Root() / "src/options/Lines.cpp";
+    EXPECT_EQ(SystemConditions(tree.Root()),
+              (std::vector<std::string>{Where(file, 1, "#if defined(_WIN32)"),
+                                        Where(file, 2, "#elif defined(__linux__)"),
+                                        Where(file, 4, "#ifdef _MSC_VER"),
+                                        Where(file, 6, "  #  ifndef __APPLE__")}));
+}
+
 TEST(CoreIncludes, NoLayerIncludesAHeaderOfALayerAboveIt) {
     std::vector<std::string> found = WrongWayIncludes(TAPWELL_SOURCE_DIR);
     EXPECT_TRUE(found.empty()) << ::testing::PrintToString(found);
