@@ -5,52 +5,12 @@
 #include <random>
 #include <system_error>
 
-#if defined(_WIN32)
-#include <fcntl.h>
-#include <io.h>  // _commit: the C runtime's flush to disk
-#include <sys/stat.h>
-#else
-#include <unistd.h>  // fsync
-#endif
+#include "common/NativeFile.h"
 
 namespace tapwell {
 namespace {
 
 std::string ErrnoText(int error) { return std::generic_category().message(error); }
-
-bool FlushToDisk(std::FILE* f) {
-    if (std::fflush(f) != 0) return false;
-#if defined(_WIN32)
-    return _commit(_fileno(f)) == 0;
-#else
-    return fsync(fileno(f)) == 0;
-#endif
-}
-
-// The narrow C functions take the 8-bit code page on Windows, which cannot
-// name every file: there the wide ones get the path as the system holds it.
-std::FILE* OpenForReading(const std::filesystem::path& file) {
-#if defined(_WIN32)
-    return _wfopen(file.c_str(), L"rb");
-#else
-    return std::fopen(file.c_str(), "rb");
-#endif
-}
-
-// A new file that nothing else made first: never follow or reuse something
-// that is already there.
-std::FILE* CreateNew(const std::filesystem::path& file) {
-#if defined(_WIN32)
-    // The Windows C runtime of mingw has no "x" mode.
-    const int fd = _wopen(file.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
-    if (fd < 0) return nullptr;
-    std::FILE* f = _fdopen(fd, "wb");
-    if (f == nullptr) _close(fd);
-    return f;
-#else
-    return std::fopen(file.c_str(), "wbx");
-#endif
-}
 
 constexpr std::string_view kTemporaryMark = ".tmp-";
 constexpr size_t kTemporaryDigits = 16;

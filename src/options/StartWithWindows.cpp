@@ -6,11 +6,8 @@
 namespace tapwell {
 
 std::filesystem::path AutostartProgram(const std::filesystem::path& programFolder) {
-#if defined(_WIN32)
-    return programFolder / "Tapwell.exe";
-#else
-    return programFolder / "tapwell";
-#endif
+    // The build says which system it is for: "tapwell", or "Tapwell.exe" on Windows.
+    return programFolder / TAPWELL_PROGRAM_FILE;
 }
 
 StartWithWindows::StartWithWindows(EngineState& state, SettingsStore& settings, Dialogs& dialogs, Autostart& autostart,

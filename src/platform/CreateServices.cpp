@@ -7,8 +7,8 @@
 #include <memory>
 #include <filesystem>
 
-#include "options/XdgAutostart.h"
 #include "platform/posix/PosixSystemInfo.h"
+#include "platform/posix/XdgAutostart.h"
 #include "platform/qt/InputWatcher.h"
 #include "platform/qt/QtDialogs.h"
 #include "platform/qt/QtEventLoop.h"

@@ -8,7 +8,7 @@ namespace {
 enum Change : signed char { kKeep = 0, kMark = 1, kUnmark = -1 };
 
 // Each paragraph marks the fields it explains and unmarks the previous ones.
-// Columns in StepField order: X, Y, minutes, seconds, clicks, loop count.
+// Columns in TutorialMarks::Fields order: X, Y, minutes, seconds, clicks, loop count.
 constexpr std::array<std::array<Change, 6>, 5> kChanges = {{
     {kKeep, kKeep, kMark, kMark, kKeep, kKeep},
     {kMark, kMark, kUnmark, kUnmark, kKeep, kKeep},
@@ -16,15 +16,12 @@ constexpr std::array<std::array<Change, 6>, 5> kChanges = {{
     {kKeep, kKeep, kKeep, kKeep, kUnmark, kMark},
     {kKeep, kKeep, kKeep, kKeep, kKeep, kUnmark},
 }};
-static_assert(static_cast<int>(StepField::X) == 0 && static_cast<int>(StepField::Y) == 1 &&
-              static_cast<int>(StepField::Minutes) == 2 && static_cast<int>(StepField::Seconds) == 3 &&
-              static_cast<int>(StepField::Clicks) == 4 && static_cast<int>(StepField::Loops) == 5);
 
 }  // namespace
 
-Tutorial::Tutorial(EngineState& state, SettingsStore& settings, WindowHost& window,
+Tutorial::Tutorial(TutorialMarks& marks, SettingsStore& settings,
                    std::function<void(const WriteResult&)> reportWriteFailure)
-    : m_state(state), m_settings(settings), m_window(window), m_reportWriteFailure(std::move(reportWriteFailure)) {}
+    : m_marks(marks), m_settings(settings), m_reportWriteFailure(std::move(reportWriteFailure)) {}
 
 void Tutorial::Form_Load() {
     m_counter = 0;
@@ -42,10 +39,11 @@ Tutorial::After Tutorial::Next() {
     if (m_counter > kLastParagraph) return After::CloseWindow;
     const size_t n = static_cast<size_t>(m_counter);
     m_text = kParagraphs[n];
+    TutorialMarks::Fields marks = m_marks.Marked();
     for (size_t field = 0; field < kChanges[n].size(); ++field) {
-        if (kChanges[n][field] != kKeep) m_state.tutorialMarks[field] = kChanges[n][field] == kMark;
+        if (kChanges[n][field] != kKeep) marks[field] = kChanges[n][field] == kMark;
     }
-    m_window.StateChanged(StateChange::Marks);
+    m_marks.Show(marks);
     if (m_counter == kLastParagraph) {
         m_closeVisible = false;
         m_nextCaption = kCloseCaption;
@@ -56,8 +54,7 @@ Tutorial::After Tutorial::Next() {
 }
 
 void Tutorial::Close() {
-    m_state.tutorialMarks.fill(false);
-    m_window.StateChanged(StateChange::Marks);
+    m_marks.Show(TutorialMarks::Fields{});
 }
 
 }  // namespace tapwell

@@ -6,14 +6,13 @@
 #include <string_view>
 
 #include "common/FileIo.h"
-#include "engine/EngineState.h"
-#include "engine/WindowHost.h"
 #include "settings/SettingsStore.h"
+#include "support/TutorialMarks.h"
 
 namespace tapwell {
 
 // The tutorial window's steps: one paragraph at a time, each with the fields
-// of the first step row that it explains marked red in the main window.
+// of the first step row that it explains marked red (through TutorialMarks).
 class Tutorial {
 public:
     static constexpr std::string_view kCaption = "Simulator";
@@ -37,7 +36,7 @@ public:
     // What the window does after a press of "Next->".
     enum class After { FocusMainWindow, CloseWindow };
 
-    Tutorial(EngineState& state, SettingsStore& settings, WindowHost& window,
+    Tutorial(TutorialMarks& marks, SettingsStore& settings,
              std::function<void(const WriteResult&)> reportWriteFailure);
 
     // The window loaded: counter 0, the introduction, and "FirstRun" = "1"
@@ -55,9 +54,8 @@ public:
     bool HelpVisible() const { return m_helpVisible; }
 
 private:
-    EngineState& m_state;
+    TutorialMarks& m_marks;
     SettingsStore& m_settings;
-    WindowHost& m_window;
     std::function<void(const WriteResult&)> m_reportWriteFailure;
     int m_counter = 0;
     std::string_view m_text = kIntro;

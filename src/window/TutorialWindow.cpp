@@ -24,7 +24,8 @@ TutorialWindow::TutorialWindow(QWidget* mainWindow, Tapwell& app)
     : QWidget(mainWindow, Qt::Dialog),
       m_mainWindow(mainWindow),
       m_app(app),
-      m_tutorial(app.State(), app.Settings(), app.Window(),
+      m_marks(app.State(), app.Window()),
+      m_tutorial(m_marks, app.Settings(),
                  [&app](const WriteResult& result) { app.ReportWriteFailure(result); }) {
     setObjectName("frmSimulator");
     setWindowTitle(ToQString(Tutorial::kCaption));

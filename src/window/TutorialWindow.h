@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include "app/StateTutorialMarks.h"
 #include "support/Tutorial.h"
 
 class QLabel;
@@ -38,6 +39,7 @@ private:
 
     QWidget* m_mainWindow;
     Tapwell& m_app;
+    StateTutorialMarks m_marks;  // before the tutorial, which holds on to it
     Tutorial m_tutorial;
     QLabel* m_text = nullptr;
     QPushButton* m_close = nullptr;

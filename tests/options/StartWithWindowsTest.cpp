@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "helpers/TempFolder.h"
-#include "options/XdgAutostart.h"
 #include "platform/fake/FakeAutostart.h"
+#include "platform/posix/XdgAutostart.h"
 #include "helpers/ChangeLog.h"
 #include "platform/fake/ScriptedDialogs.h"
 

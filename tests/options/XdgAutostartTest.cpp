@@ -1,4 +1,4 @@
-#include "options/XdgAutostart.h"
+#include "platform/posix/XdgAutostart.h"
 
 #include <gtest/gtest.h>
 

@@ -8,6 +8,7 @@
 
 #include "helpers/TempFolder.h"
 #include "settings/SettingsStore.h"
+#include "support/TutorialMarks.h"
 
 namespace tapwell {
 namespace {
@@ -21,26 +22,26 @@ const std::vector<std::string> kExpectedParagraphs = {
     "If you still have questions about the basic functions of the program, check out the help file.  Also you can contact me and I'll be glad to help.",
 };
 
-// Notes what the main window was told to redraw, and what row 0's marks were then.
-class MarksWindow : public NullWindowHost {
+// Holds the marks as the main window would, and notes what they were each
+// time they were shown.
+class RecordingMarks : public TutorialMarks {
 public:
-    explicit MarksWindow(const EngineState& state) : m_state(state) {}
-    void StateChanged(StateChange change) override {
-        if (change == StateChange::Marks) seen.push_back(Marked(m_state));
+    Fields Marked() const override { return marks; }
+    void Show(const Fields& shown) override {
+        marks = shown;
+        seen.push_back(Names(marks));
     }
-    // The marked fields of row 0, by the names the user sees.
-    static std::string Marked(const EngineState& state) {
+    // The marked fields, by the names the user sees.
+    static std::string Names(const Fields& fields) {
         static const char* kNames[] = {"X", "Y", "minutes", "seconds", "clicks", "loops"};
         std::string text;
-        for (size_t i = 0; i < state.tutorialMarks.size(); ++i) {
-            if (state.tutorialMarks[i]) text += (text.empty() ? "" : " ") + std::string(kNames[i]);
+        for (size_t i = 0; i < fields.size(); ++i) {
+            if (fields[i]) text += (text.empty() ? "" : " ") + std::string(kNames[i]);
         }
         return text;
     }
+    Fields marks{};
     std::vector<std::string> seen;
-
-private:
-    const EngineState& m_state;
 };
 
 class TutorialTest : public ::testing::Test {
@@ -48,11 +49,10 @@ protected:
     TutorialTest() { folder.Write("Settings.ini", "[StepCount]\r\n#=3\r\n[FORM]\r\nFirstRun=0\r\n"); }
 
     test::TempFolder folder;
-    EngineState state;
     SettingsStore settings{folder / "Settings.ini"};
-    MarksWindow window{state};
+    RecordingMarks redMarks;
     std::vector<std::string> failures;
-    Tutorial tutorial{state, settings, window, [this](const WriteResult& r) { failures.push_back(r.Message()); }};
+    Tutorial tutorial{redMarks, settings, [this](const WriteResult& r) { failures.push_back(r.Message()); }};
 };
 
 TEST_F(TutorialTest, LoadingShowsTheIntroductionAndEndsTheFirstRun) {
@@ -82,7 +82,7 @@ TEST_F(TutorialTest, LoadingWritesTheFlagWhateverItWas) {
 TEST_F(TutorialTest, AFlagThatCannotBeWrittenIsReported) {
     folder.Write("blocker", "a file where a folder should be");
     SettingsStore blocked(folder / "blocker" / "Settings.ini");
-    Tutorial t{state, blocked, window, [this](const WriteResult& r) { failures.push_back(r.Message()); }};
+    Tutorial t{redMarks, blocked, [this](const WriteResult& r) { failures.push_back(r.Message()); }};
     t.Form_Load();
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_NE(failures[0].find("Settings.ini"), std::string::npos) << failures[0];
@@ -110,29 +110,29 @@ TEST_F(TutorialTest, FivePressesWalkThroughTheFieldsAndTheSixthCloses) {
         EXPECT_EQ(tutorial.Next(), Tutorial::After::FocusMainWindow);
         EXPECT_EQ(tutorial.Counter(), static_cast<int>(i + 1));
         EXPECT_EQ(tutorial.Text(), kExpectedParagraphs[i]);
-        EXPECT_EQ(MarksWindow::Marked(state), presses[i].marked);
+        EXPECT_EQ(RecordingMarks::Names(redMarks.marks), presses[i].marked);
         EXPECT_EQ(tutorial.CloseVisible(), presses[i].closeVisible);
         EXPECT_EQ(tutorial.HelpVisible(), presses[i].helpVisible);
         EXPECT_EQ(tutorial.NextCaption(), presses[i].nextCaption);
     }
-    // The window was told each time, after the marks had changed.
-    EXPECT_EQ(window.seen, (std::vector<std::string>{"minutes seconds", "X Y", "clicks", "loops", ""}));
+    // The marks were shown each time, after they had changed.
+    EXPECT_EQ(redMarks.seen, (std::vector<std::string>{"minutes seconds", "X Y", "clicks", "loops", ""}));
 
     EXPECT_EQ(tutorial.Next(), Tutorial::After::CloseWindow);
     EXPECT_EQ(tutorial.Counter(), 5);
     EXPECT_EQ(tutorial.Text(), kExpectedParagraphs[4]);
-    EXPECT_EQ(window.seen.size(), 5u);
+    EXPECT_EQ(redMarks.seen.size(), 5u);
 }
 
 TEST_F(TutorialTest, CloseUnmarksAllSixFields) {
     tutorial.Form_Load();
     for (int i = 0; i < 4; ++i) tutorial.Next();
-    ASSERT_EQ(MarksWindow::Marked(state), "loops");
-    state.tutorialMarks.fill(true);  // whatever an earlier tutorial left
+    ASSERT_EQ(RecordingMarks::Names(redMarks.marks), "loops");
+    redMarks.marks.fill(true);  // whatever an earlier tutorial left
     tutorial.Close();
-    EXPECT_EQ(MarksWindow::Marked(state), "");
-    ASSERT_FALSE(window.seen.empty());
-    EXPECT_EQ(window.seen.back(), "");
+    EXPECT_EQ(RecordingMarks::Names(redMarks.marks), "");
+    ASSERT_FALSE(redMarks.seen.empty());
+    EXPECT_EQ(redMarks.seen.back(), "");
 }
 
 TEST_F(TutorialTest, ReloadingStartsAgainAtTheIntroduction) {
@@ -145,7 +145,7 @@ TEST_F(TutorialTest, ReloadingStartsAgainAtTheIntroduction) {
     EXPECT_TRUE(tutorial.CloseVisible());
     EXPECT_FALSE(tutorial.HelpVisible());
     EXPECT_EQ(tutorial.Next(), Tutorial::After::FocusMainWindow);
-    EXPECT_EQ(MarksWindow::Marked(state), "minutes seconds");
+    EXPECT_EQ(RecordingMarks::Names(redMarks.marks), "minutes seconds");
 }
 
 TEST(TutorialTextTest, TheParagraphsAreKeptCharacterForCharacter) {

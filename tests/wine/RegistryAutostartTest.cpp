@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
+
+#include "options/StartWithWindows.h"
 
 namespace tapwell {
 namespace {
@@ -43,6 +46,11 @@ TEST_F(RegistryAutostartTest, RegisterStoresTheFolderWithTapwellExeAndUnregister
         EXPECT_TRUE(unregistered.ok) << unregistered.reason;
         EXPECT_EQ(RunValue(), std::nullopt);
     }
+}
+
+// The Windows build names the program the menu item registers Tapwell.exe.
+TEST(RegistryAutostart, TheMenuItemRegistersTapwellExeInTheProgramFolder) {
+    EXPECT_EQ(AutostartProgram(L"C:\\Tools"), std::filesystem::path(L"C:\\Tools\\Tapwell.exe"));
 }
 
 TEST_F(RegistryAutostartTest, RegisteringAgainReplacesTheCommand) {

@@ -1,4 +1,4 @@
-#include "options/XdgAutostart.h"
+#include "platform/posix/XdgAutostart.h"
 
 #include <cstdlib>
 #include <system_error>

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+
+namespace tapwell {
+
+// The few file operations the C++ library cannot do alike everywhere. One
+// source per operating system implements them (platform/posix/PosixFileIo.cpp,
+// platform/win32/Win32FileIo.cpp); the build picks the one that fits.
+
+// The file opened for reading bytes; nullptr with errno set when it cannot be.
+// The path reaches the system whole, also names the 8-bit code page cannot spell.
+std::FILE* OpenForReading(const std::filesystem::path& file);
+
+// A new file for writing bytes that nothing else made first: never follows or
+// reuses something already there. nullptr with errno set when it cannot be made.
+std::FILE* CreateNew(const std::filesystem::path& file);
+
+// The stream's bytes flushed through to the disk; false with errno set when not.
+bool FlushToDisk(std::FILE* f);
+
+}  // namespace tapwell

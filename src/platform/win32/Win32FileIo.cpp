@@ -1,0 +1,27 @@
+#include "common/NativeFile.h"
+
+#include <fcntl.h>
+#include <io.h>  // _commit: the C runtime's flush to disk
+#include <sys/stat.h>
+
+namespace tapwell {
+
+// The narrow C functions take the 8-bit code page, which cannot name every
+// file: the wide ones get the path as the system holds it.
+std::FILE* OpenForReading(const std::filesystem::path& file) { return _wfopen(file.c_str(), L"rb"); }
+
+std::FILE* CreateNew(const std::filesystem::path& file) {
+    // The Windows C runtime of mingw has no "x" mode.
+    const int fd = _wopen(file.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+    if (fd < 0) return nullptr;
+    std::FILE* f = _fdopen(fd, "wb");
+    if (f == nullptr) _close(fd);
+    return f;
+}
+
+bool FlushToDisk(std::FILE* f) {
+    if (std::fflush(f) != 0) return false;
+    return _commit(_fileno(f)) == 0;
+}
+
+}  // namespace tapwell
