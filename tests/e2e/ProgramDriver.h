@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -33,6 +34,12 @@ struct WindowPlace {
 };
 
 // Where the program's visible top-level window is now, as xdotool sees it.
+// How many of the program's windows are on the screen (a popup menu is one).
+inline std::size_t VisibleProgramWindows() {
+    const std::string ids = ProgramOutput({"xdotool", "search", "--onlyvisible", "--classname", "^tapwell$"});
+    return static_cast<std::size_t>(std::count(ids.begin(), ids.end(), '\n'));
+}
+
 inline WindowPlace FindProgramWindow() {
     const std::string ids = ProgramOutput({"xdotool", "search", "--onlyvisible", "--classname", "^tapwell$"});
     WindowPlace place;
