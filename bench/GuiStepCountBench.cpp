@@ -22,8 +22,8 @@ namespace tapwell {
 namespace {
 
 struct Bench {
-    std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                   ("tapwell-bench-" + std::to_string(std::random_device{}()));
+    std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("tapwell-bench-" + std::to_string(std::random_device{}()));
     VirtualEventLoop loop;
     FakeDesktop desktop;
     ScriptedDialogs dialogs{&loop};

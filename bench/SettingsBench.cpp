@@ -35,8 +35,7 @@ StepTable MakeTable(int rows) {
 // A table of `rows` steps and a settings file of its own in a temporary
 // folder, removed at the end; `saved` writes the table into the file first.
 std::filesystem::path NewFolder() {
-    auto dir = std::filesystem::temp_directory_path() /
-               ("tapwell-bench-" + std::to_string(std::random_device{}()));
+    auto dir = std::filesystem::temp_directory_path() / ("tapwell-bench-" + std::to_string(std::random_device{}()));
     std::filesystem::create_directories(dir);
     return dir;
 }
@@ -129,7 +128,8 @@ void BM_StartUpHostileEmptySections(benchmark::State& state) {
     StartUpReads(state, HostileFile([](size_t) { return std::string("[]\n"); }));
 }
 void BM_StartUpHostileDistinctKeys(benchmark::State& state) {
-    StartUpReads(state, HostileFile([](size_t i) { return i == 0 ? std::string("[X]\n") : std::to_string(i) + "=1\n"; }));
+    StartUpReads(state,
+                 HostileFile([](size_t i) { return i == 0 ? std::string("[X]\n") : std::to_string(i) + "=1\n"; }));
 }
 void BM_StartUpHostileDistinctSections(benchmark::State& state) {
     StartUpReads(state, HostileFile([](size_t i) { return "[" + std::to_string(i) + "]\n"; }));

@@ -62,9 +62,8 @@ double Percentile(std::vector<double> values, double p) {
 }
 
 double MedianOf(const std::vector<double>& values, size_t from, size_t to) {
-    return Percentile(std::vector<double>(values.begin() + static_cast<long>(from),
-                                          values.begin() + static_cast<long>(to)),
-                      50);
+    return Percentile(
+        std::vector<double>(values.begin() + static_cast<long>(from), values.begin() + static_cast<long>(to)), 50);
 }
 
 // Sees the moment an Escape press reaches the X server: raw key events on
@@ -152,9 +151,8 @@ public:
         m_app.State().options.startMin = false;
         // As the program does: Escape acts as soon as its event arrives.
         m_watcher = std::make_unique<InputWatcher>(input.ConnectionFd(), [this] { m_app.InputArrived(); });
-        input.SetEventsQueuedListener([this] {
-            QTimer::singleShot(0, m_watcher.get(), [this] { m_app.InputArrived(); });
-        });
+        input.SetEventsQueuedListener(
+            [this] { QTimer::singleShot(0, m_watcher.get(), [this] { m_app.InputArrived(); }); });
     }
     ~Bench() { m_input.SetEventsQueuedListener({}); }
     Bench(const Bench&) = delete;
@@ -173,8 +171,8 @@ public:
     std::vector<double> Waits(double seconds, int count, int& early) {
         HintLine hint;
         bool stop = false;
-        WaitView view{m_loop, hint, {}, [] { return false; }, [] { return false; }, [&] { return stop; },
-                      [] { return false; }};
+        WaitView view{
+            m_loop, hint, {}, [] { return false; }, [] { return false; }, [&] { return stop; }, [] { return false; }};
         std::vector<double> late;
         late.reserve(static_cast<size_t>(count));
         const auto span = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
@@ -294,10 +292,10 @@ int main(int argc, char** argv) {
         const size_t n = first.size(), tenth = std::max<size_t>(n / 10, 1);
         const double total = std::accumulate(first.begin(), first.end(), 0.0);
         const double head = MedianOf(first, 0, tenth), tail = MedianOf(first, n - tenth, n);
-        std::printf("  drift over %zu consecutive 10 ms waits: %.1f ms over %.1f s in all (%.3f ms a wait);"
-                    " median lateness of the first tenth %.3f ms, of the last tenth %.3f ms\n",
-                    n, total, static_cast<double>(n) * 0.010 + total / 1000, total / static_cast<double>(n), head,
-                    tail);
+        std::printf(
+            "  drift over %zu consecutive 10 ms waits: %.1f ms over %.1f s in all (%.3f ms a wait);"
+            " median lateness of the first tenth %.3f ms, of the last tenth %.3f ms\n",
+            n, total, static_cast<double>(n) * 0.010 + total / 1000, total / static_cast<double>(n), head, tail);
         goals.Check(tail - head <= 0.5, "lateness grows along consecutive waits");
 
         EscapeWatcher watcher;
@@ -318,9 +316,10 @@ int main(int argc, char** argv) {
             fromPress.push_back(a);
             fromSpawn.push_back(b);
         }
-        std::printf("Stop latency: Escape by xdotool during a 60 s wait until the run has ended, %d trials (ms);"
-                    " Escape is polled every %lld ms\n",
-                    trials, static_cast<long long>(kEscapeInterval.count()));
+        std::printf(
+            "Stop latency: Escape by xdotool during a 60 s wait until the run has ended, %d trials (ms);"
+            " Escape is polled every %lld ms\n",
+            trials, static_cast<long long>(kEscapeInterval.count()));
         std::printf("  %-28s %8s %8s %8s %8s\n", "from", "min", "median", "p99", "max");
         std::printf("  %-28s %8.2f %8.2f %8.2f %8.2f\n", "key press at the X server",
                     *std::min_element(fromPress.begin(), fromPress.end()), Percentile(fromPress, 50),

@@ -23,8 +23,7 @@ namespace {
 constexpr const char* kGreeting =
     "This is your first time running this program.\r\n"
     "If you would like to review all the key features of this program, click 'YES'.";
-constexpr const char* kIgnoredIntro =
-    "These stored settings could not be used and were set to their defaults:";
+constexpr const char* kIgnoredIntro = "These stored settings could not be used and were set to their defaults:";
 constexpr const char* kMainWindowName = "frmMain";
 constexpr std::int16_t kDefaultSaverDelay = 60;
 // Start-up places the window 200 by 100 twips from the screen's corner.
@@ -134,7 +133,8 @@ void Lifecycle::FormLoad() {
     m_app.Services().loop.Pump();
 
     if (file.Read(keys::kFormSection, keys::kFirstRunKey) == "0") {
-        const DialogAnswer answer = dialogs.MessageBox(kGreeting, AppCaption(), MessageButtons::YesNo, MessageIcon::None);
+        const DialogAnswer answer =
+            dialogs.MessageBox(kGreeting, AppCaption(), MessageButtons::YesNo, MessageIcon::None);
         if (answer == DialogAnswer::Yes) {
             ShellRequest request;
             request.owner = kMainWindowName;
@@ -183,8 +183,7 @@ std::string Lifecycle::UnusableFileMessage(const SettingsRead& read) const {
             return "The settings file " + path + " holds no settings this program can read." + kDefaults +
                    " Before it is saved over, a copy is kept as " + m_app.Settings().BackupPath().string() + ".";
         case SettingsRead::Status::Missing:
-        case SettingsRead::Status::Read:
-            break;
+        case SettingsRead::Status::Read: break;
     }
     return {};
 }

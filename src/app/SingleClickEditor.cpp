@@ -57,8 +57,7 @@ std::string SingleClickEditor::FieldChanged(JobField field, const std::string& t
     if (stored.empty()) return stored;
     if (!IsNumeric(stored)) {
         // The text stays: the user corrects it.
-        m_app.Services().dialogs.MessageBox(kOnlyNumbers, AppCaption(), MessageButtons::Ok,
-                                            MessageIcon::Exclamation);
+        m_app.Services().dialogs.MessageBox(kOnlyNumbers, AppCaption(), MessageButtons::Ok, MessageIcon::Exclamation);
         return JobText(m_app.State().single.job, field);
     }
     if (field == JobField::Seconds && AboveMaxSeconds(stored)) stored = "60";

@@ -61,9 +61,8 @@ void StepCount::SetSteps_Click() {
     Dialogs& dialogs = m_app.Services().dialogs;
 
     const ScreenSize screen = m_app.Services().input.GetScreenSize();
-    const DialogPosition position{
-        static_cast<int>(RoundHalfEven(screen.width / 2.0 - window.Width() / 2.0)),
-        static_cast<int>(RoundHalfEven(screen.height / 2.0 - window.Height() / 2.0))};
+    const DialogPosition position{static_cast<int>(RoundHalfEven(screen.width / 2.0 - window.Width() / 2.0)),
+                                  static_cast<int>(RoundHalfEven(screen.height / 2.0 - window.Height() / 2.0))};
     const std::optional<std::string> answer =
         dialogs.InputBox(kPrompt, "Set Steps for " + AppCaption(), kDefaultAnswer, position);
     if (!answer || answer->empty() || !IsNumeric(*answer)) return;

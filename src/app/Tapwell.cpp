@@ -57,9 +57,8 @@ Tapwell::~Tapwell() = default;
 
 void Tapwell::SetProgramFolder(std::filesystem::path folder) {
     m_programFolder = std::move(folder);
-    m_startWithWindows = std::make_unique<StartWithWindows>(m_state, m_settings, m_services.dialogs,
-                                                            m_services.autostart, m_windowHost,
-                                                            AutostartProgram(m_programFolder));
+    m_startWithWindows = std::make_unique<StartWithWindows>(
+        m_state, m_settings, m_services.dialogs, m_services.autostart, m_windowHost, AutostartProgram(m_programFolder));
 }
 
 void Tapwell::CreateTimers() {

@@ -74,8 +74,8 @@ public:
     void InputArrived() { m_control.EscapePoll(); }
 
     // The switches.
-    void SetTableLoop(bool on);         // LOOP of the control bar; stored at once
-    void SetSingleClickLoop(bool on);   // LOOP of the Single-Click panel; off stops
+    void SetTableLoop(bool on);        // LOOP of the control bar; stored at once
+    void SetSingleClickLoop(bool on);  // LOOP of the Single-Click panel; off stops
     void SetOnTop(bool on);
 
     // Menu items of the engine.

@@ -12,14 +12,14 @@ namespace tapwell {
 // then green, then blue. A negative value names a system-palette colour.
 using ColourWord = std::int32_t;
 
-inline constexpr ColourWord kRed = 0x0000FF;      // 255: waiting, being edited
-inline constexpr ColourWord kGreen = 0x00FF00;    // 65280: acting, the chosen button
-inline constexpr ColourWord kYellow = 0x00FFFF;   // 65535: typing on, held by the mouse saver
-inline constexpr ColourWord kOlive = 0x008080;    // 32896: typing off
-inline constexpr ColourWord kWhite = 0xFFFFFF;    // 16777215
-inline constexpr ColourWord kNavy = 0x400000;     // the entry fields' background
+inline constexpr ColourWord kRed = 0x0000FF;       // 255: waiting, being edited
+inline constexpr ColourWord kGreen = 0x00FF00;     // 65280: acting, the chosen button
+inline constexpr ColourWord kYellow = 0x00FFFF;    // 65535: typing on, held by the mouse saver
+inline constexpr ColourWord kOlive = 0x008080;     // 32896: typing off
+inline constexpr ColourWord kWhite = 0xFFFFFF;     // 16777215
+inline constexpr ColourWord kNavy = 0x400000;      // the entry fields' background
 inline constexpr ColourWord kDarkGrey = 0x404040;  // the hint line's background
-inline constexpr ColourWord kBlue = 0xFF0000;     // link text
+inline constexpr ColourWord kBlue = 0xFF0000;      // link text
 inline constexpr ColourWord kSystemWindowText = static_cast<ColourWord>(0x80000008u);
 
 inline constexpr int RedOf(ColourWord c) { return c & 0xFF; }

@@ -8,11 +8,11 @@ namespace tapwell {
 
 // What decides where Tapwell keeps its data; gathered by the platform layer.
 struct DataFolderInputs {
-    std::filesystem::path programFolder;           // the folder that holds the executable
+    std::filesystem::path programFolder;  // the folder that holds the executable
     bool programFolderWritable = true;
-    std::optional<std::string> tapwellHome;        // $TAPWELL_HOME
-    std::optional<std::string> xdgConfigHome;      // $XDG_CONFIG_HOME
-    std::optional<std::string> home;               // $HOME
+    std::optional<std::string> tapwellHome;    // $TAPWELL_HOME
+    std::optional<std::string> xdgConfigHome;  // $XDG_CONFIG_HOME
+    std::optional<std::string> home;           // $HOME
 };
 
 // The data folder: $TAPWELL_HOME when set; else the program folder (a portable

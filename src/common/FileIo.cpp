@@ -18,8 +18,7 @@ constexpr size_t kTemporaryDigits = 16;
 std::filesystem::path TemporaryBeside(const std::filesystem::path& file) {
     static std::mt19937_64 random{std::random_device{}()};
     char suffix[32];
-    std::snprintf(suffix, sizeof suffix, ".tmp-%016llx",
-                  static_cast<unsigned long long>(random()));
+    std::snprintf(suffix, sizeof suffix, ".tmp-%016llx", static_cast<unsigned long long>(random()));
     std::filesystem::path tmp = file;
     tmp += suffix;
     return tmp;
@@ -139,8 +138,7 @@ WriteResult WriteFileAtomicallyAt(const std::filesystem::path& file, std::string
     auto status = std::filesystem::status(file, statusError);
     using std::filesystem::perms;
     if (!statusError && std::filesystem::is_regular_file(status) &&
-        (status.permissions() & (perms::owner_write | perms::group_write | perms::others_write)) ==
-            perms::none) {
+        (status.permissions() & (perms::owner_write | perms::group_write | perms::others_write)) == perms::none) {
         return WriteResult::Failure(file, "the file is read-only");
     }
     std::filesystem::path tmp = TemporaryBeside(file);

@@ -21,10 +21,10 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 // The parts of a numeric text, as positions in it; filled by Scan.
 struct NumberParts {
     bool negative = false;
-    std::string mantissa;        // digits with "." as the point, no sign
-    long long leadingExp = 0;    // power of ten of the first significant digit, roughly
+    std::string mantissa;      // digits with "." as the point, no sign
+    long long leadingExp = 0;  // power of ten of the first significant digit, roughly
     bool allZero = true;
-    std::string exponent;        // "e-12" or empty
+    std::string exponent;  // "e-12" or empty
 };
 
 // Matches the numeric grammar; on success fills parts. Never reads past the text.
@@ -39,7 +39,7 @@ bool Scan(std::string_view text, NumberParts* parts) {
     }
     int digits = 0;
     bool point = false;
-    long long intDigits = 0;       // digits before the point
+    long long intDigits = 0;          // digits before the point
     long long firstSignificant = -1;  // index among all digits of the first non-zero one
     long long digitIndex = 0;
     while (i < n) {
@@ -196,8 +196,7 @@ std::string FormatOneDecimal(double value) {
     // Ties of the last digit go to even, as the rounding of every other number.
     double tenths = RoundHalfEven(value * 10.0);
     if (tenths == 0) tenths = 0;  // no "-0.0"
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, tenths / 10.0,
-                                std::chars_format::fixed, 1);
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, tenths / 10.0, std::chars_format::fixed, 1);
     std::string text(buffer, result.ptr);
     auto dot = text.find('.');
     if (dot != std::string::npos && SeparatorStorage() != ".") {

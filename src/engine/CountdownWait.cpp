@@ -43,8 +43,8 @@ void WaitInterval(double seconds, WaitView& view) {
     seconds = std::min(seconds, kMaxWaitSeconds);
     SetHint(view, FormatOneDecimal(seconds));
     const TimePoint start = view.loop.Now();
-    const auto span = std::chrono::duration_cast<Clock::duration>(
-        std::chrono::duration<double>(std::max(seconds, 0.0)));
+    const auto span =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(std::max(seconds, 0.0)));
     const TimePoint end = start + span;
     if (Asked(view.pollingWait)) {
         PollingWait(view, end);

@@ -12,10 +12,10 @@ struct WaitView {
     EventLoop& loop;
     HintLine& hint;
     std::function<void()> hintChanged;
-    std::function<bool()> showCountdown;   // "Show countdown" is checked
-    std::function<bool()> saverCounting;   // a mouse-saver countdown owns the hint line
+    std::function<bool()> showCountdown;  // "Show countdown" is checked
+    std::function<bool()> saverCounting;  // a mouse-saver countdown owns the hint line
     std::function<bool()> stopRequested;
-    std::function<bool()> pollingWait;     // the system has no waitable timers (Windows 95)
+    std::function<bool()> pollingWait;  // the system has no waitable timers (Windows 95)
 };
 
 // The longest wait there is; longer intervals are cut to it (about 31 years).

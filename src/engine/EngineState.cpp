@@ -1,6 +1,5 @@
 #include "engine/EngineState.h"
 
-
 namespace tapwell {
 
 ColourWord EngineState::ThemeFontColour() const { return StoredFontColour(themeFontColor); }

@@ -29,7 +29,7 @@ struct OptionMarks {
 // marks of fields found empty at START.
 struct SingleClickState {
     SingleClickJob job;
-    bool leftClick = true;   // tc menu "Left Click"
+    bool leftClick = true;    // tc menu "Left Click"
     bool rightClick = false;  // tc menu "Right Click"
     bool sendText = false;    // tc menu "Send Text"
     std::string sendTextValue;
@@ -42,14 +42,14 @@ struct MouseSaverState {
     std::int16_t delay = 60;  // seconds
     std::int16_t lastX = 0;   // 0: not seen yet
     std::int16_t lastY = 0;
-    int ticks = 0;            // tenths of a second left
+    int ticks = 0;  // tenths of a second left
     bool released = false;
 };
 
 // Where the step table and the bars below it sit, in pixels of the window;
 // follows the number of rows.
 struct TableLayout {
-    double panelTop = 105;       // top of the Multi-Click panel at scroll position 0
+    double panelTop = 105;        // top of the Multi-Click panel at scroll position 0
     double panelHeight = 68.001;  // (n + 1) x 6.667 + (n + 1) x 19 + 16.667; here n = 1
     double frame5Top = 173.001;   // the control bar's top
     double windowHeight = 214.001;
@@ -90,7 +90,7 @@ struct EngineState {
     bool singleMode = false;  // the Single-Click panel is the enabled one
     std::int16_t fillDownCount = 0;
     std::int16_t fillDownRow = 0;
-    std::string noteRow;  // the row whose note "Add Note" edits, in decimal
+    std::string noteRow;                                           // the row whose note "Add Note" edits, in decimal
     std::vector<std::string> notes = std::vector<std::string>(1);  // one per row position; "" for none
     // Fields of row 0 marked red by the tutorial, indexed by StepField.
     std::array<bool, 6> tutorialMarks{};

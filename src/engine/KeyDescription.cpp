@@ -24,31 +24,53 @@ struct KeyName {
 };
 
 constexpr KeyName kKeyNames[] = {
-    {"BACKSPACE", NamedKey::Backspace}, {"BS", NamedKey::Backspace},
-    {"BKSP", NamedKey::Backspace},      {"BREAK", NamedKey::Break},
-    {"CAPSLOCK", NamedKey::CapsLock},   {"DELETE", NamedKey::Delete},
-    {"DEL", NamedKey::Delete},          {"DOWN", NamedKey::Down},
-    {"END", NamedKey::End},             {"ENTER", NamedKey::Enter},
-    {"ESC", NamedKey::Escape},          {"HELP", NamedKey::Help},
-    {"HOME", NamedKey::Home},           {"INSERT", NamedKey::Insert},
-    {"INS", NamedKey::Insert},          {"LEFT", NamedKey::Left},
-    {"NUMLOCK", NamedKey::NumLock},     {"PGDN", NamedKey::PageDown},
-    {"PGUP", NamedKey::PageUp},         {"PRTSC", NamedKey::PrintScreen},
-    {"RIGHT", NamedKey::Right},         {"SCROLLLOCK", NamedKey::ScrollLock},
-    {"TAB", NamedKey::Tab},             {"UP", NamedKey::Up},
-    {"F1", NamedKey::F1},               {"F2", NamedKey::F2},
-    {"F3", NamedKey::F3},               {"F4", NamedKey::F4},
-    {"F5", NamedKey::F5},               {"F6", NamedKey::F6},
-    {"F7", NamedKey::F7},               {"F8", NamedKey::F8},
-    {"F9", NamedKey::F9},               {"F10", NamedKey::F10},
-    {"F11", NamedKey::F11},             {"F12", NamedKey::F12},
-    {"F13", NamedKey::F13},             {"F14", NamedKey::F14},
-    {"F15", NamedKey::F15},             {"F16", NamedKey::F16},
-    {"ADD", NamedKey::NumpadAdd},       {"SUBTRACT", NamedKey::NumpadSubtract},
-    {"MULTIPLY", NamedKey::NumpadMultiply}, {"DIVIDE", NamedKey::NumpadDivide},
+    {"BACKSPACE", NamedKey::Backspace},
+    {"BS", NamedKey::Backspace},
+    {"BKSP", NamedKey::Backspace},
+    {"BREAK", NamedKey::Break},
+    {"CAPSLOCK", NamedKey::CapsLock},
+    {"DELETE", NamedKey::Delete},
+    {"DEL", NamedKey::Delete},
+    {"DOWN", NamedKey::Down},
+    {"END", NamedKey::End},
+    {"ENTER", NamedKey::Enter},
+    {"ESC", NamedKey::Escape},
+    {"HELP", NamedKey::Help},
+    {"HOME", NamedKey::Home},
+    {"INSERT", NamedKey::Insert},
+    {"INS", NamedKey::Insert},
+    {"LEFT", NamedKey::Left},
+    {"NUMLOCK", NamedKey::NumLock},
+    {"PGDN", NamedKey::PageDown},
+    {"PGUP", NamedKey::PageUp},
+    {"PRTSC", NamedKey::PrintScreen},
+    {"RIGHT", NamedKey::Right},
+    {"SCROLLLOCK", NamedKey::ScrollLock},
+    {"TAB", NamedKey::Tab},
+    {"UP", NamedKey::Up},
+    {"F1", NamedKey::F1},
+    {"F2", NamedKey::F2},
+    {"F3", NamedKey::F3},
+    {"F4", NamedKey::F4},
+    {"F5", NamedKey::F5},
+    {"F6", NamedKey::F6},
+    {"F7", NamedKey::F7},
+    {"F8", NamedKey::F8},
+    {"F9", NamedKey::F9},
+    {"F10", NamedKey::F10},
+    {"F11", NamedKey::F11},
+    {"F12", NamedKey::F12},
+    {"F13", NamedKey::F13},
+    {"F14", NamedKey::F14},
+    {"F15", NamedKey::F15},
+    {"F16", NamedKey::F16},
+    {"ADD", NamedKey::NumpadAdd},
+    {"SUBTRACT", NamedKey::NumpadSubtract},
+    {"MULTIPLY", NamedKey::NumpadMultiply},
+    {"DIVIDE", NamedKey::NumpadDivide},
 };
 
-constexpr std::size_t kLongestKeyName = 10;   // "SCROLLLOCK"
+constexpr std::size_t kLongestKeyName = 10;    // "SCROLLLOCK"
 constexpr std::size_t kNameShownInError = 24;  // a pasted paragraph in braces stays readable in the log
 
 [[noreturn]] void Fail(const std::string& problem, std::size_t index) {
@@ -127,11 +149,8 @@ public:
                     m_groups.pop_back();
                     ++i;
                     break;
-                case U'{':
-                    i = Braces(i);
-                    break;
-                case U'}':
-                    Fail("Unbalanced braces", i);
+                case U'{': i = Braces(i); break;
+                case U'}': Fail("Unbalanced braces", i);
                 case U'~':
                 case U'\n':
                     Press(NamedKey::Enter, 0, 1, i);
@@ -181,8 +200,7 @@ private:
         if (first >= n) Fail("Unbalanced braces", open);
         // The first character always belongs to the name, so "{}}" and "{{}"
         // name a brace; "{}" followed by anything else names nothing.
-        if (m_text[first] == U'}' &&
-            (first + 1 >= n || (m_text[first + 1] != U'}' && m_text[first + 1] != U' '))) {
+        if (m_text[first] == U'}' && (first + 1 >= n || (m_text[first + 1] != U'}' && m_text[first + 1] != U' '))) {
             Fail("Empty braces", open);
         }
         std::size_t close = first + 1;

@@ -25,8 +25,7 @@ class KeyDescriptionError : public TapwellError {
 public:
     static constexpr std::int32_t kInvalidArgument = 5;
 
-    explicit KeyDescriptionError(std::string description)
-        : TapwellError(kInvalidArgument, std::move(description)) {}
+    explicit KeyDescriptionError(std::string description) : TapwellError(kInvalidArgument, std::move(description)) {}
 };
 
 // Receives the strokes of a text in order, as runs of one stroke typed

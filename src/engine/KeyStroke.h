@@ -5,6 +5,8 @@
 namespace tapwell {
 
 // Keys that the send-keys notation names in braces ("{END}", "{F5}", ...).
+// A table reads better packed.
+// clang-format off
 enum class NamedKey : std::uint8_t {
     None,  // the stroke types a character
     Backspace, Break, CapsLock, Delete, Down, End, Enter, Escape, Help, Home, Insert,
@@ -12,6 +14,7 @@ enum class NamedKey : std::uint8_t {
     F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12, F13, F14, F15, F16,
     NumpadAdd, NumpadSubtract, NumpadMultiply, NumpadDivide,
 };
+// clang-format on
 
 // One key tap (press and release) with the modifiers held around it.
 struct KeyStroke {

@@ -42,8 +42,8 @@ void MouseSaver::MenuClick() {
     m_state.options.mouseSaver = true;
     m_services.window.StateChanged(StateChange::Options);
     for (;;) {
-        std::optional<std::string> answer = m_services.dialogs.InputBox(
-            kDelayPrompt, kDelayTitle, std::to_string(m_state.saver.delay));
+        std::optional<std::string> answer =
+            m_services.dialogs.InputBox(kDelayPrompt, kDelayTitle, std::to_string(m_state.saver.delay));
         if (!answer || answer->empty()) return;  // stays on with the delay it had
         if (std::optional<std::int16_t> delay = AcceptedDelay(*answer)) {
             m_services.ReportIfFailed(

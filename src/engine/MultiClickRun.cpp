@@ -34,14 +34,9 @@ bool Passes(Test&& test) {
 
 }  // namespace
 
-MultiClickRun::MultiClickRun(EngineState& state, EngineServices& services, EngineTimers& timers,
-                             RunSupport& support, RunControl& control, MouseSaver& saver)
-    : m_state(state),
-      m_services(services),
-      m_timers(timers),
-      m_support(support),
-      m_control(control),
-      m_saver(saver) {}
+MultiClickRun::MultiClickRun(EngineState& state, EngineServices& services, EngineTimers& timers, RunSupport& support,
+                             RunControl& control, MouseSaver& saver)
+    : m_state(state), m_services(services), m_timers(timers), m_support(support), m_control(control), m_saver(saver) {}
 
 void MultiClickRun::Perform() {
     ActiveRun active(m_state);

@@ -8,8 +8,7 @@
 
 namespace tapwell {
 
-SingleClickRun::SingleClickRun(EngineState& state, EngineServices& services, RunSupport& support,
-                               RunControl& control)
+SingleClickRun::SingleClickRun(EngineState& state, EngineServices& services, RunSupport& support, RunControl& control)
     : m_state(state), m_services(services), m_support(support), m_control(control) {}
 
 void SingleClickRun::Perform() {

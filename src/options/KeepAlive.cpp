@@ -25,7 +25,9 @@ std::string KeepAlive::PageText(int page) {
     const std::string_view other = page == 1 ? kSecondPage : kFirstPage;
     return "<html>\r\n"
            "<head>\r\n"
-           "<meta HTTP-EQUIV=\"Refresh\" CONTENT=\"50; URL=" + std::string(other) + "\">\r\n"
+           "<meta HTTP-EQUIV=\"Refresh\" CONTENT=\"50; URL=" +
+           std::string(other) +
+           "\">\r\n"
            "</head>\r\n"
            "\r\n"
            "<body>\r\n"
@@ -41,8 +43,7 @@ WriteResult KeepAlive::WritePages(const std::filesystem::path& folder) {
 }
 
 void KeepAlive::RemovePages(const std::filesystem::path& folder) {
-    static constexpr std::array<std::string_view, 4> kSpellings{"temp1.html", "temp2.html", "Temp1.html",
-                                                                "Temp2.html"};
+    static constexpr std::array<std::string_view, 4> kSpellings{"temp1.html", "temp2.html", "Temp1.html", "Temp2.html"};
     for (std::string_view name : kSpellings) {
         const std::filesystem::path page = DataFile(folder, name);
         std::error_code ignored;

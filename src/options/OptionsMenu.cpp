@@ -82,7 +82,8 @@ void OptionsMenu::errlog_Click() { Flip(m_state.options.errorLogging); }
 
 void OptionsMenu::as1_Click() {
     const bool checked = m_state.options.autoStart;
-    WriteResult result = m_settings.WriteSetting(keys::kFormSection, keys::kAutoStartKey, checked ? keys::kNo : keys::kYes);
+    WriteResult result =
+        m_settings.WriteSetting(keys::kFormSection, keys::kAutoStartKey, checked ? keys::kNo : keys::kYes);
     if (!result) {
         ReportWriteFailure(m_dialogs, result);
         return;

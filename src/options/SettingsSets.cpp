@@ -64,9 +64,12 @@ void WriteSessionValues(ProfileFile& file, const SettingsSetValues& values) {
 }
 
 SettingsSetValues SettingsSetValues::From(const EngineState& state) {
-    return SettingsSetValues{state.table,       state.single.job,
-                             state.onTop,       state.totalClicks,
-                             state.table.StepCountText(), state.options.errorLogging};
+    return SettingsSetValues{state.table,
+                             state.single.job,
+                             state.onTop,
+                             state.totalClicks,
+                             state.table.StepCountText(),
+                             state.options.errorLogging};
 }
 
 std::optional<std::string> SettingsSetNameProblem(std::string_view name) {
@@ -105,7 +108,9 @@ std::vector<std::string> ListSettingsSets(const std::filesystem::path& folder) {
 SettingsSets::SettingsSets(SettingsStore& settings, Dialogs& dialogs, std::filesystem::path dataFolder)
     : m_settings(settings), m_dialogs(dialogs), m_dataFolder(std::move(dataFolder)) {}
 
-std::filesystem::path SettingsSets::SetPath(std::string_view fileName) const { return DataFile(m_dataFolder, fileName); }
+std::filesystem::path SettingsSets::SetPath(std::string_view fileName) const {
+    return DataFile(m_dataFolder, fileName);
+}
 
 void SettingsSets::Tell(const std::string& text, MessageIcon icon) {
     m_dialogs.MessageBox(text, AppCaption(), MessageButtons::Ok, icon);

@@ -54,8 +54,8 @@ PlatformServices CreateServices() {
     if (!input) return services;
     // The connection's socket is readable when input waits; a round trip that
     // left events queued in the library says so itself.
-    services.watchInput = [x11 = input.get(), watcher = std::shared_ptr<InputWatcher>()](
-                              std::function<void()> arrived) mutable {
+    services.watchInput = [x11 = input.get(),
+                           watcher = std::shared_ptr<InputWatcher>()](std::function<void()> arrived) mutable {
         x11->SetEventsQueuedListener({});
         watcher.reset();
         if (!arrived) return;

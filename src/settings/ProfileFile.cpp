@@ -265,13 +265,9 @@ ProfileFile ProfileFile::FromOwnedText(std::string&& owned) {
     return file;
 }
 
-ProfileFile ProfileFile::FromBytes(std::string_view bytes) {
-    return FromOwnedText(DecodeFileText(std::string(bytes)));
-}
+ProfileFile ProfileFile::FromBytes(std::string_view bytes) { return FromOwnedText(DecodeFileText(std::string(bytes))); }
 
-ProfileFile ProfileFile::FromOwnedBytes(std::string&& bytes) {
-    return FromOwnedText(DecodeFileText(std::move(bytes)));
-}
+ProfileFile ProfileFile::FromOwnedBytes(std::string&& bytes) { return FromOwnedText(DecodeFileText(std::move(bytes))); }
 
 std::string ProfileFile::ToBytes() const {
     size_t size = m_hasPrelude ? m_prelude.length + 2 : 0;
@@ -341,8 +337,8 @@ std::uint32_t ProfileFile::FindKey(const Section& section, std::string_view key,
         section.nextHint = hint + 1;
         return hint;
     }
-    const std::uint32_t index = section.body->keys.Find(
-        hash, [&](std::uint32_t i) { return EqualsIgnoringAsciiCase(KeyOf(lines[i]), key); });
+    const std::uint32_t index =
+        section.body->keys.Find(hash, [&](std::uint32_t i) { return EqualsIgnoringAsciiCase(KeyOf(lines[i]), key); });
     if (index != kNone) section.nextHint = index + 1;
     return index;
 }
@@ -376,7 +372,8 @@ size_t ProfileFile::InsertionPoint(Section& section) {
         if (lineEnd == std::string_view::npos) break;  // its last line is not blank
         size_t next = lineEnd + 1;
         if (text[lineEnd] == '\r' && next < text.size() && text[next] == '\n') ++next;
-        const Line blanks{static_cast<std::uint32_t>(run.begin + next), static_cast<std::uint32_t>(text.size() - next), kRun};
+        const Line blanks{static_cast<std::uint32_t>(run.begin + next), static_cast<std::uint32_t>(text.size() - next),
+                          kRun};
         run.length = static_cast<std::uint32_t>(lineEnd);
         lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), blanks);
         break;
@@ -387,9 +384,9 @@ size_t ProfileFile::InsertionPoint(Section& section) {
 void ProfileFile::Set(std::string_view section, std::string_view key, std::string_view value) {
     section = Trim(section);
     key = Trim(key);
-    if (section.empty() || key.empty() || HasLineBreak(section) || HasLineBreak(key) ||
-        HasLineBreak(value) || section.find(']') != std::string_view::npos ||
-        key.find('=') != std::string_view::npos || key.front() == '[' || key.front() == ';') {
+    if (section.empty() || key.empty() || HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value) ||
+        section.find(']') != std::string_view::npos || key.find('=') != std::string_view::npos || key.front() == '[' ||
+        key.front() == ';') {
         throw std::invalid_argument("a name or value that cannot be stored as one line");
     }
     Section* s = FindSection(section);
@@ -434,8 +431,7 @@ void ProfileFile::Set(std::string_view section, std::string_view key, std::strin
     s->body->keys.Insert(hash, static_cast<std::uint32_t>(at));
 }
 
-void ProfileFile::SetOrSkip(std::string_view section, std::string_view key, std::string_view value,
-                            std::string what) {
+void ProfileFile::SetOrSkip(std::string_view section, std::string_view key, std::string_view value, std::string what) {
     try {
         Set(section, key, value);
     } catch (const std::invalid_argument&) {

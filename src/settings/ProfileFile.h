@@ -142,7 +142,7 @@ private:
     Line m_prelude;  // lines before the first section: one run
     bool m_hasPrelude = false;
     std::deque<Section> m_sections;  // a deque: no copy of them all as a large file grows it
-    NameIndex m_sectionIndex;  // folded name -> first section of that name
+    NameIndex m_sectionIndex;        // folded name -> first section of that name
     std::vector<std::string> m_skipped;
 };
 

@@ -38,17 +38,17 @@ inline constexpr std::string_view kSendTextKey = "StrTC";
 
 // Window switches and options.
 inline constexpr std::string_view kFormSection = "FORM";
-inline constexpr std::string_view kOnTopKey = "Action";            // "1"/"0"
-inline constexpr std::string_view kLoopKey = "Loop";               // "yes"/"no"
-inline constexpr std::string_view kErrorLogKey = "ErrorLog";       // "1"/"0"
+inline constexpr std::string_view kOnTopKey = "Action";       // "1"/"0"
+inline constexpr std::string_view kLoopKey = "Loop";          // "yes"/"no"
+inline constexpr std::string_view kErrorLogKey = "ErrorLog";  // "1"/"0"
 inline constexpr std::string_view kSmoothPointerKey = "SmoothPointer";
 inline constexpr std::string_view kShowCountKey = "ShowCount";
 inline constexpr std::string_view kStartMinKey = "StartMin";
 inline constexpr std::string_view kMouseSaverKey = "MouseSaver";
 inline constexpr std::string_view kMouseSaverDelayKey = "MSaverDelay";  // seconds, 1 to 60
-inline constexpr std::string_view kFirstRunKey = "FirstRun";       // "0" greets once
-inline constexpr std::string_view kAutoWindowsKey = "AutoWindows";  // "yes"/"no"
-inline constexpr std::string_view kAutoStartKey = "AutoStart";      // "yes"/"no"
+inline constexpr std::string_view kFirstRunKey = "FirstRun";            // "0" greets once
+inline constexpr std::string_view kAutoWindowsKey = "AutoWindows";      // "yes"/"no"
+inline constexpr std::string_view kAutoStartKey = "AutoStart";          // "yes"/"no"
 
 // Colours: the same section as "FORM".
 inline constexpr std::string_view kColourSection = "Form";

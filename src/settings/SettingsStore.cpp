@@ -11,9 +11,7 @@ namespace {
 // Tells a changed file from the one parsed last (together with its size).
 std::uint64_t Digest(std::string_view bytes) { return std::hash<std::string_view>{}(bytes); }
 
-bool OnlyBlanks(std::string_view bytes) {
-    return bytes.find_first_not_of(" \t\r\n") == std::string_view::npos;
-}
+bool OnlyBlanks(std::string_view bytes) { return bytes.find_first_not_of(" \t\r\n") == std::string_view::npos; }
 
 std::string Megabytes(std::uintmax_t bytes) { return std::to_string((bytes + 512 * 1024) / (1024 * 1024)) + " MB"; }
 
@@ -97,8 +95,7 @@ std::string SettingsStore::ReadSetting(std::string_view section, std::string_vie
     return Current()->Read(section, key);
 }
 
-WriteResult SettingsStore::WriteSetting(std::string_view section, std::string_view key,
-                                        std::string_view value) {
+WriteResult SettingsStore::WriteSetting(std::string_view section, std::string_view key, std::string_view value) {
     return Update([&](ProfileFile& file) { file.Set(section, key, value); });
 }
 
@@ -123,8 +120,7 @@ WriteResult SettingsStore::Update(const std::function<void(ProfileFile&)>& edit)
             break;
         }
         case SettingsRead::Status::Missing:
-        case SettingsRead::Status::Read:
-            break;
+        case SettingsRead::Status::Read: break;
     }
     try {
         ProfileFile file = *read.file;

@@ -24,7 +24,7 @@ struct SettingsRead {
     Status status = Status::Missing;
     // What was read; empty unless the status is Read.
     std::shared_ptr<const ProfileFile> file;
-    std::string reason;  // Unreadable, TooLarge: why
+    std::string reason;       // Unreadable, TooLarge: why
     std::uintmax_t size = 0;  // bytes on disk
 };
 

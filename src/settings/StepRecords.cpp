@@ -86,8 +86,7 @@ void SaveStepTexts(ProfileFile& file, const StepTable& table) {
     const int rows = table.LoopRows();
     std::vector<std::string> rowKeys = RowKeys(rows);
     for (int i = 0; i < rows; ++i) {
-        file.SetOrSkip(keys::kStepTextSection, rowKeys[i], table.Row(i).textToType,
-                       StepValueName(i, "text to type"));
+        file.SetOrSkip(keys::kStepTextSection, rowKeys[i], table.Row(i).textToType, StepValueName(i, "text to type"));
     }
 }
 
@@ -120,13 +119,9 @@ void LoadSingleClickJob(const ProfileFile& file, SingleClickJob& job) {
     for (const JobField& f : kJobFields) job.*f.field = file.Read(keys::kJobSection, f.key);
 }
 
-void LoadSingleClickJob(const SettingsStore& store, SingleClickJob& job) {
-    LoadSingleClickJob(*store.Current(), job);
-}
+void LoadSingleClickJob(const SettingsStore& store, SingleClickJob& job) { LoadSingleClickJob(*store.Current(), job); }
 
-void SaveOnTopState(ProfileFile& file, bool onTop) {
-    file.Set(keys::kFormSection, keys::kOnTopKey, onTop ? "1" : "0");
-}
+void SaveOnTopState(ProfileFile& file, bool onTop) { file.Set(keys::kFormSection, keys::kOnTopKey, onTop ? "1" : "0"); }
 
 WriteResult SaveOnTopState(SettingsStore& store, bool onTop) {
     return store.Update([onTop](ProfileFile& file) { SaveOnTopState(file, onTop); });

@@ -21,9 +21,7 @@ int StepTable::StepCount() const { return ParseStepCount(m_stepCount).value_or(0
 
 int StepTable::LoopRows() const { return std::min(StepCount(), RowCount()); }
 
-void StepTable::ResizeRows(int count) {
-    m_rows.resize(static_cast<size_t>(std::clamp(count, 1, kMaxSteps)));
-}
+void StepTable::ResizeRows(int count) { m_rows.resize(static_cast<size_t>(std::clamp(count, 1, kMaxSteps))); }
 
 std::string RowKey(int index) { return std::to_string(index); }
 

@@ -22,8 +22,8 @@ class Dialogs {
 public:
     virtual ~Dialogs() = default;
     // Shows the box and returns the button pressed; closing it counts as its last button (No, Ok).
-    virtual DialogAnswer MessageBox(const std::string& text, const std::string& title,
-                                    MessageButtons buttons, MessageIcon icon) = 0;
+    virtual DialogAnswer MessageBox(const std::string& text, const std::string& title, MessageButtons buttons,
+                                    MessageIcon icon) = 0;
     // Asks for one line of text; nothing when cancelled.
     virtual std::optional<std::string> InputBox(const std::string& prompt, const std::string& title,
                                                 const std::string& defaultText,

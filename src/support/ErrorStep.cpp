@@ -43,8 +43,7 @@ std::vector<std::string> SplitLines(const std::string& text) {
 
 }  // namespace
 
-ErrorStep::ErrorStep(Dialogs& dialogs, Shell& shell, std::filesystem::path dataFolder,
-                     std::string supportAddress)
+ErrorStep::ErrorStep(Dialogs& dialogs, Shell& shell, std::filesystem::path dataFolder, std::string supportAddress)
     : m_dialogs(dialogs),
       m_shell(shell),
       m_dataFolder(std::move(dataFolder)),
@@ -69,8 +68,7 @@ std::string ErrorStep::PercentEncode(std::string_view text) {
     for (char c : text) {
         auto byte = static_cast<unsigned char>(c);
         bool unreserved = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
-                          (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' ||
-                          byte == '~';
+                          (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' || byte == '~';
         if (unreserved) {
             encoded += c;
         } else {
@@ -84,26 +82,25 @@ std::string ErrorStep::PercentEncode(std::string_view text) {
 
 void ErrorStep::Handle(const TapwellError& error, std::string_view procedureLabel, bool loggingOn) {
     if (!loggingOn) {
-        m_dialogs.MessageBox(WarningText(error.Description()), kAppTitle, MessageButtons::Ok,
-                             MessageIcon::Exclamation);
+        m_dialogs.MessageBox(WarningText(error.Description()), kAppTitle, MessageButtons::Ok, MessageIcon::Exclamation);
         return;
     }
     WriteResult written =
         WriteErrorLog(error.Source(), error.Description(), std::to_string(error.Number()), procedureLabel);
     if (!written) {
         // Nothing was logged, so there is nothing new to send; say so rather than offer it.
-        m_dialogs.MessageBox(WarningText(error.Description()) + std::string(kLineEnd) + written.Message(),
-                             kAppTitle, MessageButtons::Ok, MessageIcon::Exclamation);
+        m_dialogs.MessageBox(WarningText(error.Description()) + std::string(kLineEnd) + written.Message(), kAppTitle,
+                             MessageButtons::Ok, MessageIcon::Exclamation);
         return;
     }
-    if (m_dialogs.MessageBox(std::string(kSendQuestion), AppCaption(), MessageButtons::YesNo,
-                             MessageIcon::None) == DialogAnswer::Yes) {
+    if (m_dialogs.MessageBox(std::string(kSendQuestion), AppCaption(), MessageButtons::YesNo, MessageIcon::None) ==
+        DialogAnswer::Yes) {
         SendErrorLog();
     }
 }
 
-WriteResult ErrorStep::WriteErrorLog(std::string_view source, std::string_view description,
-                                     std::string_view number, std::string_view procedure) {
+WriteResult ErrorStep::WriteErrorLog(std::string_view source, std::string_view description, std::string_view number,
+                                     std::string_view procedure) {
     std::string line;
     AppendField(line, source);
     line += ' ';
@@ -131,8 +128,8 @@ void ErrorStep::SendErrorLog() {
     const std::filesystem::path path = LogPath();
     ReadResult read = ReadWholeFile(path);
     if (read.status != ReadResult::Status::Ok) {
-        m_dialogs.MessageBox("Could not read " + path.string() + ": " + read.reason, AppCaption(),
-                             MessageButtons::Ok, MessageIcon::Exclamation);
+        m_dialogs.MessageBox("Could not read " + path.string() + ": " + read.reason, AppCaption(), MessageButtons::Ok,
+                             MessageIcon::Exclamation);
         return;
     }
     std::string report;
@@ -141,8 +138,7 @@ void ErrorStep::SendErrorLog() {
         report += kTenSpaces;
     }
 
-    std::optional<std::string> address =
-        m_dialogs.InputBox(std::string(kAddressPrompt), AppCaption(), "");
+    std::optional<std::string> address = m_dialogs.InputBox(std::string(kAddressPrompt), AppCaption(), "");
     std::string body;
     if (address && !address->empty()) {
         body = "Email: " + *address + std::string(kTenSpaces);

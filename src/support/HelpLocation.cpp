@@ -32,8 +32,7 @@ bool FindOnPath(std::string_view name, std::string_view pathVariable) {
 }
 
 std::vector<std::filesystem::path> HelpFolders(const std::filesystem::path& programFolder) {
-    return {programFolder / "help", programFolder,
-            programFolder.parent_path() / "share" / "tapwell" / "help"};
+    return {programFolder / "help", programFolder, programFolder.parent_path() / "share" / "tapwell" / "help"};
 }
 
 std::filesystem::path ChooseHelpFile(const HelpFileInputs& inputs) {

@@ -7,9 +7,7 @@
 namespace tapwell {
 namespace {
 
-bool IsAsciiAlnum(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
+bool IsAsciiAlnum(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
 void Take(const ProfileFile& file, std::string_view key, bool (*valid)(std::string_view), std::string& value) {
     const std::string stored = file.Read(MakerSettings::kSection, key);

@@ -17,7 +17,7 @@ struct ShellRequest {
     std::string operation;  // "open" (the keep-alive page passes "Open")
     std::string target;
     std::string parameters;
-    std::string folder;     // working folder; empty for none
+    std::string folder;  // working folder; empty for none
     int show = kShowNormal;
 
     bool operator==(const ShellRequest&) const = default;

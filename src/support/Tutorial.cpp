@@ -53,8 +53,6 @@ Tutorial::After Tutorial::Next() {
     return After::FocusMainWindow;
 }
 
-void Tutorial::Close() {
-    m_marks.Show(TutorialMarks::Fields{});
-}
+void Tutorial::Close() { m_marks.Show(TutorialMarks::Fields{}); }
 
 }  // namespace tapwell

@@ -5,8 +5,7 @@ namespace tapwell {
 std::string GetWindowsVersion(const OsVersion& version) {
     if (version.known) {
         switch (version.platformId) {
-            case 0:
-                return "Microsoft Win32s";
+            case 0: return "Microsoft Win32s";
             case 1:
                 if (version.major != 4) break;
                 if (version.minor == 0) return std::string(kWindows95Name);
@@ -22,8 +21,7 @@ std::string GetWindowsVersion(const OsVersion& version) {
                     return "Microsoft Windows NT";
                 }
                 break;
-            default:
-                break;
+            default: break;
         }
     }
     return std::string(kWindowsVersionFailed);

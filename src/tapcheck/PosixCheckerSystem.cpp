@@ -15,15 +15,11 @@ namespace {
 int ShellErrorFor(int error) {
     switch (error) {
         case ENOENT:
-        case ENOTDIR:
-            return 2;  // file not found
+        case ENOTDIR: return 2;  // file not found
         case EACCES:
-        case EPERM:
-            return 5;  // access denied
-        case ENOMEM:
-            return 8;  // out of memory
-        default:
-            return 0;  // out of resources
+        case EPERM: return 5;   // access denied
+        case ENOMEM: return 8;  // out of memory
+        default: return 0;      // out of resources
     }
 }
 
@@ -82,8 +78,6 @@ int PosixCheckerSystem::StartTapwell() {
     return error == 0 ? kStartedStatus : ShellErrorFor(error);
 }
 
-void PosixCheckerSystem::OpenAddress(const std::string& address) {
-    (void)Spawn(m_options.opener, {address}, true);
-}
+void PosixCheckerSystem::OpenAddress(const std::string& address) { (void)Spawn(m_options.opener, {address}, true); }
 
 }  // namespace tapwell

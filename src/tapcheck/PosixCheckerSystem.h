@@ -24,7 +24,7 @@ public:
         // The terminal the question goes to and comes from; null when there is none.
         std::FILE* terminalIn = nullptr;
         std::FILE* terminalOut = nullptr;
-        bool closeTerminal = false;  // the terminal was opened for this object
+        bool closeTerminal = false;       // the terminal was opened for this object
         std::string opener = "xdg-open";  // looked up on PATH
     };
 

@@ -96,7 +96,8 @@ std::string EscapeForTerminal(std::string_view text) {
         const std::size_t length = Utf8Length(text.substr(i));
         const bool c1 = length == 2 && byte == 0xc2 && static_cast<unsigned char>(text[i + 1]) < 0xa0;
         if (length == 0 || c1) {
-            for (std::size_t k = 0; k < std::max<std::size_t>(length, 1); ++k) escape(static_cast<unsigned char>(text[i + k]));
+            for (std::size_t k = 0; k < std::max<std::size_t>(length, 1); ++k)
+                escape(static_cast<unsigned char>(text[i + k]));
             i += std::max<std::size_t>(length, 1);
         } else {
             shown.append(text.substr(i, length));

@@ -7,6 +7,7 @@
 
 int main() {
     auto system = tapwell::CreateCheckerSystem();
-    const std::string address = tapwell::DownloadAddress(tapwell::DownloadHost(std::getenv(tapwell::kDownloadHostVariable)));
+    const std::string address =
+        tapwell::DownloadAddress(tapwell::DownloadHost(std::getenv(tapwell::kDownloadHostVariable)));
     return tapwell::RunCheck(*system, stdout, address);
 }

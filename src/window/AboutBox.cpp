@@ -110,8 +110,7 @@ void AboutBox::FitLink(QLabel* link) {
     int right = kClientSize.width() - 4;
     for (QLabel* other : findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
         const QRect g = other->geometry();
-        if (other != link && g.left() > link->x() && g.top() < link->geometry().bottom() &&
-            g.bottom() > link->y()) {
+        if (other != link && g.left() > link->x() && g.top() < link->geometry().bottom() && g.bottom() > link->y()) {
             right = std::min(right, g.left() - 4);
         }
     }

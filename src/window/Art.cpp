@@ -51,9 +51,7 @@ void DrawGlyph(QPainter& p, const QRectF& r, Glyph glyph, QColor colour) {
     p.setBrush(Qt::NoBrush);
     QRectF g = r.adjusted(r.width() * 0.28, r.height() * 0.28, -r.width() * 0.28, -r.height() * 0.28);
     switch (glyph) {
-        case Glyph::Minimise:
-            p.drawLine(QPointF(g.left(), g.bottom()), QPointF(g.right(), g.bottom()));
-            break;
+        case Glyph::Minimise: p.drawLine(QPointF(g.left(), g.bottom()), QPointF(g.right(), g.bottom())); break;
         case Glyph::Maximise:
             p.drawRect(g);
             p.drawLine(QPointF(g.left(), g.top() + 1), QPointF(g.right(), g.top() + 1));

@@ -53,11 +53,12 @@ ColourSelector::ColourSelector(Tapwell& app, std::function<void()> applyToMain, 
     m_back->setObjectName("Option1(1)");
     m_back->setGeometry(Twips(1560, 120, 1395, 255));
     m_back->adjustSize();  // the whole caption, whatever the font
-    m_squareView = new PictureWidget(this, "ColSelection(0)",
-                                     [this](QPainter& p, const QRectF&) { p.drawImage(0, 0, m_square); });
+    m_squareView =
+        new PictureWidget(this, "ColSelection(0)", [this](QPainter& p, const QRectF&) { p.drawImage(0, 0, m_square); });
     m_squareView->setGeometry(Twips(120, 420, 3915, 3915));
     m_squareView->setFocusPolicy(Qt::StrongFocus);
-    auto* strip = new PictureWidget(this, "ColSelection(1)", [this](QPainter& p, const QRectF&) { p.drawImage(0, 0, m_strip); });
+    auto* strip =
+        new PictureWidget(this, "ColSelection(1)", [this](QPainter& p, const QRectF&) { p.drawImage(0, 0, m_strip); });
     strip->setGeometry(Twips(4080, 420, 255, 3915));
     for (auto [picture, index] : {std::pair{m_squareView, 0}, std::pair{strip, 1}}) {
         PictureWidget* view = picture;
@@ -89,8 +90,10 @@ ColourSelector::ColourSelector(Tapwell& app, std::function<void()> applyToMain, 
     const int ys[4] = {1680, 1980, 2640, 2940};
     for (int i = 0; i < 4; ++i) {
         m_swatches[i] = new PictureWidget(this, names[i], [this, i](QPainter& p, const QRectF& r) {
-            ColourWord c = i == 0 ? m_model->CurrentFont() : i == 1 ? m_model->CurrentBack()
-                         : i == 2 ? m_model->NewFont() : m_model->NewBack();
+            ColourWord c = i == 0   ? m_model->CurrentFont()
+                           : i == 1 ? m_model->CurrentBack()
+                           : i == 2 ? m_model->NewFont()
+                                    : m_model->NewBack();
             p.fillRect(r, Swatch(c));
             p.setPen(Qt::black);
             p.drawRect(r.adjusted(0, 0, -1, -1));

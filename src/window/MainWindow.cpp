@@ -86,18 +86,17 @@ MainWindow::MainWindow(Tapwell& app, QWidget* parent) : QWidget(parent), m_app(a
     setPalette(design);
     setAutoFillBackground(true);
 
-    m_table = new StepTableView(this, app,
-                                TableCallbacks{[this](const QString& t) { SetHint(t); }, [this] { BeginDrag(); },
-                                               [this] { ShowMainMenu(); },
-                                               [this] { PopUp(m_noteMenu, QCursor::pos()); },
-                                               [this] { RefreshCounterItem(); },
-                                               [this](QWheelEvent* event) { ScrollByWheel(event); }});
-    BuildPosPanel();
-    m_single = new SingleClickPanel(
+    m_table = new StepTableView(
         this, app,
-        SingleClickCallbacks{[this](const QString& t) { SetHint(t); }, [this] { ShowMainMenu(); },
-                             [this] { BeginDrag(); }, [this](QPoint at) { PopUp(m_tcMenu, at); },
-                             [this] { RunThen(&Tapwell::Command3_Click); }});
+        TableCallbacks{[this](const QString& t) { SetHint(t); }, [this] { BeginDrag(); }, [this] { ShowMainMenu(); },
+                       [this] { PopUp(m_noteMenu, QCursor::pos()); }, [this] { RefreshCounterItem(); },
+                       [this](QWheelEvent* event) { ScrollByWheel(event); }});
+    BuildPosPanel();
+    m_single =
+        new SingleClickPanel(this, app,
+                             SingleClickCallbacks{[this](const QString& t) { SetHint(t); }, [this] { ShowMainMenu(); },
+                                                  [this] { BeginDrag(); }, [this](QPoint at) { PopUp(m_tcMenu, at); },
+                                                  [this] { RunThen(&Tapwell::Command3_Click); }});
     m_single->setGeometry(92, 24, 153, 81);
     m_scroll = new QScrollBar(Qt::Vertical, this);
     m_scroll->setObjectName("VScroll1");
@@ -203,11 +202,11 @@ void MainWindow::BuildPosPanel() {
     m_liveX = makeLive("Text1", 16);
     m_liveY = makeLive("Text2", 40);
     m_liveX->onMove = [this](Qt::MouseButtons) { SetHint("X-AXIS"); };
-    m_onTop = new PictureWidget(pos, "Image13", [this](QPainter& p, const QRectF& r) {
-        art::OnTopSwitch(p, r, m_app.State().onTop);
-    });
+    m_onTop = new PictureWidget(pos, "Image13",
+                                [this](QPainter& p, const QRectF& r) { art::OnTopSwitch(p, r, m_app.State().onTop); });
     m_onTop->setGeometry(11, 64, 61, 14);
-    WireSwitch(m_onTop, [this] { return m_app.State().onTop; }, [this](bool on) { m_app.SetOnTop(on); });
+    WireSwitch(
+        m_onTop, [this] { return m_app.State().onTop; }, [this](bool on) { m_app.SetOnTop(on); });
     m_onTop->onMove = [this](Qt::MouseButtons) { SetHint("ONTOP"); };
     pos->installEventFilter(this);
 }
@@ -242,7 +241,8 @@ void MainWindow::BuildControlBar() {
         art::LoopButton(p, r, m_app.State().tableLoop);
     });
     m_loop->setGeometry(188, 5, 48, 26);
-    WireSwitch(m_loop, [this] { return m_app.State().tableLoop; }, [this](bool on) { m_app.SetTableLoop(on); });
+    WireSwitch(
+        m_loop, [this] { return m_app.State().tableLoop; }, [this](bool on) { m_app.SetTableLoop(on); });
     m_loop->onMove = [this](Qt::MouseButtons) { SetHint("LOOP"); };
 }
 
@@ -344,7 +344,9 @@ void MainWindow::CloseOtherWindows() {
 void MainWindow::OpenTutorial() { OpenTutorialWindow(*this, m_app); }
 
 void MainWindow::ShowColourSelector() {
-    if (!m_colours) m_colours = new ColourSelector(m_app, [this] { ApplyColours(); }, this);
+    if (!m_colours)
+        m_colours = new ColourSelector(
+            m_app, [this] { ApplyColours(); }, this);
     m_colours->show();
     m_colours->raise();
 }
@@ -455,11 +457,17 @@ void MainWindow::StateChanged(StateChange change) {
         case StateChange::Hint: RefreshHint(); break;
         case StateChange::StepColours:
         case StateChange::StepFields: m_table->Refresh(); break;
-        case StateChange::Marks: m_table->Refresh(); m_single->Refresh(); break;
+        case StateChange::Marks:
+            m_table->Refresh();
+            m_single->Refresh();
+            break;
         case StateChange::Counter: RefreshCounterItem(); break;
         case StateChange::Switches: RefreshSwitches(); break;
         case StateChange::Options: RefreshOptions(); break;
-        case StateChange::SingleClick: m_single->Refresh(); RefreshOptions(); break;
+        case StateChange::SingleClick:
+            m_single->Refresh();
+            RefreshOptions();
+            break;
         case StateChange::LivePosition:
             m_liveX->ShowText(QString::fromStdString(m_app.State().liveX));
             m_liveY->ShowText(QString::fromStdString(m_app.State().liveY));
@@ -473,7 +481,9 @@ void MainWindow::Minimise() { showMinimized(); }
 void MainWindow::RestoreNormal() { showNormal(); }
 void MainWindow::FocusStepField(int row, StepField field) { m_table->FocusField(row, field); }
 void MainWindow::FocusLiveX() { m_liveX->setFocus(); }
-void MainWindow::MoveTo(double x, double y) { move(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))); }
+void MainWindow::MoveTo(double x, double y) {
+    move(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)));
+}
 
 void MainWindow::RunThen(void (Tapwell::*run)()) {
     (m_app.*run)();

@@ -20,7 +20,7 @@ struct JobPlace {
 };
 constexpr JobPlace kPlaces[] = {
     {JobField::X, "Text3", 32, 16, 25, kMaxPositionChars}, {JobField::Y, "Text4", 32, 40, 25, kMaxPositionChars},
-    {JobField::Minutes, "Text5", 88, 16, 25, 0},  {JobField::Seconds, "Text6", 88, 40, 25, 0},
+    {JobField::Minutes, "Text5", 88, 16, 25, 0},           {JobField::Seconds, "Text6", 88, 40, 25, 0},
     {JobField::Clicks, "Text7", 120, 28, 18, 0},
 };
 
@@ -79,9 +79,8 @@ SingleClickPanel::SingleClickPanel(QWidget* parent, Tapwell& app, SingleClickCal
         m_markerHidden = false;
         m_marker->update();
     };
-    m_start = new PictureWidget(this, "Image9", [this](QPainter& p, const QRectF& r) {
-        art::SmallStart(p, r, m_startPressed);
-    });
+    m_start = new PictureWidget(this, "Image9",
+                                [this](QPainter& p, const QRectF& r) { art::SmallStart(p, r, m_startPressed); });
     m_start->setGeometry(16, 64, 72, 13);
     m_start->setCursor(art::WindowCursor());
     m_start->onPress = [this](Qt::MouseButton) {
@@ -97,9 +96,8 @@ SingleClickPanel::SingleClickPanel(QWidget* parent, Tapwell& app, SingleClickCal
         });
     };
     m_start->onMove = [this](Qt::MouseButtons) { m_callbacks.setHint("START"); };
-    m_loop = new PictureWidget(this, "Image11", [this](QPainter& p, const QRectF& r) {
-        art::SmallLoop(p, r, m_app.State().single.loop);
-    });
+    m_loop = new PictureWidget(
+        this, "Image11", [this](QPainter& p, const QRectF& r) { art::SmallLoop(p, r, m_app.State().single.loop); });
     m_loop->setGeometry(96, 64, 42, 12);
     m_loop->onPress = [this](Qt::MouseButton) {
         if (!m_app.State().single.loop) m_app.SetSingleClickLoop(true);

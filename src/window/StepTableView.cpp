@@ -26,9 +26,12 @@ struct FieldPlace {
 };
 // Row 0's fields (pixels of the panel); each later row one pitch lower.
 constexpr FieldPlace kFields[] = {
-    {StepField::Minutes, "Text10", 32, 25, kMaxMinutesChars}, {StepField::Seconds, "Text11", 56, 25, 0},
-    {StepField::X, "Text8", 96, 25, kMaxPositionChars},        {StepField::Y, "Text9", 120, 25, kMaxPositionChars},
-    {StepField::Clicks, "Text12", 160, 18, 0}, {StepField::Loops, "Text16", 208, 18, 0},
+    {StepField::Minutes, "Text10", 32, 25, kMaxMinutesChars},
+    {StepField::Seconds, "Text11", 56, 25, 0},
+    {StepField::X, "Text8", 96, 25, kMaxPositionChars},
+    {StepField::Y, "Text9", 120, 25, kMaxPositionChars},
+    {StepField::Clicks, "Text12", 160, 18, 0},
+    {StepField::Loops, "Text16", 208, 18, 0},
 };
 constexpr double kRowTop = 40;
 
@@ -113,8 +116,7 @@ void StepTableView::BuildPool(int size) {
             };
             field->onMove = [this, slot, f, field](Qt::MouseButtons) {
                 if (m_pool[slot].row < 0) return;
-                m_callbacks.setHint(
-                    QString::fromStdString(StepEditor::FieldHint(f, field->text().toStdString())));
+                m_callbacks.setHint(QString::fromStdString(StepEditor::FieldHint(f, field->text().toStdString())));
                 if (field->toolTip() != field->text()) field->setToolTip(field->text());
             };
             connect(field, &QLineEdit::textEdited, this, [this, slot, f](const QString& text) {
@@ -134,8 +136,8 @@ void StepTableView::BuildPool(int size) {
         w.right = new PictureWidget(this, "Picture2", square(ClickButton::Right));
         w.left->setToolTip("Left Click");
         w.right->setToolTip("Right Click");
-        for (auto [picture, which, hint] : {std::tuple{w.left, ClickButton::Left, "L Click"},
-                                            std::tuple{w.right, ClickButton::Right, "R Click"}}) {
+        for (auto [picture, which, hint] :
+             {std::tuple{w.left, ClickButton::Left, "L Click"}, std::tuple{w.right, ClickButton::Right, "R Click"}}) {
             picture->onClick = [this, slot, which = which] {
                 if (m_pool[slot].row >= 0) m_app.Editor().ButtonClick(m_pool[slot].row, which);
                 Refresh();
@@ -295,7 +297,8 @@ void StepTableView::paintEvent(QPaintEvent*) {
     PaintPanelBorder(p, *this, "Multi-Click", offset, panelHeight);
     p.setPen(palette().color(QPalette::Mid));
     p.drawLine(QPointF(2, 33 + offset), QPointF(width() - 3, 33 + offset));
-    for (double x : {24.0, 89.0, 152.0, 204.0}) p.drawLine(QPointF(x, 33 + offset), QPointF(x, offset + panelHeight - 2));
+    for (double x : {24.0, 89.0, 152.0, 204.0})
+        p.drawLine(QPointF(x, 33 + offset), QPointF(x, offset + panelHeight - 2));
 }
 
 void StepTableView::mousePressEvent(QMouseEvent* event) {

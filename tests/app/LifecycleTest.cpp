@@ -42,15 +42,15 @@ protected:
         app.Life().FormUnload();
     }
     std::string AskSteps(const std::string& answer) const {
-        return "input \"Set Steps for " + AppCaption() + "\" default \"10\" at 382,290: Please enter number of steps: -> " +
-               answer;
+        return "input \"Set Steps for " + AppCaption() +
+               "\" default \"10\" at 382,290: Please enter number of steps: -> " + answer;
     }
 };
 
 TEST_F(LifecycleTest, WithoutASettingsFileTheUserIsToldAndDesignValuesStay) {
     Load();
-    EXPECT_EQ(dialogs.Log(), (std::vector<std::string>{
-                                 "message \"Tapwell\" Ok Information: " + std::string(Lifecycle::kMissingFile) + " -> Ok (unscripted)"}));
+    EXPECT_EQ(dialogs.Log(), (std::vector<std::string>{"message \"Tapwell\" Ok Information: " +
+                                                       std::string(Lifecycle::kMissingFile) + " -> Ok (unscripted)"}));
     EXPECT_EQ(state.table.StepCountText(), "0");
     EXPECT_EQ(state.totalClicks, "0");
     EXPECT_EQ(state.table.RowCount(), 1);
@@ -89,11 +89,46 @@ TEST_F(LifecycleTest, ClosingAfterAFirstStartWritesEveryShutDownKeyInOneFile) {
 }
 
 TEST_F(LifecycleTest, RowsTheJobAndTheSwitchesComeBackFromTheFile) {
-    WriteSettings({"[StepCount]", "#=3", "[Clicks]", "Total#=41", "[X]", "0=10", "1=11", "2=12", "[Y]", "0=20", "1=21",
-                   "[MIN]", "2=1", "[RLClick]", "0=1", "1=0", "2=x", "[TextSendEnabled]", "0=1", "1=yes",
-                   "[TextType]", "0=hello", "2=unused", "[Notes]", "1=second row", "40=far away", "[Time]", "X=300",
-                   "Y=400", "SEC=5", "[FORM]", "Action=1", "Loop=yes", "ShowCount=1", "StartMin=0",
-                   "SmoothPointer=-1", "MouseSaver=0", "ErrorLog=2", "MSaverDelay=4.5", "AutoWindows=yes"});
+    WriteSettings({"[StepCount]",
+                   "#=3",
+                   "[Clicks]",
+                   "Total#=41",
+                   "[X]",
+                   "0=10",
+                   "1=11",
+                   "2=12",
+                   "[Y]",
+                   "0=20",
+                   "1=21",
+                   "[MIN]",
+                   "2=1",
+                   "[RLClick]",
+                   "0=1",
+                   "1=0",
+                   "2=x",
+                   "[TextSendEnabled]",
+                   "0=1",
+                   "1=yes",
+                   "[TextType]",
+                   "0=hello",
+                   "2=unused",
+                   "[Notes]",
+                   "1=second row",
+                   "40=far away",
+                   "[Time]",
+                   "X=300",
+                   "Y=400",
+                   "SEC=5",
+                   "[FORM]",
+                   "Action=1",
+                   "Loop=yes",
+                   "ShowCount=1",
+                   "StartMin=0",
+                   "SmoothPointer=-1",
+                   "MouseSaver=0",
+                   "ErrorLog=2",
+                   "MSaverDelay=4.5",
+                   "AutoWindows=yes"});
     Load();
     EXPECT_TRUE(dialogs.Log().empty());
     ASSERT_EQ(state.table.RowCount(), 3);
@@ -162,8 +197,8 @@ TEST_F(LifecycleTest, MouseSaverDelayDefaultsToSixtyWhenEmptyOrNoNumber) {
         int delay;
         bool reported;
     };
-    for (const Case& c : {Case{"", 60, false}, Case{"fast", 60, true}, Case{"99999", 60, true},
-                          Case{"30", 30, false}, Case{" 2.5 ", 2, false}}) {
+    for (const Case& c : {Case{"", 60, false}, Case{"fast", 60, true}, Case{"99999", 60, true}, Case{"30", 30, false},
+                          Case{" 2.5 ", 2, false}}) {
         SCOPED_TRACE(c.stored);
         WriteSettings({"[StepCount]", "#=1", "[FORM]", std::string("MSaverDelay=") + c.stored});
         dialogs.ClearLog();
@@ -243,9 +278,8 @@ TEST_F(LifecycleTest, AFirstRunIsGreetedOnceAndThenShownTheTutorial) {
         firstWindow.onTutorial = [&] { first.Settings().WriteSetting("FORM", "FirstRun", "1"); };
         first.SetWindowHost(&firstWindow);
         first.Life().FormLoad();
-        EXPECT_EQ(dialogs.Log(),
-                  (std::vector<std::string>{"message \"" + AppCaption() + "\" YesNo None: " + kGreeting + " -> " +
-                                            ScriptedDialogs::AnswerName(answer)}));
+        EXPECT_EQ(dialogs.Log(), (std::vector<std::string>{"message \"" + AppCaption() + "\" YesNo None: " + kGreeting +
+                                                           " -> " + ScriptedDialogs::AnswerName(answer)}));
         if (answer == DialogAnswer::Yes) {
             ShellRequest help;
             help.owner = "frmMain";
@@ -429,7 +463,8 @@ TEST_F(LifecycleTest, AFileWithoutSettingsIsToldAtStartAndKeptAsBakWhenSaved) {
         EXPECT_EQ(answers.Requests()[0].text, "The settings file " + (folder / "Settings.ini").string() +
                                                   " holds no settings this program can read. The program starts "
                                                   "with its default settings. Before it is saved over, a copy is "
-                                                  "kept as " + (folder / "Settings.ini.bak").string() + ".")
+                                                  "kept as " +
+                                                  (folder / "Settings.ini.bak").string() + ".")
             << c.name;
         EXPECT_EQ(folder.Read("Settings.ini"), c.bytes) << c.name;  // nothing written yet
         fresh.Life().FormUnload();

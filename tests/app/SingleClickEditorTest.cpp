@@ -100,9 +100,9 @@ TEST_F(SingleClickEditorTest, SendTextAsksWithTheStoredTextAndStoresTheAnswerAtO
     EXPECT_FALSE(state.single.sendText);
     EXPECT_EQ(state.single.sendTextValue, "");
     EXPECT_EQ(app.Settings().Snapshot().Get("TextTC", "StrTC"), std::optional<std::string>(""));
-    EXPECT_EQ(dialogs.Log(),
-              (std::vector<std::string>{"input \"" + AppCaption() + "\" default \"stored before\": Text to send: -> \"hello\"",
-                                        "input \"" + AppCaption() + "\" default \"hello\": Text to send: -> cancel"}));
+    EXPECT_EQ(dialogs.Log(), (std::vector<std::string>{
+                                 "input \"" + AppCaption() + "\" default \"stored before\": Text to send: -> \"hello\"",
+                                 "input \"" + AppCaption() + "\" default \"hello\": Text to send: -> cancel"}));
 }
 
 TEST_F(SingleClickEditorTest, APastedLineBreakInTheTextToSendIsStoredAsEnter) {

@@ -22,8 +22,8 @@ public:
     }
     static std::string Marked(const EngineState& state) {
         std::string text;
-        for (StepField field : {StepField::X, StepField::Y, StepField::Minutes, StepField::Seconds,
-                                StepField::Clicks, StepField::Loops}) {
+        for (StepField field : {StepField::X, StepField::Y, StepField::Minutes, StepField::Seconds, StepField::Clicks,
+                                StepField::Loops}) {
             static const char* kNames[] = {"X", "Y", "minutes", "seconds", "clicks", "loops"};
             const auto index = static_cast<size_t>(field);
             if (state.tutorialMarks[index]) text += (text.empty() ? "" : " ") + std::string(kNames[index]);

@@ -37,7 +37,7 @@ TEST_P(StepCountLayoutTest, PanelControlBarScrollBarAndWindowFollowTheRows) {
 
 INSTANTIATE_TEST_SUITE_P(
     Counts, StepCountLayoutTest,
-    ::testing::Values(LayoutCase{0, 42.334, 147.334, false, 0},   // a count of 0 still shows row 0
+    ::testing::Values(LayoutCase{0, 42.334, 147.334, false, 0},  // a count of 0 still shows row 0
                       LayoutCase{1, 68.001, 173.001, false, 0},
                       LayoutCase{10, 299.004, 404.004, false, 0},  // the control bar right under the panel
                       LayoutCase{11, 324.671, 403.2, true, -1},    // seen through 298.2 px
@@ -89,8 +89,9 @@ TEST_F(StepCountTest, TheDialogIsCentredOnTheScreenWithItsPromptTitleAndDefault)
     log.height = 188.334;
     Answer(std::nullopt);
     // (1024 - 259) / 2 = 382.5 and (768 - 188.334) / 2 = 289.833: rounded, ties to even.
-    EXPECT_EQ(dialogs.Log(), (std::vector<std::string>{"input \"Set Steps for " + AppCaption() +
-                                                       "\" default \"10\" at 382,290: Please enter number of steps: -> cancel"}));
+    EXPECT_EQ(dialogs.Log(),
+              (std::vector<std::string>{"input \"Set Steps for " + AppCaption() +
+                                        "\" default \"10\" at 382,290: Please enter number of steps: -> cancel"}));
 }
 
 TEST_F(StepCountTest, CancelEmptyLettersAndRefusedNumbersChangeNothing) {
@@ -103,9 +104,9 @@ TEST_F(StepCountTest, CancelEmptyLettersAndRefusedNumbersChangeNothing) {
         std::optional<std::string> answer;
         bool refused;
     };
-    for (const Case& c : {Case{std::nullopt, false}, Case{"", false}, Case{"abc", false}, Case{"5x", false},
-                          Case{"-3", true}, Case{"2.5", true}, Case{"32769", true}, Case{"0.0", true},
-                          Case{"1e9", true}}) {
+    for (const Case& c :
+         {Case{std::nullopt, false}, Case{"", false}, Case{"abc", false}, Case{"5x", false}, Case{"-3", true},
+          Case{"2.5", true}, Case{"32769", true}, Case{"0.0", true}, Case{"1e9", true}}) {
         SCOPED_TRACE(c.answer.value_or("(cancel)"));
         dialogs.ClearLog();
         log.changes.clear();
@@ -114,8 +115,8 @@ TEST_F(StepCountTest, CancelEmptyLettersAndRefusedNumbersChangeNothing) {
         app.Steps().SetSteps_Click();
         ASSERT_EQ(dialogs.Log().size(), c.refused ? 2u : 1u);
         if (c.refused) {
-            EXPECT_EQ(dialogs.Log()[1], "message \"" + AppCaption() + "\" Ok Exclamation: " +
-                                            StepCount::kRefused + " -> Ok");
+            EXPECT_EQ(dialogs.Log()[1],
+                      "message \"" + AppCaption() + "\" Ok Exclamation: " + StepCount::kRefused + " -> Ok");
         }
         EXPECT_EQ(state.table.StepCountText(), "5");
         EXPECT_EQ(state.table.Rows(), before);
@@ -235,8 +236,8 @@ TEST(StepCountLayout, ScrollingToTheEndOfTheLongestTableShowsItsLastRow) {
     TableLayout layout = StepCount::ComputeLayout(32768, 32768);
     const double scrolled = -layout.scrollMax * 25.67;
     const double lastRowTop = 40 + 32767 * (385.0 / 15.0);
-    EXPECT_GE(lastRowTop - scrolled, 40.0);          // not scrolled away above the headings' line
-    EXPECT_LE(lastRowTop + 19 - scrolled, 298.2);    // and above the control bar
+    EXPECT_GE(lastRowTop - scrolled, 40.0);        // not scrolled away above the headings' line
+    EXPECT_LE(lastRowTop + 19 - scrolled, 298.2);  // and above the control bar
 }
 
 }  // namespace

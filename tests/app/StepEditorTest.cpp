@@ -57,16 +57,18 @@ TEST_F(StepEditorTest, LeavingAFieldRefusesTextThatIsNoNumberAndEmptiesIt) {
         bool refused;
     };
     for (StepField field : kAllFields) {
-        for (const Case& c : {Case{"12a", true}, Case{"x", true}, Case{"1,5", true}, Case{"-5", false},
-                              Case{"", false}, Case{" 7 ", false}, Case{"1.5e2", false}}) {
+        for (const Case& c : {Case{"12a", true}, Case{"x", true}, Case{"1,5", true}, Case{"-5", false}, Case{"", false},
+                              Case{" 7 ", false}, Case{"1.5e2", false}}) {
             SCOPED_TRACE(std::string(c.text) + " in field " + std::to_string(static_cast<int>(field)));
             dialogs.ClearLog();
             editor.FieldEdited(2, field, c.text);
             EXPECT_EQ(Text(state.table.Row(2), field), c.text);
             EXPECT_EQ(editor.FieldLostFocus(2, field), c.refused);
             if (c.refused) {
-                EXPECT_EQ(dialogs.Log(), (std::vector<std::string>{
-                                             "message \"Tapwell\" Ok Critical: Non-numeric character in the field. -> Ok (unscripted)"}));
+                EXPECT_EQ(
+                    dialogs.Log(),
+                    (std::vector<std::string>{
+                        "message \"Tapwell\" Ok Critical: Non-numeric character in the field. -> Ok (unscripted)"}));
                 EXPECT_EQ(Text(state.table.Row(2), field), "");
             } else {
                 EXPECT_TRUE(dialogs.Log().empty());
@@ -196,7 +198,7 @@ TEST_F(StepEditorTest, APastedLineBreakInANoteOrANumberBecomesASpace) {
     log.changes.clear();
     editor.FieldEdited(2, StepField::X, "120\n");
     EXPECT_EQ(state.table.Row(2).x, "120 ");
-    EXPECT_FALSE(log.changes.empty());  // the field is drawn again without the break
+    EXPECT_FALSE(log.changes.empty());                     // the field is drawn again without the break
     EXPECT_FALSE(editor.FieldLostFocus(2, StepField::X));  // "120 " is a number
 }
 
@@ -222,10 +224,11 @@ TEST_F(StepEditorTest, NotesAreAskedForByRowStoredAtOnceAndKeptOnCancel) {
     editor.AddNote_Click();
     EXPECT_EQ(editor.NoteFor(2), "");
     EXPECT_EQ(app.Settings().Snapshot().Get("Notes", "2"), std::optional<std::string>(""));
-    EXPECT_EQ(dialogs.Log(), (std::vector<std::string>{
-                                 "input \"Note for the step\" default \"\": Please enter a note: -> \"check the login\"",
-                                 "input \"Note for the step\" default \"check the login\": Please enter a note: -> cancel",
-                                 "input \"Note for the step\" default \"check the login\": Please enter a note: -> \"\""}));
+    EXPECT_EQ(dialogs.Log(),
+              (std::vector<std::string>{
+                  "input \"Note for the step\" default \"\": Please enter a note: -> \"check the login\"",
+                  "input \"Note for the step\" default \"check the login\": Please enter a note: -> cancel",
+                  "input \"Note for the step\" default \"check the login\": Please enter a note: -> \"\""}));
 }
 
 TEST_F(StepEditorTest, ANoteThatCannotBeStoredIsReported) {

@@ -47,10 +47,10 @@ std::vector<std::string> ForbiddenIncludes(const std::filesystem::path& root) {
         R"(termios\.h|spawn\.h|syslog\.h|netinet/|arpa/|linux/))",
         std::regex::icase);
     std::vector<std::string> found;
-    ForEachCoreLine(root, [&](const std::string&, const std::filesystem::path& file, int number,
-                              const std::string& line) {
-        if (std::regex_search(line, kForbidden)) found.push_back(Where(file, number, line));
-    });
+    ForEachCoreLine(root,
+                    [&](const std::string&, const std::filesystem::path& file, int number, const std::string& line) {
+                        if (std::regex_search(line, kForbidden)) found.push_back(Where(file, number, line));
+                    });
     return found;
 }
 
@@ -71,13 +71,13 @@ std::vector<std::string> WrongWayIncludes(const std::filesystem::path& root) {
     static const std::regex kProjectInclude(R"(^\s*#\s*include\s*"([^/"]+)/)");
     static const std::map<std::string, std::set<std::string>> kAllowed = AllowedFolders();
     std::vector<std::string> found;
-    ForEachCoreLine(root, [&](const std::string& dir, const std::filesystem::path& file, int number,
-                              const std::string& line) {
-        std::smatch match;
-        if (std::regex_search(line, match, kProjectInclude) && !kAllowed.at(dir).contains(match[1].str())) {
-            found.push_back(Where(file, number, line));
-        }
-    });
+    ForEachCoreLine(
+        root, [&](const std::string& dir, const std::filesystem::path& file, int number, const std::string& line) {
+            std::smatch match;
+            if (std::regex_search(line, match, kProjectInclude) && !kAllowed.at(dir).contains(match[1].str())) {
+                found.push_back(Where(file, number, line));
+            }
+        });
     return found;
 }
 
@@ -120,22 +120,36 @@ TEST(CoreIncludes, TheCheckSeesOperatingSystemHeaders) {
         bool forbidden;
     };
     const std::vector<Case> cases = {
-        {"#include <unistd.h>", true},          {"#include <io.h>", true},
-        {"#include <windows.h>", true},         {"#include <Windows.h>", true},
-        {"#include <winreg.h>", true},          {"#include <shlobj.h>", true},
-        {"#include <sys/stat.h>", true},        {"#include <sys/types.h>", true},
-        {"#include <fcntl.h>", true},           {"#include <pwd.h>", true},
-        {"#include <dirent.h>", true},          {"#include <dlfcn.h>", true},
-        {"#include <pthread.h>", true},         {"# include <direct.h>", true},
-        {"#include \"unistd.h\"", true},       {"#include <linux/limits.h>", true},
-        {"#include <QString>", true},           {"#include <X11/Xlib.h>", true},
+        {"#include <unistd.h>", true},
+        {"#include <io.h>", true},
+        {"#include <windows.h>", true},
+        {"#include <Windows.h>", true},
+        {"#include <winreg.h>", true},
+        {"#include <shlobj.h>", true},
+        {"#include <sys/stat.h>", true},
+        {"#include <sys/types.h>", true},
+        {"#include <fcntl.h>", true},
+        {"#include <pwd.h>", true},
+        {"#include <dirent.h>", true},
+        {"#include <dlfcn.h>", true},
+        {"#include <pthread.h>", true},
+        {"# include <direct.h>", true},
+        {"#include \"unistd.h\"", true},
+        {"#include <linux/limits.h>", true},
+        {"#include <QString>", true},
+        {"#include <X11/Xlib.h>", true},
         // Standard headers and the project's own pass, also ones whose names
         // start like a forbidden one.
-        {"#include <cstdio>", false},           {"#include <filesystem>", false},
-        {"#include <iostream>", false},         {"#include <system_error>", false},
-        {"#include <ios>", false},              {"#include \"window/MainWindow.h\"", false},
-        {"#include \"common/FileIo.h\"", false}, {"#include \"options/Autostart.h\"", false},
-        {"#include \"support/SystemInfo.h\"", false}, {"// #include <unistd.h>", false},
+        {"#include <cstdio>", false},
+        {"#include <filesystem>", false},
+        {"#include <iostream>", false},
+        {"#include <system_error>", false},
+        {"#include <ios>", false},
+        {"#include \"window/MainWindow.h\"", false},
+        {"#include \"common/FileIo.h\"", false},
+        {"#include \"options/Autostart.h\"", false},
+        {"#include \"support/SystemInfo.h\"", false},
+        {"// #include <unistd.h>", false},
     };
     ScratchTree tree("tapwell-os-header-check");
     std::string text;
@@ -156,10 +170,10 @@ std::vector<std::string> SystemConditions(const std::filesystem::path& root) {
     static const std::regex kCondition(
         R"(^\s*#\s*(if|ifdef|ifndef|elif|elifdef|elifndef)\b.*\b(_WIN32|_WIN64|__linux__|__unix__|__APPLE__|_MSC_VER|__MINGW32__|__MINGW64__|__CYGWIN__)\b)");
     std::vector<std::string> found;
-    ForEachCoreLine(root, [&](const std::string&, const std::filesystem::path& file, int number,
-                              const std::string& line) {
-        if (std::regex_search(line, kCondition)) found.push_back(Where(file, number, line));
-    });
+    ForEachCoreLine(root,
+                    [&](const std::string&, const std::filesystem::path& file, int number, const std::string& line) {
+                        if (std::regex_search(line, kCondition)) found.push_back(Where(file, number, line));
+                    });
     return found;
 }
 
@@ -171,23 +185,22 @@ TEST(CoreIncludes, NoConditionOnTheOperatingSystemInTheCore) {
 TEST(CoreIncludes, TheCheckSeesAConditionOnTheOperatingSystem) {
     ScratchTree tree("tapwell-condition-check");
     tree.Write("src/options/Lines.cpp",
-               "#if defined(_WIN32)\n"             // 1
-               "#elif defined(__linux__)\n"        // 2
-               "#endif\n"                          // 3
-               "#ifdef _MSC_VER\n"                 // 4
-               "#endif\n"                          // 5
-               "  #  ifndef __APPLE__\n"           // 6
-               "#endif\n"                          // 7
-               "#if TAPWELL_WIN32_STYLE\n"         // 8: a name of our own
-               "#endif\n"                          // 9
-               "// #if defined(_WIN32)\n"          // 10: a comment
-               "const char* k = \"_WIN32\";\n");   // 11: not a condition
+               "#if defined(_WIN32)\n"            // 1
+               "#elif defined(__linux__)\n"       // 2
+               "#endif\n"                         // 3
+               "#ifdef _MSC_VER\n"                // 4
+               "#endif\n"                         // 5
+               "  #  ifndef __APPLE__\n"          // 6
+               "#endif\n"                         // 7
+               "#if TAPWELL_WIN32_STYLE\n"        // 8: a name of our own
+               "#endif\n"                         // 9
+               "// #if defined(_WIN32)\n"         // 10: a comment
+               "const char* k = \"_WIN32\";\n");  // 11: not a condition
     const std::filesystem::path file = tree.Root() / "src/options/Lines.cpp";
-    EXPECT_EQ(SystemConditions(tree.Root()),
-              (std::vector<std::string>{Where(file, 1, "#if defined(_WIN32)"),
-                                        Where(file, 2, "#elif defined(__linux__)"),
-                                        Where(file, 4, "#ifdef _MSC_VER"),
-                                        Where(file, 6, "  #  ifndef __APPLE__")}));
+    EXPECT_EQ(
+        SystemConditions(tree.Root()),
+        (std::vector<std::string>{Where(file, 1, "#if defined(_WIN32)"), Where(file, 2, "#elif defined(__linux__)"),
+                                  Where(file, 4, "#ifdef _MSC_VER"), Where(file, 6, "  #  ifndef __APPLE__")}));
 }
 
 TEST(CoreIncludes, NoLayerIncludesAHeaderOfALayerAboveIt) {
@@ -201,10 +214,8 @@ TEST(CoreIncludes, TheLayersStackCommonSettingsSupportEngineOptionsApp) {
     EXPECT_EQ(allowed.at("settings"), (std::set<std::string>{"common", "settings"}));
     EXPECT_EQ(allowed.at("support"), (std::set<std::string>{"common", "settings", "support"}));
     EXPECT_EQ(allowed.at("engine"), (std::set<std::string>{"common", "settings", "support", "engine"}));
-    EXPECT_EQ(allowed.at("options"),
-              (std::set<std::string>{"common", "settings", "support", "engine", "options"}));
-    EXPECT_EQ(allowed.at("app"),
-              (std::set<std::string>{"common", "settings", "support", "engine", "options", "app"}));
+    EXPECT_EQ(allowed.at("options"), (std::set<std::string>{"common", "settings", "support", "engine", "options"}));
+    EXPECT_EQ(allowed.at("app"), (std::set<std::string>{"common", "settings", "support", "engine", "options", "app"}));
 }
 
 TEST(CoreIncludes, TheCheckSeesAWrongWayInclude) {
@@ -212,7 +223,8 @@ TEST(CoreIncludes, TheCheckSeesAWrongWayInclude) {
     // Upward and sideways-out includes, each on its own line number.
     tree.Write("src/support/Bad.h", "#pragma once\n#include \"engine/EngineState.h\"\n");
     tree.Write("src/common/Bad.cpp", "#include \"common/Bad.h\"\n\n  #  include \"settings/Step.h\"\n");
-    tree.Write("src/app/Bad.cpp", "#include \"app/Tapwell.h\"\n#include \"engine/Clicks.h\"\n#include \"window/MainWindow.h\"\n");
+    tree.Write("src/app/Bad.cpp",
+               "#include \"app/Tapwell.h\"\n#include \"engine/Clicks.h\"\n#include \"window/MainWindow.h\"\n");
     tree.Write("src/engine/Bad.h", "#include <vector>\n#include \"platform/fake/FakeDesktop.h\"\n");
     // Downward and own-folder includes, and a commented-out one, pass.
     tree.Write("src/engine/Good.cpp",

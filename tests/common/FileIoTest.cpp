@@ -62,11 +62,11 @@ TEST(RemoveStaleTemporaryFiles, OnlyOldTemporaryFilesOfThatFileGo) {
     const auto old = fs::file_time_type::clock::now() - std::chrono::minutes(5);
     const char* stale[] = {"Settings.ini.tmp-0123456789abcdef", "Settings.ini.tmp-fedcba9876543210"};
     const char* kept[] = {
-        "Settings.ini",                          // the file itself
-        "Settings.ini.tmp-0123456789abcde",      // one digit short
-        "Settings.ini.tmp-0123456789ABCDEF",     // not a name the writer gives
+        "Settings.ini",                       // the file itself
+        "Settings.ini.tmp-0123456789abcde",   // one digit short
+        "Settings.ini.tmp-0123456789ABCDEF",  // not a name the writer gives
         "Settings.ini.tmp-0123456789abcdef.txt",
-        "Other.ini.tmp-0123456789abcdef",        // another file's
+        "Other.ini.tmp-0123456789abcdef",  // another file's
         "Settings.ini.bak",
     };
     for (const char* name : stale) folder.Write(name, "partial");

@@ -29,17 +29,15 @@ TEST_P(IsNumericTest, FollowsTheOneRule) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, IsNumericTest,
-    ::testing::Values(NumericCase{"0", true}, NumericCase{" 12 ", true}, NumericCase{"\t7\t", true},
-                      NumericCase{"-5", true}, NumericCase{"+5", true}, NumericCase{"1.5", true},
-                      NumericCase{".5", true}, NumericCase{"5.", true}, NumericCase{"1e3", true},
-                      NumericCase{"1E-3", true}, NumericCase{"-2.5e+2", true}, NumericCase{"007", true},
-                      NumericCase{"", false}, NumericCase{" ", false}, NumericCase{".", false},
-                      NumericCase{"-", false}, NumericCase{"+-1", false}, NumericCase{"1.2.3", false},
-                      NumericCase{"1,000", false}, NumericCase{"0x10", false}, NumericCase{"&H10", false},
-                      NumericCase{"$5", false}, NumericCase{"1e", false}, NumericCase{"e5", false},
-                      NumericCase{"12a", false}, NumericCase{"- 5", false}, NumericCase{"5-", false},
-                      NumericCase{"1 2", false}, NumericCase{"1e3.5", false}, NumericCase{"inf", false},
-                      NumericCase{"nan", false}, NumericCase{"1\n", false}));
+    ::testing::Values(
+        NumericCase{"0", true}, NumericCase{" 12 ", true}, NumericCase{"\t7\t", true}, NumericCase{"-5", true},
+        NumericCase{"+5", true}, NumericCase{"1.5", true}, NumericCase{".5", true}, NumericCase{"5.", true},
+        NumericCase{"1e3", true}, NumericCase{"1E-3", true}, NumericCase{"-2.5e+2", true}, NumericCase{"007", true},
+        NumericCase{"", false}, NumericCase{" ", false}, NumericCase{".", false}, NumericCase{"-", false},
+        NumericCase{"+-1", false}, NumericCase{"1.2.3", false}, NumericCase{"1,000", false}, NumericCase{"0x10", false},
+        NumericCase{"&H10", false}, NumericCase{"$5", false}, NumericCase{"1e", false}, NumericCase{"e5", false},
+        NumericCase{"12a", false}, NumericCase{"- 5", false}, NumericCase{"5-", false}, NumericCase{"1 2", false},
+        NumericCase{"1e3.5", false}, NumericCase{"inf", false}, NumericCase{"nan", false}, NumericCase{"1\n", false}));
 
 TEST(NumberText, TheUsersDecimalSeparatorCountsAsWellAsThePoint) {
     SetDecimalSeparator(",");
@@ -77,19 +75,17 @@ TEST_P(ToInt16Test, RoundsTiesToEvenAndChecksTheRange) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, ToInt16Test,
-    ::testing::Values(IntCase{"2.5", 2, 0}, IntCase{"3.5", 4, 0}, IntCase{"-2.5", -2, 0},
-                      IntCase{"0.5", 0, 0}, IntCase{"1.5", 2, 0}, IntCase{"2.51", 3, 0},
-                      IntCase{"32767", 32767, 0}, IntCase{"-32768", -32768, 0},
-                      IntCase{"-32768.5", -32768, 0}, IntCase{"32767.4", 32767, 0},
-                      IntCase{"32767.5", 0, ConversionError::kOverflow},
-                      IntCase{"-32769", 0, ConversionError::kOverflow},
-                      IntCase{"1e3", 1000, 0}, IntCase{" 42 ", 42, 0},
-                      IntCase{"1e999", 0, ConversionError::kOverflow}, IntCase{"1e-999", 0, 0},
-                      IntCase{"", 0, ConversionError::kTypeMismatch},
-                      IntCase{"abc", 0, ConversionError::kTypeMismatch},
-                      IntCase{"x", 0, ConversionError::kTypeMismatch}));
+INSTANTIATE_TEST_SUITE_P(Texts, ToInt16Test,
+                         ::testing::Values(IntCase{"2.5", 2, 0}, IntCase{"3.5", 4, 0}, IntCase{"-2.5", -2, 0},
+                                           IntCase{"0.5", 0, 0}, IntCase{"1.5", 2, 0}, IntCase{"2.51", 3, 0},
+                                           IntCase{"32767", 32767, 0}, IntCase{"-32768", -32768, 0},
+                                           IntCase{"-32768.5", -32768, 0}, IntCase{"32767.4", 32767, 0},
+                                           IntCase{"32767.5", 0, ConversionError::kOverflow},
+                                           IntCase{"-32769", 0, ConversionError::kOverflow}, IntCase{"1e3", 1000, 0},
+                                           IntCase{" 42 ", 42, 0}, IntCase{"1e999", 0, ConversionError::kOverflow},
+                                           IntCase{"1e-999", 0, 0}, IntCase{"", 0, ConversionError::kTypeMismatch},
+                                           IntCase{"abc", 0, ConversionError::kTypeMismatch},
+                                           IntCase{"x", 0, ConversionError::kTypeMismatch}));
 
 TEST(NumberText, ToInt32CoversItsWholeRange) {
     EXPECT_EQ(ToInt32("2147483647"), 2147483647);
@@ -102,10 +98,30 @@ TEST(NumberText, ToInt32CoversItsWholeRange) {
 // The non-throwing forms must agree with the throwing ones on every text:
 // the same value, or nothing exactly where those raise the error.
 TEST(NumberText, TryFormsAnswerNothingExactlyWhereTheConversionsRaise) {
-    const char* texts[] = {"0",     " 12 ",  "-5",           "2.5",         "-0",          "1e-999",
-                           "-1e-999", "1e308", "1e309",      "-1e999",      "",            " ",
-                           "abc",   "12a",   "1,000",        "2147483647",  "2147483647.5", "-2147483648",
-                           "-2147483648.5", "-2147483649", "40000.5", ".5", "5.", "1E3"};
+    const char* texts[] = {"0",
+                           " 12 ",
+                           "-5",
+                           "2.5",
+                           "-0",
+                           "1e-999",
+                           "-1e-999",
+                           "1e308",
+                           "1e309",
+                           "-1e999",
+                           "",
+                           " ",
+                           "abc",
+                           "12a",
+                           "1,000",
+                           "2147483647",
+                           "2147483647.5",
+                           "-2147483648",
+                           "-2147483648.5",
+                           "-2147483649",
+                           "40000.5",
+                           ".5",
+                           "5.",
+                           "1E3"};
     for (const char* text : texts) {
         const std::optional<double> tried = TryToDouble(text);
         try {

@@ -8,11 +8,11 @@ namespace {
 TEST(TextEncoding, ValidatesUtf8Strictly) {
     EXPECT_TRUE(IsValidUtf8("plain"));
     EXPECT_TRUE(IsValidUtf8("caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"));
-    EXPECT_FALSE(IsValidUtf8("caf\xE9"));               // Windows-1252 e-acute
-    EXPECT_FALSE(IsValidUtf8("\xC0\xAF"));              // overlong "/"
-    EXPECT_FALSE(IsValidUtf8("\xED\xA0\x80"));          // surrogate
-    EXPECT_FALSE(IsValidUtf8("\xF4\x90\x80\x80"));      // above U+10FFFF
-    EXPECT_FALSE(IsValidUtf8("\xE2\x82"));              // cut short
+    EXPECT_FALSE(IsValidUtf8("caf\xE9"));           // Windows-1252 e-acute
+    EXPECT_FALSE(IsValidUtf8("\xC0\xAF"));          // overlong "/"
+    EXPECT_FALSE(IsValidUtf8("\xED\xA0\x80"));      // surrogate
+    EXPECT_FALSE(IsValidUtf8("\xF4\x90\x80\x80"));  // above U+10FFFF
+    EXPECT_FALSE(IsValidUtf8("\xE2\x82"));          // cut short
 }
 
 TEST(TextEncoding, DecodesUtf8UpToTheFirstBadSequence) {
@@ -25,12 +25,12 @@ TEST(TextEncoding, DecodesUtf8UpToTheFirstBadSequence) {
         {"", true, U""},
         {"a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", true, U"a\u00E9\u20AC\U0001F600"},
         {std::string_view("a\0b", 3), true, std::u32string(U"a\0b", 3)},
-        {"ab\xE9z", false, U"ab"},                   // Windows-1252 e-acute
-        {"\xC3\xA9\xC0\xAF", false, U"\u00E9"},     // overlong "/"
-        {"x\xED\xA0\x80", false, U"x"},              // surrogate
+        {"ab\xE9z", false, U"ab"},                                   // Windows-1252 e-acute
+        {"\xC3\xA9\xC0\xAF", false, U"\u00E9"},                      // overlong "/"
+        {"x\xED\xA0\x80", false, U"x"},                              // surrogate
         {"\xF4\x8F\xBF\xBF\xF4\x90\x80\x80", false, U"\U0010FFFF"},  // above U+10FFFF
-        {"\xE0\xA0\x80\xE2\x82", false, U"\u0800"},  // cut short
-        {"\x80", false, U""},                        // stray continuation byte
+        {"\xE0\xA0\x80\xE2\x82", false, U"\u0800"},                  // cut short
+        {"\x80", false, U""},                                        // stray continuation byte
     };
     for (const Case& c : cases) {
         std::u32string out = U"left over";
@@ -57,11 +57,11 @@ TEST(TextEncoding, ReadsUtf16WithAByteOrderMarkInEitherOrder) {
         std::string text;
     };
     const Case cases[] = {
-        {"\xFF\xFEk\0=\0\xE9\0\r\0\n\0"s, "k=\xC3\xA9\r\n"},               // little-endian
-        {"\xFE\xFF\0k\0=\0\xE9\0\r\0\n"s, "k=\xC3\xA9\r\n"},               // big-endian
-        {"\xFF\xFE\x3D\xD8\x00\xDE"s, "\xF0\x9F\x98\x80"},                     // a surrogate pair: U+1F600
-        {"\xFF\xFE\x3D\xD8k\0"s, "\xEF\xBF\xBDk"},                              // half a pair
-        {"\xFF\xFEk\0="s, "k\xEF\xBF\xBD"},                                       // an odd last byte
+        {"\xFF\xFEk\0=\0\xE9\0\r\0\n\0"s, "k=\xC3\xA9\r\n"},  // little-endian
+        {"\xFE\xFF\0k\0=\0\xE9\0\r\0\n"s, "k=\xC3\xA9\r\n"},  // big-endian
+        {"\xFF\xFE\x3D\xD8\x00\xDE"s, "\xF0\x9F\x98\x80"},    // a surrogate pair: U+1F600
+        {"\xFF\xFE\x3D\xD8k\0"s, "\xEF\xBF\xBDk"},            // half a pair
+        {"\xFF\xFEk\0="s, "k\xEF\xBF\xBD"},                   // an odd last byte
         {"\xFF\xFE"s, ""},
     };
     for (const Case& c : cases) EXPECT_EQ(DecodeFileText(c.bytes), c.text);

@@ -13,8 +13,7 @@
 namespace tapwell::test {
 
 // Runs the event loop until `done` holds or the time is up; whether it held.
-inline bool RunLoopUntil(EventLoop& loop, const std::function<bool()>& done,
-                         std::chrono::milliseconds timeout) {
+inline bool RunLoopUntil(EventLoop& loop, const std::function<bool()>& done, std::chrono::milliseconds timeout) {
     const TimePoint deadline = loop.Now() + timeout;
     while (!done()) {
         if (loop.Now() >= deadline) return false;

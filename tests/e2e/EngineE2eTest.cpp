@@ -51,8 +51,8 @@ protected:
         ASSERT_NE(m_input, nullptr) << problem;
         m_target = std::make_unique<test::TargetWindow>();
         ASSERT_TRUE(m_target->Ready());
-        m_app = std::make_unique<Tapwell>(
-            TapwellServices{*m_input, m_loop, m_dialogs, m_shell, m_system, m_autostart}, m_folder.Path());
+        m_app = std::make_unique<Tapwell>(TapwellServices{*m_input, m_loop, m_dialogs, m_shell, m_system, m_autostart},
+                                          m_folder.Path());
         m_app->SetWindowHost(&m_window);
         // Nothing to minimise, and the pointer is the runs' alone.
         m_app->State().options.startMin = false;
@@ -182,11 +182,13 @@ TEST_F(EngineE2eTest, F12FromAnotherProgramFillsRowsWithThePointerPosition) {
         const auto& [x, y] = points[i];
         SCOPED_TRACE(x + "," + y);
         ASSERT_EQ(RunProgram({"xdotool", "mousemove", x, y}), 0);
-        ASSERT_TRUE(test::RunLoopUntil(m_loop, [&] { return state.liveX == x && state.liveY == y; }, 5s));
+        ASSERT_TRUE(test::RunLoopUntil(
+            m_loop, [&] { return state.liveX == x && state.liveY == y; }, 5s));
         ASSERT_EQ(RunProgram({"xdotool", "key", "F12"}), 0);
         const Step& row = state.table.Row(static_cast<int>(i));
         // Copied while F12 was seen, moved on once it was seen released.
-        ASSERT_TRUE(test::RunLoopUntil(m_loop, [&] { return !row.x.empty() && !state.f12Held; }, 5s));
+        ASSERT_TRUE(test::RunLoopUntil(
+            m_loop, [&] { return !row.x.empty() && !state.f12Held; }, 5s));
     }
 
     std::vector<std::pair<std::string, std::string>> filled;

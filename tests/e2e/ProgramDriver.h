@@ -70,14 +70,14 @@ inline bool ClickAt(int x, int y) {
     return RunProgram({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "1"}) == 0;
 }
 
-inline bool MoveTo(int x, int y) { return RunProgram({"xdotool", "mousemove", std::to_string(x), std::to_string(y)}) == 0; }
+inline bool MoveTo(int x, int y) {
+    return RunProgram({"xdotool", "mousemove", std::to_string(x), std::to_string(y)}) == 0;
+}
 
 inline bool PressKey(const std::string& key) { return RunProgram({"xdotool", "key", key}) == 0; }
 
 // Types into whatever field has the keyboard focus, a key at a time.
-inline bool TypeText(const std::string& text) {
-    return RunProgram({"xdotool", "type", "--delay", "30", text}) == 0;
-}
+inline bool TypeText(const std::string& text) { return RunProgram({"xdotool", "type", "--delay", "30", text}) == 0; }
 
 // Places in the step table, in the window's pixels: the table panel begins at
 // (8, 104), its first row 40 pixels lower, each later row one pitch further.
@@ -107,10 +107,12 @@ inline bool ClickRightSquare(const WindowPlace& window, int row) {
 
 // Waits until the program's visible main window stands at its start-up place.
 inline bool WaitForMainWindow(WindowPlace& window) {
-    return WaitFor([&] {
-        window = FindProgramWindow();
-        return window.x == kWindowLeft && window.y == kWindowTop;
-    }, 20s);
+    return WaitFor(
+        [&] {
+            window = FindProgramWindow();
+            return window.x == kWindowLeft && window.y == kWindowTop;
+        },
+        20s);
 }
 
 // START: the control bar's first image, below a table of `steps` rows.
@@ -133,7 +135,7 @@ inline bool IsButtonLine(const std::string& line) { return line.rfind("Button", 
 // Closes the program as a user does and waits until shut-down has written
 // the click counter `total`; the settings file as it was then written.
 inline void CloseAndReadSettings(const WindowPlace& window, ChildProcess& program, const test::TempFolder& home,
-                          const std::string& total, ProfileFile& written) {
+                                 const std::string& total, ProfileFile& written) {
     ASSERT_TRUE(ClickClose(window));
     const auto totalWritten = [&] {
         return ProfileFile::FromBytes(home.Read("Settings.ini")).Read("Clicks", "Total#") == total;

@@ -137,8 +137,8 @@ TEST(ProgramE2eTest, ThreeStepsSetInTheWindowRunAndAreSaved) {
     ProfileFile written;
     ASSERT_NO_FATAL_FAILURE(CloseAndReadSettings(window, program, home, "3", written));
     const std::vector<std::pair<std::string, std::vector<std::string>>> expected = {
-        {"X", {"600", "700", "500"}},   {"Y", {"300", "400", "600"}}, {"SEC", {"0.2", "0.2", "0.2"}},
-        {"#", {"1", "1", "1"}},         {"RLClick", {"0", "1", "0"}}, {"MIN", {"0", "0", "0"}},
+        {"X", {"600", "700", "500"}}, {"Y", {"300", "400", "600"}}, {"SEC", {"0.2", "0.2", "0.2"}},
+        {"#", {"1", "1", "1"}},       {"RLClick", {"0", "1", "0"}}, {"MIN", {"0", "0", "0"}},
     };
     for (const auto& [section, values] : expected) {
         for (size_t row = 0; row < values.size(); ++row) {

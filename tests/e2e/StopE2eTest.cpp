@@ -50,17 +50,20 @@ protected:
     // Stopped: the pointer stays where it was put, soon after the stop (a
     // busy machine may take a moment to deliver the key).
     bool PointerIsFree() {
-        return WaitFor([] {
-            if (!MoveTo(7, 9)) return false;
-            std::this_thread::sleep_for(300ms);
-            return PointerNow() == ScreenPoint{7, 9};
-        }, 5s);
+        return WaitFor(
+            [] {
+                if (!MoveTo(7, 9)) return false;
+                std::this_thread::sleep_for(300ms);
+                return PointerNow() == ScreenPoint{7, 9};
+            },
+            5s);
     }
 
     // Escape once `before` lines starting with `prefix` have come; then no
     // more come. The number that came.
     std::size_t EscapeStopsTheFlowOf(const std::string& prefix, std::size_t before) {
-        m_target->WaitForLines(before, [&](const std::string& l) { return IsPressOf(l, prefix); }, 20s);
+        m_target->WaitForLines(
+            before, [&](const std::string& l) { return IsPressOf(l, prefix); }, 20s);
         EXPECT_TRUE(PressKey("Escape"));
         std::this_thread::sleep_for(1s);
         const std::size_t afterStop = Count(*m_target, prefix);
@@ -96,7 +99,8 @@ constexpr const char* kForm = "[FORM]\r\nLoop=yes\r\nStartMin=0\r\nMouseSaver=0\
 TEST_F(StopE2eTest, EscapeEndsAStepThatRepeatsForEverWithNothingToDo) {
     ASSERT_NO_FATAL_FAILURE(StartProgram(std::string("[StepCount]\r\n#=1\r\n[Clicks]\r\nTotal#=7\r\n"
                                                      "[X]\r\n0=640\r\n[Y]\r\n0=480\r\n[MIN]\r\n0=0\r\n"
-                                                     "[SEC]\r\n0=0\r\n[#]\r\n0=0\r\n[L]\r\n0=x\r\n") + kForm));
+                                                     "[SEC]\r\n0=0\r\n[#]\r\n0=0\r\n[L]\r\n0=x\r\n") +
+                                         kForm));
     ASSERT_TRUE(ClickStart(m_window, 1));
     ASSERT_TRUE(PointerIsHeldAt({640, 480}));
     ASSERT_TRUE(PressKey("Escape"));
@@ -130,8 +134,8 @@ TEST_F(StopE2eTest, EscapeEndsALoopedSingleClickJobWithNothingToDo) {
     // "Enable Single Click Feature", the first item of the menu on the right
     // button, once the menu is on the screen; then the menu is gone again.
     const std::size_t shown = VisibleProgramWindows();
-    ASSERT_TRUE(RunProgram({"xdotool", "mousemove", std::to_string(m_window.x + 60),
-                            std::to_string(m_window.y + 14), "click", "3"}) == 0);
+    ASSERT_TRUE(RunProgram({"xdotool", "mousemove", std::to_string(m_window.x + 60), std::to_string(m_window.y + 14),
+                            "click", "3"}) == 0);
     ASSERT_TRUE(WaitFor([&] { return VisibleProgramWindows() > shown; }, 5s)) << "no menu opened";
     ASSERT_TRUE(PressKey("Down"));
     ASSERT_TRUE(PressKey("Return"));

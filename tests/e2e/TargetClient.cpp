@@ -97,20 +97,19 @@ int main(int argc, char** argv) {
     XSetWindowAttributes attributes{};
     attributes.override_redirect = True;
     attributes.background_pixel = WhitePixel(display, screen);
-    attributes.event_mask = ButtonPressMask | ButtonReleaseMask | KeyPressMask | KeyReleaseMask |
-                            StructureNotifyMask | FocusChangeMask;
+    attributes.event_mask =
+        ButtonPressMask | ButtonReleaseMask | KeyPressMask | KeyReleaseMask | StructureNotifyMask | FocusChangeMask;
     const Window window = XCreateWindow(
-        display, RootWindow(display, screen), 0, 0,
-        static_cast<unsigned int>(DisplayWidth(display, screen)),
-        static_cast<unsigned int>(DisplayHeight(display, screen)), 0, CopyFromParent, InputOutput,
-        CopyFromParent, CWOverrideRedirect | CWBackPixel | CWEventMask, &attributes);
+        display, RootWindow(display, screen), 0, 0, static_cast<unsigned int>(DisplayWidth(display, screen)),
+        static_cast<unsigned int>(DisplayHeight(display, screen)), 0, CopyFromParent, InputOutput, CopyFromParent,
+        CWOverrideRedirect | CWBackPixel | CWEventMask, &attributes);
     XStoreName(display, window, "tapwell_target");
 
     XIM inputMethod = XOpenIM(display, nullptr, nullptr, nullptr);
     XIC inputContext = nullptr;
     if (inputMethod) {
-        inputContext = XCreateIC(inputMethod, XNInputStyle, XIMPreeditNothing | XIMStatusNothing,
-                                 XNClientWindow, window, XNFocusWindow, window, nullptr);
+        inputContext = XCreateIC(inputMethod, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow,
+                                 window, XNFocusWindow, window, nullptr);
     }
     if (inputContext) {
         long filterEvents = 0;
@@ -142,8 +141,8 @@ int main(int argc, char** argv) {
             case ButtonPress:
             case ButtonRelease:
                 std::fprintf(log, "%s button=%u x=%d y=%d\n",
-                             event.type == ButtonPress ? "ButtonPress" : "ButtonRelease",
-                             event.xbutton.button, event.xbutton.x_root, event.xbutton.y_root);
+                             event.type == ButtonPress ? "ButtonPress" : "ButtonRelease", event.xbutton.button,
+                             event.xbutton.x_root, event.xbutton.y_root);
                 std::fflush(log);
                 break;
             case KeyPress: {
@@ -152,8 +151,8 @@ int main(int argc, char** argv) {
                 if (inputContext) {
                     char buffer[64] = {};
                     Status status = 0;
-                    const int length = Xutf8LookupString(inputContext, &event.xkey, buffer,
-                                                         sizeof buffer - 1, &keysym, &status);
+                    const int length =
+                        Xutf8LookupString(inputContext, &event.xkey, buffer, sizeof buffer - 1, &keysym, &status);
                     if (status == XLookupChars || status == XLookupBoth) {
                         text.assign(buffer, static_cast<std::size_t>(length));
                     }
@@ -162,8 +161,8 @@ int main(int argc, char** argv) {
                     text = TextWithoutInputMethod(event.xkey, keysym);
                 }
                 const char* name = keysym == NoSymbol ? nullptr : XKeysymToString(keysym);
-                std::fprintf(log, "KeyPress keysym=%s state=0x%x text=%s\n",
-                             name ? name : "NoSymbol", event.xkey.state, Escaped(text).c_str());
+                std::fprintf(log, "KeyPress keysym=%s state=0x%x text=%s\n", name ? name : "NoSymbol", event.xkey.state,
+                             Escaped(text).c_str());
                 std::fflush(log);
                 break;
             }
@@ -177,8 +176,7 @@ int main(int argc, char** argv) {
                     XSetInputFocus(display, window, RevertToParent, CurrentTime);
                 }
                 break;
-            default:
-                break;
+            default: break;
         }
     }
 }

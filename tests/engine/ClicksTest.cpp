@@ -38,8 +38,8 @@ TEST_P(BurstTest, ClicksAsOftenAsTheCountSays) {
 INSTANTIATE_TEST_SUITE_P(Counts, BurstTest,
                          ::testing::Values(BurstCase{"3", 3, false}, BurstCase{"2.5", 2, false},
                                            BurstCase{"3.5", 4, false}, BurstCase{"0", 0, false},
-                                           BurstCase{"-4", 0, false}, BurstCase{"", 0, true},
-                                           BurstCase{"abc", 0, true}, BurstCase{"40000", 0, true}));
+                                           BurstCase{"-4", 0, false}, BurstCase{"", 0, true}, BurstCase{"abc", 0, true},
+                                           BurstCase{"40000", 0, true}));
 
 TEST(Clicks, ARightBurstClicksTheRightButtonWithoutMoving) {
     FakeDesktop desktop;

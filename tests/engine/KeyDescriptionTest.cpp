@@ -67,70 +67,58 @@ TEST_P(ParseKeyDescriptionTest, YieldsTheStrokes) {
     EXPECT_EQ(ParseKeyDescription(GetParam().text), GetParam().expected) << '"' << Escaped(GetParam().text) << '"';
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    PlainText, ParseKeyDescriptionTest,
-    ::testing::Values(ParseCase{"", {}}, ParseCase{"abc", {Ch('a'), Ch('b'), Ch('c')}},
-                      ParseCase{"A 1!", {Ch('A'), Ch(' '), Ch('1'), Ch('!')}},
-                      ParseCase{"\t", {Ch('\t')}},
-                      ParseCase{"\xC3\xA9", {Ch(U'\u00E9')}},                 // é
-                      ParseCase{"\xE2\x82\xAC", {Ch(U'\u20AC')}},             // €
-                      ParseCase{"\xF0\x9F\x98\x80", {Ch(U'\U0001F600')}},     // an emoji
-                      ParseCase{"a\xE2\x82\xAC" "b", {Ch('a'), Ch(U'\u20AC'), Ch('b')}}));
+INSTANTIATE_TEST_SUITE_P(PlainText, ParseKeyDescriptionTest,
+                         ::testing::Values(ParseCase{"", {}}, ParseCase{"abc", {Ch('a'), Ch('b'), Ch('c')}},
+                                           ParseCase{"A 1!", {Ch('A'), Ch(' '), Ch('1'), Ch('!')}},
+                                           ParseCase{"\t", {Ch('\t')}}, ParseCase{"\xC3\xA9", {Ch(U'\u00E9')}},  // é
+                                           ParseCase{"\xE2\x82\xAC", {Ch(U'\u20AC')}},                           // €
+                                           ParseCase{"\xF0\x9F\x98\x80", {Ch(U'\U0001F600')}},  // an emoji
+                                           ParseCase{"a\xE2\x82\xAC"
+                                                     "b",
+                                                     {Ch('a'), Ch(U'\u20AC'), Ch('b')}}));
 
 INSTANTIATE_TEST_SUITE_P(
     Enter, ParseKeyDescriptionTest,
-    ::testing::Values(ParseCase{"~", {Key(NamedKey::Enter)}},
-                      ParseCase{"a~b", {Ch('a'), Key(NamedKey::Enter), Ch('b')}},
-                      ParseCase{"\r\n", {Key(NamedKey::Enter)}}, ParseCase{"\r", {Key(NamedKey::Enter)}},
-                      ParseCase{"\n", {Key(NamedKey::Enter)}},
-                      ParseCase{"\n\r", {Key(NamedKey::Enter), Key(NamedKey::Enter)}},
-                      ParseCase{"\r\r\n", {Key(NamedKey::Enter), Key(NamedKey::Enter)}},
-                      ParseCase{"a\r\n\r\nb", {Ch('a'), Key(NamedKey::Enter), Key(NamedKey::Enter), Ch('b')}},
-                      ParseCase{"+~", {Key(NamedKey::Enter, "+")}},
-                      ParseCase{"^\r\nx", {Key(NamedKey::Enter, "^"), Ch('x')}},
-                      ParseCase{"{ENTER}", {Key(NamedKey::Enter)}}));
+    ::testing::Values(
+        ParseCase{"~", {Key(NamedKey::Enter)}}, ParseCase{"a~b", {Ch('a'), Key(NamedKey::Enter), Ch('b')}},
+        ParseCase{"\r\n", {Key(NamedKey::Enter)}}, ParseCase{"\r", {Key(NamedKey::Enter)}},
+        ParseCase{"\n", {Key(NamedKey::Enter)}}, ParseCase{"\n\r", {Key(NamedKey::Enter), Key(NamedKey::Enter)}},
+        ParseCase{"\r\r\n", {Key(NamedKey::Enter), Key(NamedKey::Enter)}},
+        ParseCase{"a\r\n\r\nb", {Ch('a'), Key(NamedKey::Enter), Key(NamedKey::Enter), Ch('b')}},
+        ParseCase{"+~", {Key(NamedKey::Enter, "+")}}, ParseCase{"^\r\nx", {Key(NamedKey::Enter, "^"), Ch('x')}},
+        ParseCase{"{ENTER}", {Key(NamedKey::Enter)}}));
 
 INSTANTIATE_TEST_SUITE_P(
     Modifiers, ParseKeyDescriptionTest,
-    ::testing::Values(ParseCase{"+a", {Ch('a', "+")}}, ParseCase{"^a", {Ch('a', "^")}},
-                      ParseCase{"%a", {Ch('a', "%")}}, ParseCase{"+^a", {Ch('a', "+^")}},
-                      ParseCase{"^+a", {Ch('a', "+^")}}, ParseCase{"+^%a", {Ch('a', "+^%")}},
-                      ParseCase{"++a", {Ch('a', "+")}},
-                      ParseCase{"+ab", {Ch('a', "+"), Ch('b')}},
-                      ParseCase{"+A", {Ch('A', "+")}},
-                      ParseCase{"^\xC3\xA9", {Ch(U'\u00E9', "^")}},
-                      ParseCase{"^(ac)", {Ch('a', "^"), Ch('c', "^")}},
-                      ParseCase{"^(ac)d", {Ch('a', "^"), Ch('c', "^"), Ch('d')}},
-                      ParseCase{"(ab)", {Ch('a'), Ch('b')}},
+    ::testing::Values(ParseCase{"+a", {Ch('a', "+")}}, ParseCase{"^a", {Ch('a', "^")}}, ParseCase{"%a", {Ch('a', "%")}},
+                      ParseCase{"+^a", {Ch('a', "+^")}}, ParseCase{"^+a", {Ch('a', "+^")}},
+                      ParseCase{"+^%a", {Ch('a', "+^%")}}, ParseCase{"++a", {Ch('a', "+")}},
+                      ParseCase{"+ab", {Ch('a', "+"), Ch('b')}}, ParseCase{"+A", {Ch('A', "+")}},
+                      ParseCase{"^\xC3\xA9", {Ch(U'\u00E9', "^")}}, ParseCase{"^(ac)", {Ch('a', "^"), Ch('c', "^")}},
+                      ParseCase{"^(ac)d", {Ch('a', "^"), Ch('c', "^"), Ch('d')}}, ParseCase{"(ab)", {Ch('a'), Ch('b')}},
                       ParseCase{"+(a^(b)c)d", {Ch('a', "+"), Ch('b', "+^"), Ch('c', "+"), Ch('d')}},
                       ParseCase{"%(+(^(x)))", {Ch('x', "+^%")}},
                       ParseCase{"+(^a b)", {Ch('a', "+^"), Ch(' ', "+"), Ch('b', "+")}},
-                      ParseCase{"^(~)", {Key(NamedKey::Enter, "^")}},
-                      ParseCase{"()", {}}, ParseCase{"+()", {}}, ParseCase{"+()a", {Ch('a')}},
-                      ParseCase{"+{TAB 0}a", {Ch('a')}}));
+                      ParseCase{"^(~)", {Key(NamedKey::Enter, "^")}}, ParseCase{"()", {}}, ParseCase{"+()", {}},
+                      ParseCase{"+()a", {Ch('a')}}, ParseCase{"+{TAB 0}a", {Ch('a')}}));
 
 INSTANTIATE_TEST_SUITE_P(
     Braces, ParseKeyDescriptionTest,
     ::testing::Values(ParseCase{"{END}", {Key(NamedKey::End)}}, ParseCase{"{end}", {Key(NamedKey::End)}},
-                      ParseCase{"{eNd}", {Key(NamedKey::End)}},
-                      ParseCase{"%{F4}", {Key(NamedKey::F4, "%")}},
+                      ParseCase{"{eNd}", {Key(NamedKey::End)}}, ParseCase{"%{F4}", {Key(NamedKey::F4, "%")}},
                       ParseCase{"+{TAB 2}", {Key(NamedKey::Tab, "+"), Key(NamedKey::Tab, "+")}},
-                      ParseCase{"{TAB 0}", {}},
-                      ParseCase{"{ENTER 3}", Times(3, Key(NamedKey::Enter))},
+                      ParseCase{"{TAB 0}", {}}, ParseCase{"{ENTER 3}", Times(3, Key(NamedKey::Enter))},
                       ParseCase{"{left 2}x", {Key(NamedKey::Left), Key(NamedKey::Left), Ch('x')}},
                       ParseCase{"^(a{DEL})", {Ch('a', "^"), Key(NamedKey::Delete, "^")}},
                       ParseCase{"{a 3}", Times(3, Ch('a'))}, ParseCase{"{a 007}", Times(7, Ch('a'))},
                       ParseCase{"{+}", {Ch('+')}}, ParseCase{"{^}", {Ch('^')}}, ParseCase{"{%}", {Ch('%')}},
                       ParseCase{"{~}", {Ch('~')}}, ParseCase{"{(}", {Ch('(')}}, ParseCase{"{)}", {Ch(')')}},
-                      ParseCase{"{{}", {Ch('{')}}, ParseCase{"{}}", {Ch('}')}},
-                      ParseCase{"{~ 2}", {Ch('~'), Ch('~')}}, ParseCase{"{} 2}", {Ch('}'), Ch('}')}},
-                      ParseCase{"{{ 2}", {Ch('{'), Ch('{')}},
-                      ParseCase{"{{}x{}}", {Ch('{'), Ch('x'), Ch('}')}},
-                      ParseCase{"+{+}", {Ch('+', "+")}},
+                      ParseCase{"{{}", {Ch('{')}}, ParseCase{"{}}", {Ch('}')}}, ParseCase{"{~ 2}", {Ch('~'), Ch('~')}},
+                      ParseCase{"{} 2}", {Ch('}'), Ch('}')}}, ParseCase{"{{ 2}", {Ch('{'), Ch('{')}},
+                      ParseCase{"{{}x{}}", {Ch('{'), Ch('x'), Ch('}')}}, ParseCase{"+{+}", {Ch('+', "+")}},
                       ParseCase{"{ }", {Ch(' ')}}, ParseCase{"{  3}", Times(3, Ch(' '))},
                       ParseCase{"{\xC3\xA9 2}", Times(2, Ch(U'\u00E9'))},
-                      ParseCase{"{\xF0\x9F\x98\x80}", {Ch(U'\U0001F600')}},
-                      ParseCase{"{\n}", {Key(NamedKey::Enter)}},
+                      ParseCase{"{\xF0\x9F\x98\x80}", {Ch(U'\U0001F600')}}, ParseCase{"{\n}", {Key(NamedKey::Enter)}},
                       ParseCase{"(a{)})", {Ch('a'), Ch(')')}}));
 
 struct NameCase {
@@ -139,20 +127,50 @@ struct NameCase {
 };
 
 constexpr NameCase kNames[] = {
-    {"BACKSPACE", NamedKey::Backspace}, {"BS", NamedKey::Backspace}, {"BKSP", NamedKey::Backspace},
-    {"BREAK", NamedKey::Break}, {"CAPSLOCK", NamedKey::CapsLock}, {"DELETE", NamedKey::Delete},
-    {"DEL", NamedKey::Delete}, {"DOWN", NamedKey::Down}, {"END", NamedKey::End},
-    {"ENTER", NamedKey::Enter}, {"ESC", NamedKey::Escape}, {"HELP", NamedKey::Help},
-    {"HOME", NamedKey::Home}, {"INSERT", NamedKey::Insert}, {"INS", NamedKey::Insert},
-    {"LEFT", NamedKey::Left}, {"NUMLOCK", NamedKey::NumLock}, {"PGDN", NamedKey::PageDown},
-    {"PGUP", NamedKey::PageUp}, {"PRTSC", NamedKey::PrintScreen}, {"RIGHT", NamedKey::Right},
-    {"SCROLLLOCK", NamedKey::ScrollLock}, {"TAB", NamedKey::Tab}, {"UP", NamedKey::Up},
-    {"F1", NamedKey::F1}, {"F2", NamedKey::F2}, {"F3", NamedKey::F3}, {"F4", NamedKey::F4},
-    {"F5", NamedKey::F5}, {"F6", NamedKey::F6}, {"F7", NamedKey::F7}, {"F8", NamedKey::F8},
-    {"F9", NamedKey::F9}, {"F10", NamedKey::F10}, {"F11", NamedKey::F11}, {"F12", NamedKey::F12},
-    {"F13", NamedKey::F13}, {"F14", NamedKey::F14}, {"F15", NamedKey::F15}, {"F16", NamedKey::F16},
-    {"ADD", NamedKey::NumpadAdd}, {"SUBTRACT", NamedKey::NumpadSubtract},
-    {"MULTIPLY", NamedKey::NumpadMultiply}, {"DIVIDE", NamedKey::NumpadDivide},
+    {"BACKSPACE", NamedKey::Backspace},
+    {"BS", NamedKey::Backspace},
+    {"BKSP", NamedKey::Backspace},
+    {"BREAK", NamedKey::Break},
+    {"CAPSLOCK", NamedKey::CapsLock},
+    {"DELETE", NamedKey::Delete},
+    {"DEL", NamedKey::Delete},
+    {"DOWN", NamedKey::Down},
+    {"END", NamedKey::End},
+    {"ENTER", NamedKey::Enter},
+    {"ESC", NamedKey::Escape},
+    {"HELP", NamedKey::Help},
+    {"HOME", NamedKey::Home},
+    {"INSERT", NamedKey::Insert},
+    {"INS", NamedKey::Insert},
+    {"LEFT", NamedKey::Left},
+    {"NUMLOCK", NamedKey::NumLock},
+    {"PGDN", NamedKey::PageDown},
+    {"PGUP", NamedKey::PageUp},
+    {"PRTSC", NamedKey::PrintScreen},
+    {"RIGHT", NamedKey::Right},
+    {"SCROLLLOCK", NamedKey::ScrollLock},
+    {"TAB", NamedKey::Tab},
+    {"UP", NamedKey::Up},
+    {"F1", NamedKey::F1},
+    {"F2", NamedKey::F2},
+    {"F3", NamedKey::F3},
+    {"F4", NamedKey::F4},
+    {"F5", NamedKey::F5},
+    {"F6", NamedKey::F6},
+    {"F7", NamedKey::F7},
+    {"F8", NamedKey::F8},
+    {"F9", NamedKey::F9},
+    {"F10", NamedKey::F10},
+    {"F11", NamedKey::F11},
+    {"F12", NamedKey::F12},
+    {"F13", NamedKey::F13},
+    {"F14", NamedKey::F14},
+    {"F15", NamedKey::F15},
+    {"F16", NamedKey::F16},
+    {"ADD", NamedKey::NumpadAdd},
+    {"SUBTRACT", NamedKey::NumpadSubtract},
+    {"MULTIPLY", NamedKey::NumpadMultiply},
+    {"DIVIDE", NamedKey::NumpadDivide},
 };
 
 std::string Lower(std::string s) {
@@ -236,18 +254,17 @@ TEST_P(KeyDescriptionErrorTest, IsRefusedWithAClearDescription) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Braces, KeyDescriptionErrorTest,
-    ::testing::Values(ErrorCase{"{", "Unbalanced braces in the keys to send at position 1"},
-                      ErrorCase{"abc{END", "Unbalanced braces in the keys to send at position 4"},
-                      ErrorCase{"}", "Unbalanced braces in the keys to send at position 1"},
-                      ErrorCase{"ab}", "Unbalanced braces in the keys to send at position 3"},
-                      ErrorCase{"{a{b}", "Unbalanced braces in the keys to send at position 1"},
-                      ErrorCase{"{{}}", "Unbalanced braces in the keys to send at position 4"},
-                      ErrorCase{"+}", "Unbalanced braces in the keys to send at position 2"},
-                      ErrorCase{"{}", "Empty braces in the keys to send at position 1"},
-                      ErrorCase{"x{}y", "Empty braces in the keys to send at position 2"},
-                      ErrorCase{"{}{}}", "Empty braces in the keys to send at position 1"}));
+INSTANTIATE_TEST_SUITE_P(Braces, KeyDescriptionErrorTest,
+                         ::testing::Values(ErrorCase{"{", "Unbalanced braces in the keys to send at position 1"},
+                                           ErrorCase{"abc{END", "Unbalanced braces in the keys to send at position 4"},
+                                           ErrorCase{"}", "Unbalanced braces in the keys to send at position 1"},
+                                           ErrorCase{"ab}", "Unbalanced braces in the keys to send at position 3"},
+                                           ErrorCase{"{a{b}", "Unbalanced braces in the keys to send at position 1"},
+                                           ErrorCase{"{{}}", "Unbalanced braces in the keys to send at position 4"},
+                                           ErrorCase{"+}", "Unbalanced braces in the keys to send at position 2"},
+                                           ErrorCase{"{}", "Empty braces in the keys to send at position 1"},
+                                           ErrorCase{"x{}y", "Empty braces in the keys to send at position 2"},
+                                           ErrorCase{"{}{}}", "Empty braces in the keys to send at position 1"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Parentheses, KeyDescriptionErrorTest,
@@ -269,24 +286,24 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     NamesAndCounts, KeyDescriptionErrorTest,
-    ::testing::Values(
-        ErrorCase{"{FOO}", "Unknown key name \"FOO\" in the keys to send at position 1"},
-        ErrorCase{"ab{F17}", "Unknown key name \"F17\" in the keys to send at position 3"},
-        ErrorCase{"{F0}", "Unknown key name \"F0\" in the keys to send at position 1"},
-        ErrorCase{"{ESCAPE}", "Unknown key name \"ESCAPE\" in the keys to send at position 1"},
-        ErrorCase{"{ab 2}", "Unknown key name \"ab\" in the keys to send at position 1"},
-        ErrorCase{"{TAB\t2}", "Unknown key name \"TAB?2\" in the keys to send at position 1"},
-        ErrorCase{"{abcdefghijklmnopqrstuvwxyz}",
-                  "Unknown key name \"abcdefghijklmnopqrstuvwx...\" in the keys to send at position 1"},
-        ErrorCase{"\xC3\xA9{\xC3\xA9\xC3\xA9}",
-                  "Unknown key name \"\xC3\xA9\xC3\xA9\" in the keys to send at position 2"},
-        ErrorCase{"{END }", "Missing repeat count in the keys to send at position 1"},
-        ErrorCase{"{END x}", "Bad repeat count \"x\" in the keys to send at position 1"},
-        ErrorCase{"{END -1}", "Bad repeat count \"-1\" in the keys to send at position 1"},
-        ErrorCase{"{END 1 2}", "Bad repeat count \"1 2\" in the keys to send at position 1"},
-        ErrorCase{"{END  2}", "Bad repeat count \" 2\" in the keys to send at position 1"},
-        ErrorCase{"{a 1000001}", "Repeat count above 1000000 in the keys to send at position 1"},
-        ErrorCase{"z{a 99999999999999999999999}", "Repeat count above 1000000 in the keys to send at position 2"}));
+    ::testing::Values(ErrorCase{"{FOO}", "Unknown key name \"FOO\" in the keys to send at position 1"},
+                      ErrorCase{"ab{F17}", "Unknown key name \"F17\" in the keys to send at position 3"},
+                      ErrorCase{"{F0}", "Unknown key name \"F0\" in the keys to send at position 1"},
+                      ErrorCase{"{ESCAPE}", "Unknown key name \"ESCAPE\" in the keys to send at position 1"},
+                      ErrorCase{"{ab 2}", "Unknown key name \"ab\" in the keys to send at position 1"},
+                      ErrorCase{"{TAB\t2}", "Unknown key name \"TAB?2\" in the keys to send at position 1"},
+                      ErrorCase{"{abcdefghijklmnopqrstuvwxyz}",
+                                "Unknown key name \"abcdefghijklmnopqrstuvwx...\" in the keys to send at position 1"},
+                      ErrorCase{"\xC3\xA9{\xC3\xA9\xC3\xA9}",
+                                "Unknown key name \"\xC3\xA9\xC3\xA9\" in the keys to send at position 2"},
+                      ErrorCase{"{END }", "Missing repeat count in the keys to send at position 1"},
+                      ErrorCase{"{END x}", "Bad repeat count \"x\" in the keys to send at position 1"},
+                      ErrorCase{"{END -1}", "Bad repeat count \"-1\" in the keys to send at position 1"},
+                      ErrorCase{"{END 1 2}", "Bad repeat count \"1 2\" in the keys to send at position 1"},
+                      ErrorCase{"{END  2}", "Bad repeat count \" 2\" in the keys to send at position 1"},
+                      ErrorCase{"{a 1000001}", "Repeat count above 1000000 in the keys to send at position 1"},
+                      ErrorCase{"z{a 99999999999999999999999}",
+                                "Repeat count above 1000000 in the keys to send at position 2"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Encoding, KeyDescriptionErrorTest,

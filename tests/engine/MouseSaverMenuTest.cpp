@@ -19,8 +19,7 @@ TEST_F(MouseSaverMenuTest, RefusedAnswersAskAgainUntilOneIsAccepted) {
     dialogs.QueueInput(std::string("60"));
     app.mousesaver_Click();
     const std::string ask = "input \"MouseSaver Delay\" default \"60\": Delay in seconds:";
-    const std::string refuse =
-        "message \"Tapwell\" Ok Information: Delay can only be a number between 1 and 60 -> Ok";
+    const std::string refuse = "message \"Tapwell\" Ok Information: Delay can only be a number between 1 and 60 -> Ok";
     EXPECT_EQ(dialogs.Log(), (std::vector<std::string>{ask + " -> \"61\"", refuse, ask + " -> \"word\"", refuse,
                                                        ask + " -> \"0\"", refuse, ask + " -> \"60\""}));
     EXPECT_TRUE(state.options.mouseSaver);
@@ -32,7 +31,7 @@ TEST_F(MouseSaverMenuTest, RefusedAnswersAskAgainUntilOneIsAccepted) {
 TEST_F(MouseSaverMenuTest, TheAnswerIsStoredAsTypedAndRoundedForUse) {
     dialogs.QueueInput(std::string(" 4.5 "));
     app.mousesaver_Click();
-    EXPECT_EQ(state.saver.delay, 4);  // ties to even
+    EXPECT_EQ(state.saver.delay, 4);                                      // ties to even
     EXPECT_EQ(app.Settings().ReadSetting("FORM", "MSaverDelay"), "4.5");  // blanks dropped on read
 }
 

@@ -26,8 +26,7 @@ TEST_F(MultiClickRunTest, ThreeStepsWaitTurnRedAndGreenClickAndEndWithAOneSecond
     EXPECT_DOUBLE_EQ(Seconds(desktop.ClickTimes()[1]), 2.0);
     EXPECT_DOUBLE_EQ(Seconds(desktop.ClickTimes()[2]), 3.0);
     EXPECT_DOUBLE_EQ(Seconds(loop.Elapsed()), 4.0);  // then one second before the stop
-    EXPECT_EQ(window.colours,
-              (std::vector<std::string>{"WWW", "RWW", "GWW", "GRW", "GGW", "GGR", "GGG", "WWW"}));
+    EXPECT_EQ(window.colours, (std::vector<std::string>{"WWW", "RWW", "GWW", "GRW", "GGW", "GGR", "GGG", "WWW"}));
     EXPECT_EQ(state.hint.text, "1.0");
     EXPECT_EQ(state.totalClicks, "3");
     EXPECT_TRUE(state.stopRequested);
@@ -75,8 +74,8 @@ TEST_F(MultiClickRunTest, TypingGoesToTheEndFirstThenTypesTheText) {
     state.table.Row(0).typing = true;
     state.table.Row(0).textToType = "+hi~";
     app.Command2_Click();
-    EXPECT_EQ(desktop.Log(), (std::vector<std::string>{"set 7,8", "left 7,8", "keys wait: {End}",
-                                                       "keys wait: +h i {Enter}"}));
+    EXPECT_EQ(desktop.Log(),
+              (std::vector<std::string>{"set 7,8", "left 7,8", "keys wait: {End}", "keys wait: +h i {Enter}"}));
 }
 
 TEST_F(MultiClickRunTest, FieldsThatAreNotNumbersSkipTheirOperationsOnly) {
@@ -129,8 +128,8 @@ TEST_F(MultiClickRunTest, F6PausesInsideTheWaitAndTheStepActsAsSoonAsTheBoxClose
     // The poll at 2.0 s sees the key (input comes before timer ticks at equal
     // times) and the box stays open 15 s; the wait's 10 s were over meanwhile.
     EXPECT_DOUBLE_EQ(Seconds(desktop.ClickTimes()[0]), 17.0);
-    EXPECT_EQ(dialogs.Log(), std::vector<std::string>{
-                                 "message \"PAUSED\" Ok None: Paused. Press OK to resume. -> Ok held 15000ms"});
+    EXPECT_EQ(dialogs.Log(),
+              std::vector<std::string>{"message \"PAUSED\" Ok None: Paused. Press OK to resume. -> Ok held 15000ms"});
 }
 
 TEST_F(MultiClickRunTest, TableLoopRepeatsPassesUntilStopped) {
@@ -140,8 +139,8 @@ TEST_F(MultiClickRunTest, TableLoopRepeatsPassesUntilStopped) {
     app.Command2_Click();
     EXPECT_EQ(desktop.LeftClicks(), 4);
     // Each pass begins with every number back in the idle colour.
-    EXPECT_EQ(window.colours, (std::vector<std::string>{"WW", "RW", "GW", "GR", "GG", "WW", "RW", "GW", "GR",
-                                                        "GG", "WW", "RW", "WW"}));
+    EXPECT_EQ(window.colours,
+              (std::vector<std::string>{"WW", "RW", "GW", "GR", "GG", "WW", "RW", "GW", "GR", "GG", "WW", "RW", "WW"}));
 }
 
 TEST_F(MultiClickRunTest, ASecondStartDuringARunIsRefused) {
@@ -181,9 +180,9 @@ TEST_F(MouseSaverRunTest, MovingTheMouseDuringAWaitHoldsTheStepThenWaitsTheWhole
     // The countdown starts at the first watch tick after the move and lasts
     // delay x 10 + 1 ticks of 100 ms; then the 2 s wait comes again.
     EXPECT_NEAR(Seconds(desktop.ClickTimes()[0]), 1.0 + 1.1 + 2.0, 0.03);
-    std::vector<std::string> expectedHints = {"2.0", "Delay: 10", "Delay: 09", "Delay: 08", "Delay: 07",
+    std::vector<std::string> expectedHints = {"2.0",       "Delay: 10", "Delay: 09", "Delay: 08", "Delay: 07",
                                               "Delay: 06", "Delay: 05", "Delay: 04", "Delay: 03", "Delay: 02",
-                                              "Delay: 01", "Delay: 00", "", "2.0", "1.0"};
+                                              "Delay: 01", "Delay: 00", "",          "2.0",       "1.0"};
     EXPECT_EQ(window.hints, expectedHints);
     EXPECT_EQ(window.colours, (std::vector<std::string>{"W", "R", "Y", "R", "G", "W"}));
 }

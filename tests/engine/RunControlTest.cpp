@@ -39,8 +39,7 @@ TEST_F(RunControlTest, F6WhileIdleShowsThePauseBoxAndClosingItChangesNothing) {
     dialogs.QueueAnswer(DialogAnswer::Ok);
     desktop.TapKey(kVkF6);
     loop.RunFor(100ms);
-    EXPECT_EQ(dialogs.Log(),
-              std::vector<std::string>{"message \"PAUSED\" Ok None: Paused. Press OK to resume. -> Ok"});
+    EXPECT_EQ(dialogs.Log(), std::vector<std::string>{"message \"PAUSED\" Ok None: Paused. Press OK to resume. -> Ok"});
     EXPECT_FALSE(state.stopRequested);
 }
 
@@ -105,8 +104,8 @@ TEST(WaitableTimersTest, OnlyWindows95LacksThem) {
         FakeSystemInfo system(version);
         FakeAutostart autostart;
         Tapwell app{TapwellServices{desktop, loop, dialogs, shell, system, autostart}, folder.Path()};
-        EXPECT_EQ(app.State().waitableTimers, waitable) << version.platformId << " " << version.major << "."
-                                                        << version.minor;
+        EXPECT_EQ(app.State().waitableTimers, waitable)
+            << version.platformId << " " << version.major << "." << version.minor;
     }
 }
 

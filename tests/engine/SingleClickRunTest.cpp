@@ -9,16 +9,15 @@ namespace {
 class SingleClickRunTest : public AppFixture {
 protected:
     void SetJob(std::string x, std::string y, std::string min, std::string sec, std::string clicks) {
-        state.single.job = SingleClickJob{std::move(x), std::move(y), std::move(min), std::move(sec),
-                                          std::move(clicks)};
+        state.single.job =
+            SingleClickJob{std::move(x), std::move(y), std::move(min), std::move(sec), std::move(clicks)};
     }
 };
 
 TEST_F(SingleClickRunTest, LoopOffWaitsOnceActsOnceAndStops) {
     SetJob("100", "200", "0", "3", "3");
     app.Command3_Click();
-    EXPECT_EQ(desktop.Log(), (std::vector<std::string>{"set 100,200", "left 100,200", "left 100,200",
-                                                       "left 100,200"}));
+    EXPECT_EQ(desktop.Log(), (std::vector<std::string>{"set 100,200", "left 100,200", "left 100,200", "left 100,200"}));
     EXPECT_DOUBLE_EQ(Seconds(desktop.ClickTimes()[0]), 3.0);
     EXPECT_EQ(state.totalClicks, "1");
     EXPECT_TRUE(state.stopRequested);  // ended through the stop routine

@@ -98,10 +98,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         IdleTable{"EndlessLoopCount", {{"1", "2", "0", "0", "0", "x"}}, nullptr, false, 1},
         IdleTable{"EndlessLoopCountInTheSecondStep",
-                  {{"1", "2", "0", "0", "0", "0"}, {"3", "4", "0", "0", "0", "loop"}}, nullptr, true, 2},
+                  {{"1", "2", "0", "0", "0", "0"}, {"3", "4", "0", "0", "0", "loop"}},
+                  nullptr,
+                  true,
+                  2},
         IdleTable{"LoopedTableOfIdleSteps",
                   {{"1", "2", "0", "0", "0", "0"}, {"3", "4", "0", "0", "0", "0"}, {"5", "6", "0", "0", "0", "0"}},
-                  nullptr, true, 3},
+                  nullptr,
+                  true,
+                  3},
         IdleTable{"LoopedTableOfNoSteps", {{"1", "2", "0", "1", "1", "0"}}, "0", true, 1}));
 
 TEST_F(StopAlwaysActsTest, ALargeLoopCountLetsEventsThroughBetweenRepetitions) {

@@ -62,29 +62,30 @@ TEST_P(NormalisedMappingTest, MoveAbsoluteLandsOnTheScaledPixelClampedToTheScree
     desk.SetScreenSize(c.screen.width, c.screen.height);
     ASSERT_TRUE(desk.MoveAbsolute(c.normalised.x, c.normalised.y));
     EXPECT_EQ(desk.GetCursorPos(), c.pixel);
-    EXPECT_EQ(desk.Log(), std::vector<std::string>{"move " + std::to_string(c.pixel.x) + "," +
-                                                   std::to_string(c.pixel.y)});
+    EXPECT_EQ(desk.Log(),
+              std::vector<std::string>{"move " + std::to_string(c.pixel.x) + "," + std::to_string(c.pixel.y)});
     EXPECT_EQ(desk.NormalisedMoves(), std::vector<ScreenPoint>{c.normalised});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, NormalisedMappingTest,
-    ::testing::Values(MappingCase{{1024, 768}, {0, 0}, {0, 0}},
-                      // one glide step of two pixels: 2 x nearest(65535 / 1024) = 128
-                      MappingCase{{1024, 768}, {128, 171}, {2, 2}},
-                      MappingCase{{1024, 768}, {32768, 32768}, {512, 384}},
-                      MappingCase{{1024, 768}, {65535, 65535}, {1023, 767}},
-                      // nearest(1023 x 65535 / 1024) falls a pixel short, which is why the
-                      // run sets the exact position after a glide
-                      MappingCase{{1024, 768}, {65471, 0}, {1022, 0}},
-                      MappingCase{{1366, 768}, {65535, 49152}, {1365, 576}},
-                      MappingCase{{1024, 768}, {70000, -5}, {1023, 0}}),
-    [](const ::testing::TestParamInfo<MappingCase>& info) {
-        const MappingCase& c = info.param;
-        auto number = [](int v) { return v < 0 ? "minus" + std::to_string(-v) : std::to_string(v); };
-        return std::to_string(c.screen.width) + "x" + std::to_string(c.screen.height) + "_" +
-               number(c.normalised.x) + "_" + number(c.normalised.y);
-    });
+INSTANTIATE_TEST_SUITE_P(Cases, NormalisedMappingTest,
+                         ::testing::Values(MappingCase{{1024, 768}, {0, 0}, {0, 0}},
+                                           // one glide step of two pixels: 2 x nearest(65535 / 1024) = 128
+                                           MappingCase{{1024, 768}, {128, 171}, {2, 2}},
+                                           MappingCase{{1024, 768}, {32768, 32768}, {512, 384}},
+                                           MappingCase{{1024, 768}, {65535, 65535}, {1023, 767}},
+                                           // nearest(1023 x 65535 / 1024) falls a pixel short, which is why the
+                                           // run sets the exact position after a glide
+                                           MappingCase{{1024, 768}, {65471, 0}, {1022, 0}},
+                                           MappingCase{{1366, 768}, {65535, 49152}, {1365, 576}},
+                                           MappingCase{{1024, 768}, {70000, -5}, {1023, 0}}),
+                         [](const ::testing::TestParamInfo<MappingCase>& info) {
+                             const MappingCase& c = info.param;
+                             auto number = [](int v) {
+                                 return v < 0 ? "minus" + std::to_string(-v) : std::to_string(v);
+                             };
+                             return std::to_string(c.screen.width) + "x" + std::to_string(c.screen.height) + "_" +
+                                    number(c.normalised.x) + "_" + number(c.normalised.y);
+                         });
 
 TEST(FakeDesktopTest, TheLogRecordsInjectedAndUserEventsInOrderAndFailuresChangeNothing) {
     FakeDesktop desk;
@@ -116,12 +117,10 @@ TEST(FakeDesktopTest, TheLogRecordsInjectedAndUserEventsInOrderAndFailuresChange
     desk.ClearFailures();
     EXPECT_EQ(desk.GetCursorPos(), (ScreenPoint{20, 20}));
 
-    EXPECT_EQ(desk.Log(), (std::vector<std::string>{
-                              "set 100,200", "left 100,200", "set -5,5000", "right 0,767",
-                              "keys wait: {End}", "keys: h {Space} +a ^{F4} ^%\xC3\xA9 +",
-                              "user move 10,10", "user down 0x1B", "user up 0x1B",
-                              "left 10,10 failed",
-                              "set 300,300 failed", "user move 20,20"}));
+    EXPECT_EQ(desk.Log(),
+              (std::vector<std::string>{"set 100,200", "left 100,200", "set -5,5000", "right 0,767", "keys wait: {End}",
+                                        "keys: h {Space} +a ^{F4} ^%\xC3\xA9 +", "user move 10,10", "user down 0x1B",
+                                        "user up 0x1B", "left 10,10 failed", "set 300,300 failed", "user move 20,20"}));
     EXPECT_EQ(desk.LeftClicks(), 1);
     EXPECT_EQ(desk.RightClicks(), 1);
     ASSERT_EQ(desk.Sent().size(), 2u);

@@ -23,8 +23,7 @@ TEST(ScriptedDialogsTest, AHeldBoxKeepsTheLoopRunningAsAModalBoxDoes) {
 
     dialogs.QueueAnswer(DialogAnswer::Ok, 15s);
     dialogs.QueueInput("me@example.org", 250ms);
-    EXPECT_EQ(dialogs.MessageBox("Paused. Press OK to resume.", "PAUSED", MessageButtons::Ok,
-                                 MessageIcon::None),
+    EXPECT_EQ(dialogs.MessageBox("Paused. Press OK to resume.", "PAUSED", MessageButtons::Ok, MessageIcon::None),
               DialogAnswer::Ok);
     EXPECT_EQ(loop.Elapsed(), 15s);
     EXPECT_EQ(ticks, 150);
@@ -43,10 +42,9 @@ TEST(ScriptedDialogsTest, UnscriptedBoxesAnswerAsIfClosedAndAreMarked) {
     EXPECT_EQ(dialogs.MessageBox("Send?", "T", MessageButtons::YesNo, MessageIcon::Question), DialogAnswer::No);
     EXPECT_EQ(dialogs.MessageBox("Note", "T", MessageButtons::Ok, MessageIcon::Exclamation), DialogAnswer::Ok);
     EXPECT_EQ(dialogs.InputBox("Mail?", "T", ""), std::nullopt);
-    EXPECT_EQ(dialogs.Log(), (std::vector<std::string>{
-                                 "message \"T\" YesNo Question: Send? -> No (unscripted)",
-                                 "message \"T\" Ok Exclamation: Note -> Ok (unscripted)",
-                                 "input \"T\" default \"\": Mail? -> cancel (unscripted)"}));
+    EXPECT_EQ(dialogs.Log(), (std::vector<std::string>{"message \"T\" YesNo Question: Send? -> No (unscripted)",
+                                                       "message \"T\" Ok Exclamation: Note -> Ok (unscripted)",
+                                                       "input \"T\" default \"\": Mail? -> cancel (unscripted)"}));
     EXPECT_EQ(dialogs.UnscriptedCount(), 3);
 }
 

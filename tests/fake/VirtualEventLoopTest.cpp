@@ -14,9 +14,7 @@ using namespace std::chrono_literals;
 
 class VirtualEventLoopTest : public ::testing::Test {
 protected:
-    std::string Ms() const {
-        return std::to_string(std::chrono::duration_cast<Milliseconds>(loop.Elapsed()).count());
-    }
+    std::string Ms() const { return std::to_string(std::chrono::duration_cast<Milliseconds>(loop.Elapsed()).count()); }
     std::unique_ptr<IntervalTimer> Timer(const std::string& name, Milliseconds interval) {
         auto timer = loop.CreateTimer([this, name] { log.push_back(name + " " + Ms()); });
         timer->SetInterval(interval);
@@ -44,8 +42,8 @@ TEST_F(VirtualEventLoopTest, TimersTickOneIntervalAfterEnablingOrARetimingAndNot
     loop.At(VirtualEventLoop::kStart + 760ms, [&] { timer->SetEnabled(true); });
     loop.RunUntil(VirtualEventLoop::kStart + 860ms);
 
-    EXPECT_EQ(log, (std::vector<std::string>{"t 100", "t 200", "t 300", "t 400", "t 470", "t 520", "t 570",
-                                             "t 750", "t 800", "t 850"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"t 100", "t 200", "t 300", "t 400", "t 470", "t 520", "t 570", "t 750",
+                                             "t 800", "t 850"}));
     EXPECT_EQ(loop.Elapsed(), 860ms);
     EXPECT_EQ(loop.ActiveTimers(), 1u);
 }
@@ -71,9 +69,9 @@ TEST_F(VirtualEventLoopTest, ATickNeverReentersItsHandlerButOtherTimersTickInNes
     EXPECT_EQ(maxDepth, 1);
     // A's ticks missed while its handler ran come once, right after it; at
     // 450 ms A and B are both due and the older timer goes first.
-    EXPECT_EQ(log, (std::vector<std::string>{"B 40", "B 80", "A> 100", "B 120", "B 160", "B 200",
-                                             "B 240", "B 280", "B 320", "A< 350", "A> 350", "A< 350",
-                                             "B 360", "B 400", "B 440", "A> 450", "A< 450", "B 480"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"B 40", "B 80", "A> 100", "B 120", "B 160", "B 200", "B 240", "B 280",
+                                             "B 320", "A< 350", "A> 350", "A< 350", "B 360", "B 400", "B 440", "A> 450",
+                                             "A< 450", "B 480"}));
 }
 
 TEST_F(VirtualEventLoopTest, HandlersMayChangeOrDestroyTimersWhileTheyTick) {
@@ -114,7 +112,7 @@ TEST_F(VirtualEventLoopTest, WaitForEventsRunsWhatIsDueOrMovesToTheNextEventOrTh
     EXPECT_EQ(loop.Now(), start + 5s);
     loop.WaitForEvents(start + 10s);  // nothing left: on to the deadline
     EXPECT_EQ(loop.Now(), start + 10s);
-    loop.WaitForEvents(start + 1s);   // a deadline that has passed returns at once
+    loop.WaitForEvents(start + 1s);  // a deadline that has passed returns at once
     EXPECT_EQ(loop.Now(), start + 10s);
     EXPECT_EQ(log, (std::vector<std::string>{"now 0", "late 5000"}));
 

@@ -18,12 +18,10 @@ using tapwell::NamedKey;
 
 // One name per key, in the order of NamedKey (None first, unnamed).
 constexpr std::string_view kNames[] = {
-    "",      "BACKSPACE", "BREAK", "CAPSLOCK", "DELETE", "DOWN",  "END",        "ENTER",
-    "ESC",   "HELP",      "HOME",  "INSERT",   "LEFT",   "NUMLOCK", "PGDN",     "PGUP",
-    "PRTSC", "RIGHT",     "SCROLLLOCK", "TAB", "UP",     "F1",    "F2",         "F3",
-    "F4",    "F5",        "F6",    "F7",       "F8",     "F9",    "F10",        "F11",
-    "F12",   "F13",       "F14",   "F15",      "F16",    "ADD",   "SUBTRACT",   "MULTIPLY",
-    "DIVIDE",
+    "",       "BACKSPACE", "BREAK",   "CAPSLOCK", "DELETE", "DOWN",     "END",      "ENTER",      "ESC", "HELP", "HOME",
+    "INSERT", "LEFT",      "NUMLOCK", "PGDN",     "PGUP",   "PRTSC",    "RIGHT",    "SCROLLLOCK", "TAB", "UP",   "F1",
+    "F2",     "F3",        "F4",      "F5",       "F6",     "F7",       "F8",       "F9",         "F10", "F11",  "F12",
+    "F13",    "F14",       "F15",     "F16",      "ADD",    "SUBTRACT", "MULTIPLY", "DIVIDE",
 };
 constexpr std::size_t kKeyCount = sizeof kNames / sizeof kNames[0];
 

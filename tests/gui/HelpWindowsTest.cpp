@@ -259,7 +259,8 @@ TEST_F(HelpWindowsTest, TheTutorialOpensBesideTheMainWindowAndEndsTheFirstRun) {
     EXPECT_EQ(tutorial->pos(), QPoint(main.frameGeometry().right() + 1, main.frameGeometry().top()));
     EXPECT_EQ(tutorial->pos(), QPoint(100 + 259, 50));
     EXPECT_EQ(app.Settings().ReadSetting("FORM", "FirstRun"), "1");
-    EXPECT_EQ(tutorial->Text()->text(), "This feature of the program will show you step by step how to use the program");
+    EXPECT_EQ(tutorial->Text()->text(),
+              "This feature of the program will show you step by step how to use the program");
     EXPECT_TRUE(tutorial->CloseButton()->isVisible());
     EXPECT_FALSE(tutorial->HelpButton()->isVisible());
     EXPECT_EQ(tutorial->NextButton()->text(), "Next->");

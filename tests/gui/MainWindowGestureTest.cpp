@@ -18,7 +18,6 @@ namespace {
 
 class MainWindowGestureTest : public MainWindowFixture {
 protected:
-
     void Click(const char* name) {
         auto* picture = mainWindow.findChild<PictureWidget*>(name);
         ASSERT_NE(picture, nullptr) << name;
@@ -57,8 +56,7 @@ TEST_F(MainWindowGestureTest, ThePicturesOfTheDisabledPanelAreDrawnDimmed) {
         int mean = 0, most = 0;
     };
     const auto brightness = [&](QWidget* widget) {
-        const QImage image =
-            mainWindow.grab(QRect(widget->mapTo(&mainWindow, QPoint(0, 0)), widget->size())).toImage();
+        const QImage image = mainWindow.grab(QRect(widget->mapTo(&mainWindow, QPoint(0, 0)), widget->size())).toImage();
         long sum = 0;
         Brightness b;
         for (int y = 0; y < image.height(); ++y) {
@@ -116,8 +114,8 @@ TEST_F(MainWindowGestureTest, ANonNumericFieldIsRefusedWhenLeft) {
     EXPECT_EQ(state.table.Row(0).x, "12a");
     mainWindow.Table()->Field(1, StepField::X)->setFocus();
     QApplication::processEvents();
-    EXPECT_EQ(dialogs.Log(), std::vector<std::string>{
-                                 "message \"Tapwell\" Ok Critical: Non-numeric character in the field. -> Ok"});
+    EXPECT_EQ(dialogs.Log(),
+              std::vector<std::string>{"message \"Tapwell\" Ok Critical: Non-numeric character in the field. -> Ok"});
     EXPECT_EQ(state.table.Row(0).x, "");
     EXPECT_EQ(x->text(), "");
 }

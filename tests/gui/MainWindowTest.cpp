@@ -27,11 +27,31 @@ TEST_F(MainWindowTest, OpensBorderlessAtItsWidthAndCloses) {
 TEST_F(MainWindowTest, TheMainMenuHasEveryItemInOrder) {
     QStringList items;
     for (QAction* a : mainWindow.MainMenu()->actions()) items << (a->isSeparator() ? "-" : a->text());
-    EXPECT_EQ(items, (QStringList{"Enable Single Click Feature", "-", "Change # of Steps", "-", "Load Settings",
-                                  "Save Settings", "-", "Show countdown", "Smooth pointer scroll", "Minimize on START",
-                                  "MouseSaver: 60", "-", "Click Detection Enabled", "Enable HotKeys", "Keep Alive!",
-                                  "-", "Start with Windows", "AutoStart", "Error Logging", "-", "Change Colors", "-",
-                                  "Total Clicks: ", "-", "About"}));
+    EXPECT_EQ(items, (QStringList{"Enable Single Click Feature",
+                                  "-",
+                                  "Change # of Steps",
+                                  "-",
+                                  "Load Settings",
+                                  "Save Settings",
+                                  "-",
+                                  "Show countdown",
+                                  "Smooth pointer scroll",
+                                  "Minimize on START",
+                                  "MouseSaver: 60",
+                                  "-",
+                                  "Click Detection Enabled",
+                                  "Enable HotKeys",
+                                  "Keep Alive!",
+                                  "-",
+                                  "Start with Windows",
+                                  "AutoStart",
+                                  "Error Logging",
+                                  "-",
+                                  "Change Colors",
+                                  "-",
+                                  "Total Clicks: ",
+                                  "-",
+                                  "About"}));
     EXPECT_TRUE(mainWindow.MenuItem("StartMin")->isChecked());
     EXPECT_TRUE(mainWindow.MenuItem("mousesaver")->isChecked());
     EXPECT_FALSE(mainWindow.MenuItem("showcount")->isChecked());

@@ -89,22 +89,23 @@ TEST_P(SingleClickTypingTest, EveryChangeIsCheckedAndTheSecondsStopAtSixty) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Fields, SingleClickTypingTest,
-    ::testing::Values(TypingCase{"Text3", "12", "12", 0}, TypingCase{"Text3", "1a", "1a", 1},
-                      TypingCase{"Text3", "a2", "a2", 2},  // each change while not numeric warns again
-                      TypingCase{"Text4", "x", "x", 1}, TypingCase{"Text5", "5q", "5q", 1},
-                      TypingCase{"Text7", "3!", "3!", 1}, TypingCase{"Text6", "z", "z", 1},
-                      TypingCase{"Text6", "75", "60", 0}, TypingCase{"Text6", "59", "59", 0},
-                      TypingCase{"Text6", "61", "60", 0}, TypingCase{"Text6", "60", "60", 0},
-                      TypingCase{"Text6", "999", "60", 0},  // 99 becomes 60, then 609 becomes 60
-                      TypingCase{"Text6", "60.5", "60", 0}, TypingCase{"Text5", "75", "75", 0},
-                      TypingCase{"Text7", "500", "500", 0}),
-    [](const ::testing::TestParamInfo<TypingCase>& info) {
-        std::string name = std::string(info.param.field) + "_";
-        for (const char* k = info.param.keys; *k; ++k) name += std::isalnum(static_cast<unsigned char>(*k)) ? *k : '_';
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Fields, SingleClickTypingTest,
+                         ::testing::Values(TypingCase{"Text3", "12", "12", 0}, TypingCase{"Text3", "1a", "1a", 1},
+                                           TypingCase{"Text3", "a2", "a2",
+                                                      2},  // each change while not numeric warns again
+                                           TypingCase{"Text4", "x", "x", 1}, TypingCase{"Text5", "5q", "5q", 1},
+                                           TypingCase{"Text7", "3!", "3!", 1}, TypingCase{"Text6", "z", "z", 1},
+                                           TypingCase{"Text6", "75", "60", 0}, TypingCase{"Text6", "59", "59", 0},
+                                           TypingCase{"Text6", "61", "60", 0}, TypingCase{"Text6", "60", "60", 0},
+                                           TypingCase{"Text6", "999", "60", 0},  // 99 becomes 60, then 609 becomes 60
+                                           TypingCase{"Text6", "60.5", "60", 0}, TypingCase{"Text5", "75", "75", 0},
+                                           TypingCase{"Text7", "500", "500", 0}),
+                         [](const ::testing::TestParamInfo<TypingCase>& info) {
+                             std::string name = std::string(info.param.field) + "_";
+                             for (const char* k = info.param.keys; *k; ++k)
+                                 name += std::isalnum(static_cast<unsigned char>(*k)) ? *k : '_';
+                             return name;
+                         });
 
 TEST_F(SingleClickPanelGestureTest, AStoredPositionLongerThanTheTypingLimitIsShownWhole) {
     EnablePanel();
@@ -191,7 +192,8 @@ TEST_F(SingleClickPanelGestureTest, TheClickTypeMenuKeepsExactlyOneButtonChecked
         bool left;
     };
     const Case cases[] = {
-        {{"rctc"}, false}, {{"lctc"}, true}, {{"rctc", "lctc"}, true}, {{"rctc", "rctc"}, false}, {{"lctc", "rctc"}, false},
+        {{"rctc"}, false},         {{"lctc"}, true},          {{"rctc", "lctc"}, true},
+        {{"rctc", "rctc"}, false}, {{"lctc", "rctc"}, false},
     };
     for (const Case& c : cases) {
         EnablePanel();
@@ -296,13 +298,13 @@ TEST_P(SendTextTest, SendTextAsksForTheTextStoresItAndChecksTheItemWhenThereIsOn
     EXPECT_FALSE(mainWindow.MenuItem("rctc")->isChecked());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Answers, SendTextTest,
-    ::testing::Values(SendTextCase{"FirstText", "", "hello", true}, SendTextCase{"NewText", "old", "new text", true},
-                      SendTextCase{"KeepTheOfferedText", "old", "old", true},
-                      SendTextCase{"EmptyAnswer", "old", "", false},
-                      SendTextCase{"CancelEmptiesTheStoredText", "old", std::nullopt, false}),
-    [](const ::testing::TestParamInfo<SendTextCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Answers, SendTextTest,
+                         ::testing::Values(SendTextCase{"FirstText", "", "hello", true},
+                                           SendTextCase{"NewText", "old", "new text", true},
+                                           SendTextCase{"KeepTheOfferedText", "old", "old", true},
+                                           SendTextCase{"EmptyAnswer", "old", "", false},
+                                           SendTextCase{"CancelEmptiesTheStoredText", "old", std::nullopt, false}),
+                         [](const ::testing::TestParamInfo<SendTextCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace tapwell::test

@@ -27,7 +27,9 @@ protected:
     // Three saved rows (as the file has them), then changes on screen that
     // were not saved.
     void ThreeSavedRows() {
-        SetSteps({{"11", "21", "1", "31", "41", "0"}, {"12", "22", "2", "32", "42", "1"}, {"13", "23", "3", "33", "43", "2"}});
+        SetSteps({{"11", "21", "1", "31", "41", "0"},
+                  {"12", "22", "2", "32", "42", "1"},
+                  {"13", "23", "3", "33", "43", "2"}});
         ASSERT_TRUE(SaveStepTable(app.Settings(), state.table).ok);
         state.layout = StepCount::ComputeLayout(3, 3);
         Step& first = state.table.Row(0);
@@ -126,8 +128,9 @@ TEST_P(StepCountAnswerTest, AWholeNumberRebuildsTheRowsShownAndFitsTheWindowToTh
         const std::string n = std::to_string(r + 1);
         const bool saved = r < 3;
         const std::vector<std::pair<const char*, std::string>> expected = {
-            {"Text8", saved ? "1" + n : ""}, {"Text9", saved ? "2" + n : ""},  {"Text10", saved ? n : ""},
-            {"Text11", saved ? "3" + n : ""}, {"Text12", saved ? "4" + n : ""}, {"Text16", saved ? std::to_string(r) : ""}};
+            {"Text8", saved ? "1" + n : ""},  {"Text9", saved ? "2" + n : ""},
+            {"Text10", saved ? n : ""},       {"Text11", saved ? "3" + n : ""},
+            {"Text12", saved ? "4" + n : ""}, {"Text16", saved ? std::to_string(r) : ""}};
         for (const auto& [name, text] : expected) {
             EntryField* field = Field(r, name);
             ASSERT_NE(field, nullptr) << name;
@@ -201,8 +204,8 @@ INSTANTIATE_TEST_SUITE_P(Answers, StepCountRefusedTest,
                                            RefusedCase{"abc", false}, RefusedCase{"12a", false},
                                            RefusedCase{"0", false},  // the count follows the rows on screen
                                            RefusedCase{"40000", true}, RefusedCase{"32769", true},
-                                           RefusedCase{"2.5", true}, RefusedCase{"-3", true},
-                                           RefusedCase{"-0.5", true}, RefusedCase{"0.0", true}));
+                                           RefusedCase{"2.5", true}, RefusedCase{"-3", true}, RefusedCase{"-0.5", true},
+                                           RefusedCase{"0.0", true}));
 
 }  // namespace
 }  // namespace tapwell::test

@@ -44,7 +44,7 @@ std::string& TextOf(Step& s, StepField f) {
 }
 const std::string& TextOf(const Step& s, StepField f) { return TextOf(const_cast<Step&>(s), f); }
 
-constexpr StepField kAllFields[] = {StepField::X,      StepField::Y,      StepField::Minutes,
+constexpr StepField kAllFields[] = {StepField::X,       StepField::Y,      StepField::Minutes,
                                     StepField::Seconds, StepField::Clicks, StepField::Loops};
 
 // A point of the scroll bar's down arrow that the control bar does not cover.
@@ -118,7 +118,8 @@ TEST_P(FillDownTest, TwoDoubleClicksAndAPressCopyTheFieldDownItsColumn) {
                 TextOf(expected, f) = TextOf(before[static_cast<size_t>(c.filled->second)], f);
             }
             EXPECT_EQ(TextOf(state.table.Row(r), f), TextOf(expected, f)) << "row " << r << " " << FieldName(f);
-            EXPECT_EQ(FieldWidget(r, f)->text().toStdString(), TextOf(expected, f)) << "row " << r << " " << FieldName(f);
+            EXPECT_EQ(FieldWidget(r, f)->text().toStdString(), TextOf(expected, f))
+                << "row " << r << " " << FieldName(f);
         }
     }
 }
@@ -147,24 +148,22 @@ INSTANTIATE_TEST_SUITE_P(
         FillDownCase{"ThreeDoubleClicksThenAPress",
                      {{Act::DoubleClick, 2}, {Act::DoubleClick, 2}, {Act::DoubleClick, 2}, {Act::Press, 2}},
                      std::pair{StepField::Seconds, 2}},
-        FillDownCase{"PositionFieldsDoNotFill",
-                     {{Act::DoubleClick, 3, StepField::X},
-                      {Act::DoubleClick, 3, StepField::X},
-                      {Act::Press, 3, StepField::X}},
-                     std::nullopt},
+        FillDownCase{
+            "PositionFieldsDoNotFill",
+            {{Act::DoubleClick, 3, StepField::X}, {Act::DoubleClick, 3, StepField::X}, {Act::Press, 3, StepField::X}},
+            std::nullopt},
         FillDownCase{"OneDoubleClickIsNotEnough", {{Act::DoubleClick, 3}, {Act::Press, 3}}, std::nullopt},
-        FillDownCase{"DoubleClicksOnTwoRows",
-                     {{Act::DoubleClick, 2}, {Act::DoubleClick, 3}, {Act::Press, 3}},
-                     std::nullopt},
-        FillDownCase{"PressOnAnotherRow",
-                     {{Act::DoubleClick, 3}, {Act::DoubleClick, 3}, {Act::Press, 4}},
-                     std::nullopt},
+        FillDownCase{
+            "DoubleClicksOnTwoRows", {{Act::DoubleClick, 2}, {Act::DoubleClick, 3}, {Act::Press, 3}}, std::nullopt},
+        FillDownCase{
+            "PressOnAnotherRow", {{Act::DoubleClick, 3}, {Act::DoubleClick, 3}, {Act::Press, 4}}, std::nullopt},
         FillDownCase{"LeavingTheFieldStartsAgain",
                      {{Act::DoubleClick, 3}, {Act::DoubleClick, 3}, {Act::ClickX0, 0}, {Act::Press, 3}},
                      std::nullopt},
-        FillDownCase{"AnotherColumnOfTheSameRowStartsAgain",
-                     {{Act::DoubleClick, 3}, {Act::DoubleClick, 3, StepField::Clicks}, {Act::Press, 3, StepField::Clicks}},
-                     std::nullopt}),
+        FillDownCase{
+            "AnotherColumnOfTheSameRowStartsAgain",
+            {{Act::DoubleClick, 3}, {Act::DoubleClick, 3, StepField::Clicks}, {Act::Press, 3, StepField::Clicks}},
+            std::nullopt}),
     [](const ::testing::TestParamInfo<FillDownCase>& info) { return info.param.name; });
 
 // --- Row highlight, capture row, caret, hints ------------------------------------
@@ -214,8 +213,8 @@ TEST_F(StepTableGestureTest, MovingThePointerOverARowShowsTheHintOfEachControl) 
         QString hint;
     };
     const Case cases[] = {
-        {"Text10(1)", "MINS=31"},  {"Text11(1)", "SECS=41"}, {"Text8(1)", "X= 11"},
-        {"Text9(2)", "Y= 22"},     {"Text12(0)", "CLICKS=50"}, {"Text16(2)", "STEP L=62"},
+        {"Text10(1)", "MINS=31"},   {"Text11(1)", "SECS=41"},   {"Text8(1)", "X= 11"},
+        {"Text9(2)", "Y= 22"},      {"Text12(0)", "CLICKS=50"}, {"Text16(2)", "STEP L=62"},
         {"Picture1(1)", "L Click"}, {"Picture2(1)", "R Click"}, {"Text14(2)", "TEXT"},
     };
     for (const Case& c : cases) {
@@ -245,7 +244,8 @@ TEST_F(StepTableGestureTest, AStoredValueLongerThanTheTypingLimitIsShownWholeAnd
         std::string stored;
         int limit;
     };
-    for (Case c : {Case{StepField::X, "-1280", 4}, Case{StepField::Y, "-1024", 4}, Case{StepField::Minutes, "120", 2}}) {
+    for (Case c :
+         {Case{StepField::X, "-1280", 4}, Case{StepField::Y, "-1024", 4}, Case{StepField::Minutes, "120", 2}}) {
         SCOPED_TRACE(FieldName(c.field));
         EntryField* field = FieldWidget(0, c.field);
         EXPECT_EQ(field->text().toStdString(), c.stored);
@@ -280,8 +280,7 @@ TEST_F(StepTableGestureTest, ClickingASquareChoosesThatRowsButtonAndDoubleClicki
     };
     for (Case c : {Case{"Picture2", false, 2, ClickButton::Right}, Case{"Picture1", false, 1, ClickButton::Left},
                    Case{"Picture2", true, 4, ClickButton::Right}, Case{"Picture1", true, 0, ClickButton::Left}}) {
-        SCOPED_TRACE(std::string(c.square) + (c.doubleClick ? " double" : " single") + " row " +
-                     std::to_string(c.row));
+        SCOPED_TRACE(std::string(c.square) + (c.doubleClick ? " double" : " single") + " row " + std::to_string(c.row));
         DistinctRows(14);  // more rows than are in sight: the double click reaches them too
         for (int r = 0; r < 14; ++r) {
             state.table.Row(r).button = r % 2 ? ClickButton::Right : ClickButton::Left;
@@ -297,11 +296,13 @@ TEST_F(StepTableGestureTest, ClickingASquareChoosesThatRowsButtonAndDoubleClicki
         for (int r = 0; r < 14; ++r) {
             const bool changed = c.doubleClick || r == c.row;
             const ClickButton expected = changed ? c.chosen : before[static_cast<size_t>(r)].button;
-            EXPECT_EQ(state.table.Row(r), [&] {
-                Step s = before[static_cast<size_t>(r)];
-                s.button = expected;
-                return s;
-            }()) << "row " << r;
+            EXPECT_EQ(state.table.Row(r),
+                      [&] {
+                          Step s = before[static_cast<size_t>(r)];
+                          s.button = expected;
+                          return s;
+                      }())
+                << "row " << r;
             if (r < 8) {  // in sight: the squares show the choice
                 const bool left = expected == ClickButton::Left;
                 EXPECT_EQ(ShownColour(Picture("Picture1", r)), Colour(left ? kGreen : kRed)) << "row " << r;
@@ -357,8 +358,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TypingCase{"AWordSwitchesTypingOn", "0", false, "hello", "hello", true, "1"},
                       TypingCase{"ANewWordReplacesTheOld", "hi", true, "bye now", "bye now", true, "1"},
                       TypingCase{"NothingSwitchesTypingOffAndKeepsTheText", "hello", true, "", "hello", false, "52"},
-                      TypingCase{"CancelSwitchesTypingOffAndKeepsTheText", "hello", true, std::nullopt, "hello",
-                                 false, "52"},
+                      TypingCase{"CancelSwitchesTypingOffAndKeepsTheText", "hello", true, std::nullopt, "hello", false,
+                                 "52"},
                       TypingCase{"CancelWhileOffChangesNothing", "word", false, std::nullopt, "word", false, "52"}),
     [](const ::testing::TestParamInfo<TypingCase>& info) { return info.param.name; });
 
@@ -366,8 +367,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(StepTableGestureTest, ALeftPressOnAStepNumberOpensTheNoteMenuAndARightPressTheMainMenu) {
     DistinctRows(3);
-    for (auto [button, menu] : {std::pair{Qt::LeftButton, "an"}, std::pair{Qt::RightButton, "menu"},
-                                std::pair{Qt::MiddleButton, "an"}}) {
+    for (auto [button, menu] :
+         {std::pair{Qt::LeftButton, "an"}, std::pair{Qt::RightButton, "menu"}, std::pair{Qt::MiddleButton, "an"}}) {
         state.noteRow = "";
         PopupChooser chooser("");  // only look, then close
         UserClick(Number(2), button);
@@ -388,7 +389,7 @@ TEST_F(StepTableGestureTest, AddNoteStoresTheNoteForTheRowAndShowsItAsTheNumbers
         {1, "click the OK button", "click the OK button"},
         {3, "last one", "last one"},
         {1, std::nullopt, "click the OK button"},  // cancel keeps the old note
-        {1, "", ""},                                // an empty note removes it
+        {1, "", ""},                               // an empty note removes it
     };
     for (const Case& c : cases) {
         dialogs.ClearLog();
@@ -438,7 +439,12 @@ TEST_F(StepTableGestureTest, ScrollingMovesTheTableInWholeRowsAndBindsTheRowsInS
     const int notchRows = QApplication::wheelScrollLines();
     const Case cases[] = {
         {"arrow down", [](QScrollBar* bar) { QTest::keyClick(bar, Qt::Key_Down); }, 1},
-        {"two arrows down", [](QScrollBar* bar) { QTest::keyClick(bar, Qt::Key_Down); QTest::keyClick(bar, Qt::Key_Down); }, 2},
+        {"two arrows down",
+         [](QScrollBar* bar) {
+             QTest::keyClick(bar, Qt::Key_Down);
+             QTest::keyClick(bar, Qt::Key_Down);
+         },
+         2},
         {"page down", [](QScrollBar* bar) { QTest::keyClick(bar, Qt::Key_PageDown); }, 10},
         {"end", [](QScrollBar* bar) { QTest::keyClick(bar, Qt::Key_End); }, 10},
         {"wheel one notch", [wheel](QScrollBar* bar) { wheel(bar, 1); }, notchRows},

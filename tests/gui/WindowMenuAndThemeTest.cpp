@@ -42,10 +42,10 @@ TEST_F(WindowMenuTest, ARightPressOpensTheMainMenuOnceOrNoMenuOnTheHintLine) {
         QPoint at;  // in the widget; null for its centre
         QStringList menus;
     };
-    for (const Case& c : {Case{"POS panel", "Frame1", QPoint(4, 60), {"menu"}},
-                          Case{"Single-Click panel", "Frame3", QPoint(4, 60), {"menu"}},
-                          Case{"title picture", "Image18", QPoint(40, 10), {"menu"}},
-                          Case{"hint line", "Text43", QPoint(), {}}}) {
+    for (const Case& c :
+         {Case{"POS panel", "Frame1", QPoint(4, 60), {"menu"}},
+          Case{"Single-Click panel", "Frame3", QPoint(4, 60), {"menu"}},
+          Case{"title picture", "Image18", QPoint(40, 10), {"menu"}}, Case{"hint line", "Text43", QPoint(), {}}}) {
         SCOPED_TRACE(c.name);
         QWidget* widget = Named<QWidget>(c.widget);
         ASSERT_NE(widget, nullptr);
@@ -116,8 +116,9 @@ struct Legibility {
 Legibility Measure(QPushButton* button) {
     const QImage image = button->grab().toImage();
     const double dpr = image.devicePixelRatio();
-    const QRect inside(QPoint(static_cast<int>(4 * dpr), static_cast<int>(4 * dpr)),
-                       QPoint(image.width() - 1 - static_cast<int>(4 * dpr), image.height() - 1 - static_cast<int>(4 * dpr)));
+    const QRect inside(
+        QPoint(static_cast<int>(4 * dpr), static_cast<int>(4 * dpr)),
+        QPoint(image.width() - 1 - static_cast<int>(4 * dpr), image.height() - 1 - static_cast<int>(4 * dpr)));
     std::map<QRgb, int> counts;
     for (int y = inside.top(); y <= inside.bottom(); ++y) {
         for (int x = inside.left(); x <= inside.right(); ++x) ++counts[image.pixel(x, y)];
@@ -164,14 +165,15 @@ TEST_F(ThemeButtonsTest, PushButtonsStayLegibleUnderALightTextColour) {
         const char* font;
     };
     // Colour words: red in the lowest byte.
-    for (const Theme& t : {Theme{"white-ish text on dark", "2105376", "15790320"},
-                           Theme{"white text on light", "15794175", "16777215"},
-                           Theme{"light yellow text on navy", "4194304", "13434879"}}) {
+    for (const Theme& t :
+         {Theme{"white-ish text on dark", "2105376", "15790320"}, Theme{"white text on light", "15794175", "16777215"},
+          Theme{"light yellow text on navy", "4194304", "13434879"}}) {
         SCOPED_TRACE(t.name);
         app.Settings().WriteSetting("Form", "BGColor", t.back);
         app.Settings().WriteSetting("Form", "FontColor", t.font);
 
-        ColourSelector selector(app, [] {}, nullptr);
+        ColourSelector selector(
+            app, [] {}, nullptr);
         selector.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&selector));
         ExpectLegible(&selector, {"Command1", "Command2", "Command3", "Command4"});

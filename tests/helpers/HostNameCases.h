@@ -52,7 +52,9 @@ inline std::vector<HostNameCase> HostNameCases() {
         {"user@maker.example", false},
         {"http://maker.example", false},
         {"maker.example\n", false},
-        {"b\xc3\xbc" "cher.example", false},
+        {"b\xc3\xbc"
+         "cher.example",
+         false},
     };
 }
 

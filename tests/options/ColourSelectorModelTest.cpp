@@ -132,9 +132,9 @@ TEST_F(ColourSelectorTest, DefaultStoresTheDefaultPairAndAsksForARestart) {
     ColourSelectorModel model = Open();
     EXPECT_TRUE(model.Default());
     EXPECT_EQ(folder.Read("Settings.ini"), "[Form]\r\nBGColor=0\r\nFontColor=16777215\r\n");
-    EXPECT_EQ(dialogs.Log(), std::vector<std::string>{
-                                 "message \"Tapwell\" Ok Information: You must reload the program in order for "
-                                 "changes to take effect. -> Ok (unscripted)"});
+    EXPECT_EQ(dialogs.Log(),
+              std::vector<std::string>{"message \"Tapwell\" Ok Information: You must reload the program in order for "
+                                       "changes to take effect. -> Ok (unscripted)"});
 }
 
 TEST_F(ColourSelectorTest, AFileThatCannotBeWrittenIsReportedAndKeptAsItWas) {
@@ -146,8 +146,8 @@ TEST_F(ColourSelectorTest, AFileThatCannotBeWrittenIsReportedAndKeptAsItWas) {
     EXPECT_EQ(model.SaveNewColors(), ColourSaveOutcome::Failed);
     EXPECT_FALSE(model.Default());
     EXPECT_EQ(folder.Read("Settings.ini"), before);
-    const std::string failure = "message \"Tapwell v1.2\" Ok Exclamation: Could not write " +
-                                settings.Path().string() + ": the file is read-only -> Ok (unscripted)";
+    const std::string failure = "message \"Tapwell v1.2\" Ok Exclamation: Could not write " + settings.Path().string() +
+                                ": the file is read-only -> Ok (unscripted)";
     EXPECT_EQ(dialogs.Log(), (std::vector<std::string>{failure, failure}));
 }
 

@@ -40,7 +40,7 @@ TEST(ColourStrip, GreyFromBlackAtTheTopToWhiteAtTheBottom) {
 
 TEST(ColourFieldPixel, NothingOutsideWhatIsDrawn) {
     const std::vector<std::tuple<ColourField, int, int>> outside{
-        {ColourField::Square, -1, 0}, {ColourField::Square, 0, -1},  {ColourField::Square, 256, 10},
+        {ColourField::Square, -1, 0},   {ColourField::Square, 0, -1}, {ColourField::Square, 256, 10},
         {ColourField::Square, 10, 256}, {ColourField::Strip, 17, 10}, {ColourField::Strip, 0, 256},
         {ColourField::Strip, -1, 0}};
     for (const auto& [field, x, y] : outside) {

@@ -217,7 +217,8 @@ BrowserRecord Follow(const std::string& url, size_t pages) {
             record.shown.push_back(unreachable ? "error " + *unreachable : StringField(m, "url").value_or("?"));
         } else if (StringField(m, "method") == "Page.frameScheduledNavigation") {
             record.scheduled.push_back(StringField(m, "reason").value_or("?") + " " +
-                                       NumberField(m, "delay").value_or("?") + " " + StringField(m, "url").value_or("?"));
+                                       NumberField(m, "delay").value_or("?") + " " +
+                                       StringField(m, "url").value_or("?"));
         }
     }
     return record;
@@ -258,8 +259,8 @@ TEST_F(KeepAliveBrowserTest, CapitalisedFileNamesBreakTheCycleOnThisFileSystem) 
     folder.Write("Temp2.html", KeepAlive::PageText(2));
     if (std::filesystem::exists(folder / "temp2.html")) GTEST_SKIP() << "the file system ignores case";
     BrowserRecord record = Follow(FileUrl(folder / "Temp1.html"), 2);
-    EXPECT_EQ(record.shown, (std::vector<std::string>{FileUrl(folder / "Temp1.html"),
-                                                      "error " + FileUrl(folder / "temp2.html")}));
+    EXPECT_EQ(record.shown,
+              (std::vector<std::string>{FileUrl(folder / "Temp1.html"), "error " + FileUrl(folder / "temp2.html")}));
 }
 
 }  // namespace

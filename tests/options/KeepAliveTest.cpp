@@ -31,7 +31,8 @@ std::vector<std::string> Lines(const std::string& text) {
 // the moment the target was handed over.
 class PageCheckingShell : public RecordingShell {
 public:
-    PageCheckingShell(std::vector<std::string>& events, const TempFolder& folder) : m_events(events), m_folder(folder) {}
+    PageCheckingShell(std::vector<std::string>& events, const TempFolder& folder)
+        : m_events(events), m_folder(folder) {}
     int Open(const ShellRequest& request) override {
         m_events.push_back("open");
         pagesAtOpen = {m_folder.Read("temp1.html"), m_folder.Read("temp2.html")};
@@ -64,10 +65,9 @@ protected:
 TEST(KeepAlivePages, NineLinesTheFifthEmptyDifferingOnlyInTheRefreshTarget) {
     const std::vector<std::string> first = Lines(KeepAlive::PageText(1));
     const std::vector<std::string> second = Lines(KeepAlive::PageText(2));
-    EXPECT_EQ(first, (std::vector<std::string>{"<html>", "<head>",
-                                                "<meta HTTP-EQUIV=\"Refresh\" CONTENT=\"50; URL=temp2.html\">",
-                                                "</head>", "", "<body>", "<p>Keep Alive is now active.</p>",
-                                                "</body>", "</html>"}));
+    EXPECT_EQ(first, (std::vector<std::string>{
+                         "<html>", "<head>", "<meta HTTP-EQUIV=\"Refresh\" CONTENT=\"50; URL=temp2.html\">", "</head>",
+                         "", "<body>", "<p>Keep Alive is now active.</p>", "</body>", "</html>"}));
     ASSERT_EQ(second.size(), 9u);
     for (size_t i = 0; i < 9; ++i) {
         if (i != 2) {
@@ -79,14 +79,14 @@ TEST(KeepAlivePages, NineLinesTheFifthEmptyDifferingOnlyInTheRefreshTarget) {
 
 TEST_F(KeepAliveTest, MinimisesTellsWritesOpensTheFirstPageAndRestores) {
     EXPECT_TRUE(keepAlive.KA_Click());
-    EXPECT_EQ(events, (std::vector<std::string>{"minimise",
-                                                "message Open new webbrowser window or current will be used!",
-                                                "open", "restore"}));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"minimise", "message Open new webbrowser window or current will be used!",
+                                        "open", "restore"}));
     EXPECT_EQ(dialogs.Log(), std::vector<std::string>{
                                  "message \"Tapwell v1.2\" Ok Information: Open new webbrowser window or current will "
                                  "be used! -> Ok"});
     EXPECT_EQ(shell.pagesAtOpen, (std::vector<std::string>{KeepAlive::PageText(1), KeepAlive::PageText(2)}));
-    const ShellRequest expected{"frmMain", "Open", (folder / "temp1.html").string(), "", folder.Path().string(),
+    const ShellRequest expected{"frmMain",  "Open", (folder / "temp1.html").string(), "", folder.Path().string(),
                                 kShowNormal};
     EXPECT_EQ(shell.Requests(), std::vector<ShellRequest>{expected});
 }
@@ -123,9 +123,9 @@ TEST_F(KeepAliveTest, APageThatCannotBeWrittenIsReportedAndNothingIsOpened) {
         EXPECT_EQ(data.Read(page), "locked");
         const std::string failure = "Could not write " + (data / page).string() +
                                     ": the file is read-only. The keep-alive page was not opened.";
-        EXPECT_EQ(events, (std::vector<std::string>{"minimise",
-                                                    "message Open new webbrowser window or current will be used!",
-                                                    "message " + failure, "restore"}));
+        EXPECT_EQ(events,
+                  (std::vector<std::string>{"minimise", "message Open new webbrowser window or current will be used!",
+                                            "message " + failure, "restore"}));
         ASSERT_EQ(dialogs.Log().size(), 2u);
         EXPECT_EQ(dialogs.Log()[1], "message \"Tapwell v1.2\" Ok Exclamation: " + failure + " -> Ok");
     }

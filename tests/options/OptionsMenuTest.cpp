@@ -79,8 +79,8 @@ TEST_F(OptionsMenuTest, AutoStartThatCannotBeStoredKeepsItsMarkAndSaysWhy) {
     EXPECT_FALSE(state.options.autoStart);
     EXPECT_EQ(folder.Read("Settings.ini"), "[FORM]\r\nAutoStart=no\r\n");
     ASSERT_EQ(dialogs.Log().size(), 1u);
-    EXPECT_EQ(dialogs.Log()[0], "message \"Tapwell v1.2\" Ok Exclamation: Could not write " +
-                                    settings.Path().string() + ": the file is read-only -> Ok (unscripted)");
+    EXPECT_EQ(dialogs.Log()[0], "message \"Tapwell v1.2\" Ok Exclamation: Could not write " + settings.Path().string() +
+                                    ": the file is read-only -> Ok (unscripted)");
 }
 
 TEST_F(OptionsMenuTest, ResetQuestionYesZeroesTheCounterAndNoKeepsIt) {
@@ -130,11 +130,11 @@ TEST(ReadOptionMarks, NumbersSetOrClearAndAnythingElseKeepsTheDesignState) {
         bool reported;
     };
     const std::vector<Case> cases{
-        {"0", Case::Clear, false},      {"1", Case::Set, false},      {"-1", Case::Set, false},
-        {"2", Case::Set, false},        {" 1 ", Case::Set, false},    {"0.0", Case::Clear, false},
-        {"-0", Case::Clear, false},     {"0.5", Case::Set, false},    {"1e3", Case::Set, false},
-        {"abc", Case::Design, true},    {"yes", Case::Design, true},  {"1x", Case::Design, true},
-        {"1e999", Case::Design, true},  {"0x1", Case::Design, true},  {"", Case::Design, false},
+        {"0", Case::Clear, false},     {"1", Case::Set, false},     {"-1", Case::Set, false},
+        {"2", Case::Set, false},       {" 1 ", Case::Set, false},   {"0.0", Case::Clear, false},
+        {"-0", Case::Clear, false},    {"0.5", Case::Set, false},   {"1e3", Case::Set, false},
+        {"abc", Case::Design, true},   {"yes", Case::Design, true}, {"1x", Case::Design, true},
+        {"1e999", Case::Design, true}, {"0x1", Case::Design, true}, {"", Case::Design, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("stored \"" + c.stored + "\"");
@@ -161,8 +161,8 @@ TEST(ReadOptionMarks, MissingKeysKeepTheDesignStateSilentlyAndOthersStillApply) 
 }
 
 TEST(ReadSwitchMarks, OnlyAnExactYesChecks) {
-    const std::vector<std::pair<std::string, bool>> cases{
-        {"yes", true}, {"Yes", false}, {"YES", false}, {"no", false}, {"", false}, {"1", false}, {"yess", false}};
+    const std::vector<std::pair<std::string, bool>> cases{{"yes", true}, {"Yes", false}, {"YES", false}, {"no", false},
+                                                          {"", false},   {"1", false},   {"yess", false}};
     for (const auto& [stored, checked] : cases) {
         SCOPED_TRACE(stored);
         OptionMarks marks;

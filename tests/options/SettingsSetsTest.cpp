@@ -14,7 +14,8 @@
 namespace tapwell {
 namespace {
 
-const std::string kNameBox = "input \"Saving Settings...\" default \"Settings001\": Please enter name of the file to save it to";
+const std::string kNameBox =
+    "input \"Saving Settings...\" default \"Settings001\": Please enter name of the file to save it to";
 const std::string kSavedBox = "message \"Tapwell\" Ok None: Settings have been saved. -> Ok (unscripted)";
 const std::string kLoadQuestion =
     "message \"Loading Settings...\" YesNo Question: Program will exit in order to load new settings.  Are you "
@@ -25,7 +26,8 @@ const std::string kTerminateBox =
 
 std::set<std::string> FileNames(const std::filesystem::path& folder) {
     std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename().string());
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
     return names;
 }
 
@@ -77,8 +79,8 @@ TEST_F(SettingsSetsTest, SavingWritesTheStateThenCopiesTheFileByteForByte) {
     ProfileFile file = ProfileFile::FromText(ini);
     EXPECT_EQ(file.Read("FORM", "Action"), "1");
     EXPECT_EQ(file.Read("FORM", "ErrorLog"), "1");
-    EXPECT_EQ(file.Read("FORM", "Loop"), "yes");          // written at its click, kept
-    EXPECT_EQ(file.Read("FORM", "SmoothPointer"), "1");   // written only at shut-down, kept
+    EXPECT_EQ(file.Read("FORM", "Loop"), "yes");         // written at its click, kept
+    EXPECT_EQ(file.Read("FORM", "SmoothPointer"), "1");  // written only at shut-down, kept
     EXPECT_EQ(file.Read("Clicks", "Total#"), "1234");
     EXPECT_EQ(file.Read("StepCount", "#"), "2");
     EXPECT_EQ(file.Read("X", "1"), "30");
@@ -93,8 +95,8 @@ TEST_F(SettingsSetsTest, SavingWritesTheStateThenCopiesTheFileByteForByte) {
 TEST_F(SettingsSetsTest, TheStateIsWrittenInOrderIntoANewFile) {
     EXPECT_EQ(SaveAs(std::nullopt), SaveSetOutcome::Cancelled);
     EXPECT_EQ(Sections(folder.Read("Settings.ini")),
-              (std::vector<std::string>{"FORM", "X", "Y", "MIN", "SEC", "#", "L", "RLClick", "TextSendEnabled",
-                                        "Time", "TextType", "Clicks", "StepCount"}));
+              (std::vector<std::string>{"FORM", "X", "Y", "MIN", "SEC", "#", "L", "RLClick", "TextSendEnabled", "Time",
+                                        "TextType", "Clicks", "StepCount"}));
     const std::string ini = folder.Read("Settings.ini");
     EXPECT_LT(ini.find("Action=1"), ini.find("ErrorLog=1"));
 }
@@ -164,17 +166,27 @@ TEST_F(SettingsSetsTest, NamesThatAreNoSafeFileNameAreRefusedWithTheReason) {
         dialogs.ClearLog();
         EXPECT_EQ(SaveAs(name), SaveSetOutcome::Refused);
         ASSERT_EQ(dialogs.Log().size(), 2u);
-        EXPECT_EQ(dialogs.Log()[1], "message \"Tapwell v1.2\" Ok Exclamation: The settings cannot be saved under the "
-                                    "name \"" + name + "\": " + reason + ". -> Ok (unscripted)");
+        EXPECT_EQ(dialogs.Log()[1],
+                  "message \"Tapwell v1.2\" Ok Exclamation: The settings cannot be saved under the "
+                  "name \"" +
+                      name + "\": " + reason + ". -> Ok (unscripted)");
         EXPECT_EQ(SettingsSetNameProblem(name), reason);
     }
     EXPECT_EQ(FileNames(folder.Path()), std::set<std::string>{"Settings.ini"});
 }
 
 TEST_F(SettingsSetsTest, OrdinaryNamesAreAccepted) {
-    const std::vector<std::string> accepted{
-        ".hidden", "My settings (2)", "Grüße", "a.b", "CONSOLE", "COM10", "COM0", "nul-ish", " padded ",
-        std::string(200, 'y'), "\xC3\xA9t\xC3\xA9"};
+    const std::vector<std::string> accepted{".hidden",
+                                            "My settings (2)",
+                                            "Grüße",
+                                            "a.b",
+                                            "CONSOLE",
+                                            "COM10",
+                                            "COM0",
+                                            "nul-ish",
+                                            " padded ",
+                                            std::string(200, 'y'),
+                                            "\xC3\xA9t\xC3\xA9"};
     for (const std::string& name : accepted) {
         SCOPED_TRACE(name);
         EXPECT_EQ(SettingsSetNameProblem(name), std::nullopt);
@@ -197,9 +209,9 @@ TEST_F(SettingsSetsTest, WhenTheStateCannotBeWrittenNoSetIsMade) {
     folder.Write("Settings.ini", "[FORM]\r\n");
     std::filesystem::permissions(settings.Path(), std::filesystem::perms::owner_read);
     EXPECT_EQ(sets.SaveSettingsSet(Values()), SaveSetOutcome::Failed);
-    EXPECT_EQ(dialogs.Log(), std::vector<std::string>{"message \"Tapwell v1.2\" Ok Exclamation: Could not write " +
-                                                      settings.Path().string() +
-                                                      ": the file is read-only -> Ok (unscripted)"});
+    EXPECT_EQ(dialogs.Log(),
+              std::vector<std::string>{"message \"Tapwell v1.2\" Ok Exclamation: Could not write " +
+                                       settings.Path().string() + ": the file is read-only -> Ok (unscripted)"});
     EXPECT_EQ(FileNames(folder.Path()), std::set<std::string>{"Settings.ini"});
     EXPECT_EQ(folder.Read("Settings.ini"), "[FORM]\r\n");
 }
@@ -286,9 +298,9 @@ TEST_F(LoadSettingsSetTest, AFailedCopyLeavesSettingsAsTheyWereAndTheProgramRunn
         EXPECT_EQ(outcome, LoadSetOutcome::Failed);
         EXPECT_FALSE(EndsProgram(outcome));
         EXPECT_EQ(folder.Read("Settings.ini"), kCurrent);
-        EXPECT_EQ(dialogs.Log(), (std::vector<std::string>{kLoadQuestion + " -> Yes",
-                                                           "message \"Tapwell v1.2\" Ok Exclamation: " + c.message +
-                                                               " -> Ok (unscripted)"}));
+        EXPECT_EQ(dialogs.Log(), (std::vector<std::string>{
+                                     kLoadQuestion + " -> Yes",
+                                     "message \"Tapwell v1.2\" Ok Exclamation: " + c.message + " -> Ok (unscripted)"}));
     }
 }
 
@@ -304,9 +316,9 @@ TEST_F(LoadSettingsSetTest, NamesThatAreNoSetAreRefusedBeforeTheQuestion) {
         SCOPED_TRACE(name);
         dialogs.ClearLog();
         EXPECT_EQ(sets.LoadSettingsSet(name), LoadSetOutcome::Refused);
-        EXPECT_EQ(dialogs.Log(), std::vector<std::string>{"message \"Tapwell v1.2\" Ok Exclamation: The settings set \"" +
-                                                          name + "\" cannot be loaded: " + reason +
-                                                          ". -> Ok (unscripted)"});
+        EXPECT_EQ(dialogs.Log(),
+                  std::vector<std::string>{"message \"Tapwell v1.2\" Ok Exclamation: The settings set \"" + name +
+                                           "\" cannot be loaded: " + reason + ". -> Ok (unscripted)"});
         EXPECT_EQ(folder.Read("Settings.ini"), kCurrent);
     }
 }

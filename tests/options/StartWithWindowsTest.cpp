@@ -91,8 +91,7 @@ TEST_F(StartWithWindowsTest, ASettingThatCannotBeWrittenUndoesTheEntry) {
     EXPECT_TRUE(state.options.startWithWindows);
     EXPECT_EQ(autostart.Registered(), program);
     EXPECT_EQ(folder.Read("Settings.ini"), "[FORM]\r\nAutoWindows=no\r\n");
-    const std::string failure =
-        Failure("Could not write " + settings.Path().string() + ": the file is read-only");
+    const std::string failure = Failure("Could not write " + settings.Path().string() + ": the file is read-only");
     EXPECT_EQ(dialogs.Log(), (std::vector<std::string>{failure, failure}));
 }
 

@@ -86,7 +86,8 @@ TEST(XdgAutostart, ConfigHomeFollowsTheXdgRules) {
         {std::nullopt, "", std::nullopt},
     };
     for (const auto& [xdg, home, expected] : cases) {
-        EXPECT_EQ(XdgAutostart::ConfigHome(xdg, home), expected) << xdg.value_or("(unset)") << " " << home.value_or("(unset)");
+        EXPECT_EQ(XdgAutostart::ConfigHome(xdg, home), expected)
+            << xdg.value_or("(unset)") << " " << home.value_or("(unset)");
     }
 }
 
@@ -99,11 +100,13 @@ TEST(XdgAutostart, ExecArgumentQuotesAndEscapesAsTheRulesSay) {
 }
 
 TEST(XdgAutostart, EveryPathReadsBackWhole) {
-    const std::vector<std::string> paths{
-        "/usr/bin/tapwell", "/home/me/my apps/tapwell", "/tmp/it's/tapwell", "/tmp/\"q\"/tapwell",
-        "/tmp/$HOME/tapwell", "/tmp/`id`/tapwell", "/tmp/back\\slash/tapwell", "/tmp/100%/tapwell",
-        "/tmp/%f/tapwell", "/tmp/a;b&c|d<e>f~g#h(i)*?/tapwell", "/tmp/tab\there/tapwell",
-        "/tmp/line\nbreak/tapwell", "/tmp/Grüße/tapwell", "/tmp/\\\\s/tapwell"};
+    const std::vector<std::string> paths{"/usr/bin/tapwell",         "/home/me/my apps/tapwell",
+                                         "/tmp/it's/tapwell",        "/tmp/\"q\"/tapwell",
+                                         "/tmp/$HOME/tapwell",       "/tmp/`id`/tapwell",
+                                         "/tmp/back\\slash/tapwell", "/tmp/100%/tapwell",
+                                         "/tmp/%f/tapwell",          "/tmp/a;b&c|d<e>f~g#h(i)*?/tapwell",
+                                         "/tmp/tab\there/tapwell",   "/tmp/line\nbreak/tapwell",
+                                         "/tmp/Grüße/tapwell",       "/tmp/\\\\s/tapwell"};
     for (const std::string& path : paths) {
         SCOPED_TRACE(path);
         std::string entry = XdgAutostart::DesktopEntry(path);
@@ -198,9 +201,9 @@ TEST(XdgAutostart, ARegisteredEntryIsReplacedWhole) {
     ASSERT_TRUE(autostart.Register("/second/tapwell"));
     EXPECT_EQ(folder.Read("autostart/tapwell.desktop"), XdgAutostart::DesktopEntry("/second/tapwell"));
     // Nothing is left beside it (no temporary files).
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder / "autostart"),
-                            std::filesystem::directory_iterator()),
-              1);
+    EXPECT_EQ(
+        std::distance(std::filesystem::directory_iterator(folder / "autostart"), std::filesystem::directory_iterator()),
+        1);
 }
 
 TEST(XdgAutostart, ARelativeProgramPathIsMadeAbsolute) {

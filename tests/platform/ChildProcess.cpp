@@ -11,8 +11,7 @@ extern char** environ;
 
 namespace tapwell::test {
 
-ChildProcess::ChildProcess(const std::vector<std::string>& args, bool captureOutput, int extraFd,
-                           bool quiet) {
+ChildProcess::ChildProcess(const std::vector<std::string>& args, bool captureOutput, int extraFd, bool quiet) {
     int pipeFds[2] = {-1, -1};
     if (captureOutput && pipe2(pipeFds, O_CLOEXEC) != 0) return;
     posix_spawn_file_actions_t actions;
@@ -46,8 +45,8 @@ bool ChildProcess::ReadLine(std::string& line, std::chrono::milliseconds timeout
             return true;
         }
         if (m_output < 0) return false;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) return false;
         pollfd fd{m_output, POLLIN, 0};
         if (poll(&fd, 1, static_cast<int>(left.count())) <= 0) return false;

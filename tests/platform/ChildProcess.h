@@ -15,8 +15,8 @@ class ChildProcess {
 public:
     // `extraFd`, when not -1, is handed to the child as its file descriptor 3;
     // `quiet` sends its error output to /dev/null.
-    explicit ChildProcess(const std::vector<std::string>& args, bool captureOutput = false,
-                          int extraFd = -1, bool quiet = false);
+    explicit ChildProcess(const std::vector<std::string>& args, bool captureOutput = false, int extraFd = -1,
+                          bool quiet = false);
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;

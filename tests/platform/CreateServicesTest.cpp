@@ -60,8 +60,7 @@ TEST(CreateServicesTest, WaylandWithoutXIsNamedAsNotSupportedYet) {
     environment.Set("DISPLAY", std::nullopt);
     environment.Set("WAYLAND_DISPLAY", "wayland-0");
     const PlatformServices services = CreateServices();
-    EXPECT_NE(services.problem.find("Wayland is not supported yet"), std::string::npos)
-        << services.problem;
+    EXPECT_NE(services.problem.find("Wayland is not supported yet"), std::string::npos) << services.problem;
     ExpectNoServices(services);
 }
 
@@ -71,8 +70,7 @@ TEST(CreateServicesTest, NoDisplayAtAllSaysDisplayIsNotSet) {
         environment.Set("DISPLAY", display ? std::optional<std::string>(display) : std::nullopt);
         environment.Set("WAYLAND_DISPLAY", std::nullopt);
         const PlatformServices services = CreateServices();
-        EXPECT_NE(services.problem.find("DISPLAY is not set"), std::string::npos)
-            << services.problem;
+        EXPECT_NE(services.problem.find("DISPLAY is not set"), std::string::npos) << services.problem;
         EXPECT_EQ(services.problem.find("Wayland"), std::string::npos) << services.problem;
         ExpectNoServices(services);
     }
@@ -83,8 +81,7 @@ TEST(CreateServicesTest, ADisplayWithoutAServerIsNamed) {
     environment.Set("DISPLAY", ":4711");
     environment.Set("WAYLAND_DISPLAY", "wayland-0");  // XWayland's display is used when given
     const PlatformServices services = CreateServices();
-    EXPECT_NE(services.problem.find("cannot open the X display \":4711\""), std::string::npos)
-        << services.problem;
+    EXPECT_NE(services.problem.find("cannot open the X display \":4711\""), std::string::npos) << services.problem;
     ExpectNoServices(services);
 }
 
@@ -101,8 +98,7 @@ TEST(X11CreateServicesTest, AUsableDisplayGivesEveryService) {
     EXPECT_NE(services.shell, nullptr);
     ASSERT_NE(services.systemInfo, nullptr);
     EXPECT_NE(services.autostart, nullptr);
-    EXPECT_EQ(services.input->GetScreenSize(),
-              (ScreenSize{test::XvfbServer::kWidth, test::XvfbServer::kHeight}));
+    EXPECT_EQ(services.input->GetScreenSize(), (ScreenSize{test::XvfbServer::kWidth, test::XvfbServer::kHeight}));
     EXPECT_FALSE(services.systemInfo->QueryVersion().known);
 }
 

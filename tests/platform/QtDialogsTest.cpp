@@ -52,11 +52,9 @@ TEST_P(QtDialogsMessageTest, ShowsTitleTextIconAndButtonsAndReturnsTheButtonPres
         text = box->text();
         icon = box->icon();
         buttons = box->standardButtons();
-        box->button(c.buttons == MessageButtons::YesNo ? QMessageBox::Yes : QMessageBox::Ok)
-            ->click();
+        box->button(c.buttons == MessageButtons::YesNo ? QMessageBox::Yes : QMessageBox::Ok)->click();
     });
-    const DialogAnswer answer =
-        dialogs.MessageBox("Paused. Press OK to resume.", "PAUSED", c.buttons, c.icon);
+    const DialogAnswer answer = dialogs.MessageBox("Paused. Press OK to resume.", "PAUSED", c.buttons, c.icon);
     EXPECT_EQ(answer, c.buttons == MessageButtons::YesNo ? DialogAnswer::Yes : DialogAnswer::Ok);
     EXPECT_EQ(title, "PAUSED");
     EXPECT_EQ(text, "Paused. Press OK to resume.");
@@ -66,29 +64,23 @@ TEST_P(QtDialogsMessageTest, ShowsTitleTextIconAndButtonsAndReturnsTheButtonPres
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, QtDialogsMessageTest,
-    ::testing::Values(
-        MessageCase{MessageButtons::Ok, MessageIcon::None, QMessageBox::NoIcon, QMessageBox::Ok},
-        MessageCase{MessageButtons::Ok, MessageIcon::Critical, QMessageBox::Critical,
-                    QMessageBox::Ok},
-        MessageCase{MessageButtons::Ok, MessageIcon::Exclamation, QMessageBox::Warning,
-                    QMessageBox::Ok},
-        MessageCase{MessageButtons::Ok, MessageIcon::Information, QMessageBox::Information,
-                    QMessageBox::Ok},
-        MessageCase{MessageButtons::YesNo, MessageIcon::Question, QMessageBox::Question,
-                    QMessageBox::Yes | QMessageBox::No}));
+    ::testing::Values(MessageCase{MessageButtons::Ok, MessageIcon::None, QMessageBox::NoIcon, QMessageBox::Ok},
+                      MessageCase{MessageButtons::Ok, MessageIcon::Critical, QMessageBox::Critical, QMessageBox::Ok},
+                      MessageCase{MessageButtons::Ok, MessageIcon::Exclamation, QMessageBox::Warning, QMessageBox::Ok},
+                      MessageCase{MessageButtons::Ok, MessageIcon::Information, QMessageBox::Information,
+                                  QMessageBox::Ok},
+                      MessageCase{MessageButtons::YesNo, MessageIcon::Question, QMessageBox::Question,
+                                  QMessageBox::Yes | QMessageBox::No}));
 
 TEST(QtDialogsTest, NoIsAnswered) {
     QtDialogs dialogs;
-    WhenModalOpens([](QWidget* modal) {
-        qobject_cast<QMessageBox*>(modal)->button(QMessageBox::No)->click();
-    });
-    EXPECT_EQ(dialogs.MessageBox("Save?", "Tapwell", MessageButtons::YesNo, MessageIcon::Question),
-              DialogAnswer::No);
+    WhenModalOpens([](QWidget* modal) { qobject_cast<QMessageBox*>(modal)->button(QMessageBox::No)->click(); });
+    EXPECT_EQ(dialogs.MessageBox("Save?", "Tapwell", MessageButtons::YesNo, MessageIcon::Question), DialogAnswer::No);
 }
 
 TEST(QtDialogsTest, ClosingABoxAnswersItsLastButton) {
-    const std::pair<MessageButtons, DialogAnswer> cases[] = {
-        {MessageButtons::YesNo, DialogAnswer::No}, {MessageButtons::Ok, DialogAnswer::Ok}};
+    const std::pair<MessageButtons, DialogAnswer> cases[] = {{MessageButtons::YesNo, DialogAnswer::No},
+                                                             {MessageButtons::Ok, DialogAnswer::Ok}};
     for (const auto& [buttons, answer] : cases) {
         for (bool byEscape : {true, false}) {
             SCOPED_TRACE(byEscape ? "Escape" : "close");
@@ -120,8 +112,7 @@ TEST(QtDialogsTest, TimersKeepTickingWhileABoxIsOpen) {
         });
     });
     const int ticksBefore = ticks;
-    dialogs.MessageBox("Paused. Press OK to resume.", "PAUSED", MessageButtons::Ok,
-                       MessageIcon::None);
+    dialogs.MessageBox("Paused. Press OK to resume.", "PAUSED", MessageButtons::Ok, MessageIcon::None);
     EXPECT_GE(ticksWhenClosed - ticksBefore, 3);
 }
 
@@ -143,8 +134,7 @@ TEST(QtDialogsTest, InputBoxShowsPromptTitleDefaultAndPositionAndReturnsTheText)
         edit->insert(QString::fromUtf8("ölf € 12"));  // the test keyboard knows ASCII only
         QTest::keyClick(edit, Qt::Key_Return);
     });
-    const auto text = dialogs.InputBox("How many steps?", "Tapwell v1.2", "12",
-                                       DialogPosition{140, 90});
+    const auto text = dialogs.InputBox("How many steps?", "Tapwell v1.2", "12", DialogPosition{140, 90});
     ASSERT_TRUE(text.has_value());
     EXPECT_EQ(*text, "Zwölf € 12");
     EXPECT_EQ(title, "Tapwell v1.2");

@@ -30,7 +30,8 @@ TEST_F(QtEventLoopTest, WaitWithNothingHappeningReturnsAtTheDeadlineNotBefore) {
 
 TEST_F(QtEventLoopTest, WaitReturnsAtOnceWhenTheDeadlineHasPassed) {
     bool ran = false;
-    QMetaObject::invokeMethod(qApp, [&] { ran = true; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp, [&] { ran = true; }, Qt::QueuedConnection);
     m_loop.WaitForEvents(m_loop.Now() - 1s);
     EXPECT_TRUE(ran) << "pending events are still processed";
 }
@@ -49,9 +50,8 @@ TEST_F(QtEventLoopTest, AnEventEndsTheWaitBeforeItsDeadline) {
 TEST_F(QtEventLoopTest, AFarDeadlineWaitsQuietly) {
     static std::vector<std::string> warnings;
     warnings.clear();
-    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
-        warnings.push_back(text.toStdString());
-    });
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& text) { warnings.push_back(text.toStdString()); });
     for (auto far : {std::chrono::hours(24 * 25), std::chrono::hours(24 * 365 * 30)}) {
         bool fired = false;
         QTimer::singleShot(30, [&] { fired = true; });
@@ -67,7 +67,8 @@ TEST_F(QtEventLoopTest, AFarDeadlineWaitsQuietly) {
 TEST_F(QtEventLoopTest, PumpProcessesPostedEvents) {
     int ran = 0;
     for (int i = 0; i < 3; ++i) {
-        QMetaObject::invokeMethod(qApp, [&] { ++ran; }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp, [&] { ++ran; }, Qt::QueuedConnection);
     }
     m_loop.Pump();
     EXPECT_EQ(ran, 3);

@@ -19,17 +19,18 @@ protected:
         m_opener = m_folder / "opener";
         m_folder.Write("opener",
                        "#!/bin/sh\n"
-                       "out=\"" + (m_folder / "args").string() + "\"\n"
-                       "{ pwd; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > \"$out.tmp\"\n"
-                       "mv \"$out.tmp\" \"$out\"\n");
+                       "out=\"" +
+                           (m_folder / "args").string() +
+                           "\"\n"
+                           "{ pwd; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > \"$out.tmp\"\n"
+                           "mv \"$out.tmp\" \"$out\"\n");
         std::filesystem::permissions(m_opener, std::filesystem::perms::owner_all);
     }
 
     // The opener's record, once it has run.
     std::string Record() {
         const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (!std::filesystem::exists(m_folder / "args") &&
-               std::chrono::steady_clock::now() < deadline) {
+        while (!std::filesystem::exists(m_folder / "args") && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(10ms);
         }
         return m_folder.Read("args");
@@ -50,8 +51,7 @@ TEST_F(QtShellTest, TargetsReachTheOpenerAsOneArgumentUntouched) {
         SCOPED_TRACE(target);
         std::filesystem::remove(m_folder / "args");
         QtShell shell(m_opener.string());
-        ShellRequest request{"frmMain", "open", target, "", m_folder.Path().string(),
-                             kShowMaximised};
+        ShellRequest request{"frmMain", "open", target, "", m_folder.Path().string(), kShowMaximised};
         EXPECT_EQ(shell.Open(request), QtShell::kAccepted);
         EXPECT_EQ(Record(), m_folder.Path().string() + "\n" + target + "\n");
     }
@@ -66,10 +66,8 @@ TEST_F(QtShellTest, ATargetLookingLikeAnOptionIsPassedAsAPath) {
 
 TEST_F(QtShellTest, AnOpenerThatCannotStartIsAFailure) {
     QtShell shell((m_folder / "no-such-opener").string());
-    EXPECT_EQ(shell.Open({"", "open", "https://example.org/", "", "", kShowNormal}),
-              QtShell::kFailed);
-    EXPECT_EQ(QtShell(m_opener.string()).Open({"", "open", "", "", "", kShowNormal}),
-              QtShell::kFailed);
+    EXPECT_EQ(shell.Open({"", "open", "https://example.org/", "", "", kShowNormal}), QtShell::kFailed);
+    EXPECT_EQ(QtShell(m_opener.string()).Open({"", "open", "", "", "", kShowNormal}), QtShell::kFailed);
 }
 
 }  // namespace

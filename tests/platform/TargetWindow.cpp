@@ -21,9 +21,9 @@ std::vector<std::string> TargetWindow::Lines() const {
     return lines;
 }
 
-std::vector<std::string> TargetWindow::WaitForLines(
-    std::size_t count, const std::function<bool(const std::string&)>& keep,
-    std::chrono::milliseconds timeout) const {
+std::vector<std::string> TargetWindow::WaitForLines(std::size_t count,
+                                                    const std::function<bool(const std::string&)>& keep,
+                                                    std::chrono::milliseconds timeout) const {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     std::vector<std::string> kept;
     for (;;) {
@@ -58,8 +58,7 @@ bool ParseKeyPress(const std::string& line, LoggedKey& key) {
 }
 
 bool IsModifierKeysym(const std::string& keysym) {
-    for (const char* name : {"Shift_L", "Shift_R", "Control_L", "Control_R", "Alt_L", "Alt_R",
-                             "Meta_L", "Meta_R"}) {
+    for (const char* name : {"Shift_L", "Shift_R", "Control_L", "Control_R", "Alt_L", "Alt_R", "Meta_L", "Meta_R"}) {
         if (keysym == name) return true;
     }
     return false;

@@ -21,8 +21,7 @@ public:
     std::vector<std::string> Lines() const;
     // Waits until the log has at least `count` lines whose text passes `keep`;
     // returns the lines that pass.
-    std::vector<std::string> WaitForLines(std::size_t count,
-                                          const std::function<bool(const std::string&)>& keep,
+    std::vector<std::string> WaitForLines(std::size_t count, const std::function<bool(const std::string&)>& keep,
                                           std::chrono::milliseconds timeout) const;
 
 private:

@@ -74,8 +74,7 @@ TEST(X11InputOpsOpenTest, NoServerOnTheDisplayIsReportedByName) {
     const std::string name = ":" + std::to_string(number);
     std::string problem;
     EXPECT_EQ(X11InputOps::Open(name.c_str(), problem), nullptr);
-    EXPECT_NE(problem.find("cannot open the X display \"" + name + "\""), std::string::npos)
-        << problem;
+    EXPECT_NE(problem.find("cannot open the X display \"" + name + "\""), std::string::npos) << problem;
 }
 
 // A server that answers but lacks an extension is told apart from one that
@@ -107,9 +106,8 @@ TEST_F(X11InputOpsTest, SetCursorPosIsSeenByEveryClient) {
 TEST_F(X11InputOpsTest, PositionsPastTheScreenStopAtItsEdge) {
     const int right = XvfbServer::kWidth - 1, bottom = XvfbServer::kHeight - 1;
     const std::pair<ScreenPoint, ScreenPoint> cases[] = {
-        {{66135, 10}, {right, 10}},        {{32768, 20}, {right, 20}},
-        {{65536, 65536}, {right, bottom}}, {{-32769, 5}, {0, 5}},
-        {{2000, 100000}, {right, bottom}}, {{-70000, -70000}, {0, 0}},
+        {{66135, 10}, {right, 10}},  {{32768, 20}, {right, 20}},        {{65536, 65536}, {right, bottom}},
+        {{-32769, 5}, {0, 5}},       {{2000, 100000}, {right, bottom}}, {{-70000, -70000}, {0, 0}},
         {{1500, 300}, {right, 300}},
     };
     for (const auto& [asked, landed] : cases) {
@@ -142,12 +140,11 @@ TEST_F(X11InputOpsTest, MoveAbsoluteLandsOnThePixelTheEngineAimsAt) {
     auto normalise = [](int pixel, int extent) {
         return static_cast<std::int32_t>(std::nearbyint(pixel * 65535.0 / extent));
     };
-    const ScreenPoint pixels[] = {{0, 0}, {1, 1}, {100, 40}, {511, 383}, {512, 384}, {1022, 766},
-                                  {1023, 767}, {333, 700}};
+    const ScreenPoint pixels[] = {{0, 0},     {1, 1},      {100, 40},   {511, 383},
+                                  {512, 384}, {1022, 766}, {1023, 767}, {333, 700}};
     for (const ScreenPoint& pixel : pixels) {
         SCOPED_TRACE(::testing::Message() << pixel.x << "," << pixel.y);
-        ASSERT_TRUE(m_input->MoveAbsolute(normalise(pixel.x, size.width),
-                                          normalise(pixel.y, size.height)));
+        ASSERT_TRUE(m_input->MoveAbsolute(normalise(pixel.x, size.width), normalise(pixel.y, size.height)));
         EXPECT_EQ(m_probe->Pointer(), pixel);
     }
     // The far ends of the normalised range are the screen's edges, and
@@ -168,10 +165,10 @@ TEST_F(X11InputOpsTest, ClicksReachTheWindowUnderThePointer) {
     m_target->WaitForLines(8, isButton, 5s);
     std::this_thread::sleep_for(100ms);  // anything extra would arrive now
     const std::vector<std::string> expected = {
-        "ButtonPress button=1 x=100 y=200",   "ButtonRelease button=1 x=100 y=200",
-        "ButtonPress button=1 x=100 y=200",   "ButtonRelease button=1 x=100 y=200",
-        "ButtonPress button=1 x=100 y=200",   "ButtonRelease button=1 x=100 y=200",
-        "ButtonPress button=3 x=640 y=480",   "ButtonRelease button=3 x=640 y=480",
+        "ButtonPress button=1 x=100 y=200", "ButtonRelease button=1 x=100 y=200",
+        "ButtonPress button=1 x=100 y=200", "ButtonRelease button=1 x=100 y=200",
+        "ButtonPress button=1 x=100 y=200", "ButtonRelease button=1 x=100 y=200",
+        "ButtonPress button=3 x=640 y=480", "ButtonRelease button=3 x=640 y=480",
     };
     EXPECT_EQ(m_target->WaitForLines(0, isButton, 0s), expected);
 }
@@ -184,8 +181,8 @@ TEST_F(X11InputOpsTest, TapBetweenPollsShowsAsPressedSinceThePreviousQuery) {
         const char* xdotoolKey;
         int vk;
     };
-    const Tap taps[] = {{"Escape", kVkEscape}, {"F6", kVkF6}, {"F12", kVkF12}, {"0", kVk0},
-                        {"1", kVk0 + 1},       {"9", kVk0 + 9}, {"a", 0x41}, {"z", 0x5A},
+    const Tap taps[] = {{"Escape", kVkEscape}, {"F6", kVkF6},   {"F12", kVkF12}, {"0", kVk0},
+                        {"1", kVk0 + 1},       {"9", kVk0 + 9}, {"a", 0x41},     {"z", 0x5A},
                         {"Return", 0x0D},      {"Tab", 0x09},   {"space", 0x20}, {"F1", 0x70}};
     for (const Tap& tap : taps) {
         SCOPED_TRACE(tap.xdotoolKey);
@@ -203,8 +200,8 @@ TEST_F(X11InputOpsTest, ModifierTapsShowUnderTheirSharedAndSidedCodes) {
         int sharedVk;
         int sidedVk;
     };
-    const Tap taps[] = {{"Shift_L", 0x10, 0xA0}, {"Shift_R", 0x10, 0xA1},
-                        {"Control_L", 0x11, 0xA2}, {"Alt_L", 0x12, 0xA4}};
+    const Tap taps[] = {
+        {"Shift_L", 0x10, 0xA0}, {"Shift_R", 0x10, 0xA1}, {"Control_L", 0x11, 0xA2}, {"Alt_L", 0x12, 0xA4}};
     for (const Tap& tap : taps) {
         SCOPED_TRACE(tap.xdotoolKey);
         ASSERT_EQ(RunProgram({"xdotool", "key", tap.xdotoolKey}), 0);
@@ -215,8 +212,8 @@ TEST_F(X11InputOpsTest, ModifierTapsShowUnderTheirSharedAndSidedCodes) {
 
 TEST_F(X11InputOpsTest, HeldKeyShowsAsDownUntilReleased) {
     StartTarget();
-    for (const auto& [name, vk] : {std::pair{"F12", kVkF12}, std::pair{"Escape", kVkEscape},
-                                   std::pair{"5", kVk0 + 5}}) {
+    for (const auto& [name, vk] :
+         {std::pair{"F12", kVkF12}, std::pair{"Escape", kVkEscape}, std::pair{"5", kVk0 + 5}}) {
         SCOPED_TRACE(name);
         ASSERT_EQ(RunProgram({"xdotool", "keydown", name}), 0);
         EXPECT_EQ(PollUntilNonZero(vk), kKeyDownNow | kKeyPressedSinceLastQuery);
@@ -264,9 +261,9 @@ TEST_F(X11InputOpsTest, CodesWithoutAKeyReportNothing) {
 struct TypingCase {
     const char* name;
     std::vector<KeyStroke> strokes;
-    std::string text;                   // the UTF-8 text the target receives, all keys together
-    std::vector<std::string> keysyms;   // the keys it receives, modifiers aside; empty: not checked
-    unsigned int state = 0;             // modifiers every non-modifier key is typed with
+    std::string text;                  // the UTF-8 text the target receives, all keys together
+    std::vector<std::string> keysyms;  // the keys it receives, modifiers aside; empty: not checked
+    unsigned int state = 0;            // modifiers every non-modifier key is typed with
 };
 
 void PrintTo(const TypingCase& typing, std::ostream* out) { *out << typing.name; }
@@ -303,8 +300,7 @@ TEST_P(X11TypingTest, TheFocusedWindowReceivesExactlyTheStrokes) {
         text += key.text;
         keysyms.push_back(key.keysym);
         // Ctrl and Alt exactly as asked; Shift when asked (a capital brings its own).
-        EXPECT_EQ(key.state & (kControlState | kAltState),
-                  typing.state & (kControlState | kAltState)) << line;
+        EXPECT_EQ(key.state & (kControlState | kAltState), typing.state & (kControlState | kAltState)) << line;
         if (typing.state & kShiftState) {
             EXPECT_TRUE(key.state & kShiftState) << line;
         }
@@ -318,26 +314,30 @@ TEST_P(X11TypingTest, TheFocusedWindowReceivesExactlyTheStrokes) {
 
 INSTANTIATE_TEST_SUITE_P(
     X11, X11TypingTest,
-    ::testing::Values(
-        TypingCase{"Hello", Chars(U"Hello"), "Hello", {"H", "e", "l", "l", "o"}, 0},
-        TypingCase{"ShiftA", {Char(U'a', true)}, "A", {"A"}, kShiftState},
-        TypingCase{"ControlA", {Char(U'a', false, true)}, "\x01", {"a"}, kControlState},
-        TypingCase{"AltA", {Char(U'a', false, false, true)}, "a", {"a"}, kAltState},
-        TypingCase{"ShiftControlEnd", {KeyStroke{NamedKey::End, 0, true, true, false}}, "",
-                   {"End"}, kShiftState | kControlState},
-        TypingCase{"NamedKeys",
-                   {Named(NamedKey::End), Named(NamedKey::Home), Named(NamedKey::F5),
-                    Named(NamedKey::Left), Named(NamedKey::Delete), Named(NamedKey::Enter)},
-                   "\x7f\r",
-                   {"End", "Home", "F5", "Left", "Delete", "Return"},
-                   0},
-        TypingCase{"Braces", Chars(U"{}"), "{}", {"braceleft", "braceright"}, 0},
-        TypingCase{"NotationCharacters", Chars(U"+^%~()[]"), "+^%~()[]", {}, 0},
-        TypingCase{"CharactersMissingFromTheKeyboard", Chars(U"é€ж"), "é€ж", {}, 0},
-        TypingCase{"MixedAndRepeated", Chars(U"aé b€é→"), "aé b€é→", {}, 0},
-        TypingCase{"ManyMissingCharacters",
-                   Chars(U"абвгдеёжзийклмнопрстуфхцчшщъыьэюяαβγδεζηθικλμνξοπρστυφχψω"),
-                   "абвгдеёжзийклмнопрстуфхцчшщъыьэюяαβγδεζηθικλμνξοπρστυφχψω", {}, 0}),
+    ::testing::Values(TypingCase{"Hello", Chars(U"Hello"), "Hello", {"H", "e", "l", "l", "o"}, 0},
+                      TypingCase{"ShiftA", {Char(U'a', true)}, "A", {"A"}, kShiftState},
+                      TypingCase{"ControlA", {Char(U'a', false, true)}, "\x01", {"a"}, kControlState},
+                      TypingCase{"AltA", {Char(U'a', false, false, true)}, "a", {"a"}, kAltState},
+                      TypingCase{"ShiftControlEnd",
+                                 {KeyStroke{NamedKey::End, 0, true, true, false}},
+                                 "",
+                                 {"End"},
+                                 kShiftState | kControlState},
+                      TypingCase{"NamedKeys",
+                                 {Named(NamedKey::End), Named(NamedKey::Home), Named(NamedKey::F5),
+                                  Named(NamedKey::Left), Named(NamedKey::Delete), Named(NamedKey::Enter)},
+                                 "\x7f\r",
+                                 {"End", "Home", "F5", "Left", "Delete", "Return"},
+                                 0},
+                      TypingCase{"Braces", Chars(U"{}"), "{}", {"braceleft", "braceright"}, 0},
+                      TypingCase{"NotationCharacters", Chars(U"+^%~()[]"), "+^%~()[]", {}, 0},
+                      TypingCase{"CharactersMissingFromTheKeyboard", Chars(U"é€ж"), "é€ж", {}, 0},
+                      TypingCase{"MixedAndRepeated", Chars(U"aé b€é→"), "aé b€é→", {}, 0},
+                      TypingCase{"ManyMissingCharacters",
+                                 Chars(U"абвгдеёжзийклмнопрстуфхцчшщъыьэюяαβγδεζηθικλμνξοπρστυφχψω"),
+                                 "абвгдеёжзийклмнопрстуфхцчшщъыьэюяαβγδεζηθικλμνξοπρστυφχψω",
+                                 {},
+                                 0}),
     [](const ::testing::TestParamInfo<TypingCase>& info) { return std::string(info.param.name); });
 
 // The spare key codes that typed the missing characters are given back: a

@@ -14,8 +14,7 @@ ScreenPoint XProbe::Pointer() {
     Window root = 0, child = 0;
     int rootX = -1, rootY = -1, winX = 0, winY = 0;
     unsigned int mask = 0;
-    XQueryPointer(m_display, DefaultRootWindow(m_display), &root, &child, &rootX, &rootY, &winX,
-                  &winY, &mask);
+    XQueryPointer(m_display, DefaultRootWindow(m_display), &root, &child, &rootX, &rootY, &winX, &winY, &mask);
     return {rootX, rootY};
 }
 
@@ -23,8 +22,7 @@ std::vector<unsigned long> XProbe::KeyboardMap() {
     int minCode = 0, maxCode = 0;
     XDisplayKeycodes(m_display, &minCode, &maxCode);
     int perCode = 0;
-    KeySym* syms = XGetKeyboardMapping(m_display, static_cast<KeyCode>(minCode),
-                                       maxCode - minCode + 1, &perCode);
+    KeySym* syms = XGetKeyboardMapping(m_display, static_cast<KeyCode>(minCode), maxCode - minCode + 1, &perCode);
     std::vector<unsigned long> map(syms, syms + (maxCode - minCode + 1) * perCode);
     XFree(syms);
     return map;

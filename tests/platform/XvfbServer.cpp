@@ -11,9 +11,10 @@ XvfbServer::XvfbServer(const std::vector<std::string>& extraArguments) {
     if (pipe2(pipeFds, O_CLOEXEC) != 0) return;
     // -noreset: the keyboard map must survive between clients, or a test of
     // its restoration would pass on a server reset alone.
-    std::vector<std::string> arguments{"Xvfb", "-displayfd", "3", "-screen", "0",
-                                       std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24",
-                                       "-nolisten", "tcp", "-noreset"};
+    std::vector<std::string> arguments{
+        "Xvfb",      "-displayfd", "3",
+        "-screen",   "0",          std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24",
+        "-nolisten", "tcp",        "-noreset"};
     arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
     m_process = std::make_unique<ChildProcess>(arguments, false, pipeFds[1], true);
     close(pipeFds[1]);

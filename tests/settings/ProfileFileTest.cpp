@@ -20,8 +20,7 @@ TEST(ProfileFile, NamesMatchWithoutCaseAndKeepTheirFirstSpelling) {
 }
 
 TEST(ProfileFile, ReplacesInPlaceAndKeepsEveryOtherLine) {
-    ProfileFile file = ProfileFile::FromText(
-        "; made by hand\n[X]\n0=10\n; row two\n1=20\n\n[Y]\n0=5\n");
+    ProfileFile file = ProfileFile::FromText("; made by hand\n[X]\n0=10\n; row two\n1=20\n\n[Y]\n0=5\n");
     file.Set("X", "0", "11");
     file.Set("X", "2", "30");
     file.Set("Clicks", "Total#", "7");
@@ -59,8 +58,7 @@ TEST(ProfileFile, TheFirstOfDuplicateSectionsAndKeysIsTheOneUsed) {
 // into the section's own lines, before a duplicate that follows it, and in
 // front of the blank lines that end it, also after a line of junk.
 TEST(ProfileFile, NewKeysGoBeforeLaterDuplicatesAndBeforeTrailingBlankLines) {
-    ProfileFile file = ProfileFile::FromText(
-        "[A]\nk=1\n[B]\nx=1\nx=2\njunk\n\n  \n[a]\nk=2\n[]\n[]\n[C]\n");
+    ProfileFile file = ProfileFile::FromText("[A]\nk=1\n[B]\nx=1\nx=2\njunk\n\n  \n[a]\nk=2\n[]\n[]\n[C]\n");
     file.Set("B", "y", "3");
     file.Set("A", "k", "4");
     file.Set("A", "m", "5");

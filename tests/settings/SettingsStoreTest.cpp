@@ -45,17 +45,23 @@ TEST_F(SettingsStoreTest, WritingLeavesNoTemporaryFileBehind) {
 }
 
 TEST_F(SettingsStoreTest, AFileFromTheWindowsProgramLoadsUnchanged) {
-    folder.Write("Settings.ini", "[TextType]\r\n0=Gr\xFC\xDF" "e\r\n[FORM]\r\nLoop=yes\r\n");
-    EXPECT_EQ(store.ReadSetting("TextType", "0"), "Gr\xC3\xBC\xC3\x9F" "e");
+    folder.Write("Settings.ini",
+                 "[TextType]\r\n0=Gr\xFC\xDF"
+                 "e\r\n[FORM]\r\nLoop=yes\r\n");
+    EXPECT_EQ(store.ReadSetting("TextType", "0"),
+              "Gr\xC3\xBC\xC3\x9F"
+              "e");
     ASSERT_TRUE(store.WriteSetting("FORM", "Loop", "no"));
-    EXPECT_EQ(folder.Read("Settings.ini"), "[TextType]\r\n0=Gr\xC3\xBC\xC3\x9F" "e\r\n[FORM]\r\nLoop=no\r\n");
+    EXPECT_EQ(folder.Read("Settings.ini"),
+              "[TextType]\r\n0=Gr\xC3\xBC\xC3\x9F"
+              "e\r\n[FORM]\r\nLoop=no\r\n");
 }
 
 TEST_F(SettingsStoreTest, AWriteIntoAReadOnlyFolderFailsAndSaysWhy) {
     ASSERT_TRUE(store.WriteSetting("FORM", "Action", "1"));
-    std::filesystem::permissions(folder.Path(), std::filesystem::perms::owner_write |
-                                                    std::filesystem::perms::group_write |
-                                                    std::filesystem::perms::others_write,
+    std::filesystem::permissions(folder.Path(),
+                                 std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                                     std::filesystem::perms::others_write,
                                  std::filesystem::perm_options::remove);
     std::string message = test::AsUnprivilegedUser([&] {
         WriteResult result = store.WriteSetting("FORM", "Action", "0");
@@ -160,7 +166,8 @@ TEST_F(SettingsStoreTest, RunningOutOfMemoryWhileReadingIsTooLargeNotACrash) {
         test::LimitAddressSpaceGrowth(24u * 1024 * 1024);
         const SettingsRead read = store.Read();
         const WriteResult written = store.WriteSetting("FORM", "Loop", "no");
-        return std::to_string(static_cast<int>(read.status)) + " " + read.reason + " | " + (written ? "written" : "refused");
+        return std::to_string(static_cast<int>(read.status)) + " " + read.reason + " | " +
+               (written ? "written" : "refused");
     });
     EXPECT_EQ(seen, std::to_string(static_cast<int>(SettingsRead::Status::TooLarge)) +
                         " there is not enough memory to read it | refused");

@@ -20,7 +20,7 @@ TEST(SingleLineText, EachLineBreakBecomesOneEnterOrOneSpace) {
         {"line one\nline two", "line one{ENTER}line two", "line one line two"},
         {"line one\r\nline two", "line one{ENTER}line two", "line one line two"},
         {"a\rb", "a{ENTER}b", "a b"},
-        {"a\n\rb", "a{ENTER}{ENTER}b", "a  b"},   // LF then CR: two breaks
+        {"a\n\rb", "a{ENTER}{ENTER}b", "a  b"},  // LF then CR: two breaks
         {"a\r\n\r\nb", "a{ENTER}{ENTER}b", "a  b"},
         {"\r\n", "{ENTER}", " "},
         {"12\n", "12{ENTER}", "12 "},

@@ -12,11 +12,10 @@ namespace {
 
 using test::TempFolder;
 
-Step MakeStep(std::string x, std::string y, std::string min, std::string sec, std::string clicks,
-              std::string loops, ClickButton button = ClickButton::Left, bool typing = false,
-              std::string text = "") {
-    return Step{std::move(x), std::move(y), std::move(min), std::move(sec), std::move(clicks),
-                std::move(loops), button, typing, std::move(text)};
+Step MakeStep(std::string x, std::string y, std::string min, std::string sec, std::string clicks, std::string loops,
+              ClickButton button = ClickButton::Left, bool typing = false, std::string text = "") {
+    return Step{std::move(x),     std::move(y), std::move(min), std::move(sec), std::move(clicks),
+                std::move(loops), button,       typing,         std::move(text)};
 }
 
 StepTable MakeTable(std::vector<Step> rows) {
@@ -160,9 +159,9 @@ TEST_P(StepCountTest, OnlyWholeNumbersFromZeroTo32768Count) {
 
 INSTANTIATE_TEST_SUITE_P(Texts, StepCountTest,
                          ::testing::Values(CountCase{"0", 0}, CountCase{"5", 5}, CountCase{" 7 ", 7},
-                                           CountCase{"5.0", 5}, CountCase{"32768", 32768},
-                                           CountCase{"32769", 0}, CountCase{"5.5", 0}, CountCase{"-1", 0},
-                                           CountCase{"abc", 0}, CountCase{"", 0}, CountCase{"99999", 0}));
+                                           CountCase{"5.0", 5}, CountCase{"32768", 32768}, CountCase{"32769", 0},
+                                           CountCase{"5.5", 0}, CountCase{"-1", 0}, CountCase{"abc", 0},
+                                           CountCase{"", 0}, CountCase{"99999", 0}));
 
 TEST(StepTable, AlwaysKeepsRowZeroAndNewRowsAreDesignRows) {
     StepTable table;

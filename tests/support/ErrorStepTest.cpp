@@ -72,10 +72,9 @@ protected:
 TEST_F(ErrorStepTest, WithLoggingOffTheWarningHasExactlyThreeLinesAndNothingIsWritten) {
     step.Handle(ConversionError::TypeMismatch(), ErrorStep::kStartButton, false);
 
-    EXPECT_EQ(dialogs.Log(), std::vector<std::string>{
-                                 "message \"Tapwell\" Ok Exclamation: Error: Type mismatch\r\n"
-                                 "Make sure you have proper characters in the field boxes,\r\n"
-                                 "if nothing helps, delete your Settings.ini -> Ok (unscripted)"});
+    EXPECT_EQ(dialogs.Log(), std::vector<std::string>{"message \"Tapwell\" Ok Exclamation: Error: Type mismatch\r\n"
+                                                      "Make sure you have proper characters in the field boxes,\r\n"
+                                                      "if nothing helps, delete your Settings.ini -> Ok (unscripted)"});
     std::vector<std::string> lines;
     std::string text = dialogs.Requests().at(0).text;
     for (std::size_t start = 0;;) {
@@ -103,8 +102,8 @@ TEST_F(ErrorStepTest, TwoErrorsAnsweredNoThenYesMailBothLinesInOrderAndRemoveThe
 
     EXPECT_EQ(dialogs.Log(), (std::vector<std::string>{kQuestionBox + " -> No", kQuestionBox + " -> Yes",
                                                        kAddressBox + " -> cancel", kThanksBox}));
-    EXPECT_EQ(SentBody(),
-              "Tapwell Type mismatch 13 StartButton" + kTen + "Scripting Access denied -2147024891 Array_Change" + kTen);
+    EXPECT_EQ(SentBody(), "Tapwell Type mismatch 13 StartButton" + kTen +
+                              "Scripting Access denied -2147024891 Array_Change" + kTen);
     EXPECT_FALSE(LogExists());
 }
 
@@ -157,11 +156,11 @@ TEST_F(ErrorStepTest, WhenTheShellRefusesTheLinkTheLogStaysAndTheUserIsToldWhere
 
     step.Handle(ConversionError::Overflow(), ErrorStep::kStopButton, true);
 
-    EXPECT_EQ(dialogs.Log(), (std::vector<std::string>{
-                                 kQuestionBox + " -> Yes", kAddressBox + " -> \"me@example.org\"",
-                                 "message \"Tapwell v1.2\" Ok Exclamation: The mail program could not be "
-                                 "started, so the error report was not sent.\r\nThe error log is kept in " +
-                                     (folder / "Error.log").string() + " -> Ok"}));
+    EXPECT_EQ(dialogs.Log(),
+              (std::vector<std::string>{kQuestionBox + " -> Yes", kAddressBox + " -> \"me@example.org\"",
+                                        "message \"Tapwell v1.2\" Ok Exclamation: The mail program could not be "
+                                        "started, so the error report was not sent.\r\nThe error log is kept in " +
+                                            (folder / "Error.log").string() + " -> Ok"}));
     EXPECT_EQ(SentBody(), "Email: me@example.org" + kTen + "Tapwell Overflow 6 StopButton" + kTen +
                               "Tapwell Overflow 6 StopButton" + kTen);
     EXPECT_EQ(folder.Read("Error.log"), line + line);
@@ -172,12 +171,12 @@ TEST_F(ErrorStepTest, ALogThatCannotBeWrittenIsReportedWithTheReasonAndNotOffere
     std::filesystem::create_directory(folder / "Error.log");
     step.Handle(ConversionError::TypeMismatch(), ErrorStep::kStartButton, true);
 
-    EXPECT_EQ(dialogs.Log(), std::vector<std::string>{
-                                 "message \"Tapwell\" Ok Exclamation: Error: Type mismatch\r\n"
-                                 "Make sure you have proper characters in the field boxes,\r\n"
-                                 "if nothing helps, delete your Settings.ini\r\n"
-                                 "Could not write " + (folder / "Error.log").string() +
-                                 ": Is a directory -> Ok (unscripted)"});
+    EXPECT_EQ(dialogs.Log(),
+              std::vector<std::string>{"message \"Tapwell\" Ok Exclamation: Error: Type mismatch\r\n"
+                                       "Make sure you have proper characters in the field boxes,\r\n"
+                                       "if nothing helps, delete your Settings.ini\r\n"
+                                       "Could not write " +
+                                       (folder / "Error.log").string() + ": Is a directory -> Ok (unscripted)"});
     EXPECT_TRUE(shell.Requests().empty());
 }
 
@@ -191,9 +190,10 @@ TEST_F(ErrorStepTest, ALogRemovedBeforeTheReportIsReportedAndNothingIsMailed) {
 
 TEST(ErrorStepEncoding, OnlyUnreservedCharactersStayAsTheyAre) {
     EXPECT_EQ(ErrorStep::PercentEncode("AZaz09-._~"), "AZaz09-._~");
-    EXPECT_EQ(ErrorStep::PercentEncode("a b&c=d?e#f+g%h/i:j@k\r\n"),
-              "a%20b%26c%3Dd%3Fe%23f%2Bg%25h%2Fi%3Aj%40k%0D%0A");
-    EXPECT_EQ(ErrorStep::PercentEncode("Gr\xC3\xBC\xC3\x9F" "e"), "Gr%C3%BC%C3%9Fe");
+    EXPECT_EQ(ErrorStep::PercentEncode("a b&c=d?e#f+g%h/i:j@k\r\n"), "a%20b%26c%3Dd%3Fe%23f%2Bg%25h%2Fi%3Aj%40k%0D%0A");
+    EXPECT_EQ(ErrorStep::PercentEncode("Gr\xC3\xBC\xC3\x9F"
+                                       "e"),
+              "Gr%C3%BC%C3%9Fe");
 }
 
 }  // namespace

@@ -52,8 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "http://www.tapwell.example/programs/Tapwell/Updates.htm", 0},
         Trigger{"AboutUpdates", [](HelpAndUpdates& h) { h.AboutUpdates(); }, "frmAbout",
                 "http://www.tapwell.example/programs/Tapwell/Updates.htm", 3},
-        Trigger{"WebSiteLink", [](HelpAndUpdates& h) { h.OpenWebSiteLink("http://www.tapwell.example/"); },
-                "frmAbout", "http://www.tapwell.example/", 5},
+        Trigger{"WebSiteLink", [](HelpAndUpdates& h) { h.OpenWebSiteLink("http://www.tapwell.example/"); }, "frmAbout",
+                "http://www.tapwell.example/", 5},
         Trigger{"MailLink", [](HelpAndUpdates& h) { h.OpenMailLink("support@tapwell.example"); }, "frmAbout",
                 "mailto:support@tapwell.example", 5}),
     [](const ::testing::TestParamInfo<Trigger>& info) { return info.param.name; });

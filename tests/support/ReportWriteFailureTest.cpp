@@ -15,8 +15,8 @@ TEST(ReportWriteFailure, AFailedWriteShowsOneBoxNamingTheFileAndTheReason) {
     ScriptedDialogs dialogs;
     const WriteResult failed = WriteResult::Failure("/data/Settings.ini", "Permission denied");
     ReportWriteFailure(dialogs, failed);
-    const std::vector<std::string> expected = {"message \"" + AppCaption() + "\" Ok Exclamation: " +
-                                               failed.Message() + " -> Ok (unscripted)"};
+    const std::vector<std::string> expected = {"message \"" + AppCaption() + "\" Ok Exclamation: " + failed.Message() +
+                                               " -> Ok (unscripted)"};
     EXPECT_EQ(dialogs.Log(), expected);
     EXPECT_NE(failed.Message().find("Permission denied"), std::string::npos);
     EXPECT_NE(failed.Message().find("Settings.ini"), std::string::npos);
@@ -28,7 +28,8 @@ TEST(ReportWriteFailure, ValuesLeftOutOfAWriteAreNamedEachOnItsOwnLine) {
     written.skipped = {"step 3, text to type", "step 12, loop count"};
     ReportWriteFailure(dialogs, written);
     const std::vector<std::string> expected = {
-        "message \"" + AppCaption() + "\" Ok Exclamation: These values could not be stored in /data/Settings.ini "
+        "message \"" + AppCaption() +
+        "\" Ok Exclamation: These values could not be stored in /data/Settings.ini "
         "and were left out:\r\nstep 3, text to type\r\nstep 12, loop count -> Ok (unscripted)"};
     EXPECT_EQ(dialogs.Log(), expected);
 }

@@ -15,11 +15,22 @@ namespace {
 
 // Written out here, not taken from the code, so a changed character shows.
 const std::vector<std::string> kExpectedParagraphs = {
-    "Take a look at the main window.  You should see Inteval field boxes colored red.  Those are your intervals.  First red box is the minutes field, second one is the seconds.  Basically what this means is, cursors will pause for that long until moving to the next step.",
-    "Take a look again at the main window.  Now you should see 2 textboxes colored in red.  Those are your X and Y coordinates.  You can either manually input the coordinates or press F12 to copy the coordinate of cursor's current position.  Move your mouse around the screen and keep on pressing F12, doing so should give you a better understanding how to set up the main part of the program.",
-    "Now a box that is colored in red is the clicks field, meaning how many times should the mouse click a button before moving to the next step.  To the right of the clicks box you will see 2 small squares, one is red the other one is green.  This represents which button to press, left or right.  If the left little square is green than the button that will be pressed is left, if right little square is green - right mouse button will be pressed.",
-    "The L stands for loop.  You can loop the whole table, but you can also loop each single step.  The red box is where you enter the number of how many times you want the step to loop.",
-    "If you still have questions about the basic functions of the program, check out the help file.  Also you can contact me and I'll be glad to help.",
+    "Take a look at the main window.  You should see Inteval field boxes colored red.  Those are your intervals.  "
+    "First red box is the minutes field, second one is the seconds.  Basically what this means is, cursors will pause "
+    "for that long until moving to the next step.",
+    "Take a look again at the main window.  Now you should see 2 textboxes colored in red.  Those are your X and Y "
+    "coordinates.  You can either manually input the coordinates or press F12 to copy the coordinate of cursor's "
+    "current position.  Move your mouse around the screen and keep on pressing F12, doing so should give you a better "
+    "understanding how to set up the main part of the program.",
+    "Now a box that is colored in red is the clicks field, meaning how many times should the mouse click a button "
+    "before moving to the next step.  To the right of the clicks box you will see 2 small squares, one is red the "
+    "other one is green.  This represents which button to press, left or right.  If the left little square is green "
+    "than the button that will be pressed is left, if right little square is green - right mouse button will be "
+    "pressed.",
+    "The L stands for loop.  You can loop the whole table, but you can also loop each single step.  The red box is "
+    "where you enter the number of how many times you want the step to loop.",
+    "If you still have questions about the basic functions of the program, check out the help file.  Also you can "
+    "contact me and I'll be glad to help.",
 };
 
 // Holds the marks as the main window would, and notes what they were each
@@ -98,11 +109,8 @@ struct Press {
 
 TEST_F(TutorialTest, FivePressesWalkThroughTheFieldsAndTheSixthCloses) {
     const std::vector<Press> presses = {
-        {"minutes seconds", true, false, "Next->"},
-        {"X Y", true, false, "Next->"},
-        {"clicks", true, false, "Next->"},
-        {"loops", true, false, "Next->"},
-        {"", false, true, "Close"},
+        {"minutes seconds", true, false, "Next->"}, {"X Y", true, false, "Next->"}, {"clicks", true, false, "Next->"},
+        {"loops", true, false, "Next->"},           {"", false, true, "Close"},
     };
     tutorial.Form_Load();
     for (size_t i = 0; i < presses.size(); ++i) {

@@ -15,7 +15,8 @@
 namespace tapwell {
 namespace {
 
-const std::string kStart = "\nThis program will check for the right file size of \nDynamic Link Library (MSVBVM60.DLL)\n";
+const std::string kStart =
+    "\nThis program will check for the right file size of \nDynamic Link Library (MSVBVM60.DLL)\n";
 const std::string kNotFound = "\nFile (MSVBVM60.DLL): Not Found\n";
 const std::string kFound = "\nFile (MSVBVM60.DLL): Found\n\nPlease Wait...\n";
 const std::string kDeclined = "\nPlease download Visual Basic SP5 Runtime Files in order to use Tapwell v1.2\n";
@@ -118,14 +119,14 @@ TEST_P(WrongRuntimeTest, OffersTheDownloadAndEndsWithOne) {
     EXPECT_EQ(system.opened, c.answer ? std::vector<std::string>{kAddress} : std::vector<std::string>{});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, WrongRuntimeTest,
-    ::testing::Values(WrongSize{"OneByteShortNo", kRuntimeSize - 1, false},
-                      WrongSize{"OneByteShortYes", kRuntimeSize - 1, true},
-                      WrongSize{"OneByteLongNo", kRuntimeSize + 1, false},
-                      WrongSize{"EmptyNo", 0, false}, WrongSize{"EmptyYes", 0, true},
-                      WrongSize{"MissingNo", std::nullopt, false}, WrongSize{"MissingYes", std::nullopt, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, WrongRuntimeTest,
+                         ::testing::Values(WrongSize{"OneByteShortNo", kRuntimeSize - 1, false},
+                                           WrongSize{"OneByteShortYes", kRuntimeSize - 1, true},
+                                           WrongSize{"OneByteLongNo", kRuntimeSize + 1, false},
+                                           WrongSize{"EmptyNo", 0, false}, WrongSize{"EmptyYes", 0, true},
+                                           WrongSize{"MissingNo", std::nullopt, false},
+                                           WrongSize{"MissingYes", std::nullopt, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Only a regular file counts as found: a folder of that name is missing.
 // (Pipes and devices, which hang a reader, are tried on the program itself.)
@@ -182,7 +183,10 @@ TEST(EscapeForTerminalTest, EscapesControlsAndBrokenBytesAndKeepsTheRest) {
              {"\x1b[31mred", "\\x1b[31mred"},
              {"del\x7f", "del\\x7f"},
              {"/home/j\xc3\xbcrgen/\xe2\x82\xac/\xf0\x9f\x99\x82", "/home/j\xc3\xbcrgen/\xe2\x82\xac/\xf0\x9f\x99\x82"},
-             {"csi\xc2\x9b" "2J", "csi\\xc2\\x9b" "2J"},
+             {"csi\xc2\x9b"
+              "2J",
+              "csi\\xc2\\x9b"
+              "2J"},
              {"nbsp\xc2\xa0", "nbsp\xc2\xa0"},
              {"latin1 \x9b\xe9", "latin1 \\x9b\\xe9"},
              {"cut \xe2\x82", "cut \\xe2\\x82"},

@@ -66,7 +66,8 @@ Outcome RunTapcheck(const std::filesystem::path& folder, const std::vector<std::
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     char buffer[4096];
     while (true) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
         pollfd readable{pipeEnds[0], POLLIN, 0};
         if (left.count() <= 0 || ::poll(&readable, 1, static_cast<int>(left.count())) <= 0) {
             if (spawned == 0) ::kill(child, SIGKILL);
@@ -85,7 +86,8 @@ Outcome RunTapcheck(const std::filesystem::path& folder, const std::vector<std::
     return outcome;
 }
 
-const std::string kHead = "\nThis program will check for the right file size of \nDynamic Link Library (MSVBVM60.DLL)\n";
+const std::string kHead =
+    "\nThis program will check for the right file size of \nDynamic Link Library (MSVBVM60.DLL)\n";
 const std::string kDeclined = "\nPlease download Visual Basic SP5 Runtime Files in order to use Tapwell v1.2\n";
 
 TEST(TapcheckProgramTest, ACorrectRuntimeStartsTapwellFromTheCurrentFolder) {
@@ -136,9 +138,11 @@ TEST(TapcheckProgramTest, WhatIsNoRegularFileIsMissingAndNeverHangsTheCheck) {
     };
     for (const Case& c : std::vector<Case>{
              {"pipe", [](const std::filesystem::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0644), 0); }},
-             {"link to /dev/zero", [](const std::filesystem::path& at) { std::filesystem::create_symlink("/dev/zero", at); }},
+             {"link to /dev/zero",
+              [](const std::filesystem::path& at) { std::filesystem::create_symlink("/dev/zero", at); }},
              {"folder", [](const std::filesystem::path& at) { std::filesystem::create_directory(at); }},
-             {"link to a folder", [](const std::filesystem::path& at) {
+             {"link to a folder",
+              [](const std::filesystem::path& at) {
                   std::filesystem::create_directory(at.parent_path() / "elsewhere");
                   std::filesystem::create_directory_symlink(at.parent_path() / "elsewhere", at);
               }},

@@ -30,11 +30,8 @@ LRESULT CALLBACK TargetProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         case WM_RBUTTONUP:
             g_received.push_back({message, static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
             return 0;
-        case WM_CHAR:
-            g_typed.push_back(static_cast<wchar_t>(wParam));
-            return 0;
-        default:
-            return DefWindowProcW(window, message, wParam, lParam);
+        case WM_CHAR: g_typed.push_back(static_cast<wchar_t>(wParam)); return 0;
+        default: return DefWindowProcW(window, message, wParam, lParam);
     }
 }
 

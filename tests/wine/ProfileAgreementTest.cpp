@@ -24,7 +24,8 @@ constexpr DWORD kBufferSize = 1 << 17;
 
 std::string WindowsRead(const std::string& section, const std::string& key, const std::string& file) {
     std::string buffer(kBufferSize, '\0');
-    const DWORD length = GetPrivateProfileStringA(section.c_str(), key.c_str(), "", buffer.data(), kBufferSize, file.c_str());
+    const DWORD length =
+        GetPrivateProfileStringA(section.c_str(), key.c_str(), "", buffer.data(), kBufferSize, file.c_str());
     buffer.resize(length);
     return buffer;
 }
@@ -73,19 +74,36 @@ public:
     std::string Cased(const std::string& name) {
         std::string out = name;
         for (char& c : out) {
-            if (c >= 'a' && c <= 'z' && Chance(40)) c = static_cast<char>(c - 32);
-            else if (c >= 'A' && c <= 'Z' && Chance(40)) c = static_cast<char>(c + 32);
+            if (c >= 'a' && c <= 'z' && Chance(40))
+                c = static_cast<char>(c - 32);
+            else if (c >= 'A' && c <= 'Z' && Chance(40))
+                c = static_cast<char>(c + 32);
         }
         return out;
     }
     std::string Section() {
-        static const char* const kSections[] = {"Form", "X", "Y", "MIN", "SEC", "#", "L", "TextType", "Notes",
-                                                "Time", "Clicks", "StepCount", "Step Table", "\xC9tat", "RLClick"};
+        static const char* const kSections[] = {"Form",   "X",         "Y",          "MIN",     "SEC",
+                                                "#",      "L",         "TextType",   "Notes",   "Time",
+                                                "Clicks", "StepCount", "Step Table", "\xC9tat", "RLClick"};
         return kSections[Below(static_cast<int>(std::size(kSections)))];
     }
     std::string Key() {
-        static const char* const kKeys[] = {"0", "1", "2", "3", "10", "31", "Loop", "BGColor", "FontColor", "Total#",
-                                            "#", "Action", "Key with spaces", "Cl\xE9", "StrTC", "X"};
+        static const char* const kKeys[] = {"0",
+                                            "1",
+                                            "2",
+                                            "3",
+                                            "10",
+                                            "31",
+                                            "Loop",
+                                            "BGColor",
+                                            "FontColor",
+                                            "Total#",
+                                            "#",
+                                            "Action",
+                                            "Key with spaces",
+                                            "Cl\xE9",
+                                            "StrTC",
+                                            "X"};
         return kKeys[Below(static_cast<int>(std::size(kKeys)))];
     }
     // A value: ASCII with inner blanks, lone 8-bit characters, sometimes quoted, sometimes long.
@@ -221,7 +239,8 @@ TEST_F(ProfileAgreementTest, EachReadsTheOthersWrites) {
             queries.push_back({g.Cased(section), g.Cased(key)});
         }
         for (const Write& w : writes) {
-            ASSERT_TRUE(WritePrivateProfileStringA(w.section.c_str(), w.key.c_str(), w.value.c_str(), windowsFile.c_str()));
+            ASSERT_TRUE(
+                WritePrivateProfileStringA(w.section.c_str(), w.key.c_str(), w.value.c_str(), windowsFile.c_str()));
         }
         // Half the cases write value by value, half as one batch, as the program does both.
         if (c % 2 == 0) {
@@ -232,7 +251,8 @@ TEST_F(ProfileAgreementTest, EachReadsTheOthersWrites) {
             }
         } else {
             const WriteResult written = store.Update([&](ProfileFile& file) {
-                for (const Write& w : writes) file.Set(Cp1252ToUtf8(w.section), Cp1252ToUtf8(w.key), Cp1252ToUtf8(w.value));
+                for (const Write& w : writes)
+                    file.Set(Cp1252ToUtf8(w.section), Cp1252ToUtf8(w.key), Cp1252ToUtf8(w.value));
             });
             ASSERT_TRUE(written) << written.Message();
         }
@@ -248,11 +268,12 @@ TEST_F(ProfileAgreementTest, EachReadsTheOthersWrites) {
                                AsWindowsReadsIt(oursOfOurs) == windowsOfOurs;
             if (!agree) {
                 ++failures;
-                ADD_FAILURE() << "[" << q.section << "] " << q.key << "\nours of windows' file: " << Shown(oursOfWindows)
+                ADD_FAILURE() << "[" << q.section << "] " << q.key
+                              << "\nours of windows' file: " << Shown(oursOfWindows)
                               << "\nours of ours:          " << Shown(oursOfOurs)
                               << "\nwindows of windows':   " << Shown(windowsOfWindows)
-                              << "\nwindows of ours:       " << Shown(windowsOfOurs)
-                              << "\nstarting file:\n" << ShownFile(start);
+                              << "\nwindows of ours:       " << Shown(windowsOfOurs) << "\nstarting file:\n"
+                              << ShownFile(start);
             }
         }
     }
@@ -264,12 +285,13 @@ protected:
     struct Both {
         std::string ours, windows;
     };
-    Both ReadBoth(const std::string& bytes, const std::string& section, const std::string& key, DWORD size = kBufferSize) {
+    Both ReadBoth(const std::string& bytes, const std::string& section, const std::string& key,
+                  DWORD size = kBufferSize) {
         const std::string name = "difference" + std::to_string(m_files++) + ".ini";
         m_folder.Write(name, bytes);
         std::string buffer(size, '\0');
-        const DWORD length = GetPrivateProfileStringA(section.c_str(), key.c_str(), "", buffer.data(), size,
-                                                      PathOf(name).c_str());
+        const DWORD length =
+            GetPrivateProfileStringA(section.c_str(), key.c_str(), "", buffer.data(), size, PathOf(name).c_str());
         buffer.resize(length);
         return {OurRead(section, key, PathOf(name)), buffer};
     }

@@ -34,9 +34,10 @@ TEST_F(RegistryAutostartTest, RegisterStoresTheFolderWithTapwellExeAndUnregister
         const wchar_t* program;
         const wchar_t* command;
     };
-    for (const Case& c : {Case{L"C:\\Tools\\tapwell-1.2.exe", L"C:\\Tools\\Tapwell.exe"},
-                          Case{L"C:\\Program Files\\Tapwell\\Tapwell.exe", L"\"C:\\Program Files\\Tapwell\\Tapwell.exe\""},
-                          Case{L"D:\\Caf\u00e9\\T\u4e2d\\Tapwell.exe", L"D:\\Caf\u00e9\\T\u4e2d\\Tapwell.exe"}}) {
+    for (const Case& c :
+         {Case{L"C:\\Tools\\tapwell-1.2.exe", L"C:\\Tools\\Tapwell.exe"},
+          Case{L"C:\\Program Files\\Tapwell\\Tapwell.exe", L"\"C:\\Program Files\\Tapwell\\Tapwell.exe\""},
+          Case{L"D:\\Caf\u00e9\\T\u4e2d\\Tapwell.exe", L"D:\\Caf\u00e9\\T\u4e2d\\Tapwell.exe"}}) {
         SCOPED_TRACE(testing::PrintToString(std::filesystem::path(c.program).u8string()));
         RegistryAutostart autostart;
         const AutostartResult registered = autostart.Register(c.program);

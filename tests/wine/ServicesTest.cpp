@@ -29,8 +29,8 @@ TEST(ServicesTest, TheProgramFolderHoldsThisExecutable) {
     EXPECT_TRUE(inputs.programFolderWritable);  // the build folder
     EXPECT_FALSE(std::filesystem::exists(inputs.programFolder / "tapwell-write-probe.tmp"));
     EXPECT_TRUE(inputs.xdgConfigHome.has_value());
-    EXPECT_EQ(ResolveDataFolder(inputs), inputs.tapwellHome ? std::filesystem::path(*inputs.tapwellHome)
-                                                            : inputs.programFolder);
+    EXPECT_EQ(ResolveDataFolder(inputs),
+              inputs.tapwellHome ? std::filesystem::path(*inputs.tapwellHome) : inputs.programFolder);
 }
 
 TEST(ServicesTest, TheShellStartsAProgramInTheFolderItIsGivenAndReportsAMissingOne) {

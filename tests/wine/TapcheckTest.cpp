@@ -29,7 +29,8 @@ std::string SystemDirectory() {
     return std::string(buffer, length);
 }
 
-const std::string kHead = "\nThis program will check for the right file size of \nDynamic Link Library (MSVBVM60.DLL)\n";
+const std::string kHead =
+    "\nThis program will check for the right file size of \nDynamic Link Library (MSVBVM60.DLL)\n";
 const std::string kFound = "\nFile (MSVBVM60.DLL): Found\n\nPlease Wait...\n";
 const std::string kDeclined = "\nPlease download Visual Basic SP5 Runtime Files in order to use Tapwell v1.2\n";
 
@@ -113,7 +114,8 @@ TEST_P(TapcheckWrongRuntimeTest, AsksAboutTheDownloadAndEndsWithOne) {
     const auto outcome = Run(m_folder.Path());
     std::string expected = kHead + "\nSystem directory " + SystemDirectory() + "\n";
     if (GetParam().size) {
-        expected += kFound + "\nThe size of MSVBVM60.DLL is " + std::to_string(*GetParam().size) + " bytes: Incorrect\n";
+        expected +=
+            kFound + "\nThe size of MSVBVM60.DLL is " + std::to_string(*GetParam().size) + " bytes: Incorrect\n";
     } else {
         expected += "\nFile (MSVBVM60.DLL): Not Found\n";
     }

@@ -139,9 +139,8 @@ bool FakeDesktop::ClickRight() {
 
 bool FakeDesktop::MoveAbsolute(std::int32_t nx, std::int32_t ny) {
     // The desktop spreads 65536 normalised steps over the screen's pixels.
-    ScreenPoint target{
-        ClampAxis(static_cast<std::int64_t>(nx) * m_screen.width / 65536, m_screen.width),
-        ClampAxis(static_cast<std::int64_t>(ny) * m_screen.height / 65536, m_screen.height)};
+    ScreenPoint target{ClampAxis(static_cast<std::int64_t>(nx) * m_screen.width / 65536, m_screen.width),
+                       ClampAxis(static_cast<std::int64_t>(ny) * m_screen.height / 65536, m_screen.height)};
     bool failed = Fails(FakeInputOp::MoveAbsolute);
     Record("move " + Point(target), failed);
     if (failed) return false;

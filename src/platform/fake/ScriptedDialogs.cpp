@@ -35,8 +35,8 @@ std::string ScriptedDialogs::AnswerName(DialogAnswer answer) {
     return "?";
 }
 
-DialogAnswer ScriptedDialogs::MessageBox(const std::string& text, const std::string& title,
-                                         MessageButtons buttons, MessageIcon icon) {
+DialogAnswer ScriptedDialogs::MessageBox(const std::string& text, const std::string& title, MessageButtons buttons,
+                                         MessageIcon icon) {
     DialogRequest request;
     request.kind = DialogRequest::Kind::Message;
     request.text = text;
@@ -84,8 +84,8 @@ void ScriptedDialogs::ClearLog() {
 }
 
 int ScriptedDialogs::UnscriptedCount() const {
-    return static_cast<int>(std::count_if(m_requests.begin(), m_requests.end(),
-                                          [](const DialogRequest& r) { return !r.scripted; }));
+    return static_cast<int>(
+        std::count_if(m_requests.begin(), m_requests.end(), [](const DialogRequest& r) { return !r.scripted; }));
 }
 
 DialogReply ScriptedDialogs::Answer(DialogRequest& request, const DialogReply& closed) {
@@ -108,8 +108,8 @@ DialogReply ScriptedDialogs::Answer(DialogRequest& request, const DialogReply& c
 
     std::string entry;
     if (isMessage) {
-        entry = "message \"" + request.title + "\" " + ButtonsName(request.buttons) + " " +
-                IconName(request.icon) + ": " + request.text + " -> " + AnswerName(reply.answer);
+        entry = "message \"" + request.title + "\" " + ButtonsName(request.buttons) + " " + IconName(request.icon) +
+                ": " + request.text + " -> " + AnswerName(reply.answer);
     } else {
         entry = "input \"" + request.title + "\" default \"" + request.defaultText + "\"";
         if (request.position) {

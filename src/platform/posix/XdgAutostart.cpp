@@ -66,7 +66,9 @@ std::string XdgAutostart::DesktopEntry(const std::filesystem::path& program) {
     return "[Desktop Entry]\n"
            "Type=Application\n"
            "Name=Tapwell\n"
-           "Exec=" + ExecArgument(program.string()) + "\n"
+           "Exec=" +
+           ExecArgument(program.string()) +
+           "\n"
            "X-GNOME-Autostart-enabled=true\n";
 }
 

@@ -25,8 +25,8 @@ QtDialogs::QtDialogs(QWidget* parent) : m_parent(parent) {}
 
 void QtDialogs::SetParent(QWidget* parent) { m_parent = parent; }
 
-DialogAnswer QtDialogs::MessageBox(const std::string& text, const std::string& title,
-                                   MessageButtons buttons, MessageIcon icon) {
+DialogAnswer QtDialogs::MessageBox(const std::string& text, const std::string& title, MessageButtons buttons,
+                                   MessageIcon icon) {
     QMessageBox box(m_parent.data());
     box.setWindowTitle(QString::fromStdString(title));
     box.setText(QString::fromStdString(text));
@@ -51,8 +51,7 @@ DialogAnswer QtDialogs::MessageBox(const std::string& text, const std::string& t
 }
 
 std::optional<std::string> QtDialogs::InputBox(const std::string& prompt, const std::string& title,
-                                               const std::string& defaultText,
-                                               std::optional<DialogPosition> position) {
+                                               const std::string& defaultText, std::optional<DialogPosition> position) {
     QInputDialog dialog(m_parent.data());
     dialog.setInputMode(QInputDialog::TextInput);
     dialog.setWindowTitle(QString::fromStdString(title));

@@ -16,8 +16,8 @@ public:
     explicit QtDialogs(QWidget* parent = nullptr);
     void SetParent(QWidget* parent);
 
-    DialogAnswer MessageBox(const std::string& text, const std::string& title,
-                            MessageButtons buttons, MessageIcon icon) override;
+    DialogAnswer MessageBox(const std::string& text, const std::string& title, MessageButtons buttons,
+                            MessageIcon icon) override;
     std::optional<std::string> InputBox(const std::string& prompt, const std::string& title,
                                         const std::string& defaultText,
                                         std::optional<DialogPosition> position = std::nullopt) override;

@@ -14,8 +14,7 @@ int QtShell::Open(const ShellRequest& request) {
     // A file whose name starts with "-" must not be read as an option.
     if (target.startsWith(QLatin1Char('-'))) target.prepend(QStringLiteral("./"));
     const QString folder = QString::fromStdString(request.folder);
-    const bool started = QProcess::startDetached(QString::fromStdString(m_opener),
-                                                 QStringList{target}, folder);
+    const bool started = QProcess::startDetached(QString::fromStdString(m_opener), QStringList{target}, folder);
     return started ? kAccepted : kFailed;
 }
 

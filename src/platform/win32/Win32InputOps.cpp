@@ -138,7 +138,8 @@ Win32InputOps::~Win32InputOps() {
 
 ScreenPoint Win32InputOps::GetCursorPos() {
     POINT point;
-    if (::GetCursorPos(&point)) m_lastPosition = {static_cast<std::int32_t>(point.x), static_cast<std::int32_t>(point.y)};
+    if (::GetCursorPos(&point))
+        m_lastPosition = {static_cast<std::int32_t>(point.x), static_cast<std::int32_t>(point.y)};
     return m_lastPosition;
 }
 
@@ -159,9 +160,7 @@ bool Win32InputOps::MoveAbsolute(std::int32_t nx, std::int32_t ny) {
     return Send(inputs);
 }
 
-ScreenSize Win32InputOps::GetScreenSize() {
-    return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-}
+ScreenSize Win32InputOps::GetScreenSize() { return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
 
 std::uint16_t Win32InputOps::GetAsyncKeyState(int virtualKey) {
     return static_cast<std::uint16_t>(::GetAsyncKeyState(virtualKey));

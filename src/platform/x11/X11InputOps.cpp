@@ -82,8 +82,7 @@ std::unique_ptr<X11InputOps> X11InputOps::Open(const char* displayName, std::str
     if (!XkbLibraryVersion(&xkbMajor, &xkbMinor) ||
         !XkbQueryExtension(display, &xkbOpcode, &xkbEventBase, &xkbErrorBase, &xkbMajor, &xkbMinor)) {
         XCloseDisplay(display);
-        problem = "The X server on \"" + label +
-                  "\" lacks the XKEYBOARD extension, which Tapwell needs to type keys.";
+        problem = "The X server on \"" + label + "\" lacks the XKEYBOARD extension, which Tapwell needs to type keys.";
         return nullptr;
     }
     int eventBase = 0, errorBase = 0, major = 0, minor = 0;
@@ -222,8 +221,7 @@ std::uint16_t X11InputOps::GetAsyncKeyState(int virtualKey) {
     }
     const bool pressed = m_pressedSince.test(static_cast<std::size_t>(virtualKey));
     m_pressedSince.reset(static_cast<std::size_t>(virtualKey));
-    return static_cast<std::uint16_t>((down ? kKeyDownNow : 0) |
-                                      (pressed ? kKeyPressedSinceLastQuery : 0));
+    return static_cast<std::uint16_t>((down ? kKeyDownNow : 0) | (pressed ? kKeyPressedSinceLastQuery : 0));
 }
 
 bool X11InputOps::QueryPointer(ScreenPoint& at, unsigned int* buttons) {
@@ -383,9 +381,9 @@ bool X11InputOps::BindSpare(unsigned long keysym, KeyPlace& place) {
     } else if (!m_spareBindings.empty()) {
         // Every spare code is taken: reuse the one typed longest ago, once the
         // server has delivered its keys and the target has had a moment to read them.
-        binding = &*std::min_element(
-            m_spareBindings.begin(), m_spareBindings.end(),
-            [](const SpareBinding& a, const SpareBinding& b) { return a.lastUse < b.lastUse; });
+        binding =
+            &*std::min_element(m_spareBindings.begin(), m_spareBindings.end(),
+                               [](const SpareBinding& a, const SpareBinding& b) { return a.lastUse < b.lastUse; });
         XSync(m_display, False);
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         binding->keysym = keysym;
@@ -425,8 +423,8 @@ bool X11InputOps::SendKeyStrokes(const std::vector<KeyStroke>& strokes, bool wai
 
     bool ok = true;
     for (const KeyStroke& stroke : strokes) {
-        const KeySym keysym = stroke.key == NamedKey::None ? KeysymForCharacter(stroke.character)
-                                                           : KeysymForNamedKey(stroke.key);
+        const KeySym keysym =
+            stroke.key == NamedKey::None ? KeysymForCharacter(stroke.character) : KeysymForNamedKey(stroke.key);
         KeyPlace place;
         if (keysym == NoSymbol || !FindKey(keysym, place)) {
             ok = false;

@@ -123,7 +123,6 @@ private:
     std::vector<SpareBinding> m_spareBindings;
     std::uint64_t m_useCounter = 0;
     SteadyTime m_restoreDue{};
-
 };
 
 }  // namespace tapwell

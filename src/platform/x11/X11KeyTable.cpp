@@ -16,16 +16,14 @@ struct KeysymVk {
 };
 
 constexpr KeysymVk kKeysymVks[] = {
-    {XK_BackSpace, 0x08, 0},   {XK_Tab, 0x09, 0},         {XK_ISO_Left_Tab, 0x09, 0},
-    {XK_Return, 0x0D, 0},      {XK_KP_Enter, 0x0D, 0},    {XK_Pause, 0x13, 0},
-    {XK_Caps_Lock, 0x14, 0},   {XK_Escape, 0x1B, 0},      {XK_space, 0x20, 0},
-    {XK_Prior, 0x21, 0},       {XK_Next, 0x22, 0},        {XK_End, 0x23, 0},
-    {XK_Home, 0x24, 0},        {XK_Left, 0x25, 0},        {XK_Up, 0x26, 0},
-    {XK_Right, 0x27, 0},       {XK_Down, 0x28, 0},        {XK_Print, 0x2C, 0},
-    {XK_Insert, 0x2D, 0},      {XK_Delete, 0x2E, 0},      {XK_Num_Lock, 0x90, 0},
-    {XK_Scroll_Lock, 0x91, 0}, {XK_Shift_L, 0x10, 0xA0},  {XK_Shift_R, 0x10, 0xA1},
-    {XK_Control_L, 0x11, 0xA2}, {XK_Control_R, 0x11, 0xA3}, {XK_Alt_L, 0x12, 0xA4},
-    {XK_Meta_L, 0x12, 0xA4},   {XK_Alt_R, 0x12, 0xA5},
+    {XK_BackSpace, 0x08, 0},    {XK_Tab, 0x09, 0},          {XK_ISO_Left_Tab, 0x09, 0}, {XK_Return, 0x0D, 0},
+    {XK_KP_Enter, 0x0D, 0},     {XK_Pause, 0x13, 0},        {XK_Caps_Lock, 0x14, 0},    {XK_Escape, 0x1B, 0},
+    {XK_space, 0x20, 0},        {XK_Prior, 0x21, 0},        {XK_Next, 0x22, 0},         {XK_End, 0x23, 0},
+    {XK_Home, 0x24, 0},         {XK_Left, 0x25, 0},         {XK_Up, 0x26, 0},           {XK_Right, 0x27, 0},
+    {XK_Down, 0x28, 0},         {XK_Print, 0x2C, 0},        {XK_Insert, 0x2D, 0},       {XK_Delete, 0x2E, 0},
+    {XK_Num_Lock, 0x90, 0},     {XK_Scroll_Lock, 0x91, 0},  {XK_Shift_L, 0x10, 0xA0},   {XK_Shift_R, 0x10, 0xA1},
+    {XK_Control_L, 0x11, 0xA2}, {XK_Control_R, 0x11, 0xA3}, {XK_Alt_L, 0x12, 0xA4},     {XK_Meta_L, 0x12, 0xA4},
+    {XK_Alt_R, 0x12, 0xA5},
 };
 
 }  // namespace
@@ -71,11 +69,22 @@ KeySym KeysymForNamedKey(NamedKey key) {
         case NamedKey::ScrollLock: return XK_Scroll_Lock;
         case NamedKey::Tab: return XK_Tab;
         case NamedKey::Up: return XK_Up;
-        case NamedKey::F1: case NamedKey::F2: case NamedKey::F3: case NamedKey::F4:
-        case NamedKey::F5: case NamedKey::F6: case NamedKey::F7: case NamedKey::F8:
-        case NamedKey::F9: case NamedKey::F10: case NamedKey::F11: case NamedKey::F12:
-        case NamedKey::F13: case NamedKey::F14: case NamedKey::F15: case NamedKey::F16:
-            return XK_F1 + (static_cast<KeySym>(key) - static_cast<KeySym>(NamedKey::F1));
+        case NamedKey::F1:
+        case NamedKey::F2:
+        case NamedKey::F3:
+        case NamedKey::F4:
+        case NamedKey::F5:
+        case NamedKey::F6:
+        case NamedKey::F7:
+        case NamedKey::F8:
+        case NamedKey::F9:
+        case NamedKey::F10:
+        case NamedKey::F11:
+        case NamedKey::F12:
+        case NamedKey::F13:
+        case NamedKey::F14:
+        case NamedKey::F15:
+        case NamedKey::F16: return XK_F1 + (static_cast<KeySym>(key) - static_cast<KeySym>(NamedKey::F1));
         case NamedKey::NumpadAdd: return XK_KP_Add;
         case NamedKey::NumpadSubtract: return XK_KP_Subtract;
         case NamedKey::NumpadMultiply: return XK_KP_Multiply;
@@ -87,7 +96,8 @@ KeySym KeysymForNamedKey(NamedKey key) {
 KeySym KeysymForCharacter(char32_t character) {
     switch (character) {
         case U'\t': return XK_Tab;
-        case U'\n': case U'\r': return XK_Return;
+        case U'\n':
+        case U'\r': return XK_Return;
         case U'\b': return XK_BackSpace;
         case U'\x1b': return XK_Escape;
         case U'\x7f': return XK_Delete;
