@@ -7,7 +7,10 @@ SANITIZE_BUILD ?= build-sanitize
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 120
 
-.PHONY: all deps build run test test-wine test-sanitize bench fuzz clean
+.PHONY: all deps build run test test-wine test-sanitize format format-check bench fuzz clean
+
+# The sources clang-format keeps in the house style (.clang-format).
+FORMATTED = $(shell git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'bench/*.h' 'cmake/*.cpp')
 
 all: build
 
@@ -23,7 +26,7 @@ build: deps $(BUILD)/CMakeCache.txt
 run: build
 	@scripts/run-tapwell $(BUILD)/tapwell
 
-test: build test-wine test-sanitize
+test: format-check build test-wine test-sanitize
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # The core's tests (virtual time, fakes), tapcheck's and the parsers' corpora
@@ -33,6 +36,12 @@ test-sanitize: deps
 	  -DTAPWELL_BENCH=OFF -DTAPWELL_WERROR=ON
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	cd $(SANITIZE_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+format: deps
+	clang-format -i $(FORMATTED)
+
+format-check: deps
+	@clang-format --dry-run --Werror $(FORMATTED) && echo "format-check: all sources are in the house style"
 
 # The Windows build (mingw-w64, CMakePresets.json) and its tests under wine.
 test-wine: deps
