@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "helpers/TempFolder.h"
-#include "options/RunProgram.h"
+#include "helpers/ChildProcess.h"
 
 namespace tapwell {
 namespace {
@@ -249,7 +249,14 @@ TEST(XdgAutostart, GioLaunchesTheRegisteredProgram) {
     std::filesystem::permissions(program, std::filesystem::perms::owner_all);
     XdgAutostart autostart(folder / "config");
     ASSERT_TRUE(autostart.Register(program));
-    ASSERT_EQ(test::RunProgram({"/usr/bin/gio", "launch", autostart.EntryPath().string()}, 20), 0);
+    test::ChildOptions quietly;
+    quietly.captureOutput = true;
+    quietly.quiet = true;
+    const test::ChildOutcome launched =
+        test::ChildProcess({"/usr/bin/gio", "launch", autostart.EntryPath().string()}, quietly)
+            .RunToEnd(std::chrono::seconds(20));
+    ASSERT_FALSE(launched.hung);
+    ASSERT_EQ(launched.status, 0);
     // gio returns once the program is started; give it a moment to write.
     for (int i = 0; i < 100 && !std::filesystem::exists(marker); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));

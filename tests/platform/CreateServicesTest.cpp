@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "ChildProcess.h"
+#include "helpers/ChildProcess.h"
 #include "XvfbServer.h"
 #include <QCoreApplication>
 #include <chrono>

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ChildProcess.h"
+#include "helpers/ChildProcess.h"
 #include "helpers/TempFolder.h"
 
 namespace tapwell::test {

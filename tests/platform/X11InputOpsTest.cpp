@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "ChildProcess.h"
+#include "helpers/ChildProcess.h"
 #include "TargetWindow.h"
 #include "XProbe.h"
 #include "XvfbServer.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "ChildProcess.h"
+#include "helpers/ChildProcess.h"
 
 namespace tapwell::test {
 

@@ -1,89 +1,34 @@
 // The program as the user runs it: a child process with its own folder and
 // environment and no terminal, so the download question is answered No.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "helpers/ChildProcess.h"
 #include "helpers/TempFolder.h"
-
-extern char** environ;
 
 namespace tapwell {
 namespace {
 
-struct Outcome {
-    int status = -1;
-    std::string out;
-    bool hung = false;
-};
+using Outcome = test::ChildOutcome;
 
+// The checker in its own folder and session, with our environment less any
+// TAPCHECK_ setting plus `extraEnvironment`. One that hangs is stopped after
+// a while and reported as hung.
 Outcome RunTapcheck(const std::filesystem::path& folder, const std::vector<std::string>& extraEnvironment) {
-    std::vector<std::string> environment;
-    for (char** e = environ; *e != nullptr; ++e) {
-        const std::string entry = *e;
-        if (entry.rfind("TAPCHECK_", 0) != 0) environment.push_back(entry);
-    }
-    environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
-    std::vector<char*> envp;
-    for (auto& entry : environment) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-
-    int pipeEnds[2];
-    if (::pipe(pipeEnds) != 0) return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);  // no controlling terminal
-
-    // The child's folder is set by changing ours around the spawn.
-    const auto old = std::filesystem::current_path();
-    std::filesystem::current_path(folder);
-    std::string program = TAPCHECK_PROGRAM;
-    char* argv[] = {program.data(), nullptr};
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, program.c_str(), &actions, &attributes, argv, envp.data());
-    std::filesystem::current_path(old);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    ::close(pipeEnds[1]);
-
-    Outcome outcome;
-    // A checker that hangs is stopped after a while and reported as hung.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    char buffer[4096];
-    while (true) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
-        pollfd readable{pipeEnds[0], POLLIN, 0};
-        if (left.count() <= 0 || ::poll(&readable, 1, static_cast<int>(left.count())) <= 0) {
-            if (spawned == 0) ::kill(child, SIGKILL);
-            outcome.hung = true;
-            break;
-        }
-        const ssize_t got = ::read(pipeEnds[0], buffer, sizeof buffer);
-        if (got <= 0) break;
-        outcome.out.append(buffer, static_cast<size_t>(got));
-    }
-    ::close(pipeEnds[0]);
-    if (spawned != 0) return outcome;
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return outcome;
+    test::ChildOptions options;
+    options.captureOutput = true;
+    options.noInput = true;
+    options.ownSession = true;
+    options.folder = folder;
+    options.dropVariablePrefixes = {"TAPCHECK_"};
+    options.environment = extraEnvironment;
+    test::ChildProcess checker({TAPCHECK_PROGRAM}, options);
+    return checker.RunToEnd(std::chrono::seconds(60));
 }
 
 const std::string kHead =
@@ -99,9 +44,9 @@ TEST(TapcheckProgramTest, ACorrectRuntimeStartsTapwellFromTheCurrentFolder) {
     const std::string directory = (folder / "lib").string();
 
     const Outcome outcome = RunTapcheck(folder.Path(), {"TAPCHECK_SYSTEM_DIR=" + directory});
-    EXPECT_EQ(outcome.out, kHead + "\nSystem directory " + directory +
-                               "\n\nFile (MSVBVM60.DLL): Found\n\nPlease Wait...\n"
-                               "\nSize of MSVBVM60.DLL is 1388544 bytes: Correct\n");
+    EXPECT_EQ(outcome.output, kHead + "\nSystem directory " + directory +
+                                  "\n\nFile (MSVBVM60.DLL): Found\n\nPlease Wait...\n"
+                                  "\nSize of MSVBVM60.DLL is 1388544 bytes: Correct\n");
     EXPECT_EQ(outcome.status, 33);
 }
 
@@ -109,7 +54,7 @@ TEST(TapcheckProgramTest, WithoutTapwellInTheFolderTheStatusIsTheShellsError) {
     test::TempFolder folder;
     folder.Write("MSVBVM60.DLL", std::string(1388544, '\0'));
     const Outcome outcome = RunTapcheck(folder.Path(), {"TAPCHECK_SYSTEM_DIR=" + folder.Path().string()});
-    EXPECT_NE(outcome.out.find("bytes: Correct\n"), std::string::npos) << outcome.out;
+    EXPECT_NE(outcome.output.find("bytes: Correct\n"), std::string::npos) << outcome.output;
     EXPECT_EQ(outcome.status, 2);
 }
 
@@ -124,7 +69,7 @@ TEST(TapcheckProgramTest, AWrongOrMissingRuntimeIsDeclinedWithoutATerminal) {
         expected += size < 0 ? "\nFile (MSVBVM60.DLL): Not Found\n"
                              : "\nFile (MSVBVM60.DLL): Found\n\nPlease Wait...\n\nThe size of MSVBVM60.DLL is " +
                                    std::to_string(size) + " bytes: Incorrect\n";
-        EXPECT_EQ(outcome.out, expected + kDeclined);
+        EXPECT_EQ(outcome.output, expected + kDeclined);
         EXPECT_EQ(outcome.status, 1);
     }
 }
@@ -153,8 +98,8 @@ TEST(TapcheckProgramTest, WhatIsNoRegularFileIsMissingAndNeverHangsTheCheck) {
         c.place(folder / "MSVBVM60.DLL");
         const Outcome outcome = RunTapcheck(folder.Path(), {"TAPCHECK_SYSTEM_DIR=" + folder.Path().string()});
         EXPECT_FALSE(outcome.hung);
-        EXPECT_EQ(outcome.out, kHead + "\nSystem directory " + folder.Path().string() +
-                                   "\n\nFile (MSVBVM60.DLL): Not Found\n" + kDeclined);
+        EXPECT_EQ(outcome.output, kHead + "\nSystem directory " + folder.Path().string() +
+                                      "\n\nFile (MSVBVM60.DLL): Not Found\n" + kDeclined);
         EXPECT_EQ(outcome.status, 1);
     }
 }
@@ -162,7 +107,7 @@ TEST(TapcheckProgramTest, WhatIsNoRegularFileIsMissingAndNeverHangsTheCheck) {
 TEST(TapcheckProgramTest, TheSystemDirectoryDefaultsToUsrLib) {
     test::TempFolder folder;
     const Outcome outcome = RunTapcheck(folder.Path(), {});
-    EXPECT_EQ(outcome.out.substr(0, kHead.size() + 27), kHead + "\nSystem directory /usr/lib\n");
+    EXPECT_EQ(outcome.output.substr(0, kHead.size() + 27), kHead + "\nSystem directory /usr/lib\n");
     EXPECT_EQ(outcome.status, 1);
 }
 
