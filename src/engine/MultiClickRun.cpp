@@ -173,7 +173,7 @@ bool MultiClickRun::PerformStep(int row, bool& busy) {
 bool MultiClickRun::Act(int row) {
     InputOps& input = m_services.input;
     EventLoop& loop = m_services.loop;
-    const StopCheck stopped = [this] { return m_state.stopRequested; };
+    const StopCheck& stopped = m_support.Stopped();
     // The run's own moves are not the user's.
     m_state.saver.lastX = 0;
     m_state.saver.lastY = 0;
@@ -221,7 +221,7 @@ bool MultiClickRun::Act(int row) {
 
 void MultiClickRun::TypeStepText(int row, const std::string& text) {
     try {
-        SendKeys(m_services.input, m_services.loop, text, true, [this] { return m_state.stopRequested; });
+        SendKeys(m_services.input, m_services.loop, text, true, m_support.Stopped());
     } catch (const KeyDescriptionError& error) {
         // A text that cannot be typed is skipped like any failing operation,
         // but the user hears of it, once a run for each step.

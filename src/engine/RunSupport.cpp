@@ -8,12 +8,13 @@ RunSupport::RunSupport(EngineState& state, EngineServices& services, EngineTimer
     : m_state(state),
       m_services(services),
       m_timers(timers),
+      m_stopped([this] { return m_state.stopRequested; }),
       m_view{services.loop,
              state.hint,
              [this] { m_services.window.StateChanged(StateChange::Hint); },
              [this] { return m_state.options.showCount; },
              [this] { return m_timers.saverCountdown->Enabled(); },
-             [this] { return m_state.stopRequested; },
+             m_stopped,
              [this] { return !m_state.waitableTimers; }} {}
 
 bool RunSupport::Wait(double seconds) {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/Clicks.h"
 #include "engine/CountdownWait.h"
 #include "engine/EngineServices.h"
 #include "engine/EngineState.h"
@@ -28,6 +29,9 @@ public:
     // when the repetitions would go on so for ever, also waits one timer tick,
     // so the run does not spin a core.
     void IdleRepeat(bool endless);
+    // Whether a stop has been asked for: what bursts and typing look at
+    // between their clicks and pieces.
+    const StopCheck& Stopped() const { return m_stopped; }
     // One more button action on the counter (not one per click). Throws
     // ConversionError when the counter text is not a number.
     void CountAction();
@@ -36,6 +40,7 @@ private:
     EngineState& m_state;
     EngineServices& m_services;
     EngineTimers& m_timers;
+    StopCheck m_stopped;
     WaitView m_view;
 };
 

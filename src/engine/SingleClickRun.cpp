@@ -40,7 +40,7 @@ void SingleClickRun::Run() {
         return;
     }
 
-    const StopCheck stopped = [this] { return m_state.stopRequested; };
+    const StopCheck& stopped = m_support.Stopped();
     for (;;) {
         bool busy = m_support.Wait(ToDouble(single.job.minutes) * 60 + ToDouble(single.job.seconds));
         if (stopped()) return;  // nothing moved, nothing clicked
