@@ -7,10 +7,29 @@
 #include <string>
 #include <vector>
 
+#include "contracts/EventLoopContract.h"
+
 namespace tapwell {
 namespace {
 
 using namespace std::chrono_literals;
+using contract::EventLoopContract;
+
+// In virtual time nothing may take any time at all.
+class VirtualEventLoopSubject : public contract::EventLoopSubject {
+public:
+    EventLoop& Loop() override { return m_loop; }
+    void Post(Milliseconds delay, std::function<void()> action) override { m_loop.After(delay, std::move(action)); }
+    Clock::duration Slack() const override { return Clock::duration::zero(); }
+
+private:
+    VirtualEventLoop m_loop;
+};
+
+INSTANTIATE_TEST_SUITE_P(Virtual, EventLoopContract,
+                         ::testing::Values(contract::EventLoopBackend{
+                             "Virtual", [] { return std::make_unique<VirtualEventLoopSubject>(); }}),
+                         contract::EventLoopBackendName);
 
 class VirtualEventLoopTest : public ::testing::Test {
 protected:

@@ -7,7 +7,10 @@
 #include <cstddef>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <thread>
+
+#include "contracts/EventLoopContract.h"
 
 #include "engine/CountdownWait.h"
 #include "engine/HintLine.h"
@@ -17,6 +20,62 @@ namespace tapwell {
 namespace {
 
 using namespace std::chrono_literals;
+using contract::EventLoopContract;
+
+// Posts the contract's events as messages to a window of the test's own.
+class Win32EventLoopSubject : public contract::EventLoopSubject {
+public:
+    Win32EventLoopSubject() {
+        WNDCLASSEXW windowClass{};
+        windowClass.cbSize = sizeof windowClass;
+        windowClass.lpfnWndProc = &Win32EventLoopSubject::WindowProc;
+        windowClass.hInstance = GetModuleHandleW(nullptr);
+        windowClass.lpszClassName = L"TapwellContractEvents";
+        RegisterClassExW(&windowClass);
+        m_window = CreateWindowExW(0, windowClass.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                   windowClass.hInstance, nullptr);
+        SetWindowLongPtrW(m_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    }
+    ~Win32EventLoopSubject() override { DestroyWindow(m_window); }
+
+    EventLoop& Loop() override { return m_loop; }
+    void Post(Milliseconds delay, std::function<void()> action) override {
+        const UINT_PTR id = m_nextId++;
+        m_actions[id] = std::move(action);
+        if (delay <= 0ms) {
+            PostMessageW(m_window, WM_APP, id, 0);
+        } else {
+            SetTimer(m_window, id, static_cast<UINT>(delay.count()), nullptr);
+        }
+    }
+    Clock::duration Slack() const override { return 2s; }
+
+private:
+    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        auto* self = reinterpret_cast<Win32EventLoopSubject*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+        if (self != nullptr && (message == WM_APP || message == WM_TIMER)) {
+            if (message == WM_TIMER) KillTimer(window, wParam);
+            auto found = self->m_actions.find(wParam);
+            if (found != self->m_actions.end()) {
+                auto action = std::move(found->second);
+                self->m_actions.erase(found);
+                action();
+            }
+            return 0;
+        }
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+
+    Win32EventLoop m_loop;
+    HWND m_window = nullptr;
+    std::map<UINT_PTR, std::function<void()>> m_actions;
+    UINT_PTR m_nextId = 1;
+};
+
+INSTANTIATE_TEST_SUITE_P(Win32, EventLoopContract,
+                         ::testing::Values(contract::EventLoopBackend{
+                             "Win32", [] { return std::make_unique<Win32EventLoopSubject>(); }}),
+                         contract::EventLoopBackendName);
 
 TEST(EventLoopTest, TheWaitLastsItsTime) {
     Win32EventLoop loop;
@@ -97,49 +156,6 @@ TEST(EventLoopTest, AStopRequestEndsALongWaitAtTheNextWake) {
     EXPECT_TRUE(stop);
     EXPECT_LT(loop.Now() - start, 30s);
     EXPECT_EQ(hint.text, "60.0");  // no countdown shown when it is off
-}
-
-TEST(EventLoopTest, ATickNeverReEntersItsOwnHandler) {
-    Win32EventLoop loop;
-    int depth = 0;
-    int deepest = 0;
-    int ticks = 0;
-    std::unique_ptr<IntervalTimer> timer;
-    timer = loop.CreateTimer([&] {
-        ++ticks;
-        deepest = std::max(deepest, ++depth);
-        if (ticks == 1) {
-            // A handler that keeps the program alive, as a run does.
-            const TimePoint until = loop.Now() + 150ms;
-            while (loop.Now() < until) loop.WaitForEvents(until);
-        }
-        --depth;
-    });
-    timer->SetInterval(10ms);
-    timer->SetEnabled(true);
-    const TimePoint until = loop.Now() + 400ms;
-    while (loop.Now() < until) loop.WaitForEvents(until);
-    timer->SetEnabled(false);
-    EXPECT_EQ(deepest, 1);
-    EXPECT_GE(ticks, 3);  // the held tick came, and ticking went on afterwards
-}
-
-TEST(EventLoopTest, ADisabledTimerDoesNotTick) {
-    Win32EventLoop loop;
-    int ticks = 0;
-    auto timer = loop.CreateTimer([&] { ++ticks; });
-    timer->SetInterval(10ms);
-    timer->SetEnabled(true);
-    TimePoint until = loop.Now() + 100ms;
-    while (loop.Now() < until) loop.WaitForEvents(until);
-    EXPECT_GT(ticks, 0);
-    timer->SetEnabled(false);
-    const int before = ticks;
-    until = loop.Now() + 100ms;
-    while (loop.Now() < until) loop.WaitForEvents(until);
-    EXPECT_EQ(ticks, before);
-    EXPECT_FALSE(timer->Enabled());
-    EXPECT_EQ(timer->Interval(), 10ms);
 }
 
 // A quit request that arrives while a run pumps messages must still reach the

@@ -8,7 +8,13 @@ QtIntervalTimer::QtIntervalTimer(std::function<void()> tick) : m_tick(std::move(
     QObject::connect(&m_timer, &QTimer::timeout, [this] { OnTimeout(); });
 }
 
+QtIntervalTimer::~QtIntervalTimer() {
+    if (m_destroyed != nullptr) *m_destroyed = true;
+}
+
 void QtIntervalTimer::SetEnabled(bool enabled) {
+    // Enabling a running timer is no change: its period runs on.
+    if (enabled == m_enabled) return;
     m_enabled = enabled;
     Restart();
 }
@@ -16,14 +22,16 @@ void QtIntervalTimer::SetEnabled(bool enabled) {
 bool QtIntervalTimer::Enabled() const { return m_enabled; }
 
 void QtIntervalTimer::SetInterval(Milliseconds interval) {
-    m_interval = interval < Milliseconds(0) ? Milliseconds(0) : interval;
+    if (interval < Milliseconds(0)) interval = Milliseconds(0);
+    if (interval == m_interval) return;
+    m_interval = interval;
     Restart();
 }
 
 Milliseconds QtIntervalTimer::Interval() const { return m_interval; }
 
 void QtIntervalTimer::Restart() {
-    // Like the window timers it stands for, a change of interval starts the period anew.
+    // Like the window timers it stands for, a change starts the period anew.
     if (m_enabled && m_interval > Milliseconds(0)) {
         m_timer.start(m_interval);
     } else {
@@ -34,11 +42,13 @@ void QtIntervalTimer::Restart() {
 void QtIntervalTimer::OnTimeout() {
     if (m_inTick || !m_tick) return;
     m_inTick = true;
-    struct Reset {
-        bool& flag;
-        ~Reset() { flag = false; }
-    } reset{m_inTick};
+    // The handler may destroy this timer; then nothing of it may be touched.
+    bool destroyed = false;
+    m_destroyed = &destroyed;
     m_tick();
+    if (destroyed) return;
+    m_destroyed = nullptr;
+    m_inTick = false;
 }
 
 }  // namespace tapwell

@@ -13,6 +13,9 @@ namespace tapwell {
 class QtIntervalTimer final : public IntervalTimer {
 public:
     explicit QtIntervalTimer(std::function<void()> tick);
+    ~QtIntervalTimer() override;
+    QtIntervalTimer(const QtIntervalTimer&) = delete;
+    QtIntervalTimer& operator=(const QtIntervalTimer&) = delete;
 
     void SetEnabled(bool enabled) override;
     bool Enabled() const override;
@@ -27,6 +30,7 @@ private:
     std::function<void()> m_tick;
     bool m_enabled = false;
     bool m_inTick = false;
+    bool* m_destroyed = nullptr;  // set while a tick runs, for a handler that deletes its own timer
     Milliseconds m_interval{0};
 };
 

@@ -46,7 +46,10 @@ void Win32EventLoop::Pump() { PumpThreadMessages(); }
 
 void Win32EventLoop::WaitForEvents(TimePoint deadline) {
     const auto left = deadline - Now();
-    if (left <= Clock::duration::zero()) return;
+    if (left <= Clock::duration::zero()) {
+        Pump();  // no sleep, but what is pending is still handled
+        return;
+    }
     const auto units = std::chrono::duration_cast<std::chrono::duration<long long, std::ratio<1, 10'000'000>>>(left);
     // Another copy of the program shares the named timer and may arm it for
     // another time, so the wait also ends by its own time-out.

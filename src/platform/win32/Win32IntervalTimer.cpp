@@ -14,18 +14,22 @@ Win32IntervalTimer::~Win32IntervalTimer() {
 }
 
 void Win32IntervalTimer::SetEnabled(bool enabled) {
+    // Enabling a running timer is no change: its period runs on.
+    if (enabled == m_enabled) return;
     m_enabled = enabled;
     Apply();
 }
 
 void Win32IntervalTimer::SetInterval(Milliseconds interval) {
+    if (interval < Milliseconds(0)) interval = Milliseconds(0);
+    if (interval == m_interval) return;
     m_interval = interval;
     Apply();
 }
 
 void Win32IntervalTimer::Apply() {
     if (m_enabled && m_interval.count() > 0) {
-        // Setting it again restarts the interval, as a changed interval should.
+        // Setting it again restarts the period, as a change should.
         SetTimer(m_loop.Window(), m_id, static_cast<UINT>(m_interval.count()), nullptr);
     } else {
         KillTimer(m_loop.Window(), m_id);
