@@ -5,12 +5,28 @@
 #include <string>
 #include <vector>
 
+#include "contracts/InputOpsContract.h"
 #include "fake/Printers.h"
 
 namespace tapwell {
 namespace {
 
-constexpr int kVkRButton = 0x02;
+using contract::InputOpsContract;
+
+class FakeDesktopSubject : public contract::InputOpsSubject {
+public:
+    InputOps& Input() override { return m_desktop; }
+    ScreenPoint PointerSeenByOthers() override { return m_desktop.Pointer(); }
+    void Settle() override {}
+
+private:
+    FakeDesktop m_desktop;
+};
+
+INSTANTIATE_TEST_SUITE_P(Fake, InputOpsContract,
+                         ::testing::Values(contract::InputOpsBackend{
+                             "Fake", [] { return std::make_unique<FakeDesktopSubject>(); }}),
+                         contract::InputOpsBackendName);
 
 TEST(FakeDesktopTest, KeyStateHasTheDownBitAndAPressedBitThatEachQueryOfThatCodeClears) {
     FakeDesktop desk;

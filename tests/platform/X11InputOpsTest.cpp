@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "contracts/InputOpsContract.h"
 #include "helpers/ChildProcess.h"
 #include "TargetWindow.h"
 #include "XProbe.h"
@@ -22,6 +23,39 @@ using test::XvfbServer;
 constexpr unsigned int kShiftState = 1 << 0;
 constexpr unsigned int kControlState = 1 << 2;
 constexpr unsigned int kAltState = 1 << 3;
+
+using contract::InputOpsContract;
+
+// A fresh Xvfb per test, looked at through a connection of the test's own.
+class X11InputOpsSubject : public contract::InputOpsSubject {
+public:
+    X11InputOpsSubject() {
+        if (m_server.Name().empty()) return;
+        m_probe = std::make_unique<test::XProbe>(m_server.Name());
+        std::string problem;
+        m_input = X11InputOps::Open(m_server.Name().c_str(), problem);
+    }
+    bool Ready() const { return m_input && m_probe && m_probe->Connected(); }
+
+    InputOps& Input() override { return *m_input; }
+    ScreenPoint PointerSeenByOthers() override { return m_probe->Pointer(); }
+    void Settle() override { std::this_thread::sleep_for(5ms); }
+
+private:
+    XvfbServer m_server;
+    std::unique_ptr<test::XProbe> m_probe;
+    std::unique_ptr<X11InputOps> m_input;
+};
+
+INSTANTIATE_TEST_SUITE_P(X11, InputOpsContract,
+                         ::testing::Values(contract::InputOpsBackend{
+                             "X11",
+                             []() -> std::unique_ptr<contract::InputOpsSubject> {
+                                 auto subject = std::make_unique<X11InputOpsSubject>();
+                                 if (!subject->Ready()) return nullptr;
+                                 return subject;
+                             }}),
+                         contract::InputOpsBackendName);
 
 // Each test gets a fresh Xvfb, the test's own connection to it (which also
 // keeps the server from resetting) and the input operations under test.

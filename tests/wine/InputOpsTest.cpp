@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "contracts/InputOpsContract.h"
 #include "engine/Clicks.h"
 #include "engine/KeyDescription.h"
 #include "platform/win32/Win32EventLoop.h"
@@ -47,6 +48,28 @@ void PumpFor(DWORD milliseconds) {
     } while (GetTickCount() - start < milliseconds);
 }
 
+using contract::InputOpsContract;
+
+class Win32InputOpsSubject : public contract::InputOpsSubject {
+public:
+    InputOps& Input() override { return m_input; }
+    ScreenPoint PointerSeenByOthers() override {
+        POINT point{};
+        ::GetCursorPos(&point);
+        return {static_cast<std::int32_t>(point.x), static_cast<std::int32_t>(point.y)};
+    }
+    // The input passes this thread's low-level mouse hook, which needs its messages handled.
+    void Settle() override { PumpFor(10); }
+
+private:
+    Win32InputOps m_input;
+};
+
+INSTANTIATE_TEST_SUITE_P(Win32, InputOpsContract,
+                         ::testing::Values(contract::InputOpsBackend{
+                             "Win32", [] { return std::make_unique<Win32InputOpsSubject>(); }}),
+                         contract::InputOpsBackendName);
+
 class InputOpsTest : public ::testing::Test {
 protected:
     static constexpr int kLeft = 100, kTop = 80, kWidth = 300, kHeight = 200;
@@ -71,13 +94,6 @@ protected:
     HWND m_window = nullptr;
     Win32InputOps m_input;
 };
-
-TEST_F(InputOpsTest, ThePointerGoesWhereItIsSetAndIsReadBack) {
-    for (ScreenPoint p : {ScreenPoint{10, 20}, ScreenPoint{250, 170}, ScreenPoint{0, 0}}) {
-        ASSERT_TRUE(m_input.SetCursorPos(p.x, p.y));
-        EXPECT_EQ(m_input.GetCursorPos(), p);
-    }
-}
 
 TEST_F(InputOpsTest, TheScreenSizeIsTheSystemsMetrics) {
     const ScreenSize size = m_input.GetScreenSize();
@@ -142,18 +158,6 @@ TEST_F(InputOpsTest, AKeyHeldDownShowsInItsState) {
     SendInput(1, &up, sizeof up);
     PumpFor(50);
     EXPECT_EQ(m_input.GetAsyncKeyState(0x75) & 0x8000, 0);
-}
-
-// Click detection stores where the button went down, not where the pointer
-// went after.
-TEST_F(InputOpsTest, TheLeftPressPositionOutlivesTheMovesAfterIt) {
-    ASSERT_TRUE(m_input.SetCursorPos(kLeft + 30, kTop + 40));
-    ASSERT_TRUE(m_input.ClickLeft());
-    PumpFor(100);
-    ASSERT_TRUE(m_input.SetCursorPos(kLeft + 200, kTop + 150));
-    PumpFor(100);
-    EXPECT_EQ(m_input.GetCursorPos(), (ScreenPoint{kLeft + 200, kTop + 150}));
-    EXPECT_EQ(m_input.GetLeftPressPos(), (ScreenPoint{kLeft + 30, kTop + 40}));
 }
 
 // The engine's own routines on the Win32 backends: a glide, a burst of

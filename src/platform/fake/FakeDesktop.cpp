@@ -125,6 +125,7 @@ bool FakeDesktop::ClickLeft() {
     if (failed) return false;
     ++m_leftClicks;
     m_pressedSinceQuery[kVkLButton] = true;
+    m_leftPress = m_pointer;  // the desktop sees the program's own presses too
     return true;
 }
 
