@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "contracts/AutostartContract.h"
 #include "helpers/TempFolder.h"
 #include "helpers/ChildProcess.h"
 
@@ -73,6 +74,38 @@ std::string ExecLine(const std::string& entry) {
     at += 6;
     return entry.substr(at, entry.find('\n', at) - at);
 }
+
+using contract::AutostartContract;
+
+// An entry in a configuration folder of the test's own, read back the way a desktop reads it.
+class XdgAutostartSubject : public contract::AutostartSubject {
+public:
+    Autostart& Entry() override { return m_autostart; }
+    std::optional<std::filesystem::path> Registered() override {
+        if (!std::filesystem::exists(m_autostart.EntryPath())) return std::nullopt;
+        const auto arguments = ParseExec(ExecLine(m_folder.Read("config/autostart/tapwell.desktop")));
+        if (!arguments || arguments->size() != 1) return std::filesystem::path("(not one program)");
+        return std::filesystem::path(arguments->front());
+    }
+    std::filesystem::path Expected(const std::filesystem::path& program) override { return program; }
+    std::vector<std::filesystem::path> Programs() override {
+        return {"/opt/tapwell/tapwell", "/opt/my apps/tapwell", "/tmp/Gr\u00fc\u00dfe/tapwell"};
+    }
+    // The configuration folder is a file: nothing can be made in it.
+    std::unique_ptr<Autostart> Broken() override {
+        m_folder.Write("not a folder", "");
+        return std::make_unique<XdgAutostart>(m_folder / "not a folder");
+    }
+
+private:
+    TempFolder m_folder;
+    XdgAutostart m_autostart{m_folder / "config"};
+};
+
+INSTANTIATE_TEST_SUITE_P(Xdg, AutostartContract,
+                         ::testing::Values(contract::AutostartBackend{
+                             "Xdg", [] { return std::make_unique<XdgAutostartSubject>(); }}),
+                         contract::AutostartBackendName);
 
 TEST(XdgAutostart, ConfigHomeFollowsTheXdgRules) {
     using Opt = std::optional<std::string>;

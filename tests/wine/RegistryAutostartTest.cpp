@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "contracts/AutostartContract.h"
 #include "options/StartWithWindows.h"
 
 namespace tapwell {
@@ -23,6 +24,42 @@ std::optional<std::wstring> RunValue() {
     if (error != ERROR_SUCCESS || type != REG_SZ) return std::nullopt;
     return std::wstring(data);
 }
+
+using contract::AutostartContract;
+
+// The machine-wide Run key of the test's wine prefix.
+class RegistryAutostartSubject : public contract::AutostartSubject {
+public:
+    Autostart& Entry() override { return m_autostart; }
+    std::optional<std::filesystem::path> Registered() override {
+        std::optional<std::wstring> command = RunValue();
+        if (!command) return std::nullopt;
+        if (command->size() >= 2 && command->front() == L'"' && command->back() == L'"') {
+            *command = command->substr(1, command->size() - 2);
+        }
+        return std::filesystem::path(*command);
+    }
+    // Whatever the running copy is called, the entry starts Tapwell.exe in its folder.
+    std::filesystem::path Expected(const std::filesystem::path& program) override {
+        return program.parent_path() / L"Tapwell.exe";
+    }
+    std::vector<std::filesystem::path> Programs() override {
+        return {L"C:\\Tools\\tapwell-1.2.exe", L"C:\\Program Files\\Tapwell\\Tapwell.exe",
+                L"D:\\Caf\u00e9\\T\u4e2d\\Tapwell.exe"};
+    }
+    // A handle that names no key: every call on it fails.
+    std::unique_ptr<Autostart> Broken() override {
+        return std::make_unique<RegistryAutostart>(reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(0x12345678)));
+    }
+
+private:
+    RegistryAutostart m_autostart;
+};
+
+INSTANTIATE_TEST_SUITE_P(Win32, AutostartContract,
+                         ::testing::Values(contract::AutostartBackend{
+                             "Registry", [] { return std::make_unique<RegistryAutostartSubject>(); }}),
+                         contract::AutostartBackendName);
 
 class RegistryAutostartTest : public ::testing::Test {
 protected:
@@ -52,20 +89,6 @@ TEST_F(RegistryAutostartTest, RegisterStoresTheFolderWithTapwellExeAndUnregister
 // The Windows build names the program the menu item registers Tapwell.exe.
 TEST(RegistryAutostart, TheMenuItemRegistersTapwellExeInTheProgramFolder) {
     EXPECT_EQ(AutostartProgram(L"C:\\Tools"), std::filesystem::path(L"C:\\Tools\\Tapwell.exe"));
-}
-
-TEST_F(RegistryAutostartTest, RegisteringAgainReplacesTheCommand) {
-    RegistryAutostart autostart;
-    ASSERT_TRUE(autostart.Register(L"C:\\Old\\Tapwell.exe").ok);
-    ASSERT_TRUE(autostart.Register(L"C:\\New\\Tapwell.exe").ok);
-    EXPECT_EQ(RunValue(), std::optional<std::wstring>(L"C:\\New\\Tapwell.exe"));
-}
-
-TEST_F(RegistryAutostartTest, UnregisteringAnEntryThatIsGoneIsNoFailure) {
-    RegistryAutostart autostart;
-    ASSERT_EQ(RunValue(), std::nullopt);
-    const AutostartResult result = autostart.Unregister();
-    EXPECT_TRUE(result.ok) << result.reason;
 }
 
 TEST_F(RegistryAutostartTest, AKeyThatCannotBeWrittenIsReportedWithAReason) {
