@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "contracts/ServicesContract.h"
 #include "helpers/ChildProcess.h"
 #include "XvfbServer.h"
 #include <QCoreApplication>
@@ -46,6 +47,38 @@ private:
     std::map<std::string, std::optional<std::string>> m_saved;
 };
 
+using contract::ServicesContract;
+
+// The X11 desktop on an Xvfb of its own, started when the services are made.
+class X11ServicesSubject : public contract::ServicesSubject {
+public:
+    PlatformServices Create() override {
+        m_server = std::make_unique<test::XvfbServer>();
+        EXPECT_FALSE(m_server->Name().empty()) << "Xvfb did not start";
+        m_environment.Set("DISPLAY", m_server->Name());
+        return CreateServices();
+    }
+    DataFolderInputs Gather() override { return GatherDataFolderInputs(); }
+    bool MakesDialogs() const override { return true; }
+    bool KnowsWindowsVersion() const override { return false; }
+    ScreenSize Screen() const override { return {test::XvfbServer::kWidth, test::XvfbServer::kHeight}; }
+    std::string ProgramFileName() const override { return "test_platform"; }
+    std::string ConfigHomeVariable() const override { return "XDG_CONFIG_HOME"; }
+    std::string HomeVariable() const override { return "HOME"; }
+    void SetEnvironment(const std::string& name, const std::optional<std::string>& value) override {
+        m_environment.Set(name.c_str(), value);
+    }
+
+private:
+    ScopedEnvironment m_environment;  // put back after the server has gone
+    std::unique_ptr<test::XvfbServer> m_server;
+};
+
+INSTANTIATE_TEST_SUITE_P(X11, ServicesContract,
+                         ::testing::Values(contract::ServicesBackend{
+                             "X11", [] { return std::make_unique<X11ServicesSubject>(); }}),
+                         contract::ServicesBackendName);
+
 void ExpectNoServices(const PlatformServices& services) {
     EXPECT_EQ(services.input, nullptr);
     EXPECT_EQ(services.eventLoop, nullptr);
@@ -83,23 +116,6 @@ TEST(CreateServicesTest, ADisplayWithoutAServerIsNamed) {
     const PlatformServices services = CreateServices();
     EXPECT_NE(services.problem.find("cannot open the X display \":4711\""), std::string::npos) << services.problem;
     ExpectNoServices(services);
-}
-
-TEST(X11CreateServicesTest, AUsableDisplayGivesEveryService) {
-    test::XvfbServer server;
-    ASSERT_FALSE(server.Name().empty());
-    ScopedEnvironment environment;
-    environment.Set("DISPLAY", server.Name());
-    const PlatformServices services = CreateServices();
-    EXPECT_EQ(services.problem, "");
-    ASSERT_NE(services.input, nullptr);
-    EXPECT_NE(services.eventLoop, nullptr);
-    EXPECT_NE(services.dialogs, nullptr);
-    EXPECT_NE(services.shell, nullptr);
-    ASSERT_NE(services.systemInfo, nullptr);
-    EXPECT_NE(services.autostart, nullptr);
-    EXPECT_EQ(services.input->GetScreenSize(), (ScreenSize{test::XvfbServer::kWidth, test::XvfbServer::kHeight}));
-    EXPECT_FALSE(services.systemInfo->QueryVersion().known);
 }
 
 // A key pressed by another program wakes the front-end at once, not at the
@@ -140,26 +156,13 @@ TEST(PosixSystemInfoTest, ThisIsNotWindows) {
     EXPECT_EQ(version.major, 0);
 }
 
-TEST(GatherDataFolderInputsTest, ReadsTheProgramFolderAndTheEnvironment) {
-    ScopedEnvironment environment;
-    environment.Set("TAPWELL_HOME", "/srv/tapwell");
-    environment.Set("XDG_CONFIG_HOME", "/home/u/.cfg");
-    environment.Set("HOME", "/home/u");
+// The contract finds this program in the folder; it is the running executable's.
+TEST(GatherDataFolderInputsTest, TheProgramFolderIsTheRunningExecutables) {
     const DataFolderInputs inputs = GatherDataFolderInputs();
     char exe[4096] = {};
     ASSERT_GT(readlink("/proc/self/exe", exe, sizeof exe - 1), 0);
     EXPECT_EQ(inputs.programFolder, std::filesystem::path(exe).parent_path());
     EXPECT_EQ(inputs.programFolderWritable, access(inputs.programFolder.c_str(), W_OK) == 0);
-    EXPECT_EQ(inputs.tapwellHome, std::optional<std::string>("/srv/tapwell"));
-    EXPECT_EQ(inputs.xdgConfigHome, std::optional<std::string>("/home/u/.cfg"));
-    EXPECT_EQ(inputs.home, std::optional<std::string>("/home/u"));
-
-    environment.Set("TAPWELL_HOME", std::nullopt);
-    environment.Set("XDG_CONFIG_HOME", std::nullopt);
-    const DataFolderInputs bare = GatherDataFolderInputs();
-    EXPECT_EQ(bare.tapwellHome, std::nullopt);
-    EXPECT_EQ(bare.xdgConfigHome, std::nullopt);
-    EXPECT_EQ(bare.home, std::optional<std::string>("/home/u"));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <thread>
 
+#include "contracts/ShellContract.h"
 #include "helpers/TempFolder.h"
 #include "platform/qt/QtShell.h"
 
@@ -11,6 +12,42 @@ namespace tapwell {
 namespace {
 
 using namespace std::chrono_literals;
+using contract::ShellContract;
+
+// An opener that writes down its arguments; a target is opened when it is among them.
+class QtShellSubject : public contract::ShellSubject {
+public:
+    QtShellSubject() {
+        m_folder.Write("opener", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> \"" +
+                                     (m_folder / "opened").string() + "\"\n");
+        std::filesystem::permissions(m_folder / "opener", std::filesystem::perms::owner_all);
+        m_folder.Write("page.html", "<p>help</p>");
+    }
+    Shell& Opener() override { return m_shell; }
+    ShellRequest Openable() override {
+        return {"frmMain", "open", (m_folder / "page.html").string(), "", m_folder.Path().string(), kShowNormal};
+    }
+    bool Opened() override {
+        const std::string expected = (m_folder / "page.html").string() + "\n";
+        const auto deadline = std::chrono::steady_clock::now() + 3s;
+        while (m_folder.Read("opened").find(expected) == std::string::npos &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(10ms);
+        }
+        const bool opened = m_folder.Read("opened").find(expected) != std::string::npos;
+        std::filesystem::remove(m_folder / "opened");
+        return opened;
+    }
+
+private:
+    test::TempFolder m_folder;
+    QtShell m_shell{(m_folder / "opener").string()};
+};
+
+INSTANTIATE_TEST_SUITE_P(Qt, ShellContract,
+                         ::testing::Values(contract::ShellBackend{"Qt",
+                                                                  [] { return std::make_unique<QtShellSubject>(); }}),
+                         contract::ShellBackendName);
 
 // An opener that writes down its working folder and each argument, one a line.
 class QtShellTest : public ::testing::Test {

@@ -4,52 +4,60 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <map>
+
 #include "common/DataPaths.h"
-#include "helpers/TempFolder.h"
-#include "platform/win32/Win32Shell.h"
+#include "contracts/ServicesContract.h"
+#include "platform/win32/Win32Text.h"
 
 namespace tapwell {
 namespace {
 
-TEST(ServicesTest, EveryServiceButTheDialogsComesFromItsWin32Backend) {
-    PlatformServices services = CreateWin32Services();
-    EXPECT_TRUE(services.problem.empty());
-    EXPECT_NE(services.input, nullptr);
-    EXPECT_NE(services.eventLoop, nullptr);
-    EXPECT_NE(services.shell, nullptr);
-    EXPECT_NE(services.systemInfo, nullptr);
-    EXPECT_NE(services.autostart, nullptr);
-    EXPECT_EQ(services.dialogs, nullptr);
-    EXPECT_TRUE(services.systemInfo->QueryVersion().known);
-}
+using contract::ServicesContract;
 
-TEST(ServicesTest, TheProgramFolderHoldsThisExecutable) {
-    const DataFolderInputs inputs = GatherWin32DataFolderInputs();
-    EXPECT_TRUE(std::filesystem::exists(inputs.programFolder / "test_wine.exe"));
-    EXPECT_TRUE(inputs.programFolderWritable);  // the build folder
-    EXPECT_FALSE(std::filesystem::exists(inputs.programFolder / "tapwell-write-probe.tmp"));
-    EXPECT_TRUE(inputs.xdgConfigHome.has_value());
-    EXPECT_EQ(ResolveDataFolder(inputs),
-              inputs.tapwellHome ? std::filesystem::path(*inputs.tapwellHome) : inputs.programFolder);
-}
+class Win32ServicesSubject : public contract::ServicesSubject {
+public:
+    ~Win32ServicesSubject() override {
+        for (const auto& [name, value] : m_saved) Put(name, value);
+    }
 
-TEST(ServicesTest, TheShellStartsAProgramInTheFolderItIsGivenAndReportsAMissingOne) {
-    test::TempFolder folder;
-    const auto program = folder / "Caf\u00e9 Tapwell.exe";
-    std::filesystem::copy_file(TAPWELL_STUB_EXE, program);
-    Win32Shell shell;
-    ShellRequest request;
-    request.operation = "open";
-    request.target = reinterpret_cast<const char*>(program.u8string().c_str());
-    request.folder = reinterpret_cast<const char*>(folder.Path().u8string().c_str());
-    request.show = kShowHidden;
-    EXPECT_GT(shell.Open(request), 32);
-    const auto until = GetTickCount() + 20000;
-    while (!std::filesystem::exists(folder / "started.txt") && GetTickCount() < until) Sleep(50);
-    EXPECT_TRUE(std::filesystem::exists(folder / "started.txt"));
+    PlatformServices Create() override { return CreateWin32Services(); }
+    DataFolderInputs Gather() override { return GatherWin32DataFolderInputs(); }
+    bool MakesDialogs() const override { return false; }
+    bool KnowsWindowsVersion() const override { return true; }
+    ScreenSize Screen() const override { return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
+    std::string ProgramFileName() const override { return "test_wine.exe"; }
+    std::string ConfigHomeVariable() const override { return "APPDATA"; }
+    std::string HomeVariable() const override { return "USERPROFILE"; }
+    void SetEnvironment(const std::string& name, const std::optional<std::string>& value) override {
+        if (!m_saved.count(name)) m_saved[name] = Get(name);
+        Put(name, value);
+    }
 
-    request.target = reinterpret_cast<const char*>((folder / "missing.exe").u8string().c_str());
-    EXPECT_LE(shell.Open(request), 32);
+private:
+    static std::optional<std::string> Get(const std::string& name) {
+        const std::wstring wide = Utf8ToWide(name);
+        const DWORD size = GetEnvironmentVariableW(wide.c_str(), nullptr, 0);
+        if (size == 0) return std::nullopt;
+        std::wstring value(size, L'\0');
+        value.resize(GetEnvironmentVariableW(wide.c_str(), value.data(), size));
+        return WideToUtf8(value);
+    }
+    static void Put(const std::string& name, const std::optional<std::string>& value) {
+        SetEnvironmentVariableW(Utf8ToWide(name).c_str(), value ? Utf8ToWide(*value).c_str() : nullptr);
+    }
+
+    std::map<std::string, std::optional<std::string>> m_saved;
+};
+
+INSTANTIATE_TEST_SUITE_P(Win32, ServicesContract,
+                         ::testing::Values(contract::ServicesBackend{
+                             "Win32", [] { return std::make_unique<Win32ServicesSubject>(); }}),
+                         contract::ServicesBackendName);
+
+// Wine, like Windows, gives every user an application-data folder.
+TEST(ServicesTest, TheApplicationDataFolderIsRead) {
+    EXPECT_TRUE(GatherWin32DataFolderInputs().xdgConfigHome.has_value());
 }
 
 }  // namespace

@@ -7,13 +7,16 @@
 namespace tapwell {
 
 // A shell that opens nothing: it records every request and answers with a
-// scripted result (above 32 means the opener accepted the target).
+// scripted result (above 32 means the opener accepted the target). An empty
+// target is refused whatever is scripted, as every real opener refuses it.
 class RecordingShell : public Shell {
 public:
     static constexpr int kAccepted = 42;
+    static constexpr int kRefused = 2;  // the system's "file not found"
 
     int Open(const ShellRequest& request) override {
         m_requests.push_back(request);
+        if (request.target.empty()) return kRefused;
         return m_result;
     }
 
