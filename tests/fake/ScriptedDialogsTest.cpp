@@ -6,12 +6,47 @@
 #include <string>
 #include <vector>
 
+#include "contracts/DialogsContract.h"
 #include "platform/fake/VirtualEventLoop.h"
 
 namespace tapwell {
 namespace {
 
 using namespace std::chrono_literals;
+using contract::DialogsContract;
+
+// The user's answers go through the script's own ways: a queued answer or
+// input, a responder for the default, and nothing scripted for closing.
+class ScriptedDialogsSubject : public contract::DialogsSubject {
+public:
+    Dialogs& Boxes() override { return m_dialogs; }
+    EventLoop& Loop() override { return m_loop; }
+    void Answer(const contract::UserAnswer& answer) override {
+        m_dialogs.SetResponder({});
+        switch (answer.act) {
+            case contract::UserAnswer::Act::Press: m_dialogs.QueueAnswer(answer.button, answer.hold); break;
+            case contract::UserAnswer::Act::Type: m_dialogs.QueueInput(answer.text, answer.hold); break;
+            case contract::UserAnswer::Act::Accept:
+                m_dialogs.SetResponder([hold = answer.hold](const DialogRequest& request) {
+                    DialogReply reply;
+                    reply.input = request.defaultText;
+                    reply.hold = hold;
+                    return reply;
+                });
+                break;
+            case contract::UserAnswer::Act::Close: break;
+        }
+    }
+
+private:
+    VirtualEventLoop m_loop;
+    ScriptedDialogs m_dialogs{&m_loop};
+};
+
+INSTANTIATE_TEST_SUITE_P(Scripted, DialogsContract,
+                         ::testing::Values(contract::DialogsBackend{
+                             "Scripted", [] { return std::make_unique<ScriptedDialogsSubject>(); }}),
+                         contract::DialogsBackendName);
 
 TEST(ScriptedDialogsTest, AHeldBoxKeepsTheLoopRunningAsAModalBoxDoes) {
     VirtualEventLoop loop;

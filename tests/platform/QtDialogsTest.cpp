@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <functional>
 
+#include "contracts/DialogsContract.h"
 #include "platform/qt/QtDialogs.h"
 #include "platform/qt/QtEventLoop.h"
 
@@ -29,6 +30,61 @@ void WhenModalOpens(std::function<void(QWidget*)> act) {
     });
     watcher->start(5);
 }
+
+using contract::DialogsContract;
+
+// The user's answers as gestures on the open box.
+class QtDialogsSubject : public contract::DialogsSubject {
+public:
+    Dialogs& Boxes() override { return m_dialogs; }
+    EventLoop& Loop() override { return m_loop; }
+    void Answer(const contract::UserAnswer& answer) override {
+        WhenModalOpens([answer](QWidget* modal) {
+            QTimer::singleShot(answer.hold, modal, [answer, modal] { Act(answer, modal); });
+        });
+    }
+
+private:
+    static void Act(const contract::UserAnswer& answer, QWidget* modal) {
+        using Act = contract::UserAnswer::Act;
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        auto* input = qobject_cast<QInputDialog*>(modal);
+        switch (answer.act) {
+            case Act::Press: {
+                ASSERT_NE(box, nullptr);
+                const QMessageBox::StandardButton button = answer.button == DialogAnswer::Yes  ? QMessageBox::Yes
+                                                           : answer.button == DialogAnswer::No ? QMessageBox::No
+                                                                                               : QMessageBox::Ok;
+                ASSERT_NE(box->button(button), nullptr);
+                box->button(button)->click();
+                break;
+            }
+            case Act::Close: QTest::keyClick(modal, Qt::Key_Escape); break;
+            case Act::Type: {
+                ASSERT_NE(input, nullptr);
+                auto* edit = input->findChild<QLineEdit*>();
+                ASSERT_NE(edit, nullptr);
+                edit->selectAll();
+                edit->del();
+                edit->insert(QString::fromStdString(answer.text));  // the test keyboard knows ASCII only
+                QTest::keyClick(edit, Qt::Key_Return);
+                break;
+            }
+            case Act::Accept:
+                ASSERT_NE(input, nullptr);
+                input->accept();
+                break;
+        }
+    }
+
+    QtEventLoop m_loop;
+    QtDialogs m_dialogs;
+};
+
+INSTANTIATE_TEST_SUITE_P(Qt, DialogsContract,
+                         ::testing::Values(contract::DialogsBackend{
+                             "Qt", [] { return std::make_unique<QtDialogsSubject>(); }}),
+                         contract::DialogsBackendName);
 
 struct MessageCase {
     MessageButtons buttons;
