@@ -7,7 +7,7 @@ SANITIZE_BUILD ?= build-sanitize
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 120
 # clang-tidy runs two at a time whatever JOBS says: it is memory-hungry, and
-# about a minute for the whole core on two cores.
+# one to two minutes for the whole core on two cores, as busy as the machine is.
 TIDY_JOBS ?= 2
 RUN_CLANG_TIDY ?= run-clang-tidy-14
 CLANG_TIDY ?= clang-tidy-14
