@@ -6,8 +6,13 @@ FUZZ_BUILD ?= build-fuzz
 SANITIZE_BUILD ?= build-sanitize
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 120
+# clang-tidy runs two at a time whatever JOBS says: it is memory-hungry, and
+# one to two minutes for the whole core on two cores, as busy as the machine is.
+TIDY_JOBS ?= 2
+RUN_CLANG_TIDY ?= run-clang-tidy-14
+CLANG_TIDY ?= clang-tidy-14
 
-.PHONY: all deps build run test test-wine test-sanitize format format-check bench fuzz clean
+.PHONY: all deps build run test test-wine test-sanitize format format-check tidy bench fuzz clean
 
 # The sources clang-format keeps in the house style (.clang-format).
 FORMATTED = $(shell git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'bench/*.h' 'cmake/*.cpp')
@@ -26,7 +31,7 @@ build: deps $(BUILD)/CMakeCache.txt
 run: build
 	@scripts/run-tapwell $(BUILD)/tapwell
 
-test: format-check build test-wine test-sanitize
+test: format-check tidy build test-wine test-sanitize
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # The core's tests (virtual time, fakes), tapcheck's and the parsers' corpora
@@ -42,6 +47,13 @@ format: deps
 
 format-check: deps
 	@clang-format --dry-run --Werror $(FORMATTED) && echo "format-check: all sources are in the house style"
+
+# clang-tidy (.clang-tidy: bugprone checks and the naming rules) over the core's
+# sources, with the native build's compile commands; any finding fails. The GCC
+# build's flags that clang does not know are not findings.
+tidy: deps $(BUILD)/CMakeCache.txt
+	$(RUN_CLANG_TIDY) -clang-tidy-binary $(CLANG_TIDY) -p $(BUILD) -j $(TIDY_JOBS) -quiet \
+	  -extra-arg=-Wno-unknown-warning-option 'src/(common|settings|support|engine|options|app)/[^/]*\.cpp$$'
 
 # The Windows build (mingw-w64, CMakePresets.json) and its tests under wine.
 test-wine: deps

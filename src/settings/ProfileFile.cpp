@@ -99,56 +99,6 @@ std::uint64_t ProfileFile::HashFolded(std::string_view text) {
     return h;
 }
 
-template <typename Matches>
-std::uint32_t ProfileFile::NameIndex::Find(std::uint64_t hash, Matches&& matches) const {
-    if (m_slots.empty()) return kNone;
-    const size_t mask = m_slots.size() - 1;
-    const auto low = static_cast<std::uint32_t>(hash);
-    for (size_t i = hash & mask;; i = (i + 1) & mask) {
-        const Slot& slot = m_slots[i];
-        if (slot.value == kNone) return kNone;
-        if (slot.hash == low && matches(slot.value)) return slot.value;
-    }
-}
-
-template <typename Matches>
-bool ProfileFile::NameIndex::InsertIfAbsent(std::uint64_t hash, std::uint32_t value, Matches&& matches) {
-    if (Full()) Grow();
-    const size_t mask = m_slots.size() - 1;
-    const auto low = static_cast<std::uint32_t>(hash);
-    for (size_t i = hash & mask;; i = (i + 1) & mask) {
-        Slot& slot = m_slots[i];
-        if (slot.value == kNone) {
-            slot = Slot{low, value};
-            ++m_used;
-            return true;
-        }
-        if (slot.hash == low && matches(slot.value)) return false;
-    }
-}
-
-void ProfileFile::NameIndex::Insert(std::uint64_t hash, std::uint32_t value) {
-    if (Full()) Grow();
-    Reinsert(Slot{static_cast<std::uint32_t>(hash), value});
-}
-
-void ProfileFile::NameIndex::Grow() {
-    std::vector<Slot> old = std::move(m_slots);
-    m_slots.assign(old.empty() ? 4 : old.size() * 2, Slot{});
-    m_used = 0;
-    for (const Slot& slot : old) {
-        if (slot.value != kNone) Reinsert(slot);
-    }
-}
-
-void ProfileFile::NameIndex::Reinsert(const Slot& slot) {
-    const size_t mask = m_slots.size() - 1;
-    size_t i = slot.hash & mask;
-    while (m_slots[i].value != kNone) i = (i + 1) & mask;
-    m_slots[i] = slot;
-    ++m_used;
-}
-
 std::string_view ProfileFile::KeyOf(const Line& line) const {
     return Trim(std::string_view(m_text).substr(line.begin, line.equals));
 }

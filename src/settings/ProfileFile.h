@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "settings/HashIndex.h"
+
 namespace tapwell {
 
 // An INI file in memory with the semantics of the Windows profile functions:
@@ -70,36 +72,11 @@ private:
         bool IsKey() const { return equals != kRun; }
     };
     static constexpr std::uint32_t kRun = 0xFFFFFFFFu;
-    static constexpr std::uint32_t kNone = 0xFFFFFFFFu;  // no such index
-
-    // Open addressing from a folded name's hash to an index; the caller
-    // compares names, so one table type serves keys and sections.
-    class NameIndex {
-    public:
-        template <typename Matches>
-        std::uint32_t Find(std::uint64_t hash, Matches&& matches) const;  // kNone when absent
-        // One probe: inserts unless a match is there already; false if it was.
-        template <typename Matches>
-        bool InsertIfAbsent(std::uint64_t hash, std::uint32_t value, Matches&& matches);
-        void Insert(std::uint64_t hash, std::uint32_t value);
-
-    private:
-        struct Slot {
-            std::uint32_t hash = 0;  // low half of the name's hash
-            std::uint32_t value = kNone;
-        };
-        // Three quarters full at most: probes stay short, and a large file's
-        // index stays a fraction of its text.
-        bool Full() const { return (static_cast<size_t>(m_used) + 1) * 4 > m_slots.size() * 3; }
-        void Grow();
-        void Reinsert(const Slot& slot);
-        std::vector<Slot> m_slots;
-        std::uint32_t m_used = 0;
-    };
+    static constexpr std::uint32_t kNone = HashIndex::kNone;  // no such index
 
     struct Body {
         std::vector<Line> lines;  // key lines and runs, in file order
-        NameIndex keys;           // key -> index in lines
+        HashIndex keys;           // folded key -> index in lines
         // Sections of the same name further down (never read or written),
         // with everything up to the next section: one run, written after lines.
         Line trailer;
@@ -142,7 +119,7 @@ private:
     Line m_prelude;  // lines before the first section: one run
     bool m_hasPrelude = false;
     std::deque<Section> m_sections;  // a deque: no copy of them all as a large file grows it
-    NameIndex m_sectionIndex;        // folded name -> first section of that name
+    HashIndex m_sectionIndex;        // folded name -> first section of that name
     std::vector<std::string> m_skipped;
 };
 

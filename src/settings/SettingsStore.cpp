@@ -13,11 +13,14 @@ std::uint64_t Digest(std::string_view bytes) { return std::hash<std::string_view
 
 bool OnlyBlanks(std::string_view bytes) { return bytes.find_first_not_of(" \t\r\n") == std::string_view::npos; }
 
-std::string Megabytes(std::uintmax_t bytes) { return std::to_string((bytes + 512 * 1024) / (1024 * 1024)) + " MB"; }
+std::string Megabytes(std::uintmax_t bytes) {
+    constexpr std::uintmax_t kMegabyte = std::uintmax_t{1024} * 1024;
+    return std::to_string((bytes + kMegabyte / 2) / kMegabyte) + " MB";
+}
 
 const std::shared_ptr<const ProfileFile>& EmptyFile() {
-    static const std::shared_ptr<const ProfileFile> empty = std::make_shared<const ProfileFile>();
-    return empty;
+    static const std::shared_ptr<const ProfileFile> kEmpty = std::make_shared<const ProfileFile>();
+    return kEmpty;
 }
 
 }  // namespace

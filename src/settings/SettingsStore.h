@@ -37,7 +37,7 @@ class SettingsStore {
 public:
     // Far beyond any file this program writes (a table of 32768 rows with long
     // texts stays well under it); a larger one is not read and not saved over.
-    static constexpr std::uintmax_t kMaxFileBytes = 64u * 1024 * 1024;
+    static constexpr std::uintmax_t kMaxFileBytes = std::uintmax_t{64} * 1024 * 1024;
 
     explicit SettingsStore(std::filesystem::path file);
 

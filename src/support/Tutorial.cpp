@@ -5,16 +5,16 @@
 namespace tapwell {
 namespace {
 
-enum Change : signed char { kKeep = 0, kMark = 1, kUnmark = -1 };
+enum Change : signed char { Keep = 0, Mark = 1, Unmark = -1 };
 
 // Each paragraph marks the fields it explains and unmarks the previous ones.
 // Columns in TutorialMarks::Fields order: X, Y, minutes, seconds, clicks, loop count.
 constexpr std::array<std::array<Change, 6>, 5> kChanges = {{
-    {kKeep, kKeep, kMark, kMark, kKeep, kKeep},
-    {kMark, kMark, kUnmark, kUnmark, kKeep, kKeep},
-    {kUnmark, kUnmark, kKeep, kKeep, kMark, kKeep},
-    {kKeep, kKeep, kKeep, kKeep, kUnmark, kMark},
-    {kKeep, kKeep, kKeep, kKeep, kKeep, kUnmark},
+    {Keep, Keep, Mark, Mark, Keep, Keep},
+    {Mark, Mark, Unmark, Unmark, Keep, Keep},
+    {Unmark, Unmark, Keep, Keep, Mark, Keep},
+    {Keep, Keep, Keep, Keep, Unmark, Mark},
+    {Keep, Keep, Keep, Keep, Keep, Unmark},
 }};
 
 }  // namespace
@@ -41,7 +41,7 @@ Tutorial::After Tutorial::Next() {
     m_text = kParagraphs[n];
     TutorialMarks::Fields marks = m_marks.Marked();
     for (size_t field = 0; field < kChanges[n].size(); ++field) {
-        if (kChanges[n][field] != kKeep) marks[field] = kChanges[n][field] == kMark;
+        if (kChanges[n][field] != Keep) marks[field] = kChanges[n][field] == Mark;
     }
     m_marks.Show(marks);
     if (m_counter == kLastParagraph) {

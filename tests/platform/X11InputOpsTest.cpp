@@ -374,6 +374,43 @@ INSTANTIATE_TEST_SUITE_P(
                                  0}),
     [](const ::testing::TestParamInfo<TypingCase>& info) { return std::string(info.param.name); });
 
+// Key state and typing share one keyboard map, fetched again when the server
+// says it changed: a key another program remaps reads as its new key...
+TEST_F(X11InputOpsTest, AKeyRemappedByAnotherProgramReadsAsItsNewKey) {
+    const int code = m_probe->KeycodeOf(0xFFBE);  // F1
+    ASSERT_GT(code, 0);
+    EXPECT_EQ(m_input->GetAsyncKeyState(kVkF6), 0);  // the map as it was is in use
+    m_probe->MapKeycode(code, 0xFFC3);               // F6
+    m_probe->TapKeycode(code);
+    EXPECT_EQ(PollUntilNonZero(kVkF6), kKeyPressedSinceLastQuery);
+    EXPECT_EQ(m_input->GetAsyncKeyState(0x70), 0);  // F1 was not pressed
+}
+
+// ...and types its new symbol, with no spare key code bound for it.
+TEST_F(X11InputOpsTest, TypingUsesAKeyRemappedByAnotherProgram) {
+    StartTarget();
+    const int code = m_probe->KeycodeOf(0xFFBE);  // F1
+    ASSERT_GT(code, 0);
+    ASSERT_FALSE(m_probe->KeymapHas(0xE9)) << "é is on the map already";
+    ASSERT_TRUE(m_input->SendKeyStrokes(Chars(U"q"), true));  // the map as it was is in use
+    m_probe->MapKeycode(code, 0xE9);                          // é
+    std::this_thread::sleep_for(100ms);                       // the change's notice reaches every client
+    const std::vector<unsigned long> remapped = m_probe->KeyboardMap();
+    ASSERT_TRUE(m_input->SendKeyStrokes(Chars(U"é"), true));
+    EXPECT_EQ(m_probe->KeyboardMap(), remapped);
+    auto isKey = [](const std::string& line) {
+        test::LoggedKey key;
+        return test::ParseKeyPress(line, key) && !test::IsModifierKeysym(key.keysym);
+    };
+    std::string text;
+    for (const std::string& line : m_target->WaitForLines(2, isKey, 5s)) {
+        test::LoggedKey key;
+        test::ParseKeyPress(line, key);
+        text += key.text;
+    }
+    EXPECT_EQ(text, "qé");
+}
+
 // The spare key codes that typed the missing characters are given back: a
 // moment after the typing, and at once when the operations are closed.
 TEST_F(X11InputOpsTest, KeyboardMapIsRestoredAfterTypingMissingCharacters) {

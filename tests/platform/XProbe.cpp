@@ -1,6 +1,7 @@
 #include "XProbe.h"
 
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 
 namespace tapwell::test {
 
@@ -33,6 +34,20 @@ bool XProbe::KeymapHas(unsigned long keysym) {
         if (sym == keysym) return true;
     }
     return false;
+}
+
+int XProbe::KeycodeOf(unsigned long keysym) { return XKeysymToKeycode(m_display, keysym); }
+
+void XProbe::MapKeycode(int keycode, unsigned long keysym) {
+    KeySym syms[2] = {keysym, keysym};
+    XChangeKeyboardMapping(m_display, keycode, 2, syms, 1);
+    XSync(m_display, False);
+}
+
+void XProbe::TapKeycode(int keycode) {
+    XTestFakeKeyEvent(m_display, static_cast<unsigned int>(keycode), True, CurrentTime);
+    XTestFakeKeyEvent(m_display, static_cast<unsigned int>(keycode), False, CurrentTime);
+    XSync(m_display, False);
 }
 
 }  // namespace tapwell::test

@@ -24,6 +24,12 @@ public:
     std::vector<unsigned long> KeyboardMap();
     // Whether some key code carries this keysym at all.
     bool KeymapHas(unsigned long keysym);
+    // A key code that carries this keysym; 0 when none does.
+    int KeycodeOf(unsigned long keysym);
+    // Another program's remap: the key code gives this keysym on both levels.
+    void MapKeycode(int keycode, unsigned long keysym);
+    // Another program's tap of a key code, through XTest.
+    void TapKeycode(int keycode);
 
 private:
     _XDisplay* m_display = nullptr;

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <array>
+#include <bitset>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "engine/InputOps.h"
+
+struct _XDisplay;
+union _XEvent;
+
+namespace tapwell {
+
+class X11KeyboardMap;
+
+// Global key and button state, as Windows' GetAsyncKeyState gives it, from
+// XInput2 raw events on the root window: the server sends them whichever
+// program has the focus, so a tap between two polls is still seen. Reads the
+// connection's events; the keyboard map's change notices go to the map.
+class X11KeyState {
+public:
+    X11KeyState(_XDisplay* display, unsigned long root, int xiOpcode, int xkbEventBase, X11KeyboardMap& keyMap);
+
+    // Asks for the raw key and button events and the map's change notices,
+    // and takes the keys already down as down.
+    void Listen();
+    // Buttons already down at the start (a core button mask) count as down.
+    void NoteButtonsDown(unsigned int buttonMask);
+    // Handles every event waiting on the connection.
+    void ReadPendingEvents();
+
+    // Bit 15 while the virtual key is down, bit 0 if it went down since the
+    // previous query of it (which this query clears). 0 outside 0..255.
+    std::uint16_t Query(int virtualKey);
+    // Where the left button last went down; nothing before the first press seen.
+    std::optional<ScreenPoint> LeftPressPos() const;
+
+private:
+    void HandleEvent(_XEvent& event);
+    void OnRawKey(int keycode, bool down);
+    void OnRawButton(int button, bool down);
+    // Rebuilds the tables between key codes and virtual keys for a new map.
+    void EnsureTables();
+
+    _XDisplay* m_display;
+    unsigned long m_root;
+    int m_xiOpcode;
+    int m_xkbEventBase;
+    X11KeyboardMap& m_keyMap;
+
+    std::uint64_t m_tablesGeneration = 0;  // the map generation the tables are of
+    std::array<std::vector<std::uint8_t>, 256> m_vksOfKeycode{};
+    std::array<std::vector<std::uint8_t>, 256> m_keycodesOfVk{};
+
+    std::bitset<256> m_keycodeDown;
+    std::bitset<32> m_buttonDown;
+    std::bitset<256> m_pressedSince;  // by virtual key
+    ScreenPoint m_leftPressPos;
+    bool m_leftPressSeen = false;
+};
+
+}  // namespace tapwell
