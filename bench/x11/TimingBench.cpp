@@ -148,7 +148,7 @@ public:
         EngineTimers& timers = m_app.Timers();
         timers.saverWatch->SetInterval(kSaverWatchInterval);
         SetWindowTimers(true);
-        m_app.State().options.startMin = false;
+        m_app.EditState().options.Edit().startMin = false;
         // As the program does: Escape acts as soon as its event arrives.
         m_watcher = std::make_unique<InputWatcher>(input.ConnectionFd(), [this] { m_app.InputArrived(); });
         input.SetEventsQueuedListener(
@@ -169,10 +169,11 @@ public:
 
     // Returns the lateness of each wait in milliseconds; counts early returns.
     std::vector<double> Waits(double seconds, int count, int& early) {
-        HintLine hint;
+        ChangeMarks marks;
+        StatePart<HintLine> hint(marks, StateChange::Hint);
         bool stop = false;
         WaitView view{
-            m_loop, hint, {}, [] { return false; }, [] { return false; }, [&] { return stop; }, [] { return false; }};
+            m_loop, hint, [] { return false; }, [] { return false; }, [&] { return stop; }, [] { return false; }};
         std::vector<double> late;
         late.reserve(static_cast<size_t>(count));
         const auto span = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
@@ -189,7 +190,7 @@ public:
     // One trial: the run's 60 s wait, Escape after `after`; the latency from
     // the press at the server, and from starting xdotool, to the run's end.
     bool StopTrial(EscapeWatcher& watcher, Milliseconds after, double& fromPress, double& fromSpawn) {
-        EngineState& state = m_app.State();
+        EngineState& state = m_app.EditState();
         Step step;
         step.x = "500";
         step.y = "400";
@@ -197,8 +198,8 @@ public:
         step.seconds = "0";
         step.clicks = "1";
         step.loops = "0";
-        state.table.Rows().assign(1, step);
-        state.table.SetStepCountText("1");
+        state.table.Edit().Rows().assign(1, step);
+        state.table.Edit().SetStepCountText("1");
         state.SyncRowMarks();
         m_input.GetAsyncKeyState(kVkEscape);  // forget any earlier press
         watcher.Forget();

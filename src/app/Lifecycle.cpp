@@ -5,7 +5,8 @@
 #include <utility>
 
 #include "app/StepCount.h"
-#include "app/Tapwell.h"
+#include "support/ReportWriteFailure.h"
+#include "app/StepCount.h"
 #include "common/FileIo.h"
 #include "common/NumberText.h"
 #include "common/TapwellError.h"
@@ -43,24 +44,23 @@ constexpr std::chrono::seconds kStaleTemporaryAge{60};
 
 }  // namespace
 
-Lifecycle::Lifecycle(Tapwell& app) : m_app(app) {}
+Lifecycle::Lifecycle(LifecycleParts parts) : m_parts(std::move(parts)) {}
 
 void Lifecycle::FormLoad() {
-    EngineState& state = m_app.State();
-    WindowHost& window = m_app.Window();
-    Dialogs& dialogs = m_app.Services().dialogs;
+    EngineState& state = m_parts.state;
+    WindowHost& window = m_parts.engine.window;
+    Dialogs& dialogs = m_parts.engine.dialogs;
     m_ignored.clear();
 
     // A save killed half-way leaves its temporary file; none is being written now.
-    RemoveStaleTemporaryFiles(m_app.Settings().Path(), kStaleTemporaryAge);
+    RemoveStaleTemporaryFiles(m_parts.engine.settings.Path(), kStaleTemporaryAge);
 
     // One read of the file serves every value that nothing before it writes.
-    const SettingsRead read = m_app.Settings().Read();
+    const SettingsRead read = m_parts.engine.settings.Read();
     const ProfileFile& file = *read.file;
 
     // The window opens in multi-click mode.
-    state.singleMode = false;
-    window.StateChanged(StateChange::Mode);
+    state.layout.Edit().singleMode = false;
 
     std::string count = file.Read(keys::kStepCountSection, keys::kStepCountKey);
     if (count.empty()) count = "0";
@@ -69,7 +69,7 @@ void Lifecycle::FormLoad() {
         m_ignored.push_back(KeyName(keys::kStepCountSection, keys::kStepCountKey));
         count = "0";
     }
-    state.table.SetStepCountText(count);
+    state.table.Edit().SetStepCountText(count);
 
     std::string total = file.Read(keys::kClicksSection, keys::kTotalClicksKey);
     if (total.empty()) total = "0";
@@ -77,8 +77,7 @@ void Lifecycle::FormLoad() {
         m_ignored.push_back(KeyName(keys::kClicksSection, keys::kTotalClicksKey));
         total = "0";
     }
-    state.totalClicks = total;
-    window.StateChanged(StateChange::Counter);
+    state.run.Edit().totalClicks = total;
 
     if (read.status == SettingsRead::Status::Missing) {
         // Design values stay; the next shut-down writes a complete file.
@@ -90,37 +89,33 @@ void Lifecycle::FormLoad() {
         dialogs.MessageBox(problem, AppCaption(), MessageButtons::Ok, MessageIcon::Exclamation);
     }
 
-    m_app.Steps().RebuildStepRows();
-    LoadStepTable(file, state.table);
-    LoadSingleClickJob(file, state.single.job);
+    m_parts.steps.RebuildStepRows();
+    LoadStepTable(file, state.table.Edit());
+    LoadSingleClickJob(file, state.single.Edit().job);
     const std::string onTop = LoadOnTopState(file);
-    window.StateChanged(StateChange::StepFields);
-    window.StateChanged(StateChange::SingleClick);
 
     window.MoveTo(kStartLeft, kStartTop);
 
-    if (onTop == "0") m_app.SetOnTop(false);
-    if (onTop == "1") m_app.SetOnTop(true);
+    if (onTop == "0") m_parts.setOnTop(false);
+    if (onTop == "1") m_parts.setOnTop(true);
 
     // Switching LOOP on stores "yes" again, as the switch always does.
-    if (file.Read(keys::kFormSection, keys::kLoopKey) == keys::kYes) m_app.SetTableLoop(true);
+    if (file.Read(keys::kFormSection, keys::kLoopKey) == keys::kYes) m_parts.setTableLoop(true);
 
     ReadCheckMarks(file);
 
     const std::string delay = file.Read(keys::kFormSection, keys::kMouseSaverDelayKey);
-    state.saver.delay = kDefaultSaverDelay;
+    state.saver.Edit().delay = kDefaultSaverDelay;
     if (!delay.empty()) {
         try {
-            state.saver.delay = ToInt16(delay);
+            state.saver.Edit().delay = ToInt16(delay);
         } catch (const ConversionError&) {
             m_ignored.push_back(KeyName(keys::kFormSection, keys::kMouseSaverDelayKey));
         }
     }
-    window.StateChanged(StateChange::Options);
 
-    LoadStepChoices(file, state.table);
+    LoadStepChoices(file, state.table.Edit());
     ReadNotes(file);
-    window.StateChanged(StateChange::StepFields);
 
     if (!m_ignored.empty()) {
         std::string text = kIgnoredIntro;
@@ -128,9 +123,9 @@ void Lifecycle::FormLoad() {
         dialogs.MessageBox(text, AppCaption(), MessageButtons::Ok, MessageIcon::Information);
     }
 
-    if (state.table.StepCount() == 0) m_app.Steps().SetSteps_Click();
+    if (state.table->StepCount() == 0) m_parts.steps.SetSteps_Click();
 
-    m_app.Services().loop.Pump();
+    m_parts.engine.loop.Pump();
 
     if (file.Read(keys::kFormSection, keys::kFirstRunKey) == "0") {
         const DialogAnswer answer =
@@ -139,9 +134,9 @@ void Lifecycle::FormLoad() {
             ShellRequest request;
             request.owner = kMainWindowName;
             request.operation = "open";
-            request.target = m_app.HelpFile().string();
+            request.target = m_parts.helpFile().string();
             request.show = kShowMaximised;
-            m_app.Services().shell.Open(request);
+            m_parts.shell.Open(request);
         }
     }
 
@@ -149,28 +144,25 @@ void Lifecycle::FormLoad() {
     OptionMarks switches;
     ReadSwitchMarks(file, switches);
     if (switches.startWithWindows) {
-        state.options.startWithWindows = true;
-        window.StateChanged(StateChange::Options);
+        state.options.Edit().startWithWindows = true;
     }
 
     if (switches.autoStart) {
-        state.options.autoStart = true;
-        window.StateChanged(StateChange::Options);
+        state.options.Edit().autoStart = true;
         // The rest of start-up follows when the run is over.
-        m_app.Command2_Click();
+        m_parts.startTableRun();
     }
 
     // Read afresh: the tutorial may have been opened since, and it clears the flag.
-    if (m_app.Settings().ReadSetting(keys::kFormSection, keys::kFirstRunKey) == "0") window.OpenTutorial();
+    if (m_parts.engine.settings.ReadSetting(keys::kFormSection, keys::kFirstRunKey) == "0") window.OpenTutorial();
 
     window.ApplyColours();
 
-    state.layout.collapsed = false;
-    window.StateChanged(StateChange::Layout);
+    state.layout.Edit().collapsed = false;
 }
 
 std::string Lifecycle::UnusableFileMessage(const SettingsRead& read) const {
-    const std::string path = m_app.Settings().Path().string();
+    const std::string path = m_parts.engine.settings.Path().string();
     constexpr const char* kDefaults = " The program starts with its default settings.";
     switch (read.status) {
         case SettingsRead::Status::Unreadable:
@@ -181,7 +173,7 @@ std::string Lifecycle::UnusableFileMessage(const SettingsRead& read) const {
                    " The file is left as it is and will not be saved over.";
         case SettingsRead::Status::NoSettings:
             return "The settings file " + path + " holds no settings this program can read." + kDefaults +
-                   " Before it is saved over, a copy is kept as " + m_app.Settings().BackupPath().string() + ".";
+                   " Before it is saved over, a copy is kept as " + m_parts.engine.settings.BackupPath().string() + ".";
         case SettingsRead::Status::Missing:
         case SettingsRead::Status::Read: break;
     }
@@ -189,7 +181,7 @@ std::string Lifecycle::UnusableFileMessage(const SettingsRead& read) const {
 }
 
 void Lifecycle::ReadCheckMarks(const ProfileFile& file) {
-    for (const std::string& key : ReadOptionMarks(file, m_app.State().options)) {
+    for (const std::string& key : ReadOptionMarks(file, m_parts.state.options.Edit())) {
         m_ignored.push_back(KeyName(keys::kFormSection, key));
     }
 }
@@ -197,36 +189,37 @@ void Lifecycle::ReadCheckMarks(const ProfileFile& file) {
 void Lifecycle::ReadNotes(const ProfileFile& file) {
     // Notes belong to row positions, also to positions beyond the table now,
     // which come back into view when the table grows again.
-    std::vector<std::string>& notes = m_app.State().notes;
     if (!file.HasSection(keys::kStepNotesSection)) return;
+    std::vector<std::string>& notes = m_parts.state.marks.Edit().notes;
     size_t used = notes.size();
     std::vector<std::string> read(kMaxSteps);
     for (int i = 0; i < kMaxSteps; ++i) {
         read[static_cast<size_t>(i)] = file.Read(keys::kStepNotesSection, RowKey(i));
         if (!read[static_cast<size_t>(i)].empty()) used = std::max(used, static_cast<size_t>(i) + 1);
     }
-    read.resize(std::max(used, m_app.State().table.Rows().size()));
+    read.resize(std::max(used, m_parts.state.table->Rows().size()));
     notes = std::move(read);
 }
 
-void Lifecycle::FormQueryUnload() { KeepAlive::RemovePages(m_app.DataFolder()); }
+void Lifecycle::FormQueryUnload() { KeepAlive::RemovePages(m_parts.dataFolder); }
 
 void Lifecycle::FormUnload() {
-    EngineState& state = m_app.State();
+    EngineState& state = m_parts.state;
     // Closing during a run stops it; the run's loop unwinds once its handler returns.
-    if (state.runActive) m_app.StopRun();
+    if (state.run->runActive) m_parts.stopRun();
     try {
         const SettingsSetValues values = SettingsSetValues::From(state);
         // One batch: a failure leaves the old file whole rather than half of the new one.
-        const WriteResult result = m_app.Settings().Update([&](ProfileFile& file) {
+        const WriteResult result = m_parts.engine.settings.Update([&](ProfileFile& file) {
             WriteSessionValues(file, values);
-            WriteOptionMarks(file, state.options);
+            WriteOptionMarks(file, *state.options);
         });
-        m_app.ReportWriteFailure(result);
+        // Also a save that left values out says which.
+        ReportWriteFailure(m_parts.engine.dialogs, result);
     } catch (const TapwellError& error) {
-        m_app.Engine().errorStep(error, ErrorStep::kFormUnload);
+        m_parts.engine.errorStep(error, ErrorStep::kFormUnload);
     }
-    m_app.Window().CloseOtherWindows();
+    m_parts.engine.window.CloseOtherWindows();
 }
 
 }  // namespace tapwell

@@ -1,18 +1,38 @@
 #pragma once
 
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "engine/EngineServices.h"
+#include "engine/EngineState.h"
+#include "support/Shell.h"
 
 namespace tapwell {
 
 class ProfileFile;
-class Tapwell;
+class StepCount;
 struct SettingsRead;
+
+// What start-up and shut-down work on, and the application's handlers they call.
+struct LifecycleParts {
+    EngineState& state;
+    EngineServices& engine;
+    Shell& shell;
+    StepCount& steps;
+    std::filesystem::path dataFolder;
+    std::function<std::filesystem::path()> helpFile;
+    std::function<void(bool)> setOnTop;
+    std::function<void(bool)> setTableLoop;
+    std::function<void()> startTableRun;  // the table's START
+    std::function<void()> stopRun;
+};
 
 // Start-up and shut-down of the main window, in their exact order.
 class Lifecycle {
 public:
-    explicit Lifecycle(Tapwell& app);
+    explicit Lifecycle(LifecycleParts parts);
 
     // Start-up: removes temporary files that killed saves left behind, then
     // restores the whole state from the settings file (missing-file message; a
@@ -44,7 +64,7 @@ private:
     // The notes of every row position into the state.
     void ReadNotes(const ProfileFile& file);
 
-    Tapwell& m_app;
+    LifecycleParts m_parts;
     std::vector<std::string> m_ignored;
 };
 

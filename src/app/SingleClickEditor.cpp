@@ -3,7 +3,10 @@
 #include <optional>
 #include <utility>
 
-#include "app/Tapwell.h"
+#include "engine/EngineState.h"
+#include "settings/SettingsStore.h"
+#include "support/Dialogs.h"
+#include "support/ReportWriteFailure.h"
 #include "common/NumberText.h"
 #include "common/TapwellError.h"
 #include "common/Version.h"
@@ -42,26 +45,23 @@ std::string& JobText(SingleClickJob& job, JobField field) {
     return const_cast<std::string&>(JobText(std::as_const(job), field));
 }
 
-SingleClickEditor::SingleClickEditor(Tapwell& app) : m_app(app) {}
+SingleClickEditor::SingleClickEditor(EngineState& state, Dialogs& dialogs, SettingsStore& settings)
+    : m_state(state), m_dialogs(dialogs), m_settings(settings) {}
 
 void SingleClickEditor::FieldGotFocus(JobField field) {
     if (field == JobField::Clicks) return;  // never marked empty
-    m_app.State().single.emptyMarks[static_cast<size_t>(field)] = false;
-    m_app.Window().StateChanged(StateChange::Marks);
+    m_state.single.Edit().emptyMarks[static_cast<size_t>(field)] = false;
 }
 
 std::string SingleClickEditor::FieldChanged(JobField field, const std::string& text) {
-    std::string& stored = JobText(m_app.State().single.job, field);
     // A pasted line break becomes a space the file can hold; the window shows what is stored.
-    stored = LineBreaksAsSpaces(text);
-    if (stored.empty()) return stored;
-    if (!IsNumeric(stored)) {
-        // The text stays: the user corrects it.
-        m_app.Services().dialogs.MessageBox(kOnlyNumbers, AppCaption(), MessageButtons::Ok, MessageIcon::Exclamation);
-        return JobText(m_app.State().single.job, field);
-    }
-    if (field == JobField::Seconds && AboveMaxSeconds(stored)) stored = "60";
-    return stored;
+    std::string stored = LineBreaksAsSpaces(text);
+    if (!stored.empty() && IsNumeric(stored) && field == JobField::Seconds && AboveMaxSeconds(stored)) stored = "60";
+    JobText(m_state.single.Edit().job, field) = stored;
+    if (stored.empty() || IsNumeric(stored)) return stored;
+    // The text stays: the user corrects it.
+    m_dialogs.MessageBox(kOnlyNumbers, AppCaption(), MessageButtons::Ok, MessageIcon::Exclamation);
+    return JobText(m_state.single->job, field);
 }
 
 std::string SingleClickEditor::FieldHint(JobField field, const std::string& text) {
@@ -76,31 +76,28 @@ std::string SingleClickEditor::FieldHint(JobField field, const std::string& text
 }
 
 void SingleClickEditor::LeftClick_Click() {
-    SingleClickState& single = m_app.State().single;
+    SingleClickState& single = m_state.single.Edit();
     single.rightClick = false;
     single.leftClick = true;
-    m_app.Window().StateChanged(StateChange::SingleClick);
 }
 
 void SingleClickEditor::RightClick_Click() {
-    SingleClickState& single = m_app.State().single;
+    SingleClickState& single = m_state.single.Edit();
     single.leftClick = false;
     single.rightClick = true;
-    m_app.Window().StateChanged(StateChange::SingleClick);
 }
 
 void SingleClickEditor::SendText_Click() {
-    SingleClickState& single = m_app.State().single;
-    single.sendTextValue = m_app.Settings().ReadSetting(keys::kSendTextSection, keys::kSendTextKey);
-    const std::optional<std::string> answer =
-        m_app.Services().dialogs.InputBox("Text to send:", AppCaption(), single.sendTextValue);
+    m_state.single.Edit().sendTextValue = m_settings.ReadSetting(keys::kSendTextSection, keys::kSendTextKey);
+    const std::optional<std::string> answer = m_dialogs.InputBox("Text to send:", AppCaption(), m_state.single->sendTextValue);
+    // The box kept events flowing: write the part afresh.
+    SingleClickState& single = m_state.single.Edit();
     // Cancel counts as an empty answer: the stored text goes too.
     // A pasted line break is typed as Enter, which the file can hold.
     single.sendTextValue = LineBreaksAsEnter(answer.value_or(std::string()));
     single.sendText = !single.sendTextValue.empty();
-    m_app.ReportWriteFailure(
-        m_app.Settings().WriteSetting(keys::kSendTextSection, keys::kSendTextKey, single.sendTextValue));
-    m_app.Window().StateChanged(StateChange::SingleClick);
+    ReportWriteFailure(m_dialogs,
+                       m_settings.WriteSetting(keys::kSendTextSection, keys::kSendTextKey, single.sendTextValue));
 }
 
 }  // namespace tapwell

@@ -4,7 +4,9 @@
 
 namespace tapwell {
 
-class Tapwell;
+class Dialogs;
+class EngineState;
+class SettingsStore;
 struct SingleClickJob;
 
 // The Single-Click panel's fields and menu, without widgets.
@@ -16,7 +18,7 @@ std::string& JobText(SingleClickJob& job, JobField field);
 
 class SingleClickEditor {
 public:
-    explicit SingleClickEditor(Tapwell& app);
+    SingleClickEditor(EngineState& state, Dialogs& dialogs, SettingsStore& settings);
 
     // Entering X, Y, minutes or seconds takes away its red "empty" mark.
     void FieldGotFocus(JobField field);
@@ -40,7 +42,9 @@ public:
     static constexpr const char* kOnlyNumbers = "Only numbers!";
 
 private:
-    Tapwell& m_app;
+    EngineState& m_state;
+    Dialogs& m_dialogs;
+    SettingsStore& m_settings;
 };
 
 }  // namespace tapwell

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <optional>
 
-#include "app/Tapwell.h"
 #include "common/NumberText.h"
 #include "common/TapwellError.h"
 #include "common/Version.h"
@@ -35,7 +34,7 @@ constexpr int kRowsWithoutScrolling = 10;
 
 }  // namespace
 
-StepCount::StepCount(Tapwell& app) : m_app(app) {}
+StepCount::StepCount(EngineState& state, EngineServices& services) : m_state(state), m_services(services) {}
 
 TableLayout StepCount::ComputeLayout(int steps, int rows) {
     TableLayout layout;
@@ -56,11 +55,11 @@ TableLayout StepCount::ComputeLayout(int steps, int rows) {
 }
 
 void StepCount::SetSteps_Click() {
-    EngineState& state = m_app.State();
-    WindowHost& window = m_app.Window();
-    Dialogs& dialogs = m_app.Services().dialogs;
+    EngineState& state = m_state;
+    WindowHost& window = m_services.window;
+    Dialogs& dialogs = m_services.dialogs;
 
-    const ScreenSize screen = m_app.Services().input.GetScreenSize();
+    const ScreenSize screen = m_services.input.GetScreenSize();
     const DialogPosition position{static_cast<int>(RoundHalfEven(screen.width / 2.0 - window.Width() / 2.0)),
                                   static_cast<int>(RoundHalfEven(screen.height / 2.0 - window.Height() / 2.0))};
     const std::optional<std::string> answer =
@@ -69,8 +68,7 @@ void StepCount::SetSteps_Click() {
 
     if (*answer == "0") {
         // The count follows the rows on screen; nothing is rebuilt.
-        state.table.SetStepCountText(std::to_string(state.table.RowCount()));
-        window.StateChanged(StateChange::StepFields);
+        state.table.Edit().SetStepCountText(std::to_string(state.table->RowCount()));
         return;
     }
     const std::optional<int> count = ParseStepCount(*answer);
@@ -83,15 +81,13 @@ void StepCount::SetSteps_Click() {
     try {
         // The count changes first: a failure further on leaves the new count
         // with the rows as far as they got.
-        state.table.SetStepCountText(*answer);
+        state.table.Edit().SetStepCountText(*answer);
 
-        state.layout.collapsed = true;
-        state.hint.text = kLoading;
-        window.StateChanged(StateChange::Layout);
-        window.StateChanged(StateChange::Hint);
-        m_app.Services().loop.Pump();
+        state.layout.Edit().collapsed = true;
+        state.hint.Edit().text = kLoading;
+        m_services.loop.Pump();
 
-        Step& first = state.table.Row(0);
+        Step& first = state.table.Edit().Row(0);
         first.x = first.y = first.minutes = first.seconds = first.clicks = first.loops = "0";
         first.textToType = "0";
         first.button = ClickButton::Left;
@@ -100,37 +96,33 @@ void StepCount::SetSteps_Click() {
         RebuildStepRows();
 
         // Number fields come from the file as last saved, not from the screen.
-        LoadStepTable(m_app.Settings(), state.table);
-        window.StateChanged(StateChange::StepFields);
+        LoadStepTable(m_services.settings, state.table.Edit());
 
-        state.hint.text.clear();
-        window.StateChanged(StateChange::Hint);
+        state.hint.Edit().text.clear();
     } catch (const TapwellError& error) {
-        m_app.Engine().errorStep(error, ErrorStep::kArrayChange);
+        m_services.errorStep(error, ErrorStep::kArrayChange);
     }
 }
 
 void StepCount::RebuildStepRows() {
-    EngineState& state = m_app.State();
-    std::vector<Step>& rows = state.table.Rows();
-    const int n = state.table.StepCount();
-    const int c = state.table.RowCount();
+    EngineState& state = m_state;
+    std::vector<Step>& rows = state.table.Edit().Rows();
+    const int n = state.table->StepCount();
+    const int c = state.table->RowCount();
 
     // Growing keeps every row; anything else rebuilds all rows after the first.
     const int first = n > c ? c : 1;
     rows.resize(static_cast<size_t>(first));
-    state.numberColours.resize(std::min(state.numberColours.size(), static_cast<size_t>(first)));
+    state.numberColours.Edit().resize(std::min(state.numberColours->size(), static_cast<size_t>(first)));
     rows.reserve(static_cast<size_t>(std::max(n, 1)));
     for (int j = first; j < n; ++j) rows.push_back(rows.front());
     // Colours follow the rows; notes stay with their row positions.
     state.SyncRowMarks();
 
-    state.layout = ComputeLayout(n, state.table.RowCount());
-
-    WindowHost& window = m_app.Window();
-    window.StateChanged(StateChange::StepFields);
-    window.StateChanged(StateChange::StepColours);
-    window.StateChanged(StateChange::Layout);
+    const bool singleMode = state.layout->singleMode;
+    TableLayout& layout = state.layout.Edit();
+    layout = ComputeLayout(n, state.table->RowCount());
+    layout.singleMode = singleMode;
 }
 
 }  // namespace tapwell

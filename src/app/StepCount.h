@@ -2,17 +2,17 @@
 
 #include <string>
 
+#include "engine/EngineServices.h"
 #include "engine/EngineState.h"
 
 namespace tapwell {
 
-class Tapwell;
 
 // Changing the number of steps: the dialog, rebuilding the rows, and the
 // layout that follows from the number of rows.
 class StepCount {
 public:
-    explicit StepCount(Tapwell& app);
+    StepCount(EngineState& state, EngineServices& services);
 
     // The menu item "Change # of Steps" (also opened by start-up for a count of 0):
     // input box "Please enter number of steps:", title "Set Steps for " + AppCaption(),
@@ -40,7 +40,8 @@ public:
     static constexpr const char* kRefused = "The number of steps must be a whole number from 1 to 32768.";
 
 private:
-    Tapwell& m_app;
+    EngineState& m_state;
+    EngineServices& m_services;
 };
 
 }  // namespace tapwell

@@ -4,7 +4,10 @@
 #include <optional>
 #include <utility>
 
-#include "app/Tapwell.h"
+#include "engine/EngineState.h"
+#include "settings/SettingsStore.h"
+#include "support/Dialogs.h"
+#include "support/ReportWriteFailure.h"
 #include "common/NumberText.h"
 #include "common/Version.h"
 #include "settings/SettingsKeys.h"
@@ -39,31 +42,28 @@ std::string& FieldText(Step& step, StepField field) {
     return const_cast<std::string&>(FieldText(std::as_const(step), field));
 }
 
-StepEditor::StepEditor(Tapwell& app) : m_app(app) {}
+StepEditor::StepEditor(EngineState& state, Dialogs& dialogs, SettingsStore& settings)
+    : m_state(state), m_dialogs(dialogs), m_settings(settings) {}
 
 void StepEditor::FieldClick(int row, StepField /*field*/) {
-    EngineState& state = m_app.State();
-    state.PaintIdleNumbers();
-    state.PaintNumber(row, kRed);
-    m_app.Window().StateChanged(StateChange::StepColours);
+    m_state.PaintIdleNumbers();
+    m_state.PaintNumber(row, kRed);
 }
 
 bool StepEditor::FieldLostFocus(int row, StepField field) {
-    EngineState& state = m_app.State();
-    if (FillsDown(field)) state.fillDownCount = 0;
-    Step* step = state.RowOrNull(row);
+    if (FillsDown(field)) m_state.editor.fillDownCount = 0;
+    const Step* step = m_state.RowOrNull(row);
     if (!step) return false;
     const std::string& text = FieldText(*step, field);
     if (text.empty() || IsNumeric(text)) return false;
-    m_app.Services().dialogs.MessageBox(kNonNumeric, kAppTitle, MessageButtons::Ok, MessageIcon::Critical);
+    m_dialogs.MessageBox(kNonNumeric, kAppTitle, MessageButtons::Ok, MessageIcon::Critical);
     // The row may have gone while the box was open.
-    if (Step* again = state.RowOrNull(row)) FieldText(*again, field).clear();
-    m_app.Window().StateChanged(StateChange::StepFields);
+    if (Step* again = m_state.EditRow(row)) FieldText(*again, field).clear();
     return true;
 }
 
 void StepEditor::FieldEdited(int row, StepField field, const std::string& text) {
-    Step* step = m_app.State().RowOrNull(row);
+    Step* step = m_state.EditRow(row);
     if (!step) return;
     // The window already shows the text; it only needs storing, unless a
     // pasted line break has to become a space the file can hold.
@@ -72,30 +72,27 @@ void StepEditor::FieldEdited(int row, StepField field, const std::string& text) 
         return;
     }
     FieldText(*step, field) = LineBreaksAsSpaces(text);
-    m_app.Window().StateChanged(StateChange::StepFields);
 }
 
 void StepEditor::FieldDoubleClick(int row, StepField field) {
     if (!FillsDown(field)) return;
-    EngineState& state = m_app.State();
-    ++state.fillDownCount;
-    state.fillDownRow = static_cast<std::int16_t>(row);
+    ++m_state.editor.fillDownCount;
+    m_state.editor.fillDownRow = static_cast<std::int16_t>(row);
 }
 
 void StepEditor::FieldButtonDown(int row, StepField field) {
     if (!FillsDown(field)) return;
-    EngineState& state = m_app.State();
-    if (state.fillDownRow != row) state.fillDownCount = 0;
-    if (state.fillDownCount >= 2) {
-        if (Step* source = state.RowOrNull(row)) {
+    if (m_state.editor.fillDownRow != row) m_state.editor.fillDownCount = 0;
+    if (m_state.editor.fillDownCount >= 2) {
+        if (const Step* source = m_state.RowOrNull(row)) {
             const std::string value = FieldText(*source, field);
-            const int rows = state.table.LoopRows();
-            for (int i = 0; i < rows; ++i) FieldText(state.table.Row(i), field) = value;
-            m_app.Window().StateChanged(StateChange::StepFields);
+            StepTable& table = m_state.table.Edit();
+            const int rows = table.LoopRows();
+            for (int i = 0; i < rows; ++i) FieldText(table.Row(i), field) = value;
         }
-        state.fillDownCount = 0;
+        m_state.editor.fillDownCount = 0;
     }
-    state.captureRow = static_cast<std::int16_t>(row);
+    m_state.capture.Edit().captureRow = static_cast<std::int16_t>(row);
 }
 
 std::string StepEditor::FieldHint(StepField field, const std::string& text) {
@@ -111,22 +108,20 @@ std::string StepEditor::FieldHint(StepField field, const std::string& text) {
 }
 
 void StepEditor::ButtonClick(int row, ClickButton button) {
-    if (Step* step = m_app.State().RowOrNull(row)) step->button = button;
-    m_app.Window().StateChanged(StateChange::StepFields);
+    if (Step* step = m_state.EditRow(row)) step->button = button;
 }
 
 void StepEditor::ButtonDoubleClick(ClickButton button) {
-    for (Step& step : m_app.State().table.Rows()) step.button = button;
-    m_app.Window().StateChanged(StateChange::StepFields);
+    for (Step& step : m_state.table.Edit().Rows()) step.button = button;
 }
 
 void StepEditor::TextToTypeClick(int row) {
-    const Step* step = m_app.State().RowOrNull(row);
+    const Step* step = m_state.RowOrNull(row);
     if (!step) return;
     const std::optional<std::string> answer =
-        m_app.Services().dialogs.InputBox("What to type:", "Text To Type", step->textToType);
+        m_dialogs.InputBox("What to type:", "Text To Type", step->textToType);
     // The box keeps events flowing: look the row up again.
-    Step* target = m_app.State().RowOrNull(row);
+    Step* target = m_state.EditRow(row);
     if (!target) return;
     if (answer && !answer->empty()) {
         // A pasted line break is typed as Enter, which the file can hold.
@@ -137,50 +132,44 @@ void StepEditor::TextToTypeClick(int row) {
         // Typing goes off but the text is kept for the next time it is switched on.
         target->typing = false;
     }
-    m_app.Window().StateChanged(StateChange::StepFields);
 }
 
 NumberMenu StepEditor::NumberButtonDown(int row, bool rightButton) {
     // Pressing the window refreshes the counter item of the main menu.
-    m_app.Window().StateChanged(StateChange::Counter);
     if (rightButton) return NumberMenu::Main;
-    m_app.State().noteRow = std::to_string(row);
+    m_state.editor.noteRow = std::to_string(row);
     return NumberMenu::Note;
 }
 
 void StepEditor::AddNote_Click() {
-    EngineState& state = m_app.State();
-    const std::optional<int> row = ParseStepCount(state.noteRow);
+    const std::optional<int> row = ParseStepCount(m_state.editor.noteRow);
     if (!row || *row >= kMaxSteps) return;
     const std::optional<std::string> answer =
-        m_app.Services().dialogs.InputBox("Please enter a note:", "Note for the step", NoteFor(*row));
+        m_dialogs.InputBox("Please enter a note:", "Note for the step", NoteFor(*row));
     if (!answer) return;
-    if (state.notes.size() <= static_cast<size_t>(*row)) state.notes.resize(static_cast<size_t>(*row) + 1);
     // A note is one line of the file: a pasted line break becomes a space.
     const std::string note = LineBreaksAsSpaces(*answer);
-    state.notes[static_cast<size_t>(*row)] = note;
-    m_app.ReportWriteFailure(m_app.Settings().WriteSetting(keys::kStepNotesSection, RowKey(*row), note));
-    m_app.Window().StateChanged(StateChange::StepFields);
+    std::vector<std::string>& notes = m_state.marks.Edit().notes;
+    if (notes.size() <= static_cast<size_t>(*row)) notes.resize(static_cast<size_t>(*row) + 1);
+    notes[static_cast<size_t>(*row)] = note;
+    ReportWriteFailure(m_dialogs, m_settings.WriteSetting(keys::kStepNotesSection, RowKey(*row), note));
 }
 
 std::string StepEditor::NoteFor(int row) const {
-    const std::vector<std::string>& notes = m_app.State().notes;
+    const std::vector<std::string>& notes = m_state.marks->notes;
     if (row < 0 || static_cast<size_t>(row) >= notes.size()) return {};
     return notes[static_cast<size_t>(row)];
 }
 
 void StepEditor::Scroll(int value) {
-    TableLayout& layout = m_app.State().layout;
-    layout.scrollValue = std::clamp(value, std::min(layout.scrollMax, 0), 0);
-    m_app.Window().StateChanged(StateChange::Layout);
+    const int scrollMax = m_state.layout->scrollMax;
+    m_state.layout.Set(&TableLayout::scrollValue, std::clamp(value, std::min(scrollMax, 0), 0));
 }
 
 void StepEditor::OneOrMulti_Click() {
-    EngineState& state = m_app.State();
-    state.singleMode = !state.singleMode;
-    m_app.Window().StateChanged(StateChange::Mode);
+    m_state.layout.Edit().singleMode = !m_state.layout->singleMode;
 }
 
-std::string StepEditor::ModeCaption() const { return m_app.State().singleMode ? kModeToMulti : kModeToSingle; }
+std::string StepEditor::ModeCaption() const { return m_state.layout->singleMode ? kModeToMulti : kModeToSingle; }
 
 }  // namespace tapwell

@@ -7,7 +7,9 @@
 
 namespace tapwell {
 
-class Tapwell;
+class Dialogs;
+class EngineState;
+class SettingsStore;
 struct Step;
 
 // The text of one field of a step, for the editor and the window alike.
@@ -21,7 +23,7 @@ enum class NumberMenu { Main, Note };
 // with the row and field, and draws the state they leave.
 class StepEditor {
 public:
-    explicit StepEditor(Tapwell& app);
+    StepEditor(EngineState& state, Dialogs& dialogs, SettingsStore& settings);
 
     // A click in a number field: every step number back to the idle colour,
     // this row's red.
@@ -69,7 +71,9 @@ public:
     static constexpr const char* kNonNumeric = "Non-numeric character in the field.";
 
 private:
-    Tapwell& m_app;
+    EngineState& m_state;
+    Dialogs& m_dialogs;
+    SettingsStore& m_settings;
 };
 
 }  // namespace tapwell

@@ -2,6 +2,7 @@
 
 #include "app/Lifecycle.h"
 #include "app/SingleClickEditor.h"
+#include "app/StateTutorialMarks.h"
 #include "app/StepCount.h"
 #include "app/StepEditor.h"
 #include "common/DataPaths.h"
@@ -29,7 +30,7 @@ Tapwell::Tapwell(TapwellServices services, std::filesystem::path dataFolder)
                        m_settings,
                        m_windowHost,
                        [this](const TapwellError& error, std::string_view procedure) {
-                           m_errorStep.Handle(error, procedure, m_state.options.errorLogging);
+                           m_errorStep.Handle(error, procedure, m_state.options->errorLogging);
                        },
                        [this](const WriteResult& result) { ReportWriteFailure(result); }},
       m_support(m_state, m_engineServices, m_timers),
@@ -38,18 +39,33 @@ Tapwell::Tapwell(TapwellServices services, std::filesystem::path dataFolder)
       m_capture(m_state, m_engineServices, m_timers),
       m_singleRun(m_state, m_engineServices, m_support, m_control),
       m_multiRun(m_state, m_engineServices, m_timers, m_support, m_control, m_saver),
-      m_steps(std::make_unique<StepCount>(*this)),
-      m_editor(std::make_unique<StepEditor>(*this)),
-      m_singleEditor(std::make_unique<SingleClickEditor>(*this)),
-      m_lifecycle(std::make_unique<Lifecycle>(*this)),
-      m_options(std::make_unique<OptionsMenu>(m_state, m_settings, services.dialogs, m_windowHost)),
+      m_steps(std::make_unique<StepCount>(m_state, m_engineServices)),
+      m_editor(std::make_unique<StepEditor>(m_state, services.dialogs, m_settings)),
+      m_singleEditor(std::make_unique<SingleClickEditor>(m_state, services.dialogs, m_settings)),
+      m_lifecycle(std::make_unique<Lifecycle>(LifecycleParts{m_state,
+                                                             m_engineServices,
+                                                             services.shell,
+                                                             *m_steps,
+                                                             m_dataFolder,
+                                                             [this] { return m_helpFile; },
+                                                             [this](bool on) { SetOnTop(on); },
+                                                             [this](bool on) { SetTableLoop(on); },
+                                                             [this] { Command2_Click(); },
+                                                             [this] { StopRun(); }})),
+      m_options(std::make_unique<OptionsMenu>(m_state, m_settings, services.dialogs)),
       m_sets(std::make_unique<SettingsSets>(m_settings, services.dialogs, m_dataFolder)),
       m_keepAlive(std::make_unique<KeepAlive>(
           services.dialogs, services.shell, m_dataFolder, [this] { m_windowHost.Minimise(); },
-          [this] { m_windowHost.RestoreNormal(); })) {
+          [this] { m_windowHost.RestoreNormal(); })),
+      m_tutorialMarks(std::make_unique<StateTutorialMarks>(m_state)) {
+    m_state.Changes().SetWakeUp([this, alive = std::weak_ptr<bool>(m_alive)] {
+        m_services.loop.Post([this, alive] {
+            if (alive.lock()) TellWindow();
+        });
+    });
     SetProgramFolder(m_programFolder);
-    m_state.osName = GetWindowsVersion(services.system);
-    m_state.waitableTimers = m_state.osName != kWindows95Name;
+    m_state.system.osName = GetWindowsVersion(services.system);
+    m_state.system.waitableTimers = m_state.system.osName != kWindows95Name;
     CreateTimers();
 }
 
@@ -58,7 +74,12 @@ Tapwell::~Tapwell() = default;
 void Tapwell::SetProgramFolder(std::filesystem::path folder) {
     m_programFolder = std::move(folder);
     m_startWithWindows = std::make_unique<StartWithWindows>(
-        m_state, m_settings, m_services.dialogs, m_services.autostart, m_windowHost, AutostartProgram(m_programFolder));
+        m_state, m_settings, m_services.dialogs, m_services.autostart, AutostartProgram(m_programFolder));
+}
+
+void Tapwell::TellWindow() {
+    const StateChanges changes = m_state.Changes().Take();
+    if (!changes.Empty()) m_windowHost.StateChanged(changes);
 }
 
 void Tapwell::CreateTimers() {
@@ -82,23 +103,31 @@ void Tapwell::CreateTimers() {
 }
 
 void Tapwell::SetTableLoop(bool on) {
-    if (m_state.tableLoop == on) return;
-    m_state.tableLoop = on;
+    if (m_state.run->tableLoop == on) return;
+    m_state.run.Edit().tableLoop = on;
     ReportWriteFailure(m_settings.WriteSetting(keys::kFormSection, keys::kLoopKey, on ? keys::kYes : keys::kNo));
-    m_windowHost.StateChanged(StateChange::Switches);
 }
 
 void Tapwell::SetSingleClickLoop(bool on) {
-    const bool was = m_state.single.loop;
-    m_state.single.loop = on;
-    m_windowHost.StateChanged(StateChange::Switches);
+    const bool was = m_state.single->loop;
+    m_state.single.Edit().loop = on;
     if (was != on && !on) m_control.StopRun();
 }
 
-void Tapwell::SetOnTop(bool on) {
-    m_state.onTop = on;
-    m_windowHost.StateChanged(StateChange::Switches);
+void Tapwell::SetOnTop(bool on) { m_state.run.Edit().onTop = on; }
+
+void Tapwell::SetThemeFontColour(const std::string& stored) {
+    const ColourWord oldIdle = m_state.ThemeFontColour();
+    m_state.themeFontColor = stored;
+    const ColourWord idle = m_state.ThemeFontColour();
+    for (size_t row = 0; row < m_state.numberColours->size(); ++row) {
+        if ((*m_state.numberColours)[row] == oldIdle) m_state.PaintNumber(static_cast<int>(row), idle);
+    }
 }
+
+TutorialMarks& Tapwell::TutorialFieldMarks() { return *m_tutorialMarks; }
+
+void Tapwell::ShowHint(const std::string& text) { m_state.hint.Set(&HintLine::text, text); }
 
 void Tapwell::ReportWriteFailure(const WriteResult& result) { tapwell::ReportWriteFailure(m_services.dialogs, result); }
 

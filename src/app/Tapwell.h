@@ -18,6 +18,7 @@
 #include "support/ErrorStep.h"
 #include "support/Shell.h"
 #include "support/SystemInfo.h"
+#include "support/TutorialMarks.h"
 
 namespace tapwell {
 
@@ -27,6 +28,7 @@ class OptionsMenu;
 class SettingsSets;
 class SingleClickEditor;
 class StartWithWindows;
+class StateTutorialMarks;
 class StepCount;
 class StepEditor;
 
@@ -53,8 +55,11 @@ public:
     // The window that draws the state; null for none.
     void SetWindowHost(WindowHost* host) { m_windowHost.target = host; }
 
-    EngineState& State() { return m_state; }
+    // What the window draws. The window reads it and changes it only through
+    // the handlers; it is told what changed once per turn of the event loop.
     const EngineState& State() const { return m_state; }
+    // The state to write, for the application's own parts and the tests.
+    EngineState& EditState() { return m_state; }
     SettingsStore& Settings() { return m_settings; }
     ErrorStep& Errors() { return m_errorStep; }
     EngineTimers& Timers() { return m_timers; }
@@ -77,6 +82,10 @@ public:
     void SetTableLoop(bool on);        // LOOP of the control bar; stored at once
     void SetSingleClickLoop(bool on);  // LOOP of the Single-Click panel; off stops
     void SetOnTop(bool on);
+    // The theme's text colour as stored; step numbers at rest take it.
+    void SetThemeFontColour(const std::string& stored);
+    // The hint line's text, as a pointer move over a control shows it.
+    void ShowHint(const std::string& text);
 
     // Menu items of the engine.
     void mousesaver_Click() { m_saver.MenuClick(); }
@@ -95,6 +104,8 @@ public:
     SettingsSets& Sets() { return *m_sets; }
     KeepAlive& KeepAlivePage() { return *m_keepAlive; }
     StartWithWindows& StartWithWindowsItem() { return *m_startWithWindows; }
+    // The tutorial's red marks on the first step's fields.
+    TutorialMarks& TutorialFieldMarks();
 
     TapwellServices& Services() { return m_services; }
     EngineServices& Engine() { return m_engineServices; }
@@ -103,8 +114,8 @@ public:
 private:
     struct ForwardingWindowHost : WindowHost {
         WindowHost* target = nullptr;
-        void StateChanged(StateChange change) override {
-            if (target) target->StateChanged(change);
+        void StateChanged(StateChanges changes) override {
+            if (target) target->StateChanged(changes);
         }
         void Minimise() override {
             if (target) target->Minimise();
@@ -135,8 +146,12 @@ private:
     };
 
     void CreateTimers();
+    // Tells the window the parts written since it was last told.
+    void TellWindow();
 
     TapwellServices m_services;
+    // Posted calls hold it weakly, so one that runs after the application is gone does nothing.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     std::filesystem::path m_dataFolder;
     std::filesystem::path m_helpFile;
     std::filesystem::path m_programFolder;
@@ -160,6 +175,7 @@ private:
     std::unique_ptr<SettingsSets> m_sets;
     std::unique_ptr<KeepAlive> m_keepAlive;
     std::unique_ptr<StartWithWindows> m_startWithWindows;
+    std::unique_ptr<StateTutorialMarks> m_tutorialMarks;
 };
 
 }  // namespace tapwell

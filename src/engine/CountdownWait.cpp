@@ -9,8 +9,7 @@ namespace tapwell {
 namespace {
 
 void SetHint(WaitView& view, std::string text) {
-    view.hint.text = std::move(text);
-    if (view.hintChanged) view.hintChanged();
+    view.hint.Set(&HintLine::text, std::move(text));
 }
 
 bool Asked(const std::function<bool()>& f) { return f && f(); }
@@ -24,7 +23,7 @@ void PollingWait(WaitView& view, TimePoint end) {
 void TimerWait(WaitView& view, double seconds, TimePoint start, TimePoint end) {
     // Counts down from the text the hint line starts with; should it not be a
     // number, from the interval.
-    const double shown = TryToDouble(view.hint.text).value_or(seconds);
+    const double shown = TryToDouble(view.hint->text).value_or(seconds);
     for (;;) {
         view.loop.WaitForEvents(end);
         const TimePoint now = view.loop.Now();

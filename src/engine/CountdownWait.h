@@ -4,14 +4,14 @@
 
 #include "engine/EventLoop.h"
 #include "engine/HintLine.h"
+#include "engine/StateChange.h"
 
 namespace tapwell {
 
 // What a wait looks at each time it wakes.
 struct WaitView {
     EventLoop& loop;
-    HintLine& hint;
-    std::function<void()> hintChanged;
+    StatePart<HintLine>& hint;
     std::function<bool()> showCountdown;  // "Show countdown" is checked
     std::function<bool()> saverCounting;  // a mouse-saver countdown owns the hint line
     std::function<bool()> stopRequested;

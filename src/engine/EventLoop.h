@@ -38,6 +38,10 @@ public:
     virtual void WaitForEvents(TimePoint deadline) = 0;
     // A new timer, disabled, interval 0; `tick` runs on each tick.
     virtual std::unique_ptr<IntervalTimer> CreateTimer(std::function<void()> tick) = 0;
+    // Runs `task` once on a later turn of the loop (idle, Pump, WaitForEvents
+    // or a modal box), never inside this call. Tasks run in the order posted;
+    // a task still queued when the loop is destroyed never runs.
+    virtual void Post(std::function<void()> task) = 0;
 };
 
 }  // namespace tapwell

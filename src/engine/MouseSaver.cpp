@@ -34,22 +34,19 @@ std::string MouseSaver::Caption(int delay) { return "MouseSaver: " + std::to_str
 bool MouseSaver::Counting() const { return m_timers.saverCountdown->Enabled(); }
 
 void MouseSaver::MenuClick() {
-    if (m_state.options.mouseSaver) {
-        m_state.options.mouseSaver = false;
-        m_services.window.StateChanged(StateChange::Options);
+    if (m_state.options->mouseSaver) {
+        m_state.options.Edit().mouseSaver = false;
         return;
     }
-    m_state.options.mouseSaver = true;
-    m_services.window.StateChanged(StateChange::Options);
+    m_state.options.Edit().mouseSaver = true;
     for (;;) {
         std::optional<std::string> answer =
-            m_services.dialogs.InputBox(kDelayPrompt, kDelayTitle, std::to_string(m_state.saver.delay));
+            m_services.dialogs.InputBox(kDelayPrompt, kDelayTitle, std::to_string(m_state.saver->delay));
         if (!answer || answer->empty()) return;  // stays on with the delay it had
         if (std::optional<std::int16_t> delay = AcceptedDelay(*answer)) {
             m_services.ReportIfFailed(
                 m_services.settings.WriteSetting(keys::kFormSection, keys::kMouseSaverDelayKey, *answer));
-            m_state.saver.delay = *delay;
-            m_services.window.StateChanged(StateChange::Options);
+            m_state.saver.Edit().delay = *delay;
             return;
         }
         m_services.dialogs.MessageBox(kDelayRefused, kAppTitle, MessageButtons::Ok, MessageIcon::Information);
@@ -57,39 +54,37 @@ void MouseSaver::MenuClick() {
 }
 
 void MouseSaver::WatchTick() {
-    if (m_state.options.mouseSaver) {
+    if (m_state.options->mouseSaver) {
         const ScreenPoint p = m_services.input.GetCursorPos();
         const auto x = static_cast<std::int16_t>(p.x), y = static_cast<std::int16_t>(p.y);
-        MouseSaverState& s = m_state.saver;
-        if (s.lastX == 0) s.lastX = x;
-        if (s.lastY == 0) s.lastY = y;
+        const MouseSaverState& s = *m_state.saver;
+        const std::int16_t lastX = s.lastX == 0 ? x : s.lastX;
+        const std::int16_t lastY = s.lastY == 0 ? y : s.lastY;
         // Only a move on both axes counts: a run's own straight moves never do.
-        if (y != s.lastY && x != s.lastX) {
+        if (y != lastY && x != lastX) {
             m_timers.saverCountdown->SetEnabled(true);
-            s.ticks = s.delay * 10;
+            m_state.saver.Edit().ticks = s.delay * 10;
         }
-        s.lastX = x;
-        s.lastY = y;
+        // Polled every 10 ms: the part is marked only when the pointer moved.
+        m_state.saver.Set(&MouseSaverState::lastX, x);
+        m_state.saver.Set(&MouseSaverState::lastY, y);
     }
-    if (m_state.stopRequested) {
+    if (m_state.run->stopRequested) {
         m_timers.saverWatch->SetEnabled(false);
         m_timers.saverCountdown->SetEnabled(false);
     }
 }
 
 void MouseSaver::CountdownTick() {
-    m_state.PaintNumber(m_state.currentStep, kYellow);
-    m_services.window.StateChanged(StateChange::StepColours);
-    const int ticks = m_state.saver.ticks;
-    m_state.hint.text = "Delay: " + TwoDigits(ticks);
-    m_services.window.StateChanged(StateChange::Hint);
-    m_state.saver.ticks = ticks - 1;
+    m_state.PaintNumber(m_state.run->currentStep, kYellow);
+    const int ticks = m_state.saver->ticks;
+    m_state.hint.Edit().text = "Delay: " + TwoDigits(ticks);
+    m_state.saver.Edit().ticks = ticks - 1;
     // A stored delay of 0 or less would never count down to "00": it releases at once.
-    if (m_state.hint.text == "Delay: 00" || ticks <= 0) {
+    if (m_state.hint->text == "Delay: 00" || ticks <= 0) {
         m_timers.saverCountdown->SetEnabled(false);
-        m_state.saver.released = true;
-        m_state.hint.text.clear();
-        m_services.window.StateChanged(StateChange::Hint);
+        m_state.saver.Edit().released = true;
+        m_state.hint.Edit().text.clear();
     }
 }
 

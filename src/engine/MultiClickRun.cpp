@@ -45,55 +45,51 @@ void MultiClickRun::Perform() {
     Start();
     for (;;) {
         const ColourWord idle = m_state.ThemeFontColour();
-        const int rows = m_state.table.LoopRows();
+        const int rows = m_state.table->LoopRows();
         for (int i = 0; i < rows; ++i) {
             m_state.PaintNumber(i, idle);
-            Step& step = m_state.table.Row(i);
-            for (std::string* field : {&step.x, &step.y, &step.minutes, &step.seconds, &step.clicks, &step.loops}) {
-                if (field->empty()) field->assign(1, '0');
+            for (std::string Step::*field : {&Step::x, &Step::y, &Step::minutes, &Step::seconds, &Step::clicks, &Step::loops}) {
+                if ((m_state.table->Row(i).*field).empty()) (m_state.table.Edit().Row(i).*field).assign(1, '0');
             }
         }
-        m_services.window.StateChanged(StateChange::StepColours);
-        m_services.window.StateChanged(StateChange::StepFields);
         m_services.loop.Pump();
-        const int count = m_state.table.StepCount();  // afresh for every pass
+        const int count = m_state.table->StepCount();  // afresh for every pass
         bool busy = false;
         for (int i = 0; i < count; ++i) {
             if (!PerformStep(i, busy)) return;
         }
         // A stop that no wait has seen yet (a table of no steps, a burst cut
         // short in the last step) ends the run here rather than a pass later.
-        if (m_state.stopRequested) return;
-        if (!m_state.tableLoop) break;
+        if (m_state.run->stopRequested) return;
+        if (!m_state.run->tableLoop) break;
         // A pass with nothing to wait for and nothing to click would spin.
         if (!busy) m_support.IdleRepeat(true);
     }
-    m_state.PaintNumber(m_state.table.StepCount() - 1, kGreen);
-    m_services.window.StateChanged(StateChange::StepColours);
+    m_state.PaintNumber(m_state.table->StepCount() - 1, kGreen);
     m_support.Wait(1);
     m_control.StopRun();
 }
 
 void MultiClickRun::Start() {
-    if (m_state.options.startMin) m_services.window.Minimise();
-    if (m_state.options.mouseSaver) {
+    if (m_state.options->startMin) m_services.window.Minimise();
+    if (m_state.options->mouseSaver) {
         m_timers.saverWatch->SetInterval(kSaverWatchInterval);
         m_timers.saverWatch->SetEnabled(true);
-        m_state.saver.ticks = m_state.saver.delay;
-        m_state.saver.lastX = 0;
-        m_state.saver.lastY = 0;
+        m_state.saver.Edit().ticks = m_state.saver->delay;
+        m_state.saver.Edit().lastX = 0;
+        m_state.saver.Edit().lastY = 0;
     } else {
         m_timers.saverWatch->SetEnabled(false);
         m_timers.saverWatch->SetInterval(Milliseconds(0));
     }
-    m_state.stopRequested = false;
-    m_services.ReportIfFailed(SaveStepTable(m_services.settings, m_state.table));
+    m_state.run.Edit().stopRequested = false;
+    m_services.ReportIfFailed(SaveStepTable(m_services.settings, *m_state.table));
 }
 
 void MultiClickRun::Hold() {
     // The countdown ticks every 100 ms; wake at least that often.
-    m_state.saver.released = false;
-    while (!m_state.saver.released && !m_state.stopRequested) {
+    m_state.saver.Edit().released = false;
+    while (!m_state.saver->released && !m_state.run->stopRequested) {
         m_services.loop.WaitForEvents(m_services.loop.Now() + std::chrono::seconds(1));
     }
 }
@@ -104,20 +100,17 @@ namespace {
 // the step ends: a stop must not leave the user's table changed.
 class LoopFieldRestore {
 public:
-    LoopFieldRestore(EngineState& state, WindowHost& window, int row)
-        : m_state(state), m_window(window), m_row(row), m_loops(state.table.Row(row).loops) {}
+    LoopFieldRestore(EngineState& state, int row) : m_state(state), m_row(row), m_loops(state.table->Row(row).loops) {}
     ~LoopFieldRestore() {
-        Step* step = m_state.RowOrNull(m_row);
+        const Step* step = m_state.RowOrNull(m_row);
         if (!step || step->loops == m_loops) return;
-        step->loops = m_loops;
-        m_window.StateChanged(StateChange::StepFields);
+        m_state.EditRow(m_row)->loops = m_loops;
     }
     LoopFieldRestore(const LoopFieldRestore&) = delete;
     LoopFieldRestore& operator=(const LoopFieldRestore&) = delete;
 
 private:
     EngineState& m_state;
-    WindowHost& m_window;
     int m_row;
     std::string m_loops;
 };
@@ -126,44 +119,41 @@ private:
 
 bool MultiClickRun::PerformStep(int row, bool& busy) {
     if (!m_state.RowOrNull(row)) return true;  // a row that no longer exists is skipped
-    LoopFieldRestore restore(m_state, m_services.window, row);
+    LoopFieldRestore restore(m_state, row);
     for (;;) {
         bool waited = false;
         for (;;) {
             if (m_saver.Counting()) Hold();
-            m_state.currentStep = static_cast<std::int16_t>(row);
+            m_state.run.Edit().currentStep = static_cast<std::int16_t>(row);
             m_state.PaintNumber(row, kRed);
-            m_services.window.StateChanged(StateChange::StepColours);
             Attempt([&] {
-                Step* s = m_state.RowOrNull(row);
+                const Step* s = m_state.RowOrNull(row);
                 if (s) waited = m_support.Wait(ToDouble(s->minutes) * 60 + ToDouble(s->seconds)) || waited;
             });
             // The user moved the mouse during the wait: hold, then wait the
             // whole interval again.
             if (!m_saver.Counting()) break;
         }
-        if (m_state.stopRequested) return false;
-        m_state.currentStep = static_cast<std::int16_t>(row);
+        if (m_state.run->stopRequested) return false;
+        m_state.run.Edit().currentStep = static_cast<std::int16_t>(row);
         m_state.PaintNumber(row, kGreen);
-        m_services.window.StateChanged(StateChange::StepColours);
-        if (m_state.stopRequested) return false;
+        if (m_state.run->stopRequested) return false;
         const bool acted = Act(row);
         // A stop during the clicks or the typing ends the run now.
-        if (m_state.stopRequested) return false;
+        if (m_state.run->stopRequested) return false;
         busy = busy || waited || acted;
-        Step* s = m_state.RowOrNull(row);
+        const Step* s = m_state.RowOrNull(row);
         if (!s) return true;
         const std::optional<double> loops = TryToDouble(s->loops);
         // A loop count that is not a number repeats the step for ever.
         if (loops && !(*loops > 0)) break;
         if (!waited && !acted) {
             m_support.IdleRepeat(!loops);
-            if (m_state.stopRequested) return false;
+            if (m_state.run->stopRequested) return false;
         }
         Attempt([&] {
-            if (Step* r = m_state.RowOrNull(row)) {
+            if (Step* r = m_state.EditRow(row)) {
                 r->loops = NumberToText(ToDouble(r->loops) - 1);
-                m_services.window.StateChanged(StateChange::StepFields);
             }
         });
     }
@@ -175,35 +165,35 @@ bool MultiClickRun::Act(int row) {
     EventLoop& loop = m_services.loop;
     const StopCheck& stopped = m_support.Stopped();
     // The run's own moves are not the user's.
-    m_state.saver.lastX = 0;
-    m_state.saver.lastY = 0;
-    if (m_state.options.smoothPointer) {
+    m_state.saver.Set(&MouseSaverState::lastX, 0);
+    m_state.saver.Set(&MouseSaverState::lastY, 0);
+    if (m_state.options->smoothPointer) {
         m_timers.saverWatch->SetEnabled(false);
         Attempt([&] {
-            Step* s = m_state.RowOrNull(row);
+            const Step* s = m_state.RowOrNull(row);
             if (s) GlideTo(input, loop, ToInt16(s->x), ToInt16(s->y));
         });
         m_timers.saverWatch->SetEnabled(true);
     }
     Attempt([&] {
-        Step* s = m_state.RowOrNull(row);
+        const Step* s = m_state.RowOrNull(row);
         if (s) input.SetCursorPos(ToInt32(s->x), ToInt32(s->y));
     });
-    Step* s = m_state.RowOrNull(row);
+    const Step* s = m_state.RowOrNull(row);
     if (!s) return false;
     if (!Passes([&] { return ToDouble(s->clicks) != 0; })) return false;
     bool acted = false;
     // Every operation reads the row again: a nested handler may have changed it.
     if (s->button == ClickButton::Left) {
         Attempt([&] {
-            if (Step* r = m_state.RowOrNull(row)) acted = ClickLeftTimes(input, loop, r->clicks, stopped) > 0;
+            if (const Step* r = m_state.RowOrNull(row)) acted = ClickLeftTimes(input, loop, r->clicks, stopped) > 0;
         });
         Attempt([&] { m_support.CountAction(); });
     }
     s = m_state.RowOrNull(row);
     if (s && s->button == ClickButton::Right && !stopped()) {
         Attempt([&] {
-            if (Step* r = m_state.RowOrNull(row)) acted = ClickRightTimes(input, loop, r->clicks, stopped) > 0 || acted;
+            if (const Step* r = m_state.RowOrNull(row)) acted = ClickRightTimes(input, loop, r->clicks, stopped) > 0 || acted;
         });
         Attempt([&] { m_support.CountAction(); });
     }

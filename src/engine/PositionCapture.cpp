@@ -10,76 +10,71 @@ PositionCapture::PositionCapture(EngineState& state, EngineServices& services, E
 void PositionCapture::LiveTick() {
     const ScreenPoint p = m_services.input.GetCursorPos();
     std::string x = std::to_string(p.x), y = std::to_string(p.y);
-    if (x == m_state.liveX && y == m_state.liveY) return;
-    m_state.liveX = std::move(x);
-    m_state.liveY = std::move(y);
-    m_services.window.StateChanged(StateChange::LivePosition);
+    if (x == m_state.capture->liveX && y == m_state.capture->liveY) return;
+    m_state.capture.Edit().liveX = std::move(x);
+    m_state.capture.Edit().liveY = std::move(y);
 }
 
 int PositionCapture::CaptureRowInTable() {
-    if (m_state.captureRow >= m_state.table.LoopRows() && m_state.captureRow > 0) m_state.captureRow = 0;
-    return m_state.captureRow;
+    if (m_state.capture->captureRow >= m_state.table->LoopRows() && m_state.capture->captureRow > 0) m_state.capture.Edit().captureRow = 0;
+    return m_state.capture->captureRow;
 }
 
-void PositionCapture::CopyLiveInto(int row) { CopyInto(row, m_state.liveX, m_state.liveY); }
+void PositionCapture::CopyLiveInto(int row) { CopyInto(row, m_state.capture->liveX, m_state.capture->liveY); }
 
 void PositionCapture::CopyInto(int row, const std::string& x, const std::string& y) {
-    if (Step* step = m_state.RowOrNull(row)) {
+    if (Step* step = m_state.EditRow(row)) {
         step->x = x;
         step->y = y;
-        m_services.window.StateChanged(StateChange::StepFields);
     }
 }
 
 void PositionCapture::F12Tick() {
     if (m_services.input.GetAsyncKeyState(kVkF12) != 0) {
-        m_state.f12Held = true;
-        const int last = m_state.table.StepCount() - 1;
+        m_state.capture.Edit().f12Held = true;
+        const int last = m_state.table->StepCount() - 1;
         const ColourWord idle = m_state.ThemeFontColour();
         if (CaptureRowInTable() == last) {
             m_state.PaintNumber(last, idle);
             m_state.PaintNumber(0, kRed);
             CopyLiveInto(last);
-            m_state.captureRow = -1;
+            m_state.capture.Edit().captureRow = -1;
         } else {
-            if (m_state.captureRow == -1) m_state.captureRow = 0;
-            const int row = m_state.captureRow;
+            if (m_state.capture->captureRow == -1) m_state.capture.Edit().captureRow = 0;
+            const int row = m_state.capture->captureRow;
             m_state.PaintNumber(row, idle);
             m_state.PaintNumber(row + 1, kRed);
             CopyLiveInto(row);
         }
-        m_services.window.StateChanged(StateChange::StepColours);
-    } else if (m_state.f12Held) {
-        m_state.f12Held = false;
-        ++m_state.captureRow;
+    } else if (m_state.capture->f12Held) {
+        m_state.capture.Edit().f12Held = false;
+        ++m_state.capture.Edit().captureRow;
     }
 }
 
 void PositionCapture::ClickDetectionTick() {
     if (m_services.input.GetAsyncKeyState(kVkLButton) != 0) {
-        m_state.buttonHeld = true;
-        if (m_state.captureRow < 0) m_state.captureRow = 0;
+        m_state.capture.Edit().buttonHeld = true;
+        if (m_state.capture->captureRow < 0) m_state.capture.Edit().captureRow = 0;
         const int row = CaptureRowInTable();
-        const int last = m_state.table.StepCount() - 1;
+        const int last = m_state.table->StepCount() - 1;
         m_state.PaintNumber(row, m_state.ThemeFontColour());
         // Where the button went down, not where the 50 ms read-out last saw
         // the pointer: a quick move-and-click would store the place before.
         const ScreenPoint press = m_services.input.GetLeftPressPos();
         CopyInto(row, std::to_string(press.x), std::to_string(press.y));
-        if (row != last && row + 1 < m_state.table.RowCount()) {
+        if (row != last && row + 1 < m_state.table->RowCount()) {
             m_state.PaintNumber(row + 1, kRed);
             m_services.window.FocusStepField(row + 1, StepField::X);
         } else {
             // The last row is filled: detection is over. Its release is not
             // seen, so the capture row stays on the last row.
             m_timers.clickDetection->SetEnabled(false);
-            m_state.options.clickDetection = false;
-            m_services.window.StateChanged(StateChange::Options);
+            m_state.options.Edit().clickDetection = false;
         }
-        m_services.window.StateChanged(StateChange::StepColours);
-    } else if (m_state.buttonHeld) {
-        m_state.buttonHeld = false;
-        ++m_state.captureRow;
+    } else if (m_state.capture->buttonHeld) {
+        m_state.capture.Edit().buttonHeld = false;
+        ++m_state.capture.Edit().captureRow;
     }
 }
 
@@ -90,32 +85,29 @@ void PositionCapture::DigitTick() {
     for (int key = kVk0; key <= kVk0 + 9; ++key) {
         if (m_services.input.GetAsyncKeyState(key) != (kKeyDownNow | kKeyPressedSinceLastQuery)) continue;
         const int row = key == kVk0 ? 9 : key - kVk0 - 1;
-        if (row < m_state.table.LoopRows()) CopyLiveInto(row);
+        if (row < m_state.table->LoopRows()) CopyLiveInto(row);
     }
 }
 
 void PositionCapture::ClickDetectionMenuClick() {
-    if (m_state.options.clickDetection) {
+    if (m_state.options->clickDetection) {
         m_timers.clickDetection->SetEnabled(false);
-        m_state.options.clickDetection = false;
+        m_state.options.Edit().clickDetection = false;
     } else {
-        m_state.captureRow = 0;
+        m_state.capture.Edit().captureRow = 0;
         // The click that chose this menu item is not a position to capture:
         // forget that the button was pressed before detection began.
         m_services.input.GetAsyncKeyState(kVkLButton);
         m_timers.clickDetection->SetEnabled(true);
         m_services.window.FocusStepField(0, StepField::X);
         m_state.PaintNumber(0, kRed);
-        m_state.options.clickDetection = true;
-        m_services.window.StateChanged(StateChange::StepColours);
+        m_state.options.Edit().clickDetection = true;
     }
-    m_services.window.StateChanged(StateChange::Options);
 }
 
 void PositionCapture::HotKeysMenuClick() {
-    m_state.options.hotKeys = !m_state.options.hotKeys;
-    m_timers.digitKeys->SetEnabled(m_state.options.hotKeys);
-    m_services.window.StateChanged(StateChange::Options);
+    m_state.options.Edit().hotKeys = !m_state.options->hotKeys;
+    m_timers.digitKeys->SetEnabled(m_state.options->hotKeys);
 }
 
 }  // namespace tapwell

@@ -21,13 +21,10 @@ void RunControl::DoStopRun() {
     m_timers.saverCountdown->SetEnabled(false);
     // The single-click LOOP goes off; its own handler would stop once more,
     // which changes nothing further.
-    m_state.single.loop = false;
-    m_state.stopRequested = true;
+    m_state.single.Edit().loop = false;
+    m_state.run.Edit().stopRequested = true;
     m_timers.clickDetection->SetEnabled(false);
-    m_state.options.clickDetection = false;
-    m_services.window.StateChanged(StateChange::StepColours);
-    m_services.window.StateChanged(StateChange::Switches);
-    m_services.window.StateChanged(StateChange::Options);
+    m_state.options.Edit().clickDetection = false;
 }
 
 void RunControl::EscapePoll() {

@@ -8,14 +8,13 @@ RunSupport::RunSupport(EngineState& state, EngineServices& services, EngineTimer
     : m_state(state),
       m_services(services),
       m_timers(timers),
-      m_stopped([this] { return m_state.stopRequested; }),
+      m_stopped([this] { return m_state.run->stopRequested; }),
       m_view{services.loop,
              state.hint,
-             [this] { m_services.window.StateChanged(StateChange::Hint); },
-             [this] { return m_state.options.showCount; },
+             [this] { return m_state.options->showCount; },
              [this] { return m_timers.saverCountdown->Enabled(); },
              m_stopped,
-             [this] { return !m_state.waitableTimers; }} {}
+             [this] { return !m_state.system.waitableTimers; }} {}
 
 bool RunSupport::Wait(double seconds) {
     WaitInterval(seconds, m_view);
@@ -25,15 +24,14 @@ bool RunSupport::Wait(double seconds) {
 void RunSupport::IdleRepeat(bool endless) {
     if (endless) {
         const TimePoint until = m_services.loop.Now() + kIdleTick;
-        while (m_services.loop.Now() < until && !m_state.stopRequested) m_services.loop.WaitForEvents(until);
+        while (m_services.loop.Now() < until && !m_state.run->stopRequested) m_services.loop.WaitForEvents(until);
     } else {
         m_services.loop.Pump();
     }
 }
 
 void RunSupport::CountAction() {
-    m_state.totalClicks = NumberToText(ToDouble(m_state.totalClicks) + 1);
-    m_services.window.StateChanged(StateChange::Counter);
+    m_state.run.Edit().totalClicks = NumberToText(ToDouble(m_state.run->totalClicks) + 1);
 }
 
 }  // namespace tapwell

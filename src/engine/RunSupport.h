@@ -47,11 +47,11 @@ private:
 // Marks a run as active for its lifetime; false from Enter() when one already is.
 class ActiveRun {
 public:
-    explicit ActiveRun(EngineState& state) : m_state(state), m_entered(!state.runActive) {
-        if (m_entered) m_state.runActive = true;
+    explicit ActiveRun(EngineState& state) : m_state(state), m_entered(!state.run->runActive) {
+        if (m_entered) m_state.run.Edit().runActive = true;
     }
     ~ActiveRun() {
-        if (m_entered) m_state.runActive = false;
+        if (m_entered) m_state.run.Edit().runActive = false;
     }
     ActiveRun(const ActiveRun&) = delete;
     ActiveRun& operator=(const ActiveRun&) = delete;

@@ -23,9 +23,9 @@ void SingleClickRun::Perform() {
 }
 
 void SingleClickRun::Run() {
-    SingleClickState& single = m_state.single;
+    const SingleClickState& single = *m_state.single;
     m_services.ReportIfFailed(SaveSingleClickJob(m_services.settings, single.job));
-    m_state.stopRequested = false;
+    m_state.run.Edit().stopRequested = false;
 
     const std::string* required[4] = {&single.job.x, &single.job.y, &single.job.minutes, &single.job.seconds};
     bool missing = false;
@@ -33,9 +33,8 @@ void SingleClickRun::Run() {
     if (missing) {
         m_services.dialogs.MessageBox(kMissingFields, AppCaption(), MessageButtons::Ok, MessageIcon::Critical);
         for (int i = 0; i < 4; ++i) {
-            if (required[i]->empty()) single.emptyMarks[static_cast<size_t>(i)] = true;
+            if (required[i]->empty()) m_state.single.Edit().emptyMarks[static_cast<size_t>(i)] = true;
         }
-        m_services.window.StateChanged(StateChange::SingleClick);
         m_services.window.FocusLiveX();
         return;
     }
@@ -61,8 +60,7 @@ void SingleClickRun::Run() {
             // A copy: handlers run between the pieces and may change the text.
             const std::string text = single.sendTextValue;
             SendKeys(m_services.input, m_services.loop, text, false, stopped);
-            single.sendText = false;  // the text goes out once
-            m_services.window.StateChanged(StateChange::SingleClick);
+            m_state.single.Edit().sendText = false;  // the text goes out once
             busy = true;
         }
         if (!single.loop) {

@@ -1,21 +1,8 @@
 #pragma once
 
-namespace tapwell {
+#include "engine/StateChange.h"
 
-// Which part of the engine's state changed, so the window redraws only that.
-enum class StateChange {
-    Hint,          // the hint line
-    StepColours,   // step-number colours
-    StepFields,    // texts, buttons or typing switches of step rows
-    Counter,       // the click counter
-    Switches,      // ON TOP, the two LOOP switches, START/STOP images
-    Options,       // menu check marks and captions
-    SingleClick,   // the single-click fields, their marks and the tc menu
-    LivePosition,  // the POS read-out
-    Layout,        // rows added or removed, panel height, scroll bar, window height, collapsed
-    Mode,          // single-click or multi-click mode
-    Marks,         // red marks of entry fields (tutorial, empty single-click fields)
-};
+namespace tapwell {
 
 // Step-row fields the engine puts the keyboard focus into.
 enum class StepField { X, Y, Minutes, Seconds, Clicks, Loops };
@@ -24,7 +11,9 @@ enum class StepField { X, Y, Minutes, Seconds, Clicks, Loops };
 class WindowHost {
 public:
     virtual ~WindowHost() = default;
-    virtual void StateChanged(StateChange change) = 0;
+    // The parts of the state written since the last call; called once per
+    // turn of the event loop, never from inside a handler's own call.
+    virtual void StateChanged(StateChanges changes) = 0;
     virtual void Minimise() = 0;
     virtual void RestoreNormal() = 0;
     // Keyboard focus into a step row's field, scrolled into view.
@@ -47,7 +36,7 @@ public:
 // A window host that ignores everything: for code that runs without a window.
 class NullWindowHost : public WindowHost {
 public:
-    void StateChanged(StateChange) override {}
+    void StateChanged(StateChanges) override {}
     void Minimise() override {}
     void RestoreNormal() override {}
     void FocusStepField(int, StepField) override {}

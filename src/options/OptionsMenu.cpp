@@ -67,40 +67,38 @@ WriteResult WriteOptionMarks(SettingsStore& store, const OptionMarks& marks) {
     return store.Update([&marks](ProfileFile& file) { WriteOptionMarks(file, marks); });
 }
 
-OptionsMenu::OptionsMenu(EngineState& state, SettingsStore& settings, Dialogs& dialogs, WindowHost& window)
-    : m_state(state), m_settings(settings), m_dialogs(dialogs), m_window(window) {}
+OptionsMenu::OptionsMenu(EngineState& state, SettingsStore& settings, Dialogs& dialogs)
+    : m_state(state), m_settings(settings), m_dialogs(dialogs) {}
 
-void OptionsMenu::Flip(bool& mark) {
-    mark = !mark;
-    m_window.StateChanged(StateChange::Options);
+void OptionsMenu::Flip(bool OptionMarks::*mark) {
+    OptionMarks& marks = m_state.options.Edit();
+    marks.*mark = !(marks.*mark);
 }
 
-void OptionsMenu::showcount_Click() { Flip(m_state.options.showCount); }
-void OptionsMenu::smoothpointer_Click() { Flip(m_state.options.smoothPointer); }
-void OptionsMenu::StartMin_Click() { Flip(m_state.options.startMin); }
-void OptionsMenu::errlog_Click() { Flip(m_state.options.errorLogging); }
+void OptionsMenu::showcount_Click() { Flip(&OptionMarks::showCount); }
+void OptionsMenu::smoothpointer_Click() { Flip(&OptionMarks::smoothPointer); }
+void OptionsMenu::StartMin_Click() { Flip(&OptionMarks::startMin); }
+void OptionsMenu::errlog_Click() { Flip(&OptionMarks::errorLogging); }
 
 void OptionsMenu::as1_Click() {
-    const bool checked = m_state.options.autoStart;
+    const bool checked = m_state.options->autoStart;
     WriteResult result =
         m_settings.WriteSetting(keys::kFormSection, keys::kAutoStartKey, checked ? keys::kNo : keys::kYes);
     if (!result) {
         ReportWriteFailure(m_dialogs, result);
         return;
     }
-    Flip(m_state.options.autoStart);
+    Flip(&OptionMarks::autoStart);
 }
 
 bool OptionsMenu::totclicks_Click() {
     DialogAnswer answer =
         m_dialogs.MessageBox(std::string(kResetQuestion), AppCaption(), MessageButtons::YesNo, MessageIcon::None);
     if (answer != DialogAnswer::Yes) return false;
-    m_state.totalClicks = "0";
-    m_window.StateChanged(StateChange::Counter);
-    m_window.StateChanged(StateChange::Options);
+    m_state.run.Edit().totalClicks = "0";
     return true;
 }
 
-std::string OptionsMenu::TotalClicksCaption() const { return tapwell::TotalClicksCaption(m_state.totalClicks); }
+std::string OptionsMenu::TotalClicksCaption() const { return tapwell::TotalClicksCaption(m_state.run->totalClicks); }
 
 }  // namespace tapwell

@@ -6,7 +6,6 @@
 
 #include "common/FileIo.h"
 #include "engine/EngineState.h"
-#include "engine/WindowHost.h"
 #include "settings/ProfileFile.h"
 #include "settings/SettingsStore.h"
 #include "support/Dialogs.h"
@@ -35,7 +34,7 @@ WriteResult WriteOptionMarks(SettingsStore& store, const OptionMarks& marks);
 // The option items of the main menu that no other part of the program owns.
 class OptionsMenu {
 public:
-    OptionsMenu(EngineState& state, SettingsStore& settings, Dialogs& dialogs, WindowHost& window);
+    OptionsMenu(EngineState& state, SettingsStore& settings, Dialogs& dialogs);
 
     // Flip the check mark; stored at shut-down.
     void showcount_Click();
@@ -52,12 +51,11 @@ public:
     std::string TotalClicksCaption() const;
 
 private:
-    void Flip(bool& mark);
+    void Flip(bool OptionMarks::*mark);
 
     EngineState& m_state;
     SettingsStore& m_settings;
     Dialogs& m_dialogs;
-    WindowHost& m_window;
 };
 
 }  // namespace tapwell

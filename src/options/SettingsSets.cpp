@@ -64,12 +64,12 @@ void WriteSessionValues(ProfileFile& file, const SettingsSetValues& values) {
 }
 
 SettingsSetValues SettingsSetValues::From(const EngineState& state) {
-    return SettingsSetValues{state.table,
-                             state.single.job,
-                             state.onTop,
-                             state.totalClicks,
-                             state.table.StepCountText(),
-                             state.options.errorLogging};
+    return SettingsSetValues{*state.table,
+                             state.single->job,
+                             state.run->onTop,
+                             state.run->totalClicks,
+                             state.table->StepCountText(),
+                             state.options->errorLogging};
 }
 
 std::optional<std::string> SettingsSetNameProblem(std::string_view name) {

@@ -11,12 +11,11 @@ std::filesystem::path AutostartProgram(const std::filesystem::path& programFolde
 }
 
 StartWithWindows::StartWithWindows(EngineState& state, SettingsStore& settings, Dialogs& dialogs, Autostart& autostart,
-                                   WindowHost& window, std::filesystem::path program)
+                                   std::filesystem::path program)
     : m_state(state),
       m_settings(settings),
       m_dialogs(dialogs),
       m_autostart(autostart),
-      m_window(window),
       m_program(std::move(program)) {}
 
 bool StartWithWindows::Fail(const std::string& text) {
@@ -25,7 +24,7 @@ bool StartWithWindows::Fail(const std::string& text) {
 }
 
 bool StartWithWindows::sww_Click() {
-    const bool checked = m_state.options.startWithWindows;
+    const bool checked = m_state.options->startWithWindows;
     if (checked) {
         if (AutostartResult removed = m_autostart.Unregister(); !removed) {
             return Fail("Tapwell could not stop starting when you log on: " + removed.reason);
@@ -46,8 +45,7 @@ bool StartWithWindows::sww_Click() {
             return Fail(written.Message());
         }
     }
-    m_state.options.startWithWindows = !checked;
-    m_window.StateChanged(StateChange::Options);
+    m_state.options.Edit().startWithWindows = !checked;
     return true;
 }
 

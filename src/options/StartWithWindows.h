@@ -3,7 +3,6 @@
 #include <filesystem>
 
 #include "engine/EngineState.h"
-#include "engine/WindowHost.h"
 #include "options/Autostart.h"
 #include "settings/SettingsStore.h"
 #include "support/Dialogs.h"
@@ -21,7 +20,7 @@ std::filesystem::path AutostartProgram(const std::filesystem::path& programFolde
 class StartWithWindows {
 public:
     StartWithWindows(EngineState& state, SettingsStore& settings, Dialogs& dialogs, Autostart& autostart,
-                     WindowHost& window, std::filesystem::path program);
+                     std::filesystem::path program);
 
     // Checked: remove the entry, store "no", clear the mark. Unchecked: add the
     // entry for the program, store "yes", set the mark. When the entry or the
@@ -36,7 +35,6 @@ private:
     SettingsStore& m_settings;
     Dialogs& m_dialogs;
     Autostart& m_autostart;
-    WindowHost& m_window;
     std::filesystem::path m_program;
 };
 

@@ -203,10 +203,10 @@ void MainWindow::BuildPosPanel() {
     m_liveY = makeLive("Text2", 40);
     m_liveX->onMove = [this](Qt::MouseButtons) { SetHint("X-AXIS"); };
     m_onTop = new PictureWidget(pos, "Image13",
-                                [this](QPainter& p, const QRectF& r) { art::OnTopSwitch(p, r, m_app.State().onTop); });
+                                [this](QPainter& p, const QRectF& r) { art::OnTopSwitch(p, r, m_app.State().run->onTop); });
     m_onTop->setGeometry(11, 64, 61, 14);
     WireSwitch(
-        m_onTop, [this] { return m_app.State().onTop; }, [this](bool on) { m_app.SetOnTop(on); });
+        m_onTop, [this] { return m_app.State().run->onTop; }, [this](bool on) { m_app.SetOnTop(on); });
     m_onTop->onMove = [this](Qt::MouseButtons) { SetHint("ONTOP"); };
     pos->installEventFilter(this);
 }
@@ -238,11 +238,11 @@ void MainWindow::BuildControlBar() {
     };
     m_stop->onMove = [this](Qt::MouseButtons) { SetHint("STOP"); };
     m_loop = new PictureWidget(m_controlBar, "Image6", [this](QPainter& p, const QRectF& r) {
-        art::LoopButton(p, r, m_app.State().tableLoop);
+        art::LoopButton(p, r, m_app.State().run->tableLoop);
     });
     m_loop->setGeometry(188, 5, 48, 26);
     WireSwitch(
-        m_loop, [this] { return m_app.State().tableLoop; }, [this](bool on) { m_app.SetTableLoop(on); });
+        m_loop, [this] { return m_app.State().run->tableLoop; }, [this](bool on) { m_app.SetTableLoop(on); });
     m_loop->onMove = [this](Qt::MouseButtons) { SetHint("LOOP"); };
 }
 
@@ -352,15 +352,8 @@ void MainWindow::ShowColourSelector() {
 }
 
 void MainWindow::ApplyColours() {
-    EngineState& state = m_app.State();
-    const ColourWord oldIdle = state.ThemeFontColour();
     const ThemeColours theme = ReadTheme(m_app.Settings());
-    state.themeFontColor = theme.fontColor;
-    // Step numbers at rest take the theme's text colour, as every label does.
-    const ColourWord idle = state.ThemeFontColour();
-    for (ColourWord& c : state.numberColours) {
-        if (c == oldIdle) c = idle;
-    }
+    m_app.SetThemeFontColour(theme.fontColor);
     ApplyTheme(this, theme);
     m_table->Refresh();
 }
@@ -386,7 +379,7 @@ void MainWindow::RefreshCounterItem() {
 
 void MainWindow::RefreshOptions() {
     const EngineState& state = m_app.State();
-    const OptionMarks& o = state.options;
+    const OptionMarks& o = *state.options;
     auto check = [this](const char* name, bool on) { m_items[name]->setChecked(on); };
     check("showcount", o.showCount);
     check("smoothpointer", o.smoothPointer);
@@ -397,29 +390,29 @@ void MainWindow::RefreshOptions() {
     check("sww", o.startWithWindows);
     check("as1", o.autoStart);
     check("errlog", o.errorLogging);
-    check("lctc", state.single.leftClick);
-    check("rctc", state.single.rightClick);
-    check("sttc", state.single.sendText);
-    m_items["mousesaver"]->setText(QString::fromStdString(MouseSaver::Caption(state.saver.delay)));
+    check("lctc", state.single->leftClick);
+    check("rctc", state.single->rightClick);
+    check("sttc", state.single->sendText);
+    m_items["mousesaver"]->setText(QString::fromStdString(MouseSaver::Caption(state.saver->delay)));
     m_items["OneOrMulti"]->setText(QString::fromStdString(m_app.Editor().ModeCaption()));
 }
 
 void MainWindow::SetHint(const QString& text) {
-    m_app.State().hint.text = text.toStdString();
+    m_app.ShowHint(text.toStdString());
     RefreshHint();
 }
 
 void MainWindow::RefreshHint() {
-    const QString text = QString::fromStdString(m_app.State().hint.text);
+    const QString text = QString::fromStdString(m_app.State().hint->text);
     if (m_hint->text() != text) m_hint->setText(text);
 }
 
 void MainWindow::RefreshSwitches() {
     const EngineState& state = m_app.State();
     const bool topmost = windowFlags().testFlag(Qt::WindowStaysOnTopHint);
-    if (topmost != state.onTop) {
+    if (topmost != state.run->onTop) {
         const bool visible = isVisible();
-        setWindowFlag(Qt::WindowStaysOnTopHint, state.onTop);
+        setWindowFlag(Qt::WindowStaysOnTopHint, state.run->onTop);
         if (visible) show();
     }
     m_onTop->update();
@@ -428,7 +421,7 @@ void MainWindow::RefreshSwitches() {
 }
 
 void MainWindow::RefreshLayout() {
-    const TableLayout& layout = m_app.State().layout;
+    const TableLayout& layout = *m_app.State().layout;
     m_table->ApplyLayout();
     m_controlBar->setGeometry(6, static_cast<int>(std::lround(layout.frame5Top)), 239, 37);
     m_scroll->setGeometry(236, 110, 9, static_cast<int>(std::lround(298.2)));
@@ -443,7 +436,7 @@ void MainWindow::RefreshLayout() {
 }
 
 void MainWindow::RefreshMode() {
-    const bool single = m_app.State().singleMode;
+    const bool single = m_app.State().layout->singleMode;
     m_single->setEnabled(single);
     m_table->setEnabled(!single);
     m_start->setEnabled(!single);
@@ -452,28 +445,25 @@ void MainWindow::RefreshMode() {
     m_items["OneOrMulti"]->setText(QString::fromStdString(m_app.Editor().ModeCaption()));
 }
 
-void MainWindow::StateChanged(StateChange change) {
-    switch (change) {
-        case StateChange::Hint: RefreshHint(); break;
-        case StateChange::StepColours:
-        case StateChange::StepFields: m_table->Refresh(); break;
-        case StateChange::Marks:
-            m_table->Refresh();
-            m_single->Refresh();
-            break;
-        case StateChange::Counter: RefreshCounterItem(); break;
-        case StateChange::Switches: RefreshSwitches(); break;
-        case StateChange::Options: RefreshOptions(); break;
-        case StateChange::SingleClick:
-            m_single->Refresh();
-            RefreshOptions();
-            break;
-        case StateChange::LivePosition:
-            m_liveX->ShowText(QString::fromStdString(m_app.State().liveX));
-            m_liveY->ShowText(QString::fromStdString(m_app.State().liveY));
-            break;
-        case StateChange::Layout: RefreshLayout(); break;
-        case StateChange::Mode: RefreshMode(); break;
+void MainWindow::StateChanged(StateChanges changes) {
+    // Rows and panels first: the other parts draw into them.
+    if (changes.Has(StateChange::Layout)) RefreshLayout();
+    if (changes.Has(StateChange::Layout)) RefreshMode();
+    if (changes.Has(StateChange::Hint)) RefreshHint();
+    if (changes.Has(StateChange::Table) || changes.Has(StateChange::StepColours) || changes.Has(StateChange::Marks)) {
+        m_table->Refresh();
+    }
+    if (changes.Has(StateChange::Run)) {
+        RefreshSwitches();
+        RefreshCounterItem();
+    }
+    if (changes.Has(StateChange::Single)) m_single->Refresh();
+    if (changes.Has(StateChange::Options) || changes.Has(StateChange::Single) || changes.Has(StateChange::Saver)) {
+        RefreshOptions();
+    }
+    if (changes.Has(StateChange::Capture)) {
+        m_liveX->ShowText(QString::fromStdString(m_app.State().capture->liveX));
+        m_liveY->ShowText(QString::fromStdString(m_app.State().capture->liveY));
     }
 }
 
@@ -540,7 +530,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    if (m_app.State().runActive) {
+    if (m_app.State().run->runActive) {
         // Stop first; the run's loop unwinds, and then the window closes.
         m_app.StopRun();
         m_closePending = true;

@@ -30,7 +30,7 @@ public:
     ~MainWindow() override;
 
     // WindowHost
-    void StateChanged(StateChange change) override;
+    void StateChanged(StateChanges changes) override;
     void Minimise() override;
     void RestoreNormal() override;
     void FocusStepField(int row, StepField field) override;

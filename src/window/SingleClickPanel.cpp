@@ -97,10 +97,10 @@ SingleClickPanel::SingleClickPanel(QWidget* parent, Tapwell& app, SingleClickCal
     };
     m_start->onMove = [this](Qt::MouseButtons) { m_callbacks.setHint("START"); };
     m_loop = new PictureWidget(
-        this, "Image11", [this](QPainter& p, const QRectF& r) { art::SmallLoop(p, r, m_app.State().single.loop); });
+        this, "Image11", [this](QPainter& p, const QRectF& r) { art::SmallLoop(p, r, m_app.State().single->loop); });
     m_loop->setGeometry(96, 64, 42, 12);
     m_loop->onPress = [this](Qt::MouseButton) {
-        if (!m_app.State().single.loop) m_app.SetSingleClickLoop(true);
+        if (!m_app.State().single->loop) m_app.SetSingleClickLoop(true);
         m_loop->update();
     };
     m_loop->onRelease = [this](Qt::MouseButton) {
@@ -109,7 +109,7 @@ SingleClickPanel::SingleClickPanel(QWidget* parent, Tapwell& app, SingleClickCal
         if (m_loop->property("armed").toBool()) {
             m_loop->setProperty("armed", false);
             m_app.SetSingleClickLoop(false);
-        } else if (m_app.State().single.loop) {
+        } else if (m_app.State().single->loop) {
             m_loop->setProperty("armed", true);
         }
         m_loop->update();
@@ -118,7 +118,7 @@ SingleClickPanel::SingleClickPanel(QWidget* parent, Tapwell& app, SingleClickCal
 }
 
 void SingleClickPanel::Refresh() {
-    SingleClickState& single = m_app.State().single;
+    const SingleClickState& single = *m_app.State().single;
     for (const JobPlace& place : kPlaces) {
         EntryField* field = m_fields[static_cast<size_t>(place.field)];
         field->ShowText(QString::fromStdString(JobText(single.job, place.field)));

@@ -127,8 +127,8 @@ void StepTableView::BuildPool(int size) {
         auto square = [this, slot](ClickButton which) {
             return [this, slot, which](QPainter& p, const QRectF& r) {
                 int row = m_pool[slot].row;
-                if (row < 0 || row >= m_app.State().table.RowCount()) return;
-                bool chosen = m_app.State().table.Row(row).button == which;
+                if (row < 0 || row >= m_app.State().table->RowCount()) return;
+                bool chosen = m_app.State().table->Row(row).button == which;
                 p.fillRect(r, ToQColor(chosen ? kGreen : kRed));
             };
         };
@@ -150,8 +150,8 @@ void StepTableView::BuildPool(int size) {
         }
         w.typing = new PictureWidget(this, "Text14", [this, slot](QPainter& p, const QRectF& r) {
             int row = m_pool[slot].row;
-            if (row < 0 || row >= m_app.State().table.RowCount()) return;
-            p.fillRect(r, ToQColor(m_app.State().table.Row(row).typing ? kYellow : kOlive));
+            if (row < 0 || row >= m_app.State().table->RowCount()) return;
+            p.fillRect(r, ToQColor(m_app.State().table->Row(row).typing ? kYellow : kOlive));
         });
         w.typing->setToolTip("Text To Type");
         w.typing->onClick = [this, slot] {
@@ -164,7 +164,7 @@ void StepTableView::BuildPool(int size) {
     }
 }
 
-double StepTableView::Offset() const { return m_app.State().layout.scrollValue * kScrollUnit; }
+double StepTableView::Offset() const { return m_app.State().layout->scrollValue * kScrollUnit; }
 
 int StepTableView::FirstVisibleRow() const {
     int first = static_cast<int>(std::floor((-Offset()) / kRowPitch)) - 1;
@@ -172,7 +172,7 @@ int StepTableView::FirstVisibleRow() const {
 }
 
 void StepTableView::ApplyLayout() {
-    const TableLayout& layout = m_app.State().layout;
+    const TableLayout& layout = *m_app.State().layout;
     const double top = 104;
     const double visible = std::max(1.0, std::min(layout.panelHeight, layout.frame5Top - top) + 1);
     setGeometry(8, static_cast<int>(top), 237, static_cast<int>(std::ceil(visible)));
@@ -185,7 +185,7 @@ void StepTableView::Refresh() {
     const int first = FirstVisibleRow();
     for (size_t k = 0; k < m_pool.size(); ++k) {
         int row = first + static_cast<int>(k);
-        Bind(m_pool[k], row < state.table.RowCount() ? row : -1);
+        Bind(m_pool[k], row < state.table->RowCount() ? row : -1);
     }
     const double offset = Offset();
     for (size_t i = 0; i < m_headings.size(); ++i) {
@@ -211,14 +211,14 @@ void StepTableView::Bind(RowWidgets& w, int row) {
         w.typing->setObjectName({});
         return;
     }
-    EngineState& state = m_app.State();
-    Step& step = state.table.Row(row);
+    const EngineState& state = m_app.State();
+    const Step& step = state.table->Row(row);
     const int y = static_cast<int>(std::lround(Offset() + kRowTop + row * kRowPitch));
     w.number->setObjectName(Indexed("Label8", row));
     PlaceNumber(w.number, row == 0 ? "1. " : QString("%1.").arg(row + 1), y + 3);
     QPalette pal = w.number->palette();
-    ColourWord colour = row < static_cast<int>(state.numberColours.size())
-                            ? state.numberColours[static_cast<size_t>(row)]
+    ColourWord colour = row < static_cast<int>(state.numberColours->size())
+                            ? (*state.numberColours)[static_cast<size_t>(row)]
                             : state.ThemeFontColour();
     pal.setColor(QPalette::WindowText, ToQColor(colour));
     w.number->setPalette(pal);
@@ -228,7 +228,7 @@ void StepTableView::Bind(RowWidgets& w, int row) {
         field->setObjectName(Indexed(place.name, row));
         field->setGeometry(place.x, y, place.width, 19);
         field->ShowText(QString::fromStdString(FieldText(step, place.field)));
-        const bool marked = row == 0 && state.tutorialMarks[static_cast<size_t>(place.field)];
+        const bool marked = row == 0 && state.marks->tutorialMarks[static_cast<size_t>(place.field)];
         field->SetColours(marked ? kRed : kNavy, kYellow);
     }
     w.left->setObjectName(Indexed("Picture1", row));
@@ -250,13 +250,13 @@ EntryField* StepTableView::Field(int row, StepField field) {
 }
 
 void StepTableView::FocusField(int row, StepField field) {
-    EngineState& state = m_app.State();
-    if (state.layout.scrollVisible) {
+    const EngineState& state = m_app.State();
+    if (state.layout->scrollVisible) {
         // Scroll so the row is in sight: about ten rows fit.
         const double rowTop = kRowTop + row * kRowPitch + Offset();
         if (rowTop < 0 || rowTop + kRowPitch > height()) {
             int value = -std::max(0, row - 4);
-            value = std::max(value, state.layout.scrollMax);
+            value = std::max(value, state.layout->scrollMax);
             m_app.Editor().Scroll(value);
         }
     }
@@ -292,7 +292,7 @@ bool StepTableView::eventFilter(QObject* watched, QEvent* event) {
 void StepTableView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const double offset = Offset();
-    const double panelHeight = m_app.State().layout.panelHeight;
+    const double panelHeight = m_app.State().layout->panelHeight;
     // The border scrolls with the rows.
     PaintPanelBorder(p, *this, "Multi-Click", offset, panelHeight);
     p.setPen(palette().color(QPalette::Mid));

@@ -24,8 +24,7 @@ TutorialWindow::TutorialWindow(QWidget* mainWindow, Tapwell& app)
     : QWidget(mainWindow, Qt::Dialog),
       m_mainWindow(mainWindow),
       m_app(app),
-      m_marks(app.State(), app.Window()),
-      m_tutorial(m_marks, app.Settings(), [&app](const WriteResult& result) { app.ReportWriteFailure(result); }) {
+      m_tutorial(app.TutorialFieldMarks(), app.Settings(), [&app](const WriteResult& result) { app.ReportWriteFailure(result); }) {
     setObjectName("frmSimulator");
     setWindowTitle(ToQString(Tutorial::kCaption));
     setAttribute(Qt::WA_DeleteOnClose);

@@ -2,7 +2,6 @@
 
 #include <QWidget>
 
-#include "app/StateTutorialMarks.h"
 #include "support/Tutorial.h"
 
 class QLabel;
@@ -39,7 +38,6 @@ private:
 
     QWidget* m_mainWindow;
     Tapwell& m_app;
-    StateTutorialMarks m_marks;  // before the tutorial, which holds on to it
     Tutorial m_tutorial;
     QLabel* m_text = nullptr;
     QPushButton* m_close = nullptr;

@@ -51,14 +51,14 @@ TEST_F(LifecycleTest, WithoutASettingsFileTheUserIsToldAndDesignValuesStay) {
     Load();
     EXPECT_EQ(dialogs.Log(), (std::vector<std::string>{"message \"Tapwell\" Ok Information: " +
                                                        std::string(Lifecycle::kMissingFile) + " -> Ok (unscripted)"}));
-    EXPECT_EQ(state.table.StepCountText(), "0");
-    EXPECT_EQ(state.totalClicks, "0");
-    EXPECT_EQ(state.table.RowCount(), 1);
-    EXPECT_EQ(state.table.Row(0), Step{});
+    EXPECT_EQ(state.table->StepCountText(), "0");
+    EXPECT_EQ(state.run->totalClicks, "0");
+    EXPECT_EQ(state.table->RowCount(), 1);
+    EXPECT_EQ(state.table->Row(0), Step{});
     const OptionMarks design;
-    EXPECT_EQ(state.options.startMin, design.startMin);
-    EXPECT_EQ(state.options.mouseSaver, design.mouseSaver);
-    EXPECT_EQ(state.saver.delay, 60);
+    EXPECT_EQ(state.options->startMin, design.startMin);
+    EXPECT_EQ(state.options->mouseSaver, design.mouseSaver);
+    EXPECT_EQ(state.saver->delay, 60);
     EXPECT_TRUE(log.calls.empty());  // neither moved, coloured nor greeted
     EXPECT_FALSE(std::filesystem::exists(folder / "Settings.ini"));
     EXPECT_TRUE(app.Life().IgnoredKeys().empty());
@@ -84,8 +84,8 @@ TEST_F(LifecycleTest, ClosingAfterAFirstStartWritesEveryShutDownKeyInOneFile) {
     dialogs.QueueInput(std::string("3"));
     next.Life().FormLoad();
     EXPECT_EQ(dialogs.Log(), (std::vector<std::string>{AskSteps("\"3\"")}));
-    EXPECT_EQ(next.State().table.RowCount(), 3);
-    EXPECT_EQ(next.State().table.StepCountText(), "3");
+    EXPECT_EQ(next.State().table->RowCount(), 3);
+    EXPECT_EQ(next.State().table->StepCountText(), "3");
 }
 
 TEST_F(LifecycleTest, RowsTheJobAndTheSwitchesComeBackFromTheFile) {
@@ -131,42 +131,45 @@ TEST_F(LifecycleTest, RowsTheJobAndTheSwitchesComeBackFromTheFile) {
                    "AutoWindows=yes"});
     Load();
     EXPECT_TRUE(dialogs.Log().empty());
-    ASSERT_EQ(state.table.RowCount(), 3);
-    EXPECT_EQ(state.totalClicks, "41");
-    EXPECT_EQ(state.table.Row(0).x, "10");
-    EXPECT_EQ(state.table.Row(1).y, "21");
-    EXPECT_EQ(state.table.Row(2).minutes, "1");
-    EXPECT_EQ(state.table.Row(2).y, "");
+    ASSERT_EQ(state.table->RowCount(), 3);
+    EXPECT_EQ(state.run->totalClicks, "41");
+    EXPECT_EQ(state.table->Row(0).x, "10");
+    EXPECT_EQ(state.table->Row(1).y, "21");
+    EXPECT_EQ(state.table->Row(2).minutes, "1");
+    EXPECT_EQ(state.table->Row(2).y, "");
     // Only "1" is the right button and typing on.
-    EXPECT_EQ(state.table.Row(0).button, ClickButton::Right);
-    EXPECT_TRUE(state.table.Row(0).typing);
-    EXPECT_EQ(state.table.Row(0).textToType, "hello");
-    EXPECT_EQ(state.table.Row(1).button, ClickButton::Left);
-    EXPECT_FALSE(state.table.Row(1).typing);
-    EXPECT_EQ(state.table.Row(2).button, ClickButton::Left);
-    EXPECT_EQ(state.table.Row(2).textToType, "unused");
-    EXPECT_EQ(state.notes.at(1), "second row");
-    ASSERT_GT(state.notes.size(), 40u);
-    EXPECT_EQ(state.notes[40], "far away");
-    EXPECT_EQ(state.single.job, (SingleClickJob{"300", "400", "", "5", ""}));
+    EXPECT_EQ(state.table->Row(0).button, ClickButton::Right);
+    EXPECT_TRUE(state.table->Row(0).typing);
+    EXPECT_EQ(state.table->Row(0).textToType, "hello");
+    EXPECT_EQ(state.table->Row(1).button, ClickButton::Left);
+    EXPECT_FALSE(state.table->Row(1).typing);
+    EXPECT_EQ(state.table->Row(2).button, ClickButton::Left);
+    EXPECT_EQ(state.table->Row(2).textToType, "unused");
+    EXPECT_EQ(state.marks->notes.at(1), "second row");
+    ASSERT_GT(state.marks->notes.size(), 40u);
+    EXPECT_EQ(state.marks->notes[40], "far away");
+    EXPECT_EQ(state.single->job, (SingleClickJob{"300", "400", "", "5", ""}));
 
-    EXPECT_TRUE(state.onTop);
-    EXPECT_TRUE(state.tableLoop);
+    EXPECT_TRUE(state.run->onTop);
+    EXPECT_TRUE(state.run->tableLoop);
     EXPECT_EQ(Stored("FORM", "Loop"), "yes");
-    EXPECT_TRUE(state.options.showCount);
-    EXPECT_FALSE(state.options.startMin);
-    EXPECT_TRUE(state.options.smoothPointer);
-    EXPECT_FALSE(state.options.mouseSaver);
-    EXPECT_TRUE(state.options.errorLogging);
-    EXPECT_TRUE(state.options.startWithWindows);
-    EXPECT_FALSE(state.options.autoStart);
-    EXPECT_EQ(state.saver.delay, 4);  // ties to even
-    EXPECT_FALSE(state.singleMode);
+    EXPECT_TRUE(state.options->showCount);
+    EXPECT_FALSE(state.options->startMin);
+    EXPECT_TRUE(state.options->smoothPointer);
+    EXPECT_FALSE(state.options->mouseSaver);
+    EXPECT_TRUE(state.options->errorLogging);
+    EXPECT_TRUE(state.options->startWithWindows);
+    EXPECT_FALSE(state.options->autoStart);
+    EXPECT_EQ(state.saver->delay, 4);  // ties to even
+    EXPECT_FALSE(state.layout->singleMode);
 
     EXPECT_EQ(log.calls, (std::vector<std::string>{"move 13.3,6.7", "colours"}));
-    EXPECT_FALSE(state.layout.collapsed);
-    EXPECT_NEAR(state.layout.panelHeight, 4 * 25.667 + 16.667, 1e-9);
-    EXPECT_EQ(log.changes.back(), StateChange::Layout);
+    EXPECT_FALSE(state.layout->collapsed);
+    EXPECT_NEAR(state.layout->panelHeight, 4 * 25.667 + 16.667, 1e-9);
+    // Opening the window again is the last change: the next turn draws it.
+    log.changes.clear();
+    loop.Pump();
+    EXPECT_EQ(log.Count(StateChange::Layout), 1);
 }
 
 TEST_F(LifecycleTest, OnTopFollowsOnlyZeroAndOne) {
@@ -176,7 +179,7 @@ TEST_F(LifecycleTest, OnTopFollowsOnlyZeroAndOne) {
         WriteSettings({"[StepCount]", "#=1", "[FORM]", std::string("Action=") + stored});
         Tapwell fresh{app.Services(), folder.Path()};
         fresh.Life().FormLoad();
-        EXPECT_EQ(fresh.State().onTop, onTop);
+        EXPECT_EQ(fresh.State().run->onTop, onTop);
         EXPECT_TRUE(fresh.Life().IgnoredKeys().empty());
     }
 }
@@ -184,9 +187,9 @@ TEST_F(LifecycleTest, OnTopFollowsOnlyZeroAndOne) {
 TEST_F(LifecycleTest, SwitchesCountOnlyAnExactLowerCaseYes) {
     WriteSettings({"[StepCount]", "#=1", "[FORM]", "Loop=Yes", "AutoWindows=YES", "AutoStart=Yes"});
     Load();
-    EXPECT_FALSE(state.tableLoop);
-    EXPECT_FALSE(state.options.startWithWindows);
-    EXPECT_FALSE(state.options.autoStart);
+    EXPECT_FALSE(state.run->tableLoop);
+    EXPECT_FALSE(state.options->startWithWindows);
+    EXPECT_FALSE(state.options->autoStart);
     EXPECT_EQ(log.IndexOf("minimise"), -1);
     EXPECT_EQ(Stored("FORM", "Loop"), "Yes");
 }
@@ -204,8 +207,8 @@ TEST_F(LifecycleTest, MouseSaverDelayDefaultsToSixtyWhenEmptyOrNoNumber) {
         dialogs.ClearLog();
         Tapwell fresh{app.Services(), folder.Path()};
         fresh.Life().FormLoad();
-        EXPECT_EQ(fresh.State().saver.delay, c.delay);
-        EXPECT_EQ(MouseSaver::Caption(fresh.State().saver.delay), "MouseSaver: " + std::to_string(c.delay));
+        EXPECT_EQ(fresh.State().saver->delay, c.delay);
+        EXPECT_EQ(MouseSaver::Caption(fresh.State().saver->delay), "MouseSaver: " + std::to_string(c.delay));
         EXPECT_EQ(fresh.Life().IgnoredKeys(),
                   c.reported ? std::vector<std::string>{"FORM/MSaverDelay"} : std::vector<std::string>{});
         EXPECT_EQ(dialogs.Log().size(), c.reported ? 1u : 0u);
@@ -228,13 +231,13 @@ TEST_F(LifecycleTest, ADamagedFileIsUsedAndTheIgnoredKeysAreListedOnce) {
               "FORM/ErrorLog\r\nFORM/MSaverDelay");
     EXPECT_EQ(dialogs.Log()[1], AskSteps("cancel"));
     // The rest of the file is used; the damaged values take their design state.
-    EXPECT_EQ(state.table.StepCountText(), "0");
-    EXPECT_EQ(state.totalClicks, "7");
-    EXPECT_EQ(state.single.job.x, "5");
-    EXPECT_TRUE(state.options.smoothPointer);
-    EXPECT_FALSE(state.options.errorLogging);
-    EXPECT_TRUE(state.options.startMin);  // empty: design state, not reported
-    EXPECT_EQ(state.saver.delay, 60);
+    EXPECT_EQ(state.table->StepCountText(), "0");
+    EXPECT_EQ(state.run->totalClicks, "7");
+    EXPECT_EQ(state.single->job.x, "5");
+    EXPECT_TRUE(state.options->smoothPointer);
+    EXPECT_FALSE(state.options->errorLogging);
+    EXPECT_TRUE(state.options->startMin);  // empty: design state, not reported
+    EXPECT_EQ(state.saver->delay, 60);
     EXPECT_EQ(log.calls.back(), "colours");
 }
 
@@ -248,8 +251,8 @@ TEST_F(LifecycleTest, StepCountsThatCannotBePlacedCountAsZero) {
         Tapwell fresh{app.Services(), folder.Path()};
         fresh.Life().FormLoad();
         EXPECT_EQ(fresh.Life().IgnoredKeys(), (std::vector<std::string>{"StepCount/#"}));
-        EXPECT_EQ(fresh.State().table.StepCountText(), "4");
-        EXPECT_EQ(fresh.State().table.RowCount(), 4);
+        EXPECT_EQ(fresh.State().table->StepCountText(), "4");
+        EXPECT_EQ(fresh.State().table->RowCount(), 4);
     }
 }
 
@@ -260,7 +263,7 @@ TEST_F(LifecycleTest, ACounterThatIsNoNumberStartsFromZero) {
         dialogs.ClearLog();
         Tapwell fresh{app.Services(), folder.Path()};
         fresh.Life().FormLoad();
-        EXPECT_EQ(fresh.State().totalClicks, "0");
+        EXPECT_EQ(fresh.State().run->totalClicks, "0");
         EXPECT_EQ(fresh.Life().IgnoredKeys(), (std::vector<std::string>{"Clicks/Total#"}));
         EXPECT_EQ(dialogs.Log().size(), 1u);
     }
@@ -320,21 +323,21 @@ TEST_F(LifecycleTest, AutoStartRunsTheTableAfterRowsAndOptionsAndBeforeColours) 
                    "[L]", "0=0", "[FORM]", "AutoStart=yes", "StartMin=1", "SmoothPointer=0", "MouseSaver=0"});
     bool readyWhenStarted = false;
     log.onMinimise = [&] {
-        readyWhenStarted = state.table.Row(0).x == "30" && state.options.startMin && !state.options.mouseSaver &&
-                           state.options.autoStart && log.IndexOf("colours") == -1;
+        readyWhenStarted = state.table->Row(0).x == "30" && state.options->startMin && !state.options->mouseSaver &&
+                           state.options->autoStart && log.IndexOf("colours") == -1;
     };
     Load();
     EXPECT_TRUE(readyWhenStarted);
     EXPECT_EQ(desktop.ClickTimes().size(), 1u);
     EXPECT_EQ(Seconds(desktop.ClickTimes()[0]), 2.0);
     EXPECT_LT(log.IndexOf("minimise"), log.IndexOf("colours"));
-    EXPECT_FALSE(state.runActive);
+    EXPECT_FALSE(state.run->runActive);
 }
 
 TEST_F(LifecycleTest, ShutDownWritesTheCounterAndCountAsTheyStand) {
     WriteSettings({"[StepCount]", "#=2.0", "[Clicks]", "Total#=12.50", "[FORM]", "FirstRun=1"});
     Load();
-    EXPECT_EQ(state.table.RowCount(), 2);
+    EXPECT_EQ(state.table->RowCount(), 2);
     Close();
     EXPECT_EQ(Stored("StepCount", "#"), "2.0");
     EXPECT_EQ(Stored("Clicks", "Total#"), "12.50");
@@ -344,14 +347,14 @@ TEST_F(LifecycleTest, ShutDownWritesTheCounterAndCountAsTheyStand) {
 TEST_F(LifecycleTest, ShutDownWritesTheTableTheJobAndTheOptions) {
     WriteSettings({"[StepCount]", "#=2"});
     Load();
-    state.table.Row(0) = Step{"1", "2", "3", "4", "5", "6", ClickButton::Right, true, "typed"};
-    state.table.Row(1).x = "9";
-    state.single.job = SingleClickJob{"7", "8", "0", "30", "2"};
-    state.onTop = true;
-    state.options.errorLogging = true;
-    state.options.startMin = false;
-    state.options.showCount = true;
-    state.totalClicks = "99";
+    state.table.Edit().Row(0) = Step{"1", "2", "3", "4", "5", "6", ClickButton::Right, true, "typed"};
+    state.table.Edit().Row(1).x = "9";
+    state.single.Edit().job = SingleClickJob{"7", "8", "0", "30", "2"};
+    state.run.Edit().onTop = true;
+    state.options.Edit().errorLogging = true;
+    state.options.Edit().startMin = false;
+    state.options.Edit().showCount = true;
+    state.run.Edit().totalClicks = "99";
     Close();
     const ProfileFile file = File();
     EXPECT_EQ(file.Read("X", "0"), "1");
@@ -373,11 +376,11 @@ TEST_F(LifecycleTest, ShutDownWritesTheTableTheJobAndTheOptions) {
     // And the next start restores all of it.
     Tapwell next{app.Services(), folder.Path()};
     next.Life().FormLoad();
-    EXPECT_EQ(next.State().table.Rows(), state.table.Rows());
-    EXPECT_EQ(next.State().single.job, state.single.job);
-    EXPECT_TRUE(next.State().onTop);
-    EXPECT_TRUE(next.State().options.errorLogging);
-    EXPECT_FALSE(next.State().options.startMin);
+    EXPECT_EQ(next.State().table->Rows(), state.table->Rows());
+    EXPECT_EQ(next.State().single->job, state.single->job);
+    EXPECT_TRUE(next.State().run->onTop);
+    EXPECT_TRUE(next.State().options->errorLogging);
+    EXPECT_FALSE(next.State().options->startMin);
 }
 
 // A value that reached the table by some other way than the editor (which
@@ -385,10 +388,10 @@ TEST_F(LifecycleTest, ShutDownWritesTheTableTheJobAndTheOptions) {
 TEST_F(LifecycleTest, AValueTheFileCannotHoldIsLeftOutAndNamedAndTheRestIsSaved) {
     WriteSettings({"[StepCount]", "#=3", "[TextType]", "2=old text", "[FORM]", "FirstRun=1"});
     Load();
-    state.table.Row(0).x = "15";
-    state.table.Row(2).textToType = "line one\nline two";
-    state.single.job.y = "4\r\n";
-    state.totalClicks = "77";
+    state.table.Edit().Row(0).x = "15";
+    state.table.Edit().Row(2).textToType = "line one\nline two";
+    state.single.Edit().job.y = "4\r\n";
+    state.run.Edit().totalClicks = "77";
     Close();
     const ProfileFile file = File();
     EXPECT_EQ(file.Read("X", "0"), "15");
@@ -419,12 +422,12 @@ TEST_F(LifecycleTest, AUtf16FileWithAByteOrderMarkLoadsAndSavesItsSettings) {
         folder.Write("Settings.ini", Utf16(text, bigEndian));
         Tapwell fresh{app.Services(), folder.Path()};
         fresh.Life().FormLoad();
-        const EngineState& loaded = fresh.State();
-        EXPECT_EQ(loaded.table.StepCountText(), "3") << bigEndian;
-        ASSERT_EQ(loaded.table.RowCount(), 3) << bigEndian;
-        EXPECT_EQ(loaded.table.Row(2).x, "33") << bigEndian;
-        EXPECT_TRUE(loaded.tableLoop) << bigEndian;
-        EXPECT_EQ(loaded.saver.delay, 7) << bigEndian;
+        const EngineState& loaded = fresh.EditState();
+        EXPECT_EQ(loaded.table->StepCountText(), "3") << bigEndian;
+        ASSERT_EQ(loaded.table->RowCount(), 3) << bigEndian;
+        EXPECT_EQ(loaded.table->Row(2).x, "33") << bigEndian;
+        EXPECT_TRUE(loaded.run->tableLoop) << bigEndian;
+        EXPECT_EQ(loaded.saver->delay, 7) << bigEndian;
         fresh.Life().FormUnload();
         EXPECT_EQ(Stored("X", "1"), "22") << bigEndian;
         EXPECT_EQ(Stored("FORM", "MSaverDelay"), "7") << bigEndian;
@@ -535,7 +538,7 @@ TEST_F(LifecycleTest, ShutDownWritesThroughALinkedSettingsFile) {
     folder.Write("synced/Settings.ini", "[StepCount]\r\n#=1\r\n[FORM]\r\nFirstRun=1\r\n");
     std::filesystem::create_symlink("synced/Settings.ini", folder / "Settings.ini");
     Load();
-    state.table.Row(0).x = "42";
+    state.table.Edit().Row(0).x = "42";
     Close();
     EXPECT_TRUE(std::filesystem::is_symlink(std::filesystem::symlink_status(folder / "Settings.ini")));
     EXPECT_EQ(ProfileFile::FromBytes(folder.Read("synced/Settings.ini")).Read("X", "0"), "42");
@@ -552,16 +555,16 @@ TEST_F(LifecycleTest, AFailedSaveLeavesTheOldFileWholeAndIsReportedOnce) {
 
 TEST_F(LifecycleTest, ClosingDuringARunStopsItAndSavesNormally) {
     SetSteps({{"10", "10", "0", "5", "1", "0"}});
-    state.tableLoop = true;
+    state.run.Edit().tableLoop = true;
     bool runningWhenClosed = false;
     loop.After(12s, [&] {
-        runningWhenClosed = state.runActive;
+        runningWhenClosed = state.run->runActive;
         app.Life().FormUnload();
     });
     app.Command2_Click();  // returns only when the run has ended
     EXPECT_TRUE(runningWhenClosed);
-    EXPECT_TRUE(state.stopRequested);
-    EXPECT_FALSE(state.runActive);
+    EXPECT_TRUE(state.run->stopRequested);
+    EXPECT_FALSE(state.run->runActive);
     EXPECT_EQ(desktop.ClickTimes().size(), 2u);  // at 5 s and 10 s, none after the close
     EXPECT_EQ(Stored("StepCount", "#"), "1");
     EXPECT_EQ(Stored("X", "0"), "10");
@@ -576,11 +579,11 @@ TEST_F(LifecycleTest, TheLargestTableLoadsWithItsLastRowAndNote) {
         file.Set("Notes", "32767", "the end");
     });
     Load();
-    ASSERT_EQ(state.table.RowCount(), 32768);
-    EXPECT_EQ(state.table.Row(32767).x, "last");
-    EXPECT_EQ(state.table.Row(32767).button, ClickButton::Right);
+    ASSERT_EQ(state.table->RowCount(), 32768);
+    EXPECT_EQ(state.table->Row(32767).x, "last");
+    EXPECT_EQ(state.table->Row(32767).button, ClickButton::Right);
     EXPECT_EQ(app.Editor().NoteFor(32767), "the end");
-    EXPECT_EQ(state.layout.scrollMax, -32754);  // counted in the row pitch
+    EXPECT_EQ(state.layout->scrollMax, -32754);  // counted in the row pitch
     EXPECT_TRUE(dialogs.Log().empty());
 }
 

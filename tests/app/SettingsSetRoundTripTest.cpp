@@ -14,11 +14,11 @@ class SettingsSetRoundTripTest : public AppFixture {};
 
 TEST_F(SettingsSetRoundTripTest, ALoadedSetIsWhatTheNextStartShows) {
     SetSteps({{"11", "12", "0", "3", "2", "1"}, {"21", "22", "1", "0", "1", "0"}});
-    state.table.Row(1).button = ClickButton::Right;
-    state.table.Row(1).typing = true;
-    state.table.Row(1).textToType = "saved text";
-    state.options.errorLogging = true;
-    state.totalClicks = "17";
+    state.table.Edit().Row(1).button = ClickButton::Right;
+    state.table.Edit().Row(1).typing = true;
+    state.table.Edit().Row(1).textToType = "saved text";
+    state.options.Edit().errorLogging = true;
+    state.run.Edit().totalClicks = "17";
     app.Life().FormUnload();  // the options written at shut-down are in the set too
     dialogs.QueueInput(std::string("Mine"));
     dialogs.QueueAnswer(DialogAnswer::Ok);
@@ -26,8 +26,8 @@ TEST_F(SettingsSetRoundTripTest, ALoadedSetIsWhatTheNextStartShows) {
 
     // The user goes on and changes everything, and the program saves it.
     SetSteps({{"1", "1", "0", "0", "0", "0"}});
-    state.options.errorLogging = false;
-    state.totalClicks = "99";
+    state.options.Edit().errorLogging = false;
+    state.run.Edit().totalClicks = "99";
     app.Life().FormUnload();
 
     dialogs.QueueAnswer(DialogAnswer::Yes);
@@ -39,12 +39,12 @@ TEST_F(SettingsSetRoundTripTest, ALoadedSetIsWhatTheNextStartShows) {
     Tapwell next{TapwellServices{desktop, loop, dialogs, shell, system, autostart}, folder.Path()};
     next.SetWindowHost(&otherWindow);
     next.Life().FormLoad();
-    const EngineState& restored = next.State();
-    ASSERT_EQ(restored.table.StepCountText(), "2");
-    EXPECT_EQ(restored.table.Row(0), (Step{"11", "12", "0", "3", "2", "1", ClickButton::Left, false, ""}));
-    EXPECT_EQ(restored.table.Row(1), (Step{"21", "22", "1", "0", "1", "0", ClickButton::Right, true, "saved text"}));
-    EXPECT_TRUE(restored.options.errorLogging);
-    EXPECT_EQ(restored.totalClicks, "17");
+    const EngineState& restored = next.EditState();
+    ASSERT_EQ(restored.table->StepCountText(), "2");
+    EXPECT_EQ(restored.table->Row(0), (Step{"11", "12", "0", "3", "2", "1", ClickButton::Left, false, ""}));
+    EXPECT_EQ(restored.table->Row(1), (Step{"21", "22", "1", "0", "1", "0", ClickButton::Right, true, "saved text"}));
+    EXPECT_TRUE(restored.options->errorLogging);
+    EXPECT_EQ(restored.run->totalClicks, "17");
     next.SetWindowHost(nullptr);
 }
 

@@ -33,7 +33,7 @@ class SingleClickFieldTest : public SingleClickEditorTest, public ::testing::Wit
 TEST_P(SingleClickFieldTest, EveryChangeIsStoredCheckedAndSecondsHeldToAMinute) {
     const FieldCase c = GetParam();
     EXPECT_EQ(editor.FieldChanged(c.field, c.typed), c.shown);
-    const SingleClickJob& job = state.single.job;
+    const SingleClickJob& job = state.single->job;
     const std::string stored = c.field == JobField::X         ? job.x
                                : c.field == JobField::Y       ? job.y
                                : c.field == JobField::Minutes ? job.minutes
@@ -62,43 +62,44 @@ TEST_F(SingleClickEditorTest, TheWarningRepeatsOnEveryFurtherChange) {
     editor.FieldChanged(JobField::X, "ab");
     editor.FieldChanged(JobField::X, "1");
     EXPECT_EQ(dialogs.Log(), (std::vector<std::string>{OnlyNumbers(), OnlyNumbers()}));
-    EXPECT_EQ(state.single.job.x, "1");
+    EXPECT_EQ(state.single->job.x, "1");
 }
 
 TEST_F(SingleClickEditorTest, EnteringAFieldTakesAwayOnlyItsOwnEmptyMark) {
-    state.single.emptyMarks = {true, true, true, true};
+    state.single.Edit().emptyMarks = {true, true, true, true};
     editor.FieldGotFocus(JobField::Y);
-    EXPECT_EQ(state.single.emptyMarks, (std::array<bool, 4>{true, false, true, true}));
+    EXPECT_EQ(state.single->emptyMarks, (std::array<bool, 4>{true, false, true, true}));
     editor.FieldGotFocus(JobField::Clicks);
-    EXPECT_EQ(state.single.emptyMarks, (std::array<bool, 4>{true, false, true, true}));
+    EXPECT_EQ(state.single->emptyMarks, (std::array<bool, 4>{true, false, true, true}));
     editor.FieldGotFocus(JobField::Seconds);
     editor.FieldGotFocus(JobField::X);
-    EXPECT_EQ(state.single.emptyMarks, (std::array<bool, 4>{false, false, true, false}));
-    EXPECT_EQ(log.Count(StateChange::Marks), 3);
+    EXPECT_EQ(state.single->emptyMarks, (std::array<bool, 4>{false, false, true, false}));
+    loop.Pump();
+    EXPECT_EQ(log.Count(StateChange::Single), 1);  // one turn of the loop: told once
 }
 
 TEST_F(SingleClickEditorTest, LeftAndRightClickAreExclusive) {
     editor.RightClick_Click();
-    EXPECT_TRUE(state.single.rightClick);
-    EXPECT_FALSE(state.single.leftClick);
+    EXPECT_TRUE(state.single->rightClick);
+    EXPECT_FALSE(state.single->leftClick);
     editor.LeftClick_Click();
-    EXPECT_TRUE(state.single.leftClick);
-    EXPECT_FALSE(state.single.rightClick);
+    EXPECT_TRUE(state.single->leftClick);
+    EXPECT_FALSE(state.single->rightClick);
 }
 
 TEST_F(SingleClickEditorTest, SendTextAsksWithTheStoredTextAndStoresTheAnswerAtOnce) {
     app.Settings().WriteSetting("TextTC", "StrTC", "stored before");
     dialogs.QueueInput(std::string("hello"));
     editor.SendText_Click();
-    EXPECT_TRUE(state.single.sendText);
-    EXPECT_EQ(state.single.sendTextValue, "hello");
+    EXPECT_TRUE(state.single->sendText);
+    EXPECT_EQ(state.single->sendTextValue, "hello");
     EXPECT_EQ(app.Settings().ReadSetting("TextTC", "StrTC"), "hello");
 
     // Cancel empties the stored text and unchecks the item.
     dialogs.QueueInput(std::nullopt);
     editor.SendText_Click();
-    EXPECT_FALSE(state.single.sendText);
-    EXPECT_EQ(state.single.sendTextValue, "");
+    EXPECT_FALSE(state.single->sendText);
+    EXPECT_EQ(state.single->sendTextValue, "");
     EXPECT_EQ(app.Settings().Snapshot().Get("TextTC", "StrTC"), std::optional<std::string>(""));
     EXPECT_EQ(dialogs.Log(), (std::vector<std::string>{
                                  "input \"" + AppCaption() + "\" default \"stored before\": Text to send: -> \"hello\"",
@@ -108,21 +109,21 @@ TEST_F(SingleClickEditorTest, SendTextAsksWithTheStoredTextAndStoresTheAnswerAtO
 TEST_F(SingleClickEditorTest, APastedLineBreakInTheTextToSendIsStoredAsEnter) {
     dialogs.QueueInput(std::string("user\r\npassword\n"));
     editor.SendText_Click();
-    EXPECT_EQ(state.single.sendTextValue, "user{ENTER}password{ENTER}");
-    EXPECT_TRUE(state.single.sendText);
+    EXPECT_EQ(state.single->sendTextValue, "user{ENTER}password{ENTER}");
+    EXPECT_TRUE(state.single->sendText);
     EXPECT_EQ(app.Settings().ReadSetting("TextTC", "StrTC"), "user{ENTER}password{ENTER}");
     EXPECT_EQ(dialogs.Requests().size(), 1u);  // no failure box
 }
 
 TEST_F(SingleClickEditorTest, APastedLineBreakInAFieldBecomesASpace) {
     EXPECT_EQ(editor.FieldChanged(JobField::X, "300\r\n"), "300 ");
-    EXPECT_EQ(state.single.job.x, "300 ");
+    EXPECT_EQ(state.single->job.x, "300 ");
     EXPECT_EQ(editor.FieldChanged(JobField::Seconds, "75\n"), "60");
     EXPECT_TRUE(dialogs.Log().empty());  // numbers, so no warning
 }
 
 TEST_F(SingleClickEditorTest, SendTextReadsTheFileNotTheLastAnswer) {
-    state.single.sendTextValue = "in memory";
+    state.single.Edit().sendTextValue = "in memory";
     dialogs.QueueInput(std::string("x"));
     editor.SendText_Click();
     EXPECT_EQ(dialogs.Requests()[0].defaultText, "");

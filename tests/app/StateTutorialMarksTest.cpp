@@ -12,48 +12,33 @@
 namespace tapwell {
 namespace {
 
-// Notes, at each redraw of the marks, which of row 0's fields the state marks.
-class MarksWindow : public NullWindowHost {
-public:
-    explicit MarksWindow(const EngineState& state) : m_state(state) {}
-    void StateChanged(StateChange change) override {
-        ++changes;
-        if (change == StateChange::Marks) seen.push_back(Marked(m_state));
+// Which of row 0's fields the state marks, by name.
+std::string Marked(const EngineState& state) {
+    std::string text;
+    for (StepField field :
+         {StepField::X, StepField::Y, StepField::Minutes, StepField::Seconds, StepField::Clicks, StepField::Loops}) {
+        static const char* kNames[] = {"X", "Y", "minutes", "seconds", "clicks", "loops"};
+        const auto index = static_cast<size_t>(field);
+        if (state.marks->tutorialMarks[index]) text += (text.empty() ? "" : " ") + std::string(kNames[index]);
     }
-    static std::string Marked(const EngineState& state) {
-        std::string text;
-        for (StepField field : {StepField::X, StepField::Y, StepField::Minutes, StepField::Seconds, StepField::Clicks,
-                                StepField::Loops}) {
-            static const char* kNames[] = {"X", "Y", "minutes", "seconds", "clicks", "loops"};
-            const auto index = static_cast<size_t>(field);
-            if (state.tutorialMarks[index]) text += (text.empty() ? "" : " ") + std::string(kNames[index]);
-        }
-        return text;
-    }
-    std::vector<std::string> seen;
-    int changes = 0;
-
-private:
-    const EngineState& m_state;
-};
-
-TEST(StateTutorialMarks, ShowWritesTheStateBeforeTheWindowRedraws) {
-    EngineState state;
-    MarksWindow window(state);
-    StateTutorialMarks marks(state, window);
-    marks.Show({false, true, false, false, true, false});
-    EXPECT_EQ(MarksWindow::Marked(state), "Y clicks");
-    EXPECT_EQ(window.seen, std::vector<std::string>{"Y clicks"});
-    EXPECT_EQ(window.changes, 1);
+    return text;
 }
 
-TEST(StateTutorialMarks, MarkedReadsWhatTheStateHolds) {
+TEST(StateTutorialMarks, ShowWritesTheStateAndMarksTheEditorPartForRedrawing) {
     EngineState state;
-    MarksWindow window(state);
-    StateTutorialMarks marks(state, window);
-    state.tutorialMarks[static_cast<size_t>(StepField::Loops)] = true;
+    StateTutorialMarks marks(state);
+    marks.Show({false, true, false, false, true, false});
+    EXPECT_EQ(Marked(state), "Y clicks");
+    EXPECT_EQ(state.Changes().Take(), StateChanges{StateChange::Marks});
+}
+
+TEST(StateTutorialMarks, MarkedReadsWhatTheStateHoldsAndChangesNothing) {
+    EngineState state;
+    StateTutorialMarks marks(state);
+    state.marks.Edit().tutorialMarks[static_cast<size_t>(StepField::Loops)] = true;
+    state.Changes().Take();
     EXPECT_EQ(marks.Marked(), (TutorialMarks::Fields{false, false, false, false, false, true}));
-    EXPECT_EQ(window.changes, 0);
+    EXPECT_TRUE(state.Changes().Pending().Empty());
 }
 
 // The tutorial's walk, as the step table sees it: each field it explains is
@@ -62,16 +47,18 @@ TEST(StateTutorialMarks, TheTutorialMarksTheFieldsItExplainsInTheState) {
     test::TempFolder folder;
     SettingsStore settings(folder / "Settings.ini");
     EngineState state;
-    MarksWindow window(state);
-    StateTutorialMarks marks(state, window);
+    StateTutorialMarks marks(state);
     Tutorial tutorial(marks, settings, nullptr);
     tutorial.Form_Load();
-    for (int i = 0; i < 5; ++i) tutorial.Next();
-    EXPECT_EQ(window.seen, (std::vector<std::string>{"minutes seconds", "X Y", "clicks", "loops", ""}));
-    state.tutorialMarks.fill(true);
+    std::vector<std::string> seen;
+    for (int i = 0; i < 5; ++i) {
+        tutorial.Next();
+        seen.push_back(Marked(state));
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"minutes seconds", "X Y", "clicks", "loops", ""}));
+    state.marks.Edit().tutorialMarks.fill(true);
     tutorial.Close();
-    EXPECT_EQ(MarksWindow::Marked(state), "");
-    EXPECT_EQ(window.seen.back(), "");
+    EXPECT_EQ(Marked(state), "");
 }
 
 }  // namespace

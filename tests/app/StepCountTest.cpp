@@ -55,12 +55,14 @@ protected:
             rows.push_back({v, v, v, v, v, v});
         }
         SetSteps(rows);
-        for (Step& s : state.table.Rows()) {
+        for (Step& s : state.table.Edit().Rows()) {
             s.button = ClickButton::Right;
             s.typing = true;
             s.textToType = "kept";
         }
-        state.layout = StepCount::ComputeLayout(count, count);
+        state.layout.Edit() = StepCount::ComputeLayout(count, count);
+        loop.Pump();  // the window shows the table before the test begins
+        log.changes.clear();
     }
     // Stored number fields for rows 0 .. count-1: "s<row>".
     void Store(int count) {
@@ -74,6 +76,7 @@ protected:
     void Answer(std::optional<std::string> answer) {
         dialogs.QueueInput(std::move(answer));
         app.Steps().SetSteps_Click();
+        loop.Pump();  // the window is told what changed
     }
     static Step Fresh(std::string stored) {
         Step s;
@@ -97,8 +100,8 @@ TEST_F(StepCountTest, TheDialogIsCentredOnTheScreenWithItsPromptTitleAndDefault)
 TEST_F(StepCountTest, CancelEmptyLettersAndRefusedNumbersChangeNothing) {
     Table(5);
     Store(5);
-    const std::vector<Step> before = state.table.Rows();
-    const TableLayout layoutBefore = state.layout;
+    const std::vector<Step> before = state.table->Rows();
+    const TableLayout layoutBefore = *state.layout;
     const std::string fileBefore = folder.Read("Settings.ini");
     struct Case {
         std::optional<std::string> answer;
@@ -113,14 +116,15 @@ TEST_F(StepCountTest, CancelEmptyLettersAndRefusedNumbersChangeNothing) {
         dialogs.QueueInput(c.answer);
         if (c.refused) dialogs.QueueAnswer(DialogAnswer::Ok);
         app.Steps().SetSteps_Click();
+        loop.Pump();
         ASSERT_EQ(dialogs.Log().size(), c.refused ? 2u : 1u);
         if (c.refused) {
             EXPECT_EQ(dialogs.Log()[1],
                       "message \"" + AppCaption() + "\" Ok Exclamation: " + StepCount::kRefused + " -> Ok");
         }
-        EXPECT_EQ(state.table.StepCountText(), "5");
-        EXPECT_EQ(state.table.Rows(), before);
-        EXPECT_EQ(state.layout.panelHeight, layoutBefore.panelHeight);
+        EXPECT_EQ(state.table->StepCountText(), "5");
+        EXPECT_EQ(state.table->Rows(), before);
+        EXPECT_EQ(state.layout->panelHeight, layoutBefore.panelHeight);
         EXPECT_EQ(log.Count(StateChange::Layout), 0);
         EXPECT_EQ(folder.Read("Settings.ini"), fileBefore);
     }
@@ -128,11 +132,11 @@ TEST_F(StepCountTest, CancelEmptyLettersAndRefusedNumbersChangeNothing) {
 
 TEST_F(StepCountTest, ZeroTakesTheNumberOfRowsOnScreenAndRebuildsNothing) {
     Table(7);
-    state.table.SetStepCountText("3");
-    const std::vector<Step> before = state.table.Rows();
+    state.table.Edit().SetStepCountText("3");
+    const std::vector<Step> before = state.table->Rows();
     Answer("0");
-    EXPECT_EQ(state.table.StepCountText(), "7");
-    EXPECT_EQ(state.table.Rows(), before);
+    EXPECT_EQ(state.table->StepCountText(), "7");
+    EXPECT_EQ(state.table->Rows(), before);
     EXPECT_EQ(log.Count(StateChange::Layout), 0);
     EXPECT_TRUE(log.hints.empty());
 }
@@ -141,23 +145,23 @@ TEST_F(StepCountTest, GrowingKeepsTheRowsChoicesAndReadsEveryNumberFieldFromTheF
     Table(5);
     Store(7);  // row 7 has nothing stored
     Answer("8");
-    ASSERT_EQ(state.table.RowCount(), 8);
-    EXPECT_EQ(state.table.StepCountText(), "8");
+    ASSERT_EQ(state.table->RowCount(), 8);
+    EXPECT_EQ(state.table->StepCountText(), "8");
     // Row 0 is reset, rows 1..4 keep their choices, rows 5..7 are copies of the reset row 0.
-    EXPECT_EQ(state.table.Row(0), Fresh("s0"));
+    EXPECT_EQ(state.table->Row(0), Fresh("s0"));
     for (int i = 1; i < 5; ++i) {
         SCOPED_TRACE(i);
-        const Step& s = state.table.Row(i);
+        const Step& s = state.table->Row(i);
         EXPECT_EQ(s.x, "s" + std::to_string(i));
         EXPECT_EQ(s.loops, "s" + std::to_string(i));
         EXPECT_EQ(s.button, ClickButton::Right);
         EXPECT_TRUE(s.typing);
         EXPECT_EQ(s.textToType, "kept");
     }
-    EXPECT_EQ(state.table.Row(5), Fresh("s5"));
-    EXPECT_EQ(state.table.Row(6), Fresh("s6"));
-    EXPECT_EQ(state.table.Row(7), Fresh(""));
-    EXPECT_EQ(state.numberColours.size(), 8u);
+    EXPECT_EQ(state.table->Row(5), Fresh("s5"));
+    EXPECT_EQ(state.table->Row(6), Fresh("s6"));
+    EXPECT_EQ(state.table->Row(7), Fresh(""));
+    EXPECT_EQ(state.numberColours->size(), 8u);
 }
 
 TEST_F(StepCountTest, ShrinkingOrKeepingTheCountCreatesRowsOneOnwardAnew) {
@@ -166,8 +170,8 @@ TEST_F(StepCountTest, ShrinkingOrKeepingTheCountCreatesRowsOneOnwardAnew) {
         Table(from);
         Store(8);
         Answer(std::to_string(to));
-        ASSERT_EQ(state.table.RowCount(), to);
-        for (int i = 0; i < to; ++i) EXPECT_EQ(state.table.Row(i), Fresh("s" + std::to_string(i))) << i;
+        ASSERT_EQ(state.table->RowCount(), to);
+        for (int i = 0; i < to; ++i) EXPECT_EQ(state.table->Row(i), Fresh("s" + std::to_string(i))) << i;
     }
 }
 
@@ -176,54 +180,55 @@ TEST_F(StepCountTest, TheWindowCollapsesWithLoadingWhileEventsAreProcessedOnceAn
     bool seenCollapsed = false;
     int rowsWhileCollapsed = 0;
     loop.After(0ms, [&] {
-        seenCollapsed = state.layout.collapsed && state.hint.text == "LOADING";
-        rowsWhileCollapsed = state.table.RowCount();
+        seenCollapsed = state.layout->collapsed && state.hint->text == "LOADING";
+        rowsWhileCollapsed = state.table->RowCount();
     });
     Answer("12");
     EXPECT_TRUE(seenCollapsed);
     EXPECT_EQ(rowsWhileCollapsed, 3);  // nothing was rebuilt yet
     EXPECT_EQ(log.hints, (std::vector<std::string>{"LOADING", ""}));
-    EXPECT_FALSE(state.layout.collapsed);
-    EXPECT_EQ(state.table.RowCount(), 12);
-    EXPECT_TRUE(state.layout.scrollVisible);
-    EXPECT_EQ(state.layout.scrollMax, -2);
-    EXPECT_NEAR(state.layout.frame5Top, 105 + 298.2, 1e-9);
-    EXPECT_GE(log.Count(StateChange::Layout), 2);
+    EXPECT_FALSE(state.layout->collapsed);
+    EXPECT_EQ(state.table->RowCount(), 12);
+    EXPECT_TRUE(state.layout->scrollVisible);
+    EXPECT_EQ(state.layout->scrollMax, -2);
+    EXPECT_NEAR(state.layout->frame5Top, 105 + 298.2, 1e-9);
+    // Told once collapsed, inside the set-up's own turn of the loop, and once opened again.
+    EXPECT_EQ(log.Count(StateChange::Layout), 2);
 }
 
 TEST_F(StepCountTest, TheCountIsKeptAsTyped) {
     Table(2);
     Answer(" 3 ");
-    EXPECT_EQ(state.table.StepCountText(), " 3 ");
-    EXPECT_EQ(state.table.RowCount(), 3);
+    EXPECT_EQ(state.table->StepCountText(), " 3 ");
+    EXPECT_EQ(state.table->RowCount(), 3);
 }
 
 TEST_F(StepCountTest, NotesStayWithRowPositionsThroughShrinkingAndGrowing) {
     Table(5);
-    state.notes = {"a", "b", "c", "d", "e"};
+    state.marks.Edit().notes = {"a", "b", "c", "d", "e"};
     Answer("3");
-    EXPECT_EQ(state.table.RowCount(), 3);
+    EXPECT_EQ(state.table->RowCount(), 3);
     Answer("5");
-    EXPECT_EQ(state.notes, (std::vector<std::string>{"a", "b", "c", "d", "e"}));
+    EXPECT_EQ(state.marks->notes, (std::vector<std::string>{"a", "b", "c", "d", "e"}));
 }
 
 TEST_F(StepCountTest, FromElevenDownToTenTheScrollBarGoesAndTheBarSitsUnderThePanel) {
     Table(11);
-    state.layout.scrollValue = -1;
+    state.layout.Edit().scrollValue = -1;
     Answer("10");
-    EXPECT_FALSE(state.layout.scrollVisible);
-    EXPECT_EQ(state.layout.scrollMax, 0);
-    EXPECT_EQ(state.layout.scrollValue, 0);
-    EXPECT_NEAR(state.layout.frame5Top, 105 + 299.004, 0.005);
+    EXPECT_FALSE(state.layout->scrollVisible);
+    EXPECT_EQ(state.layout->scrollMax, 0);
+    EXPECT_EQ(state.layout->scrollValue, 0);
+    EXPECT_NEAR(state.layout->frame5Top, 105 + 299.004, 0.005);
 }
 
 TEST_F(StepCountTest, RebuildForACountOfZeroLeavesTheSingleRow) {
     Table(4);
-    state.table.SetStepCountText("0");
+    state.table.Edit().SetStepCountText("0");
     app.Steps().RebuildStepRows();
-    EXPECT_EQ(state.table.RowCount(), 1);
-    EXPECT_EQ(state.table.Row(0).x, "r0");  // row 0 is never rebuilt
-    EXPECT_FALSE(state.layout.scrollVisible);
+    EXPECT_EQ(state.table->RowCount(), 1);
+    EXPECT_EQ(state.table->Row(0).x, "r0");  // row 0 is never rebuilt
+    EXPECT_FALSE(state.layout->scrollVisible);
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ protected:
 
     std::string Column(StepField field) {
         std::string all;
-        for (Step& s : state.table.Rows()) all += (all.empty() ? "" : " ") + Text(s, field);
+        for (Step& s : state.table.Edit().Rows()) all += (all.empty() ? "" : " ") + Text(s, field);
         return all;
     }
     // Double-click = its first press, then the double-click event.
@@ -62,34 +62,34 @@ TEST_F(StepEditorTest, LeavingAFieldRefusesTextThatIsNoNumberAndEmptiesIt) {
             SCOPED_TRACE(std::string(c.text) + " in field " + std::to_string(static_cast<int>(field)));
             dialogs.ClearLog();
             editor.FieldEdited(2, field, c.text);
-            EXPECT_EQ(Text(state.table.Row(2), field), c.text);
+            EXPECT_EQ(Text(state.table.Edit().Row(2), field), c.text);
             EXPECT_EQ(editor.FieldLostFocus(2, field), c.refused);
             if (c.refused) {
                 EXPECT_EQ(
                     dialogs.Log(),
                     (std::vector<std::string>{
                         "message \"Tapwell\" Ok Critical: Non-numeric character in the field. -> Ok (unscripted)"}));
-                EXPECT_EQ(Text(state.table.Row(2), field), "");
+                EXPECT_EQ(Text(state.table.Edit().Row(2), field), "");
             } else {
                 EXPECT_TRUE(dialogs.Log().empty());
-                EXPECT_EQ(Text(state.table.Row(2), field), c.text);
+                EXPECT_EQ(Text(state.table.Edit().Row(2), field), c.text);
             }
         }
     }
 }
 
 TEST_F(StepEditorTest, ThreeGesturesOnOneFieldCopyItDownTheWholeColumn) {
-    state.table.Row(2).seconds = "7";
+    state.table.Edit().Row(2).seconds = "7";
     DoubleClick(2, StepField::Seconds);
     DoubleClick(2, StepField::Seconds);
     EXPECT_EQ(Column(StepField::Seconds), "10 20 7 40 50");  // not yet
     editor.FieldButtonDown(2, StepField::Seconds);
     EXPECT_EQ(Column(StepField::Seconds), "7 7 7 7 7");
     EXPECT_EQ(Column(StepField::Minutes), "10 20 30 40 50");
-    EXPECT_EQ(state.fillDownCount, 0);
-    EXPECT_EQ(state.captureRow, 2);
+    EXPECT_EQ(state.editor.fillDownCount, 0);
+    EXPECT_EQ(state.capture->captureRow, 2);
     // The count starts over: one more press copies nothing.
-    state.table.Row(2).seconds = "8";
+    state.table.Edit().Row(2).seconds = "8";
     editor.FieldButtonDown(2, StepField::Seconds);
     EXPECT_EQ(Column(StepField::Seconds), "7 7 8 7 7");
 }
@@ -114,52 +114,52 @@ TEST_F(StepEditorTest, FillDownOnlyCountsGesturesOnOneRowWithoutLeavingTheField)
 }
 
 TEST_F(StepEditorTest, PositionFieldsNeitherFillDownNorMoveTheCaptureRow) {
-    state.captureRow = 1;
+    state.capture.Edit().captureRow = 1;
     DoubleClick(3, StepField::X);
     DoubleClick(3, StepField::X);
     editor.FieldButtonDown(3, StepField::X);
     EXPECT_EQ(Column(StepField::X), "10 20 30 40 50");
-    EXPECT_EQ(state.captureRow, 1);
+    EXPECT_EQ(state.capture->captureRow, 1);
     // Leaving X keeps a count that the interval fields built up.
     DoubleClick(3, StepField::Minutes);
     DoubleClick(3, StepField::Minutes);
     editor.FieldLostFocus(3, StepField::X);
-    EXPECT_EQ(state.fillDownCount, 2);
+    EXPECT_EQ(state.editor.fillDownCount, 2);
 }
 
 TEST_F(StepEditorTest, PressingTheClicksFieldMakesTheRowTheCaptureRowAndAClickHighlightsItsNumber) {
     editor.FieldButtonDown(3, StepField::Clicks);
-    EXPECT_EQ(state.captureRow, 3);
+    EXPECT_EQ(state.capture->captureRow, 3);
     state.PaintNumber(0, kGreen);
     editor.FieldClick(4, StepField::X);
     EXPECT_EQ(log.Colours(), "WWWWR");
     editor.FieldClick(1, StepField::Seconds);
     EXPECT_EQ(log.Colours(), "WRWWW");
-    EXPECT_EQ(state.captureRow, 3);
+    EXPECT_EQ(state.capture->captureRow, 3);
 }
 
 TEST_F(StepEditorTest, TheButtonSquaresChooseForOneRowOrEveryRow) {
     editor.ButtonClick(2, ClickButton::Right);
-    EXPECT_EQ(state.table.Row(2).button, ClickButton::Right);
-    EXPECT_EQ(state.table.Row(1).button, ClickButton::Left);
+    EXPECT_EQ(state.table->Row(2).button, ClickButton::Right);
+    EXPECT_EQ(state.table->Row(1).button, ClickButton::Left);
     // A double click first delivers its click.
     editor.ButtonClick(4, ClickButton::Right);
     editor.ButtonDoubleClick(ClickButton::Right);
-    for (const Step& s : state.table.Rows()) EXPECT_EQ(s.button, ClickButton::Right);
+    for (const Step& s : state.table->Rows()) EXPECT_EQ(s.button, ClickButton::Right);
     editor.ButtonDoubleClick(ClickButton::Left);
-    for (const Step& s : state.table.Rows()) EXPECT_EQ(s.button, ClickButton::Left);
+    for (const Step& s : state.table->Rows()) EXPECT_EQ(s.button, ClickButton::Left);
 }
 
 TEST_F(StepEditorTest, TextToTypeSwitchesTypingOnWithOneClickAndOffKeepingTheText) {
     dialogs.QueueInput(std::string("hello"));
     editor.TextToTypeClick(1);
-    const Step& row = state.table.Row(1);
+    const Step& row = state.table->Row(1);
     EXPECT_TRUE(row.typing);
     EXPECT_EQ(row.textToType, "hello");
     EXPECT_EQ(row.clicks, "1");
     for (std::optional<std::string> off : {std::optional<std::string>(""), std::optional<std::string>()}) {
-        state.table.Row(1).typing = true;
-        state.table.Row(1).clicks = "3";
+        state.table.Edit().Row(1).typing = true;
+        state.table.Edit().Row(1).clicks = "3";
         dialogs.QueueInput(off);
         editor.TextToTypeClick(1);
         EXPECT_FALSE(row.typing);
@@ -168,7 +168,7 @@ TEST_F(StepEditorTest, TextToTypeSwitchesTypingOnWithOneClickAndOffKeepingTheTex
     }
     EXPECT_EQ(dialogs.Log()[0], "input \"Text To Type\" default \"\": What to type: -> \"hello\"");
     EXPECT_EQ(dialogs.Log()[1], "input \"Text To Type\" default \"hello\": What to type: -> \"\"");
-    EXPECT_EQ(state.table.Row(0).typing, false);
+    EXPECT_EQ(state.table->Row(0).typing, false);
 }
 
 TEST_F(StepEditorTest, APastedLineBreakIsStoredAsEnterAndTheTableStillSaves) {
@@ -176,9 +176,9 @@ TEST_F(StepEditorTest, APastedLineBreakIsStoredAsEnterAndTheTableStillSaves) {
     editor.TextToTypeClick(1);
     dialogs.QueueInput(std::string("a\r\nb"));
     editor.TextToTypeClick(2);
-    EXPECT_EQ(state.table.Row(1).textToType, "line one{ENTER}line two");
-    EXPECT_EQ(state.table.Row(2).textToType, "a{ENTER}b");
-    EXPECT_TRUE(state.table.Row(1).typing);
+    EXPECT_EQ(state.table->Row(1).textToType, "line one{ENTER}line two");
+    EXPECT_EQ(state.table->Row(2).textToType, "a{ENTER}b");
+    EXPECT_TRUE(state.table->Row(1).typing);
     app.Life().FormUnload();
     EXPECT_EQ(dialogs.Requests().size(), 2u);  // the two inputs, no failure
     const ProfileFile file = app.Settings().Snapshot();
@@ -197,14 +197,15 @@ TEST_F(StepEditorTest, APastedLineBreakInANoteOrANumberBecomesASpace) {
 
     log.changes.clear();
     editor.FieldEdited(2, StepField::X, "120\n");
-    EXPECT_EQ(state.table.Row(2).x, "120 ");
-    EXPECT_FALSE(log.changes.empty());                     // the field is drawn again without the break
+    EXPECT_EQ(state.table->Row(2).x, "120 ");
+    loop.Pump();
+    EXPECT_EQ(log.Count(StateChange::Table), 1);           // the field is drawn again without the break
     EXPECT_FALSE(editor.FieldLostFocus(2, StepField::X));  // "120 " is a number
 }
 
 TEST_F(StepEditorTest, NotesAreAskedForByRowStoredAtOnceAndKeptOnCancel) {
     EXPECT_EQ(editor.NumberButtonDown(2, false), NumberMenu::Note);
-    EXPECT_EQ(state.noteRow, "2");
+    EXPECT_EQ(state.editor.noteRow, "2");
     dialogs.QueueInput(std::string("check the login"));
     editor.AddNote_Click();
     EXPECT_EQ(editor.NoteFor(2), "check the login");
@@ -213,7 +214,7 @@ TEST_F(StepEditorTest, NotesAreAskedForByRowStoredAtOnceAndKeptOnCancel) {
 
     // The right button shows the main menu and leaves the note row alone.
     EXPECT_EQ(editor.NumberButtonDown(4, true), NumberMenu::Main);
-    EXPECT_EQ(state.noteRow, "2");
+    EXPECT_EQ(state.editor.noteRow, "2");
 
     dialogs.QueueInput(std::nullopt);
     editor.AddNote_Click();
@@ -244,24 +245,28 @@ TEST_F(StepEditorTest, ANoteThatCannotBeStoredIsReported) {
 TEST_F(StepEditorTest, ScrollingStaysBetweenZeroAndTheMaximum) {
     dialogs.QueueInput(std::string("20"));
     app.Steps().SetSteps_Click();
-    ASSERT_EQ(state.layout.scrollMax, -10);
+    ASSERT_EQ(state.layout->scrollMax, -10);
     log.changes.clear();
     for (const auto& [asked, kept] : {std::pair{-3, -3}, std::pair{-10, -10}, std::pair{-11, -10}, std::pair{2, 0}}) {
         editor.Scroll(asked);
-        EXPECT_EQ(state.layout.scrollValue, kept);
+        loop.Pump();
+        EXPECT_EQ(state.layout->scrollValue, kept);
     }
-    EXPECT_EQ(log.Count(StateChange::Layout), 4);
+    // Past the end the value stays where it was: nothing to draw again.
+    EXPECT_EQ(log.Count(StateChange::Layout), 3);
 }
 
 TEST_F(StepEditorTest, TheModeSwitchFlipsThePanelsAndItsCaption) {
-    EXPECT_FALSE(state.singleMode);
+    EXPECT_FALSE(state.layout->singleMode);
     EXPECT_EQ(editor.ModeCaption(), "Enable Single Click Feature");
     editor.OneOrMulti_Click();
-    EXPECT_TRUE(state.singleMode);
+    loop.Pump();
+    EXPECT_TRUE(state.layout->singleMode);
     EXPECT_EQ(editor.ModeCaption(), "Enable Multi-Click Feature");
     editor.OneOrMulti_Click();
-    EXPECT_FALSE(state.singleMode);
-    EXPECT_EQ(log.Count(StateChange::Mode), 2);
+    loop.Pump();
+    EXPECT_FALSE(state.layout->singleMode);
+    EXPECT_EQ(log.Count(StateChange::Layout), 2);
 }
 
 TEST(StepEditorHintTest, EachFieldHasItsPrefix) {

@@ -7,20 +7,24 @@
 #include <vector>
 
 #include "helpers/AppFixture.h"
+#include "helpers/ChangeLog.h"
 
 namespace tapwell::test {
 
 // A recording window that also logs the calls of the window's life (moving,
-// the tutorial, colours, closing the other windows) in `calls`, every state
-// change in `changes`, and answers with a size the test chooses.
+// the tutorial, colours, closing the other windows) in `calls`, the parts of
+// each turn's changes in `changes` (so Count is the turns that held a part),
+// and answers with a size the test chooses.
 class WindowCallLog : public RecordingWindow {
 public:
     using RecordingWindow::RecordingWindow;
 
-    void StateChanged(StateChange change) override {
-        RecordingWindow::StateChanged(change);
-        changes.push_back(change);
-        if (onChange) onChange(change);
+    void StateChanged(StateChanges turn) override {
+        RecordingWindow::StateChanged(turn);
+        for (StateChange part : PartsOf(turn)) {
+            changes.push_back(part);
+            if (onChange) onChange(part);
+        }
     }
     void Minimise() override {
         RecordingWindow::Minimise();

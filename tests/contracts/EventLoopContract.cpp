@@ -1,6 +1,7 @@
 #include "contracts/EventLoopContract.h"
 
 #include <algorithm>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -101,6 +102,30 @@ TEST_P(EventLoopContract, AnEventEndsTheWaitBeforeItsDeadline) {
         EXPECT_GE(Loop().Now() - start, 25ms) << "the wait slept until the event";
         EXPECT_LT(Loop().Now(), deadline);
     }
+}
+
+TEST_P(EventLoopContract, APostedTaskRunsOnALaterTurnInTheOrderPosted) {
+    std::string order;
+    Loop().Post([&] {
+        order += "a";
+        // Posted from a task: runs after it, never inside it.
+        Loop().Post([&] { order += "c"; });
+        order += "b";
+    });
+    EXPECT_EQ(order, "") << "never inside Post itself";
+    const TimePoint start = Loop().Now();
+    while (order.size() < 3 && Loop().Now() - start < 10s) Loop().WaitForEvents(Loop().Now() + 50ms);
+    EXPECT_EQ(order, "abc");
+}
+
+TEST_P(EventLoopContract, APostedTaskEndsAWaitBeforeItsDeadline) {
+    bool ran = false;
+    Loop().Post([&] { ran = true; });
+    const TimePoint start = Loop().Now();
+    const TimePoint deadline = start + std::chrono::hours(1);
+    while (!ran && Loop().Now() - start < 10s) Loop().WaitForEvents(deadline);
+    EXPECT_TRUE(ran);
+    EXPECT_LE(Loop().Now() - start, Subject().Slack());
 }
 
 TEST_P(EventLoopContract, TimersTickOnlyInsideTheLoopAndNeverInBursts) {

@@ -30,10 +30,10 @@ using test::RunProgram;
 // A window that passes each change to a handler of the test's choosing.
 class WatchingWindow : public NullWindowHost {
 public:
-    void StateChanged(StateChange change) override {
-        if (onChange) onChange(change);
+    void StateChanged(StateChanges changes) override {
+        if (onChange) onChange(changes);
     }
-    std::function<void(StateChange)> onChange;
+    std::function<void(StateChanges)> onChange;
 };
 
 // The marker that closes a run's record: F9 typed through the same X
@@ -55,8 +55,8 @@ protected:
                                           m_folder.Path());
         m_app->SetWindowHost(&m_window);
         // Nothing to minimise, and the pointer is the runs' alone.
-        m_app->State().options.startMin = false;
-        m_app->State().options.mouseSaver = false;
+        m_app->EditState().options.Edit().startMin = false;
+        m_app->EditState().options.Edit().mouseSaver = false;
     }
 
     void TearDown() override {
@@ -66,7 +66,7 @@ protected:
     }
 
     // A table of steps: {x, y, minutes, seconds, clicks, loops}.
-    void SetSteps(const std::vector<std::vector<std::string>>& rows) { test::FillSteps(m_app->State(), rows); }
+    void SetSteps(const std::vector<std::vector<std::string>>& rows) { test::FillSteps(m_app->EditState(), rows); }
 
     // Everything the target received up to now.
     std::vector<std::string> ReceivedSoFar() {
@@ -95,7 +95,7 @@ protected:
 };
 
 TEST_F(EngineE2eTest, SingleClickJobWithoutLoopClicksThreeTimesAtItsPosition) {
-    SingleClickState& single = m_app->State().single;
+    SingleClickState& single = m_app->EditState().single.Edit();
     single.job = SingleClickJob{"250", "260", "0", "0.05", "3"};
     single.loop = false;
 
@@ -117,13 +117,13 @@ TEST_F(EngineE2eTest, ThreeStepTableClicksGlidesAndTypes) {
     SetSteps({{"100", "120", "0", "0.05", "2", "0"},
               {"700", "500", "0", "0.05", "1", "0"},
               {"300", "400", "0", "0.05", "1", "0"}});
-    Step& right = m_app->State().table.Row(1);
+    Step& right = m_app->EditState().table.Edit().Row(1);
     right.button = ClickButton::Right;
-    Step& typing = m_app->State().table.Row(2);
+    Step& typing = m_app->EditState().table.Edit().Row(2);
     typing.typing = true;
     typing.textToType = "+ab^c{END}{{}x{}}\xC3\xA9\xE2\x82\xAC";  // ... é€
-    m_app->State().options.smoothPointer = true;
-    m_app->State().tableLoop = false;
+    m_app->EditState().options.Edit().smoothPointer = true;
+    m_app->EditState().run.Edit().tableLoop = false;
 
     m_app->Command2_Click();
 
@@ -155,11 +155,11 @@ TEST_F(EngineE2eTest, ThreeStepTableClicksGlidesAndTypes) {
 // although another program has the focus.
 TEST_F(EngineE2eTest, EscapeFromAnotherProgramEndsAWaitingRunBeforeItsClick) {
     SetSteps({{"400", "300", "1", "0", "1", "0"}});
-    EngineState& state = m_app->State();
+    EngineState& state = m_app->EditState();
     bool pressed = false;
-    m_window.onChange = [&](StateChange change) {
+    m_window.onChange = [&](StateChanges changes) {
         // The hint line shows the interval as the wait begins.
-        if (change != StateChange::Hint || pressed || state.hint.text != "60.0") return;
+        if (!changes.Has(StateChange::Hint) || pressed || state.hint->text != "60.0") return;
         pressed = true;
         QTimer::singleShot(0, [] { RunProgram({"xdotool", "key", "Escape"}); });
     };
@@ -167,8 +167,8 @@ TEST_F(EngineE2eTest, EscapeFromAnotherProgramEndsAWaitingRunBeforeItsClick) {
     m_app->Command2_Click();
 
     EXPECT_TRUE(pressed);
-    EXPECT_TRUE(state.stopRequested);
-    EXPECT_FALSE(state.runActive);
+    EXPECT_TRUE(state.run->stopRequested);
+    EXPECT_FALSE(state.run->runActive);
     EXPECT_EQ(ReceivedSoFar(), (std::vector<std::string>{"KeyPress keysym=Escape state=0x0 text=\\x1b"}));
 }
 
@@ -176,23 +176,23 @@ TEST_F(EngineE2eTest, EscapeFromAnotherProgramEndsAWaitingRunBeforeItsClick) {
 // capture row and moves on to the next row.
 TEST_F(EngineE2eTest, F12FromAnotherProgramFillsRowsWithThePointerPosition) {
     SetSteps({{"", "", "0", "1", "1", "0"}, {"", "", "0", "1", "1", "0"}, {"", "", "0", "1", "1", "0"}});
-    EngineState& state = m_app->State();
+    EngineState& state = m_app->EditState();
     const std::vector<std::pair<std::string, std::string>> points = {{"111", "222"}, {"333", "444"}, {"555", "66"}};
     for (size_t i = 0; i < points.size(); ++i) {
         const auto& [x, y] = points[i];
         SCOPED_TRACE(x + "," + y);
         ASSERT_EQ(RunProgram({"xdotool", "mousemove", x, y}), 0);
         ASSERT_TRUE(test::RunLoopUntil(
-            m_loop, [&] { return state.liveX == x && state.liveY == y; }, 5s));
+            m_loop, [&] { return state.capture->liveX == x && state.capture->liveY == y; }, 5s));
         ASSERT_EQ(RunProgram({"xdotool", "key", "F12"}), 0);
-        const Step& row = state.table.Row(static_cast<int>(i));
+        const Step& row = state.table->Row(static_cast<int>(i));
         // Copied while F12 was seen, moved on once it was seen released.
         ASSERT_TRUE(test::RunLoopUntil(
-            m_loop, [&] { return !row.x.empty() && !state.f12Held; }, 5s));
+            m_loop, [&] { return !row.x.empty() && !state.capture->f12Held; }, 5s));
     }
 
     std::vector<std::pair<std::string, std::string>> filled;
-    for (const Step& row : state.table.Rows()) filled.emplace_back(row.x, row.y);
+    for (const Step& row : state.table->Rows()) filled.emplace_back(row.x, row.y);
     EXPECT_EQ(filled, points);
     EXPECT_EQ(ReceivedSoFar(), (std::vector<std::string>(3, "KeyPress keysym=F12 state=0x0 text=")));
 }

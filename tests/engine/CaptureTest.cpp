@@ -15,7 +15,7 @@ protected:
     }
     std::vector<std::string> Positions() const {
         std::vector<std::string> out;
-        for (const Step& s : state.table.Rows()) out.push_back(s.x + "," + s.y);
+        for (const Step& s : state.table->Rows()) out.push_back(s.x + "," + s.y);
         return out;
     }
     // A key or button held for `hold` from `at`, with the pointer at (x, y).
@@ -32,8 +32,8 @@ protected:
 TEST_F(CaptureTest, TheLiveReadOutFollowsThePointer) {
     desktop.MoveUserPointer(321, 123);
     loop.RunFor(50ms);
-    EXPECT_EQ(state.liveX, "321");
-    EXPECT_EQ(state.liveY, "123");
+    EXPECT_EQ(state.capture->liveX, "321");
+    EXPECT_EQ(state.capture->liveY, "123");
 }
 
 TEST_F(CaptureTest, F12FillsRowAfterRowAndWrapsFromTheLastRowToTheFirst) {
@@ -45,7 +45,7 @@ TEST_F(CaptureTest, F12FillsRowAfterRowAndWrapsFromTheLastRowToTheFirst) {
     loop.RunFor(5s);
     EXPECT_EQ(Positions(), (std::vector<std::string>{"40,41", "20,21", "30,31"}));
     EXPECT_EQ(window.Colours(), "WRW");
-    EXPECT_EQ(state.captureRow, 1);
+    EXPECT_EQ(state.capture->captureRow, 1);
 }
 
 TEST_F(CaptureTest, HoldingF12RefillsTheSameRowAndAdvancesOnceOnRelease) {
@@ -56,12 +56,12 @@ TEST_F(CaptureTest, HoldingF12RefillsTheSameRowAndAdvancesOnceOnRelease) {
     loop.At(At(2s), [&] { desktop.ReleaseKey(kVkF12); });
     loop.RunFor(3s);
     EXPECT_EQ(Positions(), (std::vector<std::string>{"9,10", ",", ","}));
-    EXPECT_EQ(state.captureRow, 1);
+    EXPECT_EQ(state.capture->captureRow, 1);
 }
 
 TEST_F(CaptureTest, F12StillDownAfterFillingTheLastRowFillsRowZeroToo) {
     Rows(3);
-    state.captureRow = 2;
+    state.capture.Edit().captureRow = 2;
     desktop.MoveUserPointer(5, 6);
     PressAt(1s, kVkF12, 5, 6, 150ms);  // seen down by the polls at 1.0 s and 1.1 s
     PressAt(2s, kVkF12, 7, 7);
@@ -71,7 +71,7 @@ TEST_F(CaptureTest, F12StillDownAfterFillingTheLastRowFillsRowZeroToo) {
 
 TEST_F(CaptureTest, ACaptureRowBeyondAShortenedTableStartsAgainAtRowZero) {
     Rows(2);
-    state.captureRow = 6;
+    state.capture.Edit().captureRow = 6;
     PressAt(1s, kVkF12, 3, 4);
     loop.RunFor(2s);
     EXPECT_EQ(Positions(), (std::vector<std::string>{"3,4", ","}));
@@ -80,7 +80,7 @@ TEST_F(CaptureTest, ACaptureRowBeyondAShortenedTableStartsAgainAtRowZero) {
 TEST_F(CaptureTest, ClickDetectionFillsEveryRowThenTurnsItselfOff) {
     Rows(3);
     app.CD_Click();
-    EXPECT_TRUE(state.options.clickDetection);
+    EXPECT_TRUE(state.options->clickDetection);
     EXPECT_EQ(window.Colours(), "RWW");
     PressAt(1s, kVkLButton, 100, 101);
     PressAt(2s, kVkLButton, 200, 201);
@@ -88,7 +88,7 @@ TEST_F(CaptureTest, ClickDetectionFillsEveryRowThenTurnsItselfOff) {
     PressAt(4s, kVkLButton, 400, 401);  // detection is over: ignored
     loop.RunFor(5s);
     EXPECT_EQ(Positions(), (std::vector<std::string>{"100,101", "200,201", "300,301"}));
-    EXPECT_FALSE(state.options.clickDetection);
+    EXPECT_FALSE(state.options->clickDetection);
     EXPECT_FALSE(app.Timers().clickDetection->Enabled());
     EXPECT_EQ(window.calls, (std::vector<std::string>{"focus 0 0", "focus 1 0", "focus 2 0"}));
 }
@@ -123,11 +123,11 @@ TEST_F(CaptureTest, TheClickThatChoseTheMenuItemIsNotCaptured) {
 
 TEST_F(CaptureTest, ClickDetectionStartsAgainAtTheFirstRowAndTheStopRoutineEndsIt) {
     Rows(3);
-    state.captureRow = 2;
+    state.capture.Edit().captureRow = 2;
     app.CD_Click();
-    EXPECT_EQ(state.captureRow, 0);
+    EXPECT_EQ(state.capture->captureRow, 0);
     app.StopRun();
-    EXPECT_FALSE(state.options.clickDetection);
+    EXPECT_FALSE(state.options->clickDetection);
 }
 
 struct DigitCase {
@@ -145,7 +145,7 @@ TEST_P(DigitKeyTest, DigitsFillTheirRowWhileHotKeysAreOn) {
     PressAt(1s, c.key, 12, 34);
     loop.RunFor(2s);
     for (int i = 0; i < c.rows; ++i) {
-        EXPECT_EQ(state.table.Row(i).x, i == c.filledRow ? "12" : "") << "row " << i;
+        EXPECT_EQ(state.table->Row(i).x, i == c.filledRow ? "12" : "") << "row " << i;
     }
 }
 
@@ -162,16 +162,16 @@ TEST_F(CaptureTest, AHeldDigitFillsItsRowOnce) {
     loop.At(At(1200ms), [&] { desktop.MoveUserPointer(2, 2); });
     loop.At(At(2s), [&] { desktop.ReleaseKey(kVk0 + 2); });
     loop.RunFor(3s);
-    EXPECT_EQ(state.table.Row(1).x, "1");
+    EXPECT_EQ(state.table->Row(1).x, "1");
 }
 
 TEST_F(CaptureTest, HotKeysDoNotEatAQuickEscape) {
     Rows(1);
     app.eht_Click();
-    state.single.loop = true;
+    state.single.Edit().loop = true;
     loop.At(At(1005ms), [&] { desktop.TapKey(kVkEscape); });  // between two Escape polls
     loop.RunFor(2s);
-    EXPECT_FALSE(state.single.loop);  // the stop routine ran
+    EXPECT_FALSE(state.single->loop);  // the stop routine ran
 }
 
 }  // namespace

@@ -9,15 +9,16 @@ namespace {
 class MultiClickRunTest : public AppFixture {
 protected:
     MultiClickRunTest() {
-        state.options.startMin = false;
-        state.options.mouseSaver = false;
+        state.options.Edit().startMin = false;
+        state.options.Edit().mouseSaver = false;
     }
 };
 
 TEST_F(MultiClickRunTest, ThreeStepsWaitTurnRedAndGreenClickAndEndWithAOneSecondCountdown) {
     SetSteps({{"10", "20", "0", "2", "1", "0"}, {"30", "40", "0", "0", "1", "0"}, {"50", "60", "0", "1", "1", "0"}});
-    state.table.Row(1).button = ClickButton::Right;
+    state.table.Edit().Row(1).button = ClickButton::Right;
     app.Command2_Click();
+    loop.Pump();  // the loop turns once the handler returns
 
     EXPECT_EQ(desktop.Log(), (std::vector<std::string>{"set 10,20", "left 10,20", "set 30,40", "right 30,40",
                                                        "set 50,60", "left 50,60"}));
@@ -26,18 +27,21 @@ TEST_F(MultiClickRunTest, ThreeStepsWaitTurnRedAndGreenClickAndEndWithAOneSecond
     EXPECT_DOUBLE_EQ(Seconds(desktop.ClickTimes()[1]), 2.0);
     EXPECT_DOUBLE_EQ(Seconds(desktop.ClickTimes()[2]), 3.0);
     EXPECT_DOUBLE_EQ(Seconds(loop.Elapsed()), 4.0);  // then one second before the stop
-    EXPECT_EQ(window.colours, (std::vector<std::string>{"WWW", "RWW", "GWW", "GRW", "GGW", "GGR", "GGG", "WWW"}));
-    EXPECT_EQ(state.hint.text, "1.0");
-    EXPECT_EQ(state.totalClicks, "3");
-    EXPECT_TRUE(state.stopRequested);
-    EXPECT_FALSE(state.runActive);
+    // Row 1 waits nothing: it turns red and green within one turn of the
+    // loop, so the window only ever shows it green.
+    EXPECT_EQ(window.colours, (std::vector<std::string>{"WWW", "RWW", "GWW", "GGW", "GGR", "GGG", "WWW"}));
+    EXPECT_EQ(state.hint->text, "1.0");
+    EXPECT_EQ(state.run->totalClicks, "3");
+    EXPECT_TRUE(state.run->stopRequested);
+    EXPECT_FALSE(state.run->runActive);
 }
 
 TEST_F(MultiClickRunTest, StartSavesTheTableMinimisesAndFillsEmptyFieldsWithZero) {
-    state.options.startMin = true;
+    state.options.Edit().startMin = true;
     SetSteps({{"5", "", "0", "0", "1", "0"}});
     app.Command2_Click();
-    EXPECT_EQ(state.table.Row(0).y, "0");
+    loop.Pump();  // the loop turns once the handler returns
+    EXPECT_EQ(state.table->Row(0).y, "0");
     EXPECT_EQ(desktop.Log(), (std::vector<std::string>{"set 5,0", "left 5,0"}));
     EXPECT_EQ(window.calls, std::vector<std::string>{"minimise"});
     EXPECT_EQ(app.Settings().ReadSetting("X", "0"), "5");
@@ -47,33 +51,37 @@ TEST_F(MultiClickRunTest, StartSavesTheTableMinimisesAndFillsEmptyFieldsWithZero
 TEST_F(MultiClickRunTest, AStepWithLoopCountTwoIsPerformedThreeTimesAndShowsItsCountDown) {
     SetSteps({{"1", "1", "0", "0", "1", "2"}});
     app.Command2_Click();
+    loop.Pump();  // the loop turns once the handler returns
     EXPECT_EQ(desktop.LeftClicks(), 3);
     EXPECT_EQ(window.loopFields, (std::vector<std::string>{"2", "1", "0", "2"}));
-    EXPECT_EQ(state.table.Row(0).loops, "2");
+    EXPECT_EQ(state.table->Row(0).loops, "2");
 }
 
 TEST_F(MultiClickRunTest, TheCounterCountsActionsNotClicks) {
     SetSteps({{"1", "1", "0", "0", "5", "0"}});
-    state.totalClicks = "41";
+    state.run.Edit().totalClicks = "41";
     app.Command2_Click();
+    loop.Pump();  // the loop turns once the handler returns
     EXPECT_EQ(desktop.LeftClicks(), 5);
-    EXPECT_EQ(state.totalClicks, "42");
+    EXPECT_EQ(state.run->totalClicks, "42");
 }
 
 TEST_F(MultiClickRunTest, ZeroClicksMovesButNeitherClicksNorTypes) {
     SetSteps({{"7", "8", "0", "0", "0", "0"}});
-    state.table.Row(0).typing = true;
-    state.table.Row(0).textToType = "hello";
+    state.table.Edit().Row(0).typing = true;
+    state.table.Edit().Row(0).textToType = "hello";
     app.Command2_Click();
+    loop.Pump();  // the loop turns once the handler returns
     EXPECT_EQ(desktop.Log(), std::vector<std::string>{"set 7,8"});
-    EXPECT_EQ(state.totalClicks, "0");
+    EXPECT_EQ(state.run->totalClicks, "0");
 }
 
 TEST_F(MultiClickRunTest, TypingGoesToTheEndFirstThenTypesTheText) {
     SetSteps({{"7", "8", "0", "0", "1", "0"}});
-    state.table.Row(0).typing = true;
-    state.table.Row(0).textToType = "+hi~";
+    state.table.Edit().Row(0).typing = true;
+    state.table.Edit().Row(0).textToType = "+hi~";
     app.Command2_Click();
+    loop.Pump();  // the loop turns once the handler returns
     EXPECT_EQ(desktop.Log(),
               (std::vector<std::string>{"set 7,8", "left 7,8", "keys wait: {End}", "keys wait: +h i {Enter}"}));
 }
@@ -81,18 +89,20 @@ TEST_F(MultiClickRunTest, TypingGoesToTheEndFirstThenTypesTheText) {
 TEST_F(MultiClickRunTest, FieldsThatAreNotNumbersSkipTheirOperationsOnly) {
     // Clicks "x": no click, but the counter still counts the action and the text is typed.
     SetSteps({{"3", "4", "0", "0", "x", "0"}, {"q", "4", "z", "0", "1", "0"}});
-    state.table.Row(0).typing = true;
-    state.table.Row(0).textToType = "ok";
+    state.table.Edit().Row(0).typing = true;
+    state.table.Edit().Row(0).textToType = "ok";
     app.Command2_Click();
+    loop.Pump();  // the loop turns once the handler returns
     EXPECT_EQ(desktop.Log(), (std::vector<std::string>{"set 3,4", "keys wait: {End}", "keys wait: o k",
                                                        "left 3,4"}));  // row 1: no move, clicks at once
-    EXPECT_EQ(state.totalClicks, "2");
+    EXPECT_EQ(state.run->totalClicks, "2");
 }
 
 TEST_F(MultiClickRunTest, ALoopFieldThatIsNotANumberRepeatsTheStepUntilEscape) {
     SetSteps({{"1", "1", "0", "1", "1", "x"}});
     loop.At(At(3500ms), [&] { desktop.TapKey(kVkEscape); });
     app.Command2_Click();
+    loop.Pump();  // the loop turns once the handler returns
     EXPECT_EQ(desktop.LeftClicks(), 3);
     EXPECT_LE(Seconds(loop.Elapsed()), 3.6);
 }
@@ -101,6 +111,7 @@ TEST_F(MultiClickRunTest, EscapeDuringAWaitEndsTheRunWithin100msWithoutPerformin
     SetSteps({{"1", "1", "0", "5", "1", "0"}});
     loop.At(At(1530ms), [&] { desktop.TapKey(kVkEscape); });
     app.Command2_Click();
+    loop.Pump();  // the loop turns once the handler returns
     EXPECT_EQ(desktop.LeftClicks(), 0);
     EXPECT_EQ(desktop.Log(), (std::vector<std::string>{"user down 0x1B", "user up 0x1B"}));
     EXPECT_GE(Seconds(loop.Elapsed()), 1.53);
@@ -114,8 +125,11 @@ TEST_F(MultiClickRunTest, StopDuringABurstEndsItAtTheNextClickAndTheRunAtOnce) {
         if (desktop.LeftClicks() == 0) app.StopRun();  // STOP pressed during the first click
     };
     app.Command2_Click();
+    loop.Pump();  // the loop turns once the handler returns
     EXPECT_EQ(desktop.LeftClicks(), 1);
-    EXPECT_EQ(window.colours, (std::vector<std::string>{"WW", "RW", "GW", "WW"}));
+    // No turn of the loop came between the start and the stop: the window
+    // only ever shows the numbers at rest.
+    EXPECT_EQ(window.colours, (std::vector<std::string>{"WW"}));
     EXPECT_EQ(Seconds(loop.Elapsed()), 0.0);  // row 1 never began its wait
 }
 
@@ -124,6 +138,7 @@ TEST_F(MultiClickRunTest, F6PausesInsideTheWaitAndTheStepActsAsSoonAsTheBoxClose
     loop.At(At(2s), [&] { desktop.TapKey(kVkF6); });
     dialogs.QueueAnswer(DialogAnswer::Ok, 15000ms);
     app.Command2_Click();
+    loop.Pump();  // the loop turns once the handler returns
     ASSERT_EQ(desktop.ClickTimes().size(), 1u);
     // The poll at 2.0 s sees the key (input comes before timer ticks at equal
     // times) and the box stays open 15 s; the wait's 10 s were over meanwhile.
@@ -134,9 +149,10 @@ TEST_F(MultiClickRunTest, F6PausesInsideTheWaitAndTheStepActsAsSoonAsTheBoxClose
 
 TEST_F(MultiClickRunTest, TableLoopRepeatsPassesUntilStopped) {
     SetSteps({{"1", "1", "0", "1", "1", "0"}, {"2", "2", "0", "1", "1", "0"}});
-    state.tableLoop = true;
+    state.run.Edit().tableLoop = true;
     loop.At(At(4500ms), [&] { app.StopRun(); });
     app.Command2_Click();
+    loop.Pump();  // the loop turns once the handler returns
     EXPECT_EQ(desktop.LeftClicks(), 4);
     // Each pass begins with every number back in the idle colour.
     EXPECT_EQ(window.colours,
@@ -147,14 +163,16 @@ TEST_F(MultiClickRunTest, ASecondStartDuringARunIsRefused) {
     SetSteps({{"1", "1", "0", "2", "1", "0"}});
     loop.At(At(1s), [&] { app.Command2_Click(); });
     app.Command2_Click();
+    loop.Pump();  // the loop turns once the handler returns
     EXPECT_EQ(desktop.LeftClicks(), 1);
     EXPECT_DOUBLE_EQ(Seconds(loop.Elapsed()), 3.0);
 }
 
 TEST_F(MultiClickRunTest, SmoothPointerGlidesThenSetsTheExactPosition) {
-    state.options.smoothPointer = true;
+    state.options.Edit().smoothPointer = true;
     SetSteps({{"9", "3", "0", "0", "1", "0"}});
     app.Command2_Click();
+    loop.Pump();  // the loop turns once the handler returns
     const std::vector<std::string>& log = desktop.Log();
     ASSERT_GE(log.size(), 4u);
     EXPECT_EQ(log[0], "move 2,1");  // 2 x 85 of 65535 over 768 rows lands on row 1
@@ -165,9 +183,9 @@ TEST_F(MultiClickRunTest, SmoothPointerGlidesThenSetsTheExactPosition) {
 class MouseSaverRunTest : public AppFixture {
 protected:
     MouseSaverRunTest() {
-        state.options.startMin = false;
-        state.options.mouseSaver = true;
-        state.saver.delay = 1;
+        state.options.Edit().startMin = false;
+        state.options.Edit().mouseSaver = true;
+        state.saver.Edit().delay = 1;
         desktop.MoveUserPointer(100, 100);
     }
 };
@@ -176,21 +194,25 @@ TEST_F(MouseSaverRunTest, MovingTheMouseDuringAWaitHoldsTheStepThenWaitsTheWhole
     SetSteps({{"5", "5", "0", "2", "1", "0"}});
     loop.At(At(1s), [&] { desktop.MoveUserPointer(500, 400); });
     app.Command2_Click();
+    loop.Pump();  // the loop turns once the handler returns
     ASSERT_EQ(desktop.ClickTimes().size(), 1u);
     // The countdown starts at the first watch tick after the move and lasts
-    // delay x 10 + 1 ticks of 100 ms; then the 2 s wait comes again.
+    // delay x 10 + 1 ticks of 100 ms; then the 2 s wait comes again. The
+    // last tick writes "Delay: 00" and clears it at once: it is never shown.
     EXPECT_NEAR(Seconds(desktop.ClickTimes()[0]), 1.0 + 1.1 + 2.0, 0.03);
     std::vector<std::string> expectedHints = {"2.0",       "Delay: 10", "Delay: 09", "Delay: 08", "Delay: 07",
                                               "Delay: 06", "Delay: 05", "Delay: 04", "Delay: 03", "Delay: 02",
-                                              "Delay: 01", "Delay: 00", "",          "2.0",       "1.0"};
+                                              "Delay: 01", "",          "2.0",       "1.0"};
     EXPECT_EQ(window.hints, expectedHints);
-    EXPECT_EQ(window.colours, (std::vector<std::string>{"W", "R", "Y", "R", "G", "W"}));
+    // The number is white to begin with: the first change the window is told of is red.
+    EXPECT_EQ(window.colours, (std::vector<std::string>{"R", "Y", "R", "G", "W"}));
 }
 
 TEST_F(MouseSaverRunTest, AStraightMoveStartsNoCountdown) {
     SetSteps({{"5", "5", "0", "2", "1", "0"}});
     loop.At(At(1s), [&] { desktop.MoveUserPointer(300, 100); });
     app.Command2_Click();
+    loop.Pump();  // the loop turns once the handler returns
     ASSERT_EQ(desktop.ClickTimes().size(), 1u);
     EXPECT_DOUBLE_EQ(Seconds(desktop.ClickTimes()[0]), 2.0);
 }
@@ -198,6 +220,7 @@ TEST_F(MouseSaverRunTest, AStraightMoveStartsNoCountdown) {
 TEST_F(MouseSaverRunTest, ARunsOwnMovesAreNotTheUsers) {
     SetSteps({{"5", "5", "0", "1", "1", "0"}, {"900", "700", "0", "1", "1", "0"}});
     app.Command2_Click();
+    loop.Pump();  // the loop turns once the handler returns
     EXPECT_EQ(desktop.ClickTimes().size(), 2u);
     EXPECT_DOUBLE_EQ(Seconds(loop.Elapsed()), 3.0);
     EXPECT_EQ(std::count(window.colours.begin(), window.colours.end(), "YW"), 0);
@@ -209,6 +232,7 @@ TEST_F(MouseSaverRunTest, MovingAgainRestartsTheCountdownAndAStopDuringTheHoldEn
     loop.At(At(1200ms), [&] { desktop.MoveUserPointer(600, 500); });  // countdown starts again
     loop.At(At(1500ms), [&] { app.StopRun(); });
     app.Command2_Click();
+    loop.Pump();  // the loop turns once the handler returns
     EXPECT_EQ(desktop.LeftClicks(), 0);
     EXPECT_EQ(std::count(window.hints.begin(), window.hints.end(), "Delay: 10"), 2);
     EXPECT_FALSE(app.Timers().saverCountdown->Enabled());

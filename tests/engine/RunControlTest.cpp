@@ -13,14 +13,14 @@ class RunControlTest : public AppFixture {};
 
 TEST_F(RunControlTest, EscapeWhileIdleResetsTheLookAndNothingElse) {
     SetSteps({{"", "", "", "", "", ""}, {"", "", "", "", "", ""}});
-    state.numberColours = {kRed, kGreen};
-    state.single.loop = true;
+    state.numberColours.Edit() = {kRed, kGreen};
+    state.single.Edit().loop = true;
     app.CD_Click();
     desktop.TapKey(kVkEscape);
     loop.RunFor(100ms);
     EXPECT_EQ(window.Colours(), "WW");
-    EXPECT_FALSE(state.single.loop);
-    EXPECT_FALSE(state.options.clickDetection);
+    EXPECT_FALSE(state.single->loop);
+    EXPECT_FALSE(state.options->clickDetection);
     EXPECT_FALSE(app.Timers().clickDetection->Enabled());
     EXPECT_TRUE(dialogs.Log().empty());
 }
@@ -29,10 +29,10 @@ TEST_F(RunControlTest, TheStopRoutineUsesTheThemesTextColour) {
     SetSteps({{"", "", "", "", "", ""}});
     state.themeFontColor = "255";
     app.StopRun();
-    EXPECT_EQ(state.numberColours[0], kRed);
+    EXPECT_EQ((*state.numberColours)[0], kRed);
     state.themeFontColor = "not a colour";  // counts as empty: white
     app.StopRun();
-    EXPECT_EQ(state.numberColours[0], kWhite);
+    EXPECT_EQ((*state.numberColours)[0], kWhite);
 }
 
 TEST_F(RunControlTest, F6WhileIdleShowsThePauseBoxAndClosingItChangesNothing) {
@@ -40,14 +40,14 @@ TEST_F(RunControlTest, F6WhileIdleShowsThePauseBoxAndClosingItChangesNothing) {
     desktop.TapKey(kVkF6);
     loop.RunFor(100ms);
     EXPECT_EQ(dialogs.Log(), std::vector<std::string>{"message \"PAUSED\" Ok None: Paused. Press OK to resume. -> Ok"});
-    EXPECT_FALSE(state.stopRequested);
+    EXPECT_FALSE(state.run->stopRequested);
 }
 
 class WaitTest : public AppFixture {
 protected:
     WaitTest() {
-        state.options.startMin = false;
-        state.options.mouseSaver = false;
+        state.options.Edit().startMin = false;
+        state.options.Edit().mouseSaver = false;
     }
     // One step that waits `seconds` and clicks nothing; returns the virtual
     // time until its action.
@@ -57,13 +57,15 @@ protected:
 TEST_F(WaitTest, WithoutShowCountdownTheStartingValueStandsForTheWholeWait) {
     RunOneWait("5");
     app.Command2_Click();
+    loop.Pump();  // the loop turns once the handler returns
     EXPECT_EQ(window.hints, (std::vector<std::string>{"5.0", "1.0"}));
 }
 
 TEST_F(WaitTest, WithShowCountdownTheHintCountsDownToZero) {
-    state.options.showCount = true;
+    state.options.Edit().showCount = true;
     RunOneWait("3");
     app.Command2_Click();
+    loop.Pump();  // the loop turns once the handler returns
     // The step's countdown, up to its last value; the closing second follows.
     auto end = std::find(window.hints.begin(), window.hints.end(), "0.0");
     ASSERT_NE(end, window.hints.end());
@@ -77,12 +79,14 @@ TEST_F(WaitTest, WithShowCountdownTheHintCountsDownToZero) {
 TEST_F(WaitTest, LongWaitsLastExactlyTheirTime) {
     RunOneWait("300");
     app.Command2_Click();
+    loop.Pump();  // the loop turns once the handler returns
     EXPECT_DOUBLE_EQ(Seconds(loop.Elapsed()), 301.0);  // and the closing second
 }
 
 TEST_F(WaitTest, ANegativeWaitEndsAtOnceShowingItsValueAndZeroShowsNothing) {
     SetSteps({{"1", "1", "0", "-2.5", "0", "0"}, {"1", "1", "0", "0", "0", "0"}});
     app.Command2_Click();
+    loop.Pump();  // the loop turns once the handler returns
     EXPECT_EQ(window.hints, (std::vector<std::string>{"-2.5", "1.0"}));
     EXPECT_DOUBLE_EQ(Seconds(loop.Elapsed()), 1.0);
 }
@@ -104,31 +108,34 @@ TEST(WaitableTimersTest, OnlyWindows95LacksThem) {
         FakeSystemInfo system(version);
         FakeAutostart autostart;
         Tapwell app{TapwellServices{desktop, loop, dialogs, shell, system, autostart}, folder.Path()};
-        EXPECT_EQ(app.State().waitableTimers, waitable)
+        EXPECT_EQ(app.State().system.waitableTimers, waitable)
             << version.platformId << " " << version.major << "." << version.minor;
     }
 }
 
 TEST_F(WaitTest, WithoutWaitableTimersTheWaitPollsAndIgnoresAStopUntilItsTimeIsUp) {
-    state.waitableTimers = false;
+    state.system.waitableTimers = false;
     RunOneWait("4");
     loop.At(At(1s), [&] { app.StopRun(); });
     app.Command2_Click();
+    loop.Pump();  // the loop turns once the handler returns
     EXPECT_DOUBLE_EQ(Seconds(loop.Elapsed()), 4.0);
     EXPECT_EQ(window.hints, std::vector<std::string>{"4.0"});
 }
 
 TEST_F(WaitTest, TheMouseSaversCountdownKeepsTheHintLineWhileItRuns) {
-    state.options.showCount = true;
-    state.options.mouseSaver = true;
-    state.saver.delay = 1;
+    state.options.Edit().showCount = true;
+    state.options.Edit().mouseSaver = true;
+    state.saver.Edit().delay = 1;
     desktop.MoveUserPointer(100, 100);
     RunOneWait("2");
     loop.At(At(500ms), [&] { desktop.MoveUserPointer(300, 300); });
     app.Command2_Click();
+    loop.Pump();  // the loop turns once the handler returns
     // Between the countdown's first text and its end the wait wrote nothing.
     auto first = std::find(window.hints.begin(), window.hints.end(), "Delay: 10");
-    auto last = std::find(window.hints.begin(), window.hints.end(), "Delay: 00");
+    // "Delay: 00" is cleared in the tick that writes it: the last one shown is "Delay: 01".
+    auto last = std::find(window.hints.begin(), window.hints.end(), "Delay: 01");
     ASSERT_NE(first, window.hints.end());
     ASSERT_NE(last, window.hints.end());
     for (auto it = first; it != last; ++it) EXPECT_EQ(it->rfind("Delay: ", 0), 0u) << *it;

@@ -9,7 +9,7 @@ namespace {
 class SingleClickRunTest : public AppFixture {
 protected:
     void SetJob(std::string x, std::string y, std::string min, std::string sec, std::string clicks) {
-        state.single.job =
+        state.single.Edit().job =
             SingleClickJob{std::move(x), std::move(y), std::move(min), std::move(sec), std::move(clicks)};
     }
 };
@@ -17,59 +17,65 @@ protected:
 TEST_F(SingleClickRunTest, LoopOffWaitsOnceActsOnceAndStops) {
     SetJob("100", "200", "0", "3", "3");
     app.Command3_Click();
+    loop.Pump();  // the loop turns once the handler returns
     EXPECT_EQ(desktop.Log(), (std::vector<std::string>{"set 100,200", "left 100,200", "left 100,200", "left 100,200"}));
     EXPECT_DOUBLE_EQ(Seconds(desktop.ClickTimes()[0]), 3.0);
-    EXPECT_EQ(state.totalClicks, "1");
-    EXPECT_TRUE(state.stopRequested);  // ended through the stop routine
+    EXPECT_EQ(state.run->totalClicks, "1");
+    EXPECT_TRUE(state.run->stopRequested);  // ended through the stop routine
     EXPECT_EQ(app.Settings().ReadSetting("Time", "X"), "100");
     EXPECT_EQ(app.Settings().ReadSetting("Time", "#"), "3");
 }
 
 TEST_F(SingleClickRunTest, LoopRepeatsAfterEachWaitUntilStopped) {
     SetJob("1", "2", "0", "1", "1");
-    state.single.loop = true;
+    state.single.Edit().loop = true;
     loop.At(At(3500ms), [&] { desktop.TapKey(kVkEscape); });
     app.Command3_Click();
+    loop.Pump();  // the loop turns once the handler returns
     EXPECT_EQ(desktop.LeftClicks(), 3);
-    EXPECT_FALSE(state.single.loop);  // the stop routine switched LOOP off
+    EXPECT_FALSE(state.single->loop);  // the stop routine switched LOOP off
 }
 
 TEST_F(SingleClickRunTest, SwitchingLoopOffDuringTheRunStopsIt) {
     SetJob("1", "2", "0", "1", "1");
-    state.single.loop = true;
+    state.single.Edit().loop = true;
     loop.At(At(1500ms), [&] { app.SetSingleClickLoop(false); });
     app.Command3_Click();
+    loop.Pump();  // the loop turns once the handler returns
     EXPECT_EQ(desktop.LeftClicks(), 1);
     EXPECT_LE(Seconds(loop.Elapsed()), 1.6);
 }
 
 TEST_F(SingleClickRunTest, RightClickAndACountOfZeroStillCountTheAction) {
     SetJob("1", "2", "0", "0", "0");
-    state.single.leftClick = false;
-    state.single.rightClick = true;
+    state.single.Edit().leftClick = false;
+    state.single.Edit().rightClick = true;
     app.Command3_Click();
+    loop.Pump();  // the loop turns once the handler returns
     EXPECT_EQ(desktop.Log(), std::vector<std::string>{"set 1,2"});
-    EXPECT_EQ(state.totalClicks, "1");
+    EXPECT_EQ(state.run->totalClicks, "1");
 }
 
 TEST_F(SingleClickRunTest, SendTextClicksOnceTypesAndUnchecksItself) {
     SetJob("4", "5", "0", "0", "2");
-    state.single.leftClick = false;
-    state.single.sendText = true;
-    state.single.sendTextValue = "ab";
+    state.single.Edit().leftClick = false;
+    state.single.Edit().sendText = true;
+    state.single.Edit().sendTextValue = "ab";
     app.Command3_Click();
+    loop.Pump();  // the loop turns once the handler returns
     EXPECT_EQ(desktop.Log(), (std::vector<std::string>{"set 4,5", "left 4,5", "keys: a b"}));
-    EXPECT_FALSE(state.single.sendText);
-    EXPECT_EQ(state.single.sendTextValue, "ab");
+    EXPECT_FALSE(state.single->sendText);
+    EXPECT_EQ(state.single->sendTextValue, "ab");
 }
 
 TEST_F(SingleClickRunTest, EmptyFieldsAreMarkedRedAndNothingRuns) {
     SetJob("", "5", "", "1", "");
     dialogs.QueueAnswer(DialogAnswer::Ok);
     app.Command3_Click();
+    loop.Pump();  // the loop turns once the handler returns
     EXPECT_EQ(dialogs.Log(), std::vector<std::string>{
                                  "message \"Tapwell v1.2\" Ok Critical: Please select X and Y coordinates -> Ok"});
-    EXPECT_EQ(state.single.emptyMarks, (std::array<bool, 4>{true, false, true, false}));
+    EXPECT_EQ(state.single->emptyMarks, (std::array<bool, 4>{true, false, true, false}));
     EXPECT_EQ(window.calls, std::vector<std::string>{"focus live x"});
     EXPECT_TRUE(desktop.Log().empty());
     EXPECT_EQ(loop.Elapsed(), Clock::duration::zero());
@@ -77,23 +83,25 @@ TEST_F(SingleClickRunTest, EmptyFieldsAreMarkedRedAndNothingRuns) {
 
 TEST_F(SingleClickRunTest, AFieldThatIsNotANumberEndsTheRunThroughTheErrorStep) {
     SetJob("1", "2", "0", "0", "");  // empty clicks: the burst cannot convert it
-    state.single.loop = true;
+    state.single.Edit().loop = true;
     app.Command3_Click();
+    loop.Pump();  // the loop turns once the handler returns
     ASSERT_EQ(dialogs.Requests().size(), 1u);
     EXPECT_EQ(dialogs.Requests()[0].text,
               "Error: Type mismatch\r\nMake sure you have proper characters in the field boxes,\r\n"
               "if nothing helps, delete your Settings.ini");
     EXPECT_EQ(dialogs.Requests()[0].icon, MessageIcon::Exclamation);
-    EXPECT_FALSE(state.stopRequested);  // an error end is no stop
-    EXPECT_TRUE(state.single.loop);
+    EXPECT_FALSE(state.run->stopRequested);  // an error end is no stop
+    EXPECT_TRUE(state.single->loop);
     EXPECT_EQ(desktop.Log(), std::vector<std::string>{"set 1,2"});
 }
 
 TEST_F(SingleClickRunTest, WithLoggingOnTheErrorIsLoggedAsStartButton) {
     SetJob("x", "2", "0", "0", "1");
-    state.options.errorLogging = true;
+    state.options.Edit().errorLogging = true;
     dialogs.QueueAnswer(DialogAnswer::No);
     app.Command3_Click();
+    loop.Pump();  // the loop turns once the handler returns
     EXPECT_EQ(folder.Read("Error.log"), "Tapwell Type mismatch 13 StartButton\r\n");
 }
 
@@ -101,14 +109,16 @@ TEST_F(SingleClickRunTest, AStopDuringTheWaitEndsWithoutMovingThePointer) {
     SetJob("1", "2", "1", "0", "1");
     loop.At(At(10s), [&] { app.StopRun(); });
     app.Command3_Click();
+    loop.Pump();  // the loop turns once the handler returns
     EXPECT_TRUE(desktop.Log().empty());
 }
 
 TEST_F(SingleClickRunTest, NeverStartsTheMouseSaverWatch) {
-    state.options.mouseSaver = true;
+    state.options.Edit().mouseSaver = true;
     SetJob("1", "2", "0", "1", "1");
     loop.At(At(500ms), [&] { EXPECT_FALSE(app.Timers().saverWatch->Enabled()); });
     app.Command3_Click();
+    loop.Pump();  // the loop turns once the handler returns
     EXPECT_EQ(desktop.LeftClicks(), 1);
 }
 

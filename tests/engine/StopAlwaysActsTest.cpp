@@ -14,8 +14,8 @@ namespace {
 class StopAlwaysActsTest : public AppFixture {
 protected:
     StopAlwaysActsTest() {
-        state.options.startMin = false;
-        state.options.mouseSaver = false;
+        state.options.Edit().startMin = false;
+        state.options.Edit().mouseSaver = false;
     }
 
     // A stop as the STOP image gives it, at the next pump of the run.
@@ -41,15 +41,16 @@ class IdleSingleClickTest : public StopAlwaysActsTest, public ::testing::WithPar
 
 TEST_P(IdleSingleClickTest, EscapeEndsTheLoopAndTheRepetitionsArePacedByATimerTick) {
     const IdleSingleJob& job = GetParam();
-    state.single.job = SingleClickJob{"5", "6", "0", "0", job.clicks};
-    state.single.leftClick = job.left;
-    state.single.rightClick = job.right;
-    state.single.loop = true;
+    state.single.Edit().job = SingleClickJob{"5", "6", "0", "0", job.clicks};
+    state.single.Edit().leftClick = job.left;
+    state.single.Edit().rightClick = job.right;
+    state.single.Edit().loop = true;
     loop.At(At(1s), [&] { desktop.TapKey(kVkEscape); });
     app.Command3_Click();
+    loop.Pump();  // the loop turns once the handler returns
 
-    EXPECT_FALSE(state.runActive);
-    EXPECT_FALSE(state.single.loop);
+    EXPECT_FALSE(state.run->runActive);
+    EXPECT_FALSE(state.single->loop);
     // Escape is polled every 100 ms.
     EXPECT_GE(Seconds(loop.Elapsed()), 1.0);
     EXPECT_LE(Seconds(loop.Elapsed()), 1.11);
@@ -78,19 +79,20 @@ class IdleTableTest : public StopAlwaysActsTest, public ::testing::WithParamInte
 TEST_P(IdleTableTest, EscapeEndsTheRunAndNothingSpins) {
     const IdleTable& t = GetParam();
     SetSteps(t.rows);
-    if (t.stepCount) state.table.SetStepCountText(t.stepCount);
-    state.tableLoop = t.tableLoop;
+    if (t.stepCount) state.table.Edit().SetStepCountText(t.stepCount);
+    state.run.Edit().tableLoop = t.tableLoop;
     loop.At(At(1s), [&] { desktop.TapKey(kVkEscape); });
     app.Command2_Click();
+    loop.Pump();  // the loop turns once the handler returns
 
-    EXPECT_FALSE(state.runActive);
-    EXPECT_TRUE(state.stopRequested);
+    EXPECT_FALSE(state.run->runActive);
+    EXPECT_TRUE(state.run->stopRequested);
     EXPECT_GE(Seconds(loop.Elapsed()), 1.0);
     EXPECT_LE(Seconds(loop.Elapsed()), 1.11);
     EXPECT_LE(desktop.Placements(), 112 * t.placementsPerTick);
     EXPECT_EQ(desktop.LeftClicks(), 0);
     // The loop fields are the user's again.
-    for (std::size_t i = 0; i < t.rows.size(); ++i) EXPECT_EQ(state.table.Row(static_cast<int>(i)).loops, t.rows[i][5]);
+    for (std::size_t i = 0; i < t.rows.size(); ++i) EXPECT_EQ(state.table->Row(static_cast<int>(i)).loops, t.rows[i][5]);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -115,9 +117,10 @@ TEST_F(StopAlwaysActsTest, ALargeLoopCountLetsEventsThroughBetweenRepetitions) {
         if (placements == 500) StopAtNextPump();
     };
     app.Command2_Click();
+    loop.Pump();  // the loop turns once the handler returns
     EXPECT_EQ(desktop.Placements(), 500);
-    EXPECT_EQ(state.table.Row(0).loops, "100000");
-    EXPECT_FALSE(state.runActive);
+    EXPECT_EQ(state.table->Row(0).loops, "100000");
+    EXPECT_FALSE(state.run->runActive);
 }
 
 // --- Stops inside an action.
@@ -128,30 +131,33 @@ TEST_F(StopAlwaysActsTest, AStopEndsAStepsBurstAtTheNextClick) {
         if (desktop.LeftClicks() == 99) StopAtNextPump();  // the count is raised after this hook
     };
     app.Command2_Click();
+    loop.Pump();  // the loop turns once the handler returns
     EXPECT_EQ(desktop.LeftClicks(), 100);
     EXPECT_EQ(desktop.Placements(), 1);  // the second step never came
-    EXPECT_FALSE(state.runActive);
+    EXPECT_FALSE(state.run->runActive);
 }
 
 TEST_F(StopAlwaysActsTest, AStopEndsASingleClickBurstAndNothingIsTypedAfterIt) {
-    state.single.job = SingleClickJob{"5", "6", "0", "0", "32767"};
-    state.single.sendText = true;
-    state.single.sendTextValue = "late";
-    state.single.loop = true;
+    state.single.Edit().job = SingleClickJob{"5", "6", "0", "0", "32767"};
+    state.single.Edit().sendText = true;
+    state.single.Edit().sendTextValue = "late";
+    state.single.Edit().loop = true;
     desktop.onClick = [&] {
         if (desktop.LeftClicks() == 9) StopAtNextPump();
     };
     app.Command3_Click();
+    loop.Pump();  // the loop turns once the handler returns
     EXPECT_EQ(desktop.LeftClicks(), 10);
     EXPECT_TRUE(desktop.pieceSizes.empty());
-    EXPECT_FALSE(state.runActive);
+    EXPECT_FALSE(state.run->runActive);
 }
 
 TEST_F(StopAlwaysActsTest, ALongTextGoesOutInBoundedPieces) {
     SetSteps({{"1", "2", "0", "0", "1", "0"}});
-    state.table.Row(0).typing = true;
-    state.table.Row(0).textToType = "{a 100000}b";
+    state.table.Edit().Row(0).typing = true;
+    state.table.Edit().Row(0).textToType = "{a 100000}b";
     app.Command2_Click();
+    loop.Pump();  // the loop turns once the handler returns
     // "{END}", then the text.
     EXPECT_EQ(StrokesSent(), 1u + 100001u);
     EXPECT_GT(desktop.pieceSizes.size(), 100u);
@@ -161,12 +167,13 @@ TEST_F(StopAlwaysActsTest, ALongTextGoesOutInBoundedPieces) {
 
 TEST_F(StopAlwaysActsTest, AStopEndsTypingWithinAPiece) {
     SetSteps({{"1", "2", "0", "0", "1", "0"}, {"3", "4", "0", "0", "1", "0"}});
-    state.table.Row(0).typing = true;
-    state.table.Row(0).textToType = "{a 1000000}";
+    state.table.Edit().Row(0).typing = true;
+    state.table.Edit().Row(0).textToType = "{a 1000000}";
     desktop.onKeys = [&] {
         if (desktop.pieceSizes.size() == 3) StopAtNextPump();
     };
     app.Command2_Click();
+    loop.Pump();  // the loop turns once the handler returns
     EXPECT_EQ(desktop.pieceSizes.size(), 3u);
     EXPECT_GT(StrokesSent(), 1u);
     EXPECT_LE(StrokesSent(), 1u + 2 * 256u);
@@ -174,16 +181,17 @@ TEST_F(StopAlwaysActsTest, AStopEndsTypingWithinAPiece) {
 }
 
 TEST_F(StopAlwaysActsTest, ASingleClickTextStopsWithinAPieceToo) {
-    state.single.job = SingleClickJob{"5", "6", "0", "1", "1"};
-    state.single.sendText = true;
-    state.single.sendTextValue = std::string(50000, 'z');
+    state.single.Edit().job = SingleClickJob{"5", "6", "0", "1", "1"};
+    state.single.Edit().sendText = true;
+    state.single.Edit().sendTextValue = std::string(50000, 'z');
     desktop.onKeys = [&] {
         if (desktop.pieceSizes.size() == 2) StopAtNextPump();
     };
     app.Command3_Click();
+    loop.Pump();  // the loop turns once the handler returns
     EXPECT_EQ(desktop.pieceSizes.size(), 2u);
     EXPECT_LE(StrokesSent(), 2 * 256u);
-    EXPECT_FALSE(state.single.sendText);
+    EXPECT_FALSE(state.single->sendText);
 }
 
 // --- The user's table after a stop.
@@ -192,8 +200,9 @@ TEST_F(StopAlwaysActsTest, EscapeDuringAStepsRepetitionsGivesItsLoopCountBack) {
     SetSteps({{"1", "2", "0", "1", "1", "5"}});
     loop.At(At(2500ms), [&] { desktop.TapKey(kVkEscape); });
     app.Command2_Click();
+    loop.Pump();  // the loop turns once the handler returns
     EXPECT_EQ(desktop.LeftClicks(), 2);
-    EXPECT_EQ(state.table.Row(0).loops, "5");
+    EXPECT_EQ(state.table->Row(0).loops, "5");
     EXPECT_EQ(window.loopFields, (std::vector<std::string>{"5", "4", "3", "5"}));
 }
 
@@ -201,20 +210,22 @@ TEST_F(StopAlwaysActsTest, EscapeDuringAStepsRepetitionsGivesItsLoopCountBack) {
 
 TEST_F(StopAlwaysActsTest, ARepeatCountAHundredThousandTypesWhole) {
     SetSteps({{"1", "2", "0", "0", "1", "0"}});
-    state.table.Row(0).typing = true;
-    state.table.Row(0).textToType = "{x 100000}";
+    state.table.Edit().Row(0).typing = true;
+    state.table.Edit().Row(0).textToType = "{x 100000}";
     app.Command2_Click();
+    loop.Pump();  // the loop turns once the handler returns
     EXPECT_EQ(StrokesSent(), 1u + 100000u);
     EXPECT_TRUE(dialogs.Log().empty());
 }
 
 TEST_F(StopAlwaysActsTest, ARefusedTextIsReportedOnceARunAndTheRunGoesOn) {
     SetSteps({{"1", "2", "0", "1", "1", "0"}, {"3", "4", "0", "1", "1", "0"}});
-    state.table.Row(1).typing = true;
-    state.table.Row(1).textToType = "ok{x 99999999}";
-    state.tableLoop = true;
+    state.table.Edit().Row(1).typing = true;
+    state.table.Edit().Row(1).textToType = "ok{x 99999999}";
+    state.run.Edit().tableLoop = true;
     loop.At(At(6500ms), [&] { desktop.TapKey(kVkEscape); });
     app.Command2_Click();
+    loop.Pump();  // the loop turns once the handler returns
 
     EXPECT_EQ(desktop.LeftClicks(), 6);  // three passes of two steps
     EXPECT_EQ(StrokesSent(), 3u);        // "{END}" each pass; nothing of the text

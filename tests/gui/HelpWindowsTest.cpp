@@ -71,8 +71,10 @@ protected:
         QApplication::sendEvent(widget, &move);
     }
 
-    // The red marks of row 0's fields as the main window paints them.
+    // The red marks of row 0's fields as the main window paints them, once
+    // the loop has turned and the window has been told.
     std::string RedFields() {
+        loop.Pump();
         std::string names;
         for (const char* name : {"Text10(0)", "Text11(0)", "Text8(0)", "Text9(0)", "Text12(0)", "Text16(0)"}) {
             auto* field = main.findChild<EntryField*>(name);

@@ -28,29 +28,31 @@ protected:
 
 TEST_F(MainWindowGestureTest, StartRunsTheTableAndStopResetsTheNumbers) {
     SetSteps({{"10", "20", "0", "0", "2", "0"}});
-    mainWindow.StateChanged(StateChange::Layout);
+    ShowState();
     Click("Image5");
     EXPECT_EQ(desktop.Log(), (std::vector<std::string>{"set 10,20", "left 10,20", "left 10,20"}));
-    state.numberColours[0] = kGreen;
+    state.numberColours.Edit()[0] = kGreen;
     Click("Image7");
-    EXPECT_EQ(state.numberColours[0], kWhite);
+    EXPECT_EQ((*state.numberColours)[0], kWhite);
 }
 
 TEST_F(MainWindowGestureTest, TheModeSwitchGreysTheTableAndTheControlBar) {
     mainWindow.MenuItem("OneOrMulti")->trigger();
-    EXPECT_TRUE(state.singleMode);
+    ShowState();
+    EXPECT_TRUE(state.layout->singleMode);
     EXPECT_EQ(mainWindow.MenuItem("OneOrMulti")->text(), "Enable Multi-Click Feature");
     EXPECT_FALSE(mainWindow.Table()->isEnabled());
     EXPECT_FALSE(mainWindow.findChild<PictureWidget*>("Image5")->isEnabled());
     EXPECT_TRUE(mainWindow.SinglePanel()->isEnabled());
     mainWindow.MenuItem("OneOrMulti")->trigger();
+    ShowState();
     EXPECT_TRUE(mainWindow.Table()->isEnabled());
     EXPECT_FALSE(mainWindow.SinglePanel()->isEnabled());
 }
 
 TEST_F(MainWindowGestureTest, ThePicturesOfTheDisabledPanelAreDrawnDimmed) {
     SetSteps({{"8888", "", "", "", "", ""}});
-    mainWindow.StateChanged(StateChange::Layout);
+    ShowState();
     // The mean and the brightest of a widget's pixels as the window shows them.
     struct Brightness {
         int mean = 0, most = 0;
@@ -74,6 +76,7 @@ TEST_F(MainWindowGestureTest, ThePicturesOfTheDisabledPanelAreDrawnDimmed) {
     const Brightness startEnabled = brightness(multiStart), singleDisabled = brightness(singleStart);
     const Brightness textEnabled = brightness(x);
     mainWindow.MenuItem("OneOrMulti")->trigger();
+    ShowState();
     EXPECT_LT(brightness(multiStart).mean, startEnabled.mean * 3 / 4);
     EXPECT_GT(brightness(singleStart).mean, singleDisabled.mean * 4 / 3);
     // The step's yellow text fades towards the field's navy.
@@ -81,9 +84,9 @@ TEST_F(MainWindowGestureTest, ThePicturesOfTheDisabledPanelAreDrawnDimmed) {
 }
 
 TEST_F(MainWindowGestureTest, TheLiveReadOutShowsAPositionOfMoreThanFourCharactersWhole) {
-    state.liveX = "-1280";
-    state.liveY = "1024";
-    mainWindow.StateChanged(StateChange::LivePosition);
+    state.capture.Edit().liveX = "-1280";
+    state.capture.Edit().liveY = "1024";
+    ShowState();
     EXPECT_EQ(mainWindow.findChild<EntryField*>("Text1")->text(), "-1280");
     EXPECT_EQ(mainWindow.findChild<EntryField*>("Text1")->cursorPosition(), 0);  // shown from its start
     EXPECT_EQ(mainWindow.findChild<EntryField*>("Text2")->text(), "1024");
@@ -105,18 +108,18 @@ TEST_F(MainWindowGestureTest, RowWidgetsLeftOverAfterTheTableShrinksAnswerToNoRo
 
 TEST_F(MainWindowGestureTest, ANonNumericFieldIsRefusedWhenLeft) {
     SetSteps({{"", "", "", "", "", ""}, {"", "", "", "", "", ""}});
-    mainWindow.StateChanged(StateChange::Layout);
+    ShowState();
     dialogs.QueueAnswer(DialogAnswer::Ok);
     EntryField* x = mainWindow.Table()->Field(0, StepField::X);
     ASSERT_NE(x, nullptr);
     x->setFocus();
     QTest::keyClicks(x, "12a");
-    EXPECT_EQ(state.table.Row(0).x, "12a");
+    EXPECT_EQ(state.table->Row(0).x, "12a");
     mainWindow.Table()->Field(1, StepField::X)->setFocus();
     QApplication::processEvents();
     EXPECT_EQ(dialogs.Log(),
               std::vector<std::string>{"message \"Tapwell\" Ok Critical: Non-numeric character in the field. -> Ok"});
-    EXPECT_EQ(state.table.Row(0).x, "");
+    EXPECT_EQ(state.table->Row(0).x, "");
     EXPECT_EQ(x->text(), "");
 }
 
@@ -136,11 +139,11 @@ TEST_F(MainWindowGestureTest, AHugeTableCostsOnlyTheWidgetsOfTheRowsInSight) {
     dialogs.QueueInput(std::string("32768"));
     app.Steps().SetSteps_Click();
     QApplication::processEvents();
-    EXPECT_EQ(state.table.RowCount(), 32768);
+    EXPECT_EQ(state.table->RowCount(), 32768);
     EXPECT_LT(mainWindow.findChildren<EntryField*>().size(), 150);
     EXPECT_EQ(mainWindow.height(), static_cast<int>(std::lround(105 + 298.2 + 37 + 4)));
     // Scrolling to the end binds the last rows.
-    app.Editor().Scroll(state.layout.scrollMax);
+    app.Editor().Scroll(state.layout->scrollMax);
     QApplication::processEvents();
     EXPECT_NE(mainWindow.Table()->Field(32767, StepField::X), nullptr);
     EXPECT_EQ(mainWindow.Table()->Field(0, StepField::X), nullptr);

@@ -52,15 +52,17 @@ TEST_F(MainWindowTest, TheMainMenuHasEveryItemInOrder) {
                                   "Total Clicks: ",
                                   "-",
                                   "About"}));
-    EXPECT_TRUE(mainWindow.MenuItem("StartMin")->isChecked());
-    EXPECT_TRUE(mainWindow.MenuItem("mousesaver")->isChecked());
+    // The fixture turned these two off: the menu shows the state.
+    ShowState();
+    EXPECT_FALSE(mainWindow.MenuItem("StartMin")->isChecked());
+    EXPECT_FALSE(mainWindow.MenuItem("mousesaver")->isChecked());
     EXPECT_FALSE(mainWindow.MenuItem("showcount")->isChecked());
     EXPECT_TRUE(mainWindow.MenuItem("lctc")->isChecked());
 }
 
 TEST_F(MainWindowTest, TheHintLineShowsTheEngineState) {
-    state.hint.text = "3.0";
-    mainWindow.StateChanged(StateChange::Hint);
+    state.hint.Edit().text = "3.0";
+    ShowState();
     auto* hint = mainWindow.findChild<QLineEdit*>("Text43");
     ASSERT_NE(hint, nullptr);
     EXPECT_EQ(hint->text(), "3.0");

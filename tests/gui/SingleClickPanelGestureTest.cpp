@@ -29,9 +29,10 @@ class SingleClickPanelGestureTest : public MainWindowFixture {
 protected:
     // Single-click mode, as the main menu's switch makes it, with every field empty.
     void EnablePanel() {
-        if (!state.singleMode) mainWindow.MenuItem("OneOrMulti")->trigger();
+        if (!state.layout->singleMode) mainWindow.MenuItem("OneOrMulti")->trigger();
+        ShowState();
         ASSERT_TRUE(mainWindow.SinglePanel()->isEnabled());
-        state.single.job = SingleClickJob{};
+        state.single.Edit().job = SingleClickJob{};
         ShowState();
     }
     EntryField* Field(const QString& name) { return Named<EntryField>(name); }
@@ -55,11 +56,11 @@ protected:
 
 TEST_F(SingleClickPanelGestureTest, TheDisabledPanelTakesNoTyping) {
     ASSERT_FALSE(mainWindow.SinglePanel()->isEnabled());  // multi-click mode at start
-    state.single.job.x = "5";
+    state.single.Edit().job.x = "5";
     ShowState();
     TypeInto("Text3", "1a");
     EXPECT_EQ(Field("Text3")->text(), "5");
-    EXPECT_EQ(state.single.job.x, "5");
+    EXPECT_EQ(state.single->job.x, "5");
     EXPECT_TRUE(dialogs.Log().empty());
 }
 
@@ -79,13 +80,13 @@ TEST_P(SingleClickTypingTest, EveryChangeIsCheckedAndTheSecondsStopAtSixty) {
     for (int i = 0; i < c.warnings; ++i) dialogs.QueueAnswer(DialogAnswer::Ok);
     TypeInto(c.field, c.keys);
     EXPECT_EQ(Field(c.field)->text().toStdString(), c.shown);
-    EXPECT_EQ(JobText(state.single.job, c.field), c.shown);
+    EXPECT_EQ(JobText(state.single.Edit().job, c.field), c.shown);
     EXPECT_EQ(dialogs.Log(), std::vector<std::string>(static_cast<size_t>(c.warnings), kOnlyNumbersLine));
     // The refused text stays, and so does the focus.
     EXPECT_EQ(QApplication::focusWidget(), Field(c.field));
     for (const char* other : kJobFields) {
         if (QString(other) == c.field) continue;
-        EXPECT_EQ(JobText(state.single.job, other), "") << other;
+        EXPECT_EQ(JobText(state.single.Edit().job, other), "") << other;
     }
 }
 
@@ -109,23 +110,23 @@ INSTANTIATE_TEST_SUITE_P(Fields, SingleClickTypingTest,
 
 TEST_F(SingleClickPanelGestureTest, AStoredPositionLongerThanTheTypingLimitIsShownWhole) {
     EnablePanel();
-    state.single.job.x = "-1280";  // left of the primary screen
-    state.single.job.y = "-1024";
+    state.single.Edit().job.x = "-1280";  // left of the primary screen
+    state.single.Edit().job.y = "-1024";
     ShowState();
     EXPECT_EQ(Field("Text3")->text(), "-1280");
     EXPECT_EQ(Field("Text4")->text(), "-1024");
     TypeInto("Text3", "5");
-    EXPECT_EQ(state.single.job.x, "-1280");
+    EXPECT_EQ(state.single->job.x, "-1280");
     TypeInto("Text4", "");
     QTest::keyClick(Field("Text4"), Qt::Key_Backspace);
     QTest::keyClick(Field("Text4"), Qt::Key_Backspace);
     QTest::keyClicks(Field("Text4"), "77");
-    EXPECT_EQ(state.single.job.y, "-107");
+    EXPECT_EQ(state.single->job.y, "-107");
 }
 
 TEST_F(SingleClickPanelGestureTest, FieldsFoundEmptyAtStartTurnRedAndNavyAgainWhenEntered) {
     EnablePanel();
-    state.single.job.clicks = "1";
+    state.single.Edit().job.clicks = "1";
     ShowState();
     dialogs.QueueAnswer(DialogAnswer::Ok);  // the message about the empty fields
     auto* start = Named<PictureWidget>("Image9");
@@ -153,7 +154,7 @@ TEST_F(SingleClickPanelGestureTest, FieldsFoundEmptyAtStartTurnRedAndNavyAgainWh
 
 TEST_F(SingleClickPanelGestureTest, MovingOverTheFieldsShowsTheirHints) {
     EnablePanel();
-    state.single.job = SingleClickJob{"12", "34", "5", "6", "7"};
+    state.single.Edit().job = SingleClickJob{"12", "34", "5", "6", "7"};
     ShowState();
     struct Case {
         const char* widget;
@@ -161,8 +162,8 @@ TEST_F(SingleClickPanelGestureTest, MovingOverTheFieldsShowsTheirHints) {
     };
     for (Case c : {Case{"Text3", "X= 12"}, Case{"Text4", "Y= 34"}, Case{"Text5", "MINS"}, Case{"Text6", "SECS"},
                    Case{"Text7", "CLICKS"}, Case{"Image9", "START"}, Case{"Image11", "LOOP"}}) {
-        state.hint.text = "before";
-        mainWindow.StateChanged(StateChange::Hint);
+        state.hint.Edit().text = "before";
+        ShowState();
         UserMove(Named<QWidget>(c.widget));
         EXPECT_EQ(HintLine().toStdString(), c.hint) << c.widget;
     }
@@ -174,12 +175,12 @@ TEST_F(SingleClickPanelGestureTest, EachClickOnLoopSwitchesItAndSwitchingOffStop
     auto* loopSwitch = Named<PictureWidget>("Image11");
     const QImage off = loopSwitch->grab().toImage();
     for (bool expected : {true, false, true, false}) {
-        state.stopRequested = false;
+        state.run.Edit().stopRequested = false;
         UserClick(loopSwitch);
         QApplication::processEvents();
-        EXPECT_EQ(state.single.loop, expected);
+        EXPECT_EQ(state.single->loop, expected);
         // Switching off runs StopRun even when nothing runs; switching on does not.
-        EXPECT_EQ(state.stopRequested, !expected);
+        EXPECT_EQ(state.run->stopRequested, !expected);
         EXPECT_EQ(loopSwitch->grab().toImage() == off, !expected);
     }
 }
@@ -197,14 +198,14 @@ TEST_F(SingleClickPanelGestureTest, TheClickTypeMenuKeepsExactlyOneButtonChecked
     };
     for (const Case& c : cases) {
         EnablePanel();
-        state.single.leftClick = true;
-        state.single.rightClick = false;
+        state.single.Edit().leftClick = true;
+        state.single.Edit().rightClick = false;
         ShowState();
         for (const QString& item : c.choices) ChooseClickType(item);
         std::string trace;
         for (const QString& item : c.choices) trace += item.toStdString() + " ";
-        EXPECT_EQ(state.single.leftClick, c.left) << trace;
-        EXPECT_EQ(state.single.rightClick, !c.left) << trace;
+        EXPECT_EQ(state.single->leftClick, c.left) << trace;
+        EXPECT_EQ(state.single->rightClick, !c.left) << trace;
         // The menu shows the same marks the next time it opens.
         ChooseClickType("", [&](QMenu*) {
             EXPECT_EQ(mainWindow.MenuItem("lctc")->isChecked(), c.left) << trace;
@@ -238,7 +239,7 @@ class SingleClickRunTest : public SingleClickPanelGestureTest, public ::testing:
 TEST_P(SingleClickRunTest, StartClicksWithTheButtonChosenInTheMenuAndSendsTheTextOnce) {
     const RunCase& c = GetParam();
     EnablePanel();
-    state.single.job = SingleClickJob{"10", "20", "0", "0", "2"};
+    state.single.Edit().job = SingleClickJob{"10", "20", "0", "0", "2"};
     ShowState();
     for (const QString& item : c.choices) {
         if (item == "sttc") dialogs.QueueInput(std::string("hi"));
@@ -254,7 +255,7 @@ TEST_P(SingleClickRunTest, StartClicksWithTheButtonChosenInTheMenuAndSendsTheTex
     }
     EXPECT_EQ(desktop.Log(), expected);
     // The text goes out once: the item is unchecked again and the text stays stored.
-    EXPECT_FALSE(state.single.sendText);
+    EXPECT_FALSE(state.single->sendText);
     ChooseClickType("", [](QMenu*) {});
     EXPECT_FALSE(mainWindow.MenuItem("sttc")->isChecked());
     EXPECT_EQ(app.Settings().ReadSetting(keys::kSendTextSection, keys::kSendTextKey), c.sendsText ? "hi" : "");
@@ -290,8 +291,8 @@ TEST_P(SendTextTest, SendTextAsksForTheTextStoresItAndChecksTheItemWhenThereIsOn
                                                       "\": Text to send: -> " +
                                                       (c.answer ? "\"" + *c.answer + "\"" : std::string("cancel"))});
     EXPECT_EQ(app.Settings().ReadSetting(keys::kSendTextSection, keys::kSendTextKey), expected);
-    EXPECT_EQ(state.single.sendTextValue, expected);
-    EXPECT_EQ(state.single.sendText, c.checked);
+    EXPECT_EQ(state.single->sendTextValue, expected);
+    EXPECT_EQ(state.single->sendText, c.checked);
     EXPECT_EQ(mainWindow.MenuItem("sttc")->isChecked(), c.checked);
     // The button choice is not touched.
     EXPECT_TRUE(mainWindow.MenuItem("lctc")->isChecked());

@@ -30,19 +30,19 @@ protected:
         SetSteps({{"11", "21", "1", "31", "41", "0"},
                   {"12", "22", "2", "32", "42", "1"},
                   {"13", "23", "3", "33", "43", "2"}});
-        ASSERT_TRUE(SaveStepTable(app.Settings(), state.table).ok);
-        state.layout = StepCount::ComputeLayout(3, 3);
-        Step& first = state.table.Row(0);
+        ASSERT_TRUE(SaveStepTable(app.Settings(), *state.table).ok);
+        state.layout.Edit() = StepCount::ComputeLayout(3, 3);
+        Step& first = state.table.Edit().Row(0);
         first.button = ClickButton::Right;
         first.typing = true;
         first.textToType = "hello";
-        state.table.Row(1).button = ClickButton::Right;
+        state.table.Edit().Row(1).button = ClickButton::Right;
         ShowState();
         // Typed, not saved.
         UserClick(Field(1, "Text8"));
         QTest::keyClick(Field(1, "Text8"), Qt::Key_End);
         QTest::keyClicks(Field(1, "Text8"), "5");
-        ASSERT_EQ(state.table.Row(1).x, "125");
+        ASSERT_EQ(state.table->Row(1).x, "125");
         UserClick(Field(0, "Text9"));  // leave the field
     }
 
@@ -97,26 +97,30 @@ TEST_P(StepCountAnswerTest, AWholeNumberRebuildsTheRowsShownAndFitsTheWindowToTh
     // While the rows are rebuilt the window is its title bar, showing LOADING.
     int heightWhileLoading = -1;
     QString hintWhileLoading;
-    loop.At(loop.Now(), [&] {
+    // Looked at as the hint line first changes.
+    QLineEdit* hint = Named<QLineEdit>("Text43");
+    const QMetaObject::Connection probe = QObject::connect(hint, &QLineEdit::textChanged, [&](const QString& text) {
+        if (!hintWhileLoading.isEmpty()) return;
         heightWhileLoading = mainWindow.height();
-        hintWhileLoading = HintLine();
+        hintWhileLoading = text;
     });
 
     ChangeSteps(c.answer);
 
     EXPECT_EQ(dialogs.Log(), std::vector<std::string>{InputLine(std::string("\"") + c.answer + "\"", heightBefore)});
+    QObject::disconnect(probe);
     EXPECT_EQ(heightWhileLoading, 32);
     EXPECT_EQ(hintWhileLoading, "LOADING");
     EXPECT_EQ(HintLine(), "");
-    EXPECT_EQ(state.table.StepCountText(), c.answer);
-    ASSERT_EQ(state.table.RowCount(), c.rows);
+    EXPECT_EQ(state.table->StepCountText(), c.answer);
+    ASSERT_EQ(state.table->RowCount(), c.rows);
     EXPECT_EQ(mainWindow.height(), WindowHeightFor(c.rows));
 
     auto* bar = mainWindow.findChild<QScrollBar*>("VScroll1");
     EXPECT_EQ(bar->isVisible(), c.rows > 10);
     if (c.rows > 10) {
         EXPECT_EQ(bar->value(), 0);
-        EXPECT_EQ(bar->maximum(), -state.layout.scrollMax);
+        EXPECT_EQ(bar->maximum(), -state.layout->scrollMax);
         EXPECT_GT(bar->maximum(), 0);
     }
 
@@ -148,8 +152,8 @@ TEST_P(StepCountAnswerTest, AWholeNumberRebuildsTheRowsShownAndFitsTheWindowToTh
         EXPECT_EQ(ShownColour(left), Colour(keepsRight ? kRed : kGreen));
         EXPECT_EQ(ShownColour(typing), Colour(kOlive));
     }
-    EXPECT_EQ(state.table.Row(0).textToType, "0");
-    EXPECT_FALSE(state.table.Row(0).typing);
+    EXPECT_EQ(state.table->Row(0).textToType, "0");
+    EXPECT_FALSE(state.table->Row(0).typing);
     // No widget in view plays a row that does not exist.
     for (const char* name : {"Text8", "Text16", "Label8", "Picture1", "Text14"}) {
         EXPECT_EQ(Visible(QString("%1(%2)").arg(name).arg(c.rows)), nullptr) << name;
@@ -177,7 +181,7 @@ class StepCountRefusedTest : public StepCountDialogTest, public ::testing::WithP
 TEST_P(StepCountRefusedTest, AnAnswerThatIsNotACountChangesNothing) {
     const RefusedCase& c = GetParam();
     ThreeSavedRows();
-    const std::vector<Step> rows = state.table.Rows();
+    const std::vector<Step> rows = state.table->Rows();
     const int height = mainWindow.height();
 
     ChangeSteps(c.answer, c.refusalMessage ? 1 : 0);
@@ -187,8 +191,8 @@ TEST_P(StepCountRefusedTest, AnAnswerThatIsNotACountChangesNothing) {
         expected.push_back("message \"" + AppCaption() + "\" Ok Exclamation: " + StepCount::kRefused + " -> Ok");
     }
     EXPECT_EQ(dialogs.Log(), expected);
-    EXPECT_EQ(state.table.StepCountText(), "3");
-    EXPECT_EQ(state.table.Rows(), rows);
+    EXPECT_EQ(state.table->StepCountText(), "3");
+    EXPECT_EQ(state.table->Rows(), rows);
     EXPECT_EQ(mainWindow.height(), height);
     EXPECT_EQ(HintLine(), "");
     // The screen still shows what was typed, unsaved, and the rows' own choices.

@@ -74,7 +74,7 @@ protected:
             rows.push_back({"1" + n, "2" + n, "3" + n, "4" + n, "5" + n, "6" + n});
         }
         SetSteps(rows);
-        state.layout = StepCount::ComputeLayout(count, count);
+        state.layout.Edit() = StepCount::ComputeLayout(count, count);
         ShowState();
     }
 
@@ -104,7 +104,7 @@ class FillDownTest : public StepTableGestureTest, public ::testing::WithParamInt
 TEST_P(FillDownTest, TwoDoubleClicksAndAPressCopyTheFieldDownItsColumn) {
     const FillDownCase& c = GetParam();
     DistinctRows(6);
-    const std::vector<Step> before = state.table.Rows();
+    const std::vector<Step> before = state.table->Rows();
     for (const Gesture& g : c.gestures) {
         if (g.act == Act::DoubleClick) UserDoubleClick(FieldWidget(g.row, g.field));
         if (g.act == Act::Press) UserClick(FieldWidget(g.row, g.field));
@@ -117,7 +117,7 @@ TEST_P(FillDownTest, TwoDoubleClicksAndAPressCopyTheFieldDownItsColumn) {
             if (c.filled && c.filled->first == f) {
                 TextOf(expected, f) = TextOf(before[static_cast<size_t>(c.filled->second)], f);
             }
-            EXPECT_EQ(TextOf(state.table.Row(r), f), TextOf(expected, f)) << "row " << r << " " << FieldName(f);
+            EXPECT_EQ(TextOf(state.table->Row(r), f), TextOf(expected, f)) << "row " << r << " " << FieldName(f);
             EXPECT_EQ(FieldWidget(r, f)->text().toStdString(), TextOf(expected, f))
                 << "row " << r << " " << FieldName(f);
         }
@@ -177,12 +177,12 @@ TEST_F(StepTableGestureTest, AClickInAFieldHighlightsItsRowAndTheIntervalClicksA
                    Case{StepField::Seconds, true}, Case{StepField::Clicks, true}, Case{StepField::Loops, true}}) {
         SCOPED_TRACE(FieldName(c.field));
         DistinctRows(6);
-        state.numberColours = {kWhite, kGreen, kWhite, kYellow, kWhite, kRed};  // as a run may leave them
-        state.captureRow = 1;
+        state.numberColours.Edit() = {kWhite, kGreen, kWhite, kYellow, kWhite, kRed};  // as a run may leave them
+        state.capture.Edit().captureRow = 1;
         ShowState();
         UserClick(FieldWidget(4, c.field));
         QApplication::processEvents();
-        EXPECT_EQ(state.captureRow, c.takesCapture ? 4 : 1);
+        EXPECT_EQ(state.capture->captureRow, c.takesCapture ? 4 : 1);
         for (int r = 0; r < 6; ++r) {
             EXPECT_EQ(NumberColour(r), Colour(r == 4 ? kRed : kWhite)) << "row " << r;
         }
@@ -192,7 +192,7 @@ TEST_F(StepTableGestureTest, AClickInAFieldHighlightsItsRowAndTheIntervalClicksA
 
 TEST_F(StepTableGestureTest, TabbingIntoAFieldPutsTheCaretAtTheStart) {
     DistinctRows(3);
-    state.table.Row(2).seconds = "12345";
+    state.table.Edit().Row(2).seconds = "12345";
     ShowState();
     UserClick(FieldWidget(2, StepField::Minutes));
     // Tab walks a row's fields from left to right.
@@ -218,8 +218,8 @@ TEST_F(StepTableGestureTest, MovingThePointerOverARowShowsTheHintOfEachControl) 
         {"Picture1(1)", "L Click"}, {"Picture2(1)", "R Click"}, {"Text14(2)", "TEXT"},
     };
     for (const Case& c : cases) {
-        state.hint.text = "before";
-        mainWindow.StateChanged(StateChange::Hint);
+        state.hint.Edit().text = "before";
+        ShowState();
         QWidget* widget = Named<QWidget>(c.widget);
         UserMove(widget);
         EXPECT_EQ(HintLine(), c.hint) << c.widget.toStdString();
@@ -237,7 +237,7 @@ TEST_F(StepTableGestureTest, MovingThePointerOverARowShowsTheHintOfEachControl) 
 // whole, and typing cannot make it longer.
 TEST_F(StepTableGestureTest, AStoredValueLongerThanTheTypingLimitIsShownWholeAndTypingCannotLengthenIt) {
     SetSteps({{"-1280", "-1024", "120", "7", "1", "0"}, {"5", "6", "1", "2", "3", "4"}});
-    state.layout = StepCount::ComputeLayout(2, 2);
+    state.layout.Edit() = StepCount::ComputeLayout(2, 2);
     ShowState();
     struct Case {
         StepField field;
@@ -253,7 +253,7 @@ TEST_F(StepTableGestureTest, AStoredValueLongerThanTheTypingLimitIsShownWholeAnd
         QTest::keyClick(field, Qt::Key_End);
         QTest::keyClick(field, Qt::Key_1);
         EXPECT_EQ(field->text().toStdString(), c.stored);
-        EXPECT_EQ(TextOf(state.table.Row(0), c.field), c.stored);
+        EXPECT_EQ(TextOf(state.table->Row(0), c.field), c.stored);
         // Shortened below the limit, the field takes typing up to the limit again.
         std::string shortened = c.stored;
         while (static_cast<int>(shortened.size()) > c.limit - 1) {
@@ -263,9 +263,9 @@ TEST_F(StepTableGestureTest, AStoredValueLongerThanTheTypingLimitIsShownWholeAnd
         QTest::keyClicks(field, "999");
         const std::string expected = shortened + "9";
         EXPECT_EQ(field->text().toStdString(), expected);
-        EXPECT_EQ(TextOf(state.table.Row(0), c.field), expected);
+        EXPECT_EQ(TextOf(state.table->Row(0), c.field), expected);
         // Another row bound to the same widgets later shows its own value whole.
-        EXPECT_EQ(FieldWidget(1, c.field)->text().toStdString(), TextOf(state.table.Row(1), c.field));
+        EXPECT_EQ(FieldWidget(1, c.field)->text().toStdString(), TextOf(state.table->Row(1), c.field));
     }
 }
 
@@ -283,9 +283,9 @@ TEST_F(StepTableGestureTest, ClickingASquareChoosesThatRowsButtonAndDoubleClicki
         SCOPED_TRACE(std::string(c.square) + (c.doubleClick ? " double" : " single") + " row " + std::to_string(c.row));
         DistinctRows(14);  // more rows than are in sight: the double click reaches them too
         for (int r = 0; r < 14; ++r) {
-            state.table.Row(r).button = r % 2 ? ClickButton::Right : ClickButton::Left;
+            state.table.Edit().Row(r).button = r % 2 ? ClickButton::Right : ClickButton::Left;
         }
-        const std::vector<Step> before = state.table.Rows();
+        const std::vector<Step> before = state.table->Rows();
         ShowState();
         if (c.doubleClick) {
             UserDoubleClick(Picture(c.square, c.row));
@@ -296,7 +296,7 @@ TEST_F(StepTableGestureTest, ClickingASquareChoosesThatRowsButtonAndDoubleClicki
         for (int r = 0; r < 14; ++r) {
             const bool changed = c.doubleClick || r == c.row;
             const ClickButton expected = changed ? c.chosen : before[static_cast<size_t>(r)].button;
-            EXPECT_EQ(state.table.Row(r),
+            EXPECT_EQ(state.table->Row(r),
                       [&] {
                           Step s = before[static_cast<size_t>(r)];
                           s.button = expected;
@@ -330,10 +330,10 @@ class TextToTypeTest : public StepTableGestureTest, public ::testing::WithParamI
 TEST_P(TextToTypeTest, ClickingTheBoxAsksForTheTextAndShowsWhetherTheStepTypes) {
     const TypingCase& c = GetParam();
     DistinctRows(4);
-    Step& row = state.table.Row(2);
+    Step& row = state.table.Edit().Row(2);
     row.textToType = c.text;
     row.typing = c.typing;
-    const std::vector<Step> before = state.table.Rows();
+    const std::vector<Step> before = state.table->Rows();
     ShowState();
     dialogs.QueueInput(c.answer);
     UserClick(Picture("Text14", 2));
@@ -346,8 +346,8 @@ TEST_P(TextToTypeTest, ClickingTheBoxAsksForTheTextAndShowsWhetherTheStepTypes) 
     expected.textToType = c.expectedText;
     expected.typing = c.expectedTyping;
     expected.clicks = c.expectedClicks;
-    EXPECT_EQ(state.table.Row(2), expected);
-    for (int r : {0, 1, 3}) EXPECT_EQ(state.table.Row(r), before[static_cast<size_t>(r)]) << "row " << r;
+    EXPECT_EQ(state.table->Row(2), expected);
+    for (int r : {0, 1, 3}) EXPECT_EQ(state.table->Row(r), before[static_cast<size_t>(r)]) << "row " << r;
     EXPECT_EQ(FieldWidget(2, StepField::Clicks)->text().toStdString(), c.expectedClicks);
     EXPECT_EQ(ShownColour(Picture("Text14", 2)), Colour(c.expectedTyping ? kYellow : kOlive));
     EXPECT_EQ(ShownColour(Picture("Text14", 1)), Colour(kOlive));
@@ -369,11 +369,11 @@ TEST_F(StepTableGestureTest, ALeftPressOnAStepNumberOpensTheNoteMenuAndARightPre
     DistinctRows(3);
     for (auto [button, menu] :
          {std::pair{Qt::LeftButton, "an"}, std::pair{Qt::RightButton, "menu"}, std::pair{Qt::MiddleButton, "an"}}) {
-        state.noteRow = "";
+        state.editor.noteRow = "";
         PopupChooser chooser("");  // only look, then close
         UserClick(Number(2), button);
         EXPECT_EQ(chooser.menuName.toStdString(), menu);
-        EXPECT_EQ(state.noteRow, button == Qt::RightButton ? "" : "2");
+        EXPECT_EQ(state.editor.noteRow, button == Qt::RightButton ? "" : "2");
     }
     EXPECT_TRUE(dialogs.Log().empty());
 }
@@ -415,7 +415,7 @@ TEST_F(StepTableGestureTest, AddNoteStoresTheNoteForTheRowAndShowsItAsTheNumbers
 
 TEST_F(StepTableGestureTest, MovingOverAStepNumberShowsTheRowsNoteAsItsTooltip) {
     DistinctRows(3);
-    state.notes = {"", "check the field", ""};
+    state.marks.Edit().notes = {"", "check the field", ""};
     // The note arrives after the row was drawn; moving over the number reads it.
     UserMove(Number(1));
     EXPECT_EQ(Number(1)->toolTip(), "check the field");
@@ -459,7 +459,7 @@ TEST_F(StepTableGestureTest, ScrollingMovesTheTableInWholeRowsAndBindsTheRowsInS
         c.gesture(bar);
         QApplication::processEvents();
         ASSERT_EQ(bar->value(), c.value);
-        EXPECT_EQ(state.layout.scrollValue, -c.value);
+        EXPECT_EQ(state.layout->scrollValue, -c.value);
         // The first row in sight sits right under the headings, whole.
         auto* table = mainWindow.Table();
         EntryField* first = FieldWidget(c.value, StepField::X);
@@ -474,7 +474,7 @@ TEST_F(StepTableGestureTest, ScrollingMovesTheTableInWholeRowsAndBindsTheRowsInS
                 ASSERT_NE(field, nullptr) << "row " << r;
                 EXPECT_TRUE(field->isVisible());
                 EXPECT_EQ(field->objectName(), Indexed(FieldName(f), r));
-                EXPECT_EQ(field->text().toStdString(), TextOf(state.table.Row(r), f)) << "row " << r;
+                EXPECT_EQ(field->text().toStdString(), TextOf(state.table->Row(r), f)) << "row " << r;
             }
         }
         // Rows above the one in sight have scrolled out of the panel (or have no widgets).
@@ -489,10 +489,11 @@ TEST_F(StepTableGestureTest, ScrollingMovesTheTableInWholeRowsAndBindsTheRowsInS
         UserClick(target);
         QTest::keyClick(target, Qt::Key_End);
         QTest::keyClicks(target, "9");
-        EXPECT_EQ(state.table.Row(c.value + 2).seconds, "4" + std::to_string(c.value + 2) + "9");
+        EXPECT_EQ(state.table->Row(c.value + 2).seconds, "4" + std::to_string(c.value + 2) + "9");
         // Back to the top.
         QTest::keyClick(bar, Qt::Key_Home);
-        EXPECT_EQ(state.layout.scrollValue, 0);
+        ShowState();
+        EXPECT_EQ(state.layout->scrollValue, 0);
         EXPECT_EQ(FieldWidget(0, StepField::X)->y(), 40);
     }
 }
@@ -541,7 +542,7 @@ TEST_F(StepTableGestureTest, TheWheelOverTheRowsScrollsLikeOverTheScrollBar) {
         ASSERT_NE(widget, nullptr);
         wheelAt(widget, c.at, 1);
         EXPECT_EQ(bar->value(), notch);
-        EXPECT_EQ(state.layout.scrollValue, -notch);
+        EXPECT_EQ(state.layout->scrollValue, -notch);
         wheelAt(FieldWidget(notch + 1, StepField::Y), QPoint(5, 5), -1);  // and back up
         EXPECT_EQ(bar->value(), 0);
     }

@@ -153,12 +153,12 @@ TEST_F(TextFitTest, AValueTypedIntoAFieldShowsWholeAsItGrows) {
 class RowNumberTest : public TextFitTest {
 protected:
     void ShowTableEnd(int count) {
-        state.table.Rows().assign(static_cast<size_t>(count), Step{});
-        state.table.SetStepCountText(std::to_string(count));
+        state.table.Edit().Rows().assign(static_cast<size_t>(count), Step{});
+        state.table.Edit().SetStepCountText(std::to_string(count));
         state.SyncRowMarks();
-        state.layout = StepCount::ComputeLayout(count, count);
+        state.layout.Edit() = StepCount::ComputeLayout(count, count);
         ShowState();
-        app.Editor().Scroll(state.layout.scrollMax);
+        app.Editor().Scroll(state.layout->scrollMax);
         ShowState();
     }
 };

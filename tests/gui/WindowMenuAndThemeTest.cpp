@@ -56,19 +56,21 @@ TEST_F(WindowMenuTest, ARightPressOpensTheMainMenuOnceOrNoMenuOnTheHintLine) {
     }
 }
 
-TEST_F(WindowMenuTest, ARightPressOnThePosPanelLeavesTheCounterItemAsItWas) {
-    state.totalClicks = "5";
+// The counter item follows the count by itself now that the count marks
+// itself changed: both presses open the menu showing the count as it stands.
+TEST_F(WindowMenuTest, ARightPressOnThePosPanelOrTheTitleOpensTheMenuWithTheCountAsItStands) {
+    state.run.Edit().totalClicks = "5";
     {
         MenuWatcher watcher;  // the title picture refreshes the item
         UserClick(Named<QWidget>("Image18"), Qt::RightButton, QPoint(40, 10));
     }
-    state.totalClicks = "7";
+    state.run.Edit().totalClicks = "7";
     {
         MenuWatcher watcher;
         UserClick(Named<QWidget>("Frame1"), Qt::RightButton, QPoint(4, 60));
         ASSERT_EQ(watcher.shown.join(" ").toStdString(), "menu");
     }
-    EXPECT_EQ(mainWindow.MenuItem("totclicks")->text(), "Total Clicks: 5");
+    EXPECT_EQ(mainWindow.MenuItem("totclicks")->text(), "Total Clicks: 7");
 }
 
 TEST_F(WindowMenuTest, LoadingASetClosesTheDialogBeforeSayingTheProgramEnds) {

@@ -72,12 +72,13 @@ class RecordingWindow : public WindowHost {
 public:
     explicit RecordingWindow(const EngineState& state) : m_state(state) {}
 
-    void StateChanged(StateChange change) override {
-        if (change == StateChange::Hint) Note(hints, m_state.hint.text);
-        if (change == StateChange::StepColours) Note(colours, Colours());
-        if (change == StateChange::StepFields) {
+    void StateChanged(StateChanges changes) override {
+        ++turns;
+        if (changes.Has(StateChange::Hint)) Note(hints, m_state.hint->text);
+        if (changes.Has(StateChange::StepColours)) Note(colours, Colours());
+        if (changes.Has(StateChange::Table)) {
             std::string loops;
-            for (const Step& s : m_state.table.Rows()) loops += (loops.empty() ? "" : " ") + s.loops;
+            for (const Step& s : m_state.table->Rows()) loops += (loops.empty() ? "" : " ") + s.loops;
             Note(loopFields, loops);
         }
     }
@@ -90,13 +91,14 @@ public:
 
     std::string Colours() const {
         std::string letters;
-        for (ColourWord c : m_state.numberColours) {
+        for (ColourWord c : *m_state.numberColours) {
             letters += c == kRed ? 'R' : c == kGreen ? 'G' : c == kYellow ? 'Y' : c == kWhite ? 'W' : '?';
         }
         return letters;
     }
 
     std::vector<std::string> hints, colours, loopFields, calls;
+    int turns = 0;  // times the window was told of changes
 
 private:
     static void Note(std::vector<std::string>& list, const std::string& value) {
@@ -124,7 +126,7 @@ protected:
     FakeSystemInfo system;
     FakeAutostart autostart;
     Tapwell app{TapwellServices{desktop, loop, dialogs, shell, system, autostart}, folder.Path()};
-    EngineState& state = app.State();
+    EngineState& state = app.EditState();
     RecordingWindow window{state};
 };
 

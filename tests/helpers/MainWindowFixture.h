@@ -103,19 +103,26 @@ class MainWindowFixture : public AppFixture {
 protected:
     MainWindowFixture() : mainWindow(app) {
         app.SetWindowHost(&mainWindow);
-        state.options.startMin = false;
-        state.options.mouseSaver = false;
+        // In the program Qt's loop is the only loop: what the handlers post
+        // runs on its next turn. Here each turn of Qt's loop also turns the
+        // virtual one, at the same virtual time.
+        m_turns.setInterval(0);
+        QObject::connect(&m_turns, &QTimer::timeout, [this] { loop.Pump(); });
+        m_turns.start();
+        state.options.Edit().startMin = false;
+        state.options.Edit().mouseSaver = false;
         mainWindow.show();
         mainWindow.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&mainWindow));
     }
-    ~MainWindowFixture() override { app.SetWindowHost(nullptr); }
+    ~MainWindowFixture() override {
+        m_turns.stop();
+        app.SetWindowHost(nullptr);
+    }
 
-    // Shows the state as it now stands, as the handlers do after a change.
+    // Lets the loop turn: the window draws what changed, and Qt shows it.
     void ShowState() {
-        mainWindow.StateChanged(StateChange::Layout);
-        mainWindow.StateChanged(StateChange::StepFields);
-        mainWindow.StateChanged(StateChange::SingleClick);
+        loop.Pump();
         QApplication::processEvents();
     }
 
@@ -133,6 +140,9 @@ protected:
     QString HintLine() { return Named<QLineEdit>("Text43")->text(); }
 
     MainWindow mainWindow;
+
+private:
+    QTimer m_turns;
 };
 
 inline QColor Colour(ColourWord word) { return ToQColor(word); }

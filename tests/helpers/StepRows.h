@@ -10,7 +10,7 @@ namespace tapwell::test {
 // Fills the step table with these rows, each {x, y, minutes, seconds, clicks,
 // loops}, and sets the step count to match.
 inline void FillSteps(EngineState& state, const std::vector<std::vector<std::string>>& rows) {
-    StepTable& table = state.table;
+    StepTable& table = state.table.Edit();
     table.Rows().assign(rows.size(), Step{});
     for (size_t i = 0; i < rows.size(); ++i) {
         Step& s = table.Row(static_cast<int>(i));

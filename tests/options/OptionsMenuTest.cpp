@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "helpers/ChangeLog.h"
 #include "helpers/TempFolder.h"
 #include "platform/fake/ScriptedDialogs.h"
 #include "settings/SettingsKeys.h"
@@ -14,7 +13,6 @@
 namespace tapwell {
 namespace {
 
-using test::ChangeLog;
 using test::TempFolder;
 
 class OptionsMenuTest : public ::testing::Test {
@@ -24,9 +22,8 @@ protected:
     TempFolder folder;
     SettingsStore settings{folder / "Settings.ini"};
     ScriptedDialogs dialogs;
-    ChangeLog window;
     EngineState state;
-    OptionsMenu menu{state, settings, dialogs, window};
+    OptionsMenu menu{state, settings, dialogs};
 };
 
 struct Toggle {
@@ -45,29 +42,30 @@ TEST_F(OptionsMenuTest, EachToggleFlipsOnlyItsOwnMarkAndWritesNothing) {
     };
     for (const Toggle& t : toggles) {
         SCOPED_TRACE(t.name);
-        state.options = OptionMarks{};
-        EXPECT_EQ(state.options.*t.mark, t.design);
+        state.options.Edit() = OptionMarks{};
+        state.Changes().Take();
+        EXPECT_EQ((*state.options).*t.mark, t.design);
         (menu.*t.click)();
-        EXPECT_EQ(state.options.*t.mark, !t.design);
+        EXPECT_EQ((*state.options).*t.mark, !t.design);
+        EXPECT_EQ(state.Changes().Take(), StateChanges{StateChange::Options});  // the window will draw the mark
         for (const Toggle& other : toggles) {
             if (other.mark != t.mark) {
-                EXPECT_EQ(state.options.*other.mark, other.design) << other.name;
+                EXPECT_EQ((*state.options).*other.mark, other.design) << other.name;
             }
         }
         (menu.*t.click)();
-        EXPECT_EQ(state.options.*t.mark, t.design);
+        EXPECT_EQ((*state.options).*t.mark, t.design);
     }
     EXPECT_FALSE(std::filesystem::exists(settings.Path()));
-    EXPECT_EQ(window.changes, std::vector<StateChange>(8, StateChange::Options));
     EXPECT_TRUE(dialogs.Log().empty());
 }
 
 TEST_F(OptionsMenuTest, AutoStartIsWrittenAtTheClick) {
     menu.as1_Click();
-    EXPECT_TRUE(state.options.autoStart);
+    EXPECT_TRUE(state.options->autoStart);
     EXPECT_EQ(Stored(keys::kAutoStartKey), "yes");
     menu.as1_Click();
-    EXPECT_FALSE(state.options.autoStart);
+    EXPECT_FALSE(state.options->autoStart);
     EXPECT_EQ(Stored(keys::kAutoStartKey), "no");
     EXPECT_TRUE(dialogs.Log().empty());
 }
@@ -76,7 +74,7 @@ TEST_F(OptionsMenuTest, AutoStartThatCannotBeStoredKeepsItsMarkAndSaysWhy) {
     folder.Write("Settings.ini", "[FORM]\r\nAutoStart=no\r\n");
     std::filesystem::permissions(settings.Path(), std::filesystem::perms::owner_read);
     menu.as1_Click();
-    EXPECT_FALSE(state.options.autoStart);
+    EXPECT_FALSE(state.options->autoStart);
     EXPECT_EQ(folder.Read("Settings.ini"), "[FORM]\r\nAutoStart=no\r\n");
     ASSERT_EQ(dialogs.Log().size(), 1u);
     EXPECT_EQ(dialogs.Log()[0], "message \"Tapwell v1.2\" Ok Exclamation: Could not write " + settings.Path().string() +
@@ -84,15 +82,16 @@ TEST_F(OptionsMenuTest, AutoStartThatCannotBeStoredKeepsItsMarkAndSaysWhy) {
 }
 
 TEST_F(OptionsMenuTest, ResetQuestionYesZeroesTheCounterAndNoKeepsIt) {
-    state.totalClicks = "1234";
+    state.run.Edit().totalClicks = "1234";
+    state.Changes().Take();
     EXPECT_EQ(menu.TotalClicksCaption(), "Total Clicks: 1234");
     dialogs.QueueAnswer(DialogAnswer::No);
     EXPECT_FALSE(menu.totclicks_Click());
-    EXPECT_EQ(state.totalClicks, "1234");
-    EXPECT_TRUE(window.changes.empty());
+    EXPECT_EQ(state.run->totalClicks, "1234");
+    EXPECT_TRUE(state.Changes().Pending().Empty());
     dialogs.QueueAnswer(DialogAnswer::Yes);
     EXPECT_TRUE(menu.totclicks_Click());
-    EXPECT_EQ(state.totalClicks, "0");
+    EXPECT_EQ(state.run->totalClicks, "0");
     EXPECT_EQ(menu.TotalClicksCaption(), "Total Clicks: 0");
     const std::string box = "message \"Tapwell v1.2\" YesNo None: Are you sure you want to reset click counter?";
     EXPECT_EQ(dialogs.Log(), (std::vector<std::string>{box + " -> No", box + " -> Yes"}));

@@ -218,14 +218,14 @@ TEST_F(SettingsSetsTest, WhenTheStateCannotBeWrittenNoSetIsMade) {
 
 TEST_F(SettingsSetsTest, ValuesComeFromTheApplicationState) {
     EngineState state;
-    state.table = table;
-    state.single.job = job;
-    state.onTop = false;
-    state.totalClicks = "77";
-    state.options.errorLogging = false;
+    state.table.Edit() = table;
+    state.single.Edit().job = job;
+    state.run.Edit().onTop = false;
+    state.run.Edit().totalClicks = "77";
+    state.options.Edit().errorLogging = false;
     SettingsSetValues values = SettingsSetValues::From(state);
-    EXPECT_EQ(&values.table, &state.table);
-    EXPECT_EQ(&values.job, &state.single.job);
+    EXPECT_EQ(&values.table, &*state.table);
+    EXPECT_EQ(&values.job, &state.single->job);
     EXPECT_FALSE(values.onTop);
     EXPECT_EQ(values.totalClicks, "77");
     EXPECT_EQ(values.stepCount, "2");

@@ -79,10 +79,11 @@ INSTANTIATE_TEST_SUITE_P(Win32, EventLoopContract,
 
 TEST(EventLoopTest, TheWaitLastsItsTime) {
     Win32EventLoop loop;
-    HintLine hint;
+    ChangeMarks marks;
+    StatePart<HintLine> hint(marks, StateChange::Hint);
     bool stop = false;
     WaitView view{
-        loop, hint, {}, [] { return true; }, [] { return false; }, [&] { return stop; }, [] { return false; }};
+        loop, hint, [] { return true; }, [] { return false; }, [&] { return stop; }, [] { return false; }};
     for (double seconds : {0.3, 1.0}) {
         SCOPED_TRACE(seconds);
         const TimePoint start = loop.Now();
@@ -90,7 +91,7 @@ TEST(EventLoopTest, TheWaitLastsItsTime) {
         const auto lasted = loop.Now() - start;
         EXPECT_GE(lasted, std::chrono::duration<double>(seconds));
         EXPECT_LT(lasted, std::chrono::duration<double>(seconds) + 5s);       // no runaway wait
-        EXPECT_TRUE(hint.text == "0.0" || hint.text == "-0.0") << hint.text;  // counted down to the end
+        EXPECT_TRUE(hint->text == "0.0" || hint->text == "-0.0") << hint->text;  // counted down to the end
     }
 }
 
@@ -142,10 +143,11 @@ TEST(EventLoopTest, ATimerReArmedByAnotherCopyDoesNotLengthenTheWait) {
 
 TEST(EventLoopTest, AStopRequestEndsALongWaitAtTheNextWake) {
     Win32EventLoop loop;
-    HintLine hint;
+    ChangeMarks marks;
+    StatePart<HintLine> hint(marks, StateChange::Hint);
     bool stop = false;
     WaitView view{
-        loop, hint, {}, [] { return false; }, [] { return false; }, [&] { return stop; }, [] { return false; }};
+        loop, hint, [] { return false; }, [] { return false; }, [&] { return stop; }, [] { return false; }};
     const TimePoint start = loop.Now();
     auto escape = loop.CreateTimer([&] {
         if (loop.Now() - start >= 200ms) stop = true;
@@ -155,7 +157,7 @@ TEST(EventLoopTest, AStopRequestEndsALongWaitAtTheNextWake) {
     WaitInterval(60, view);
     EXPECT_TRUE(stop);
     EXPECT_LT(loop.Now() - start, 30s);
-    EXPECT_EQ(hint.text, "60.0");  // no countdown shown when it is off
+    EXPECT_EQ(hint->text, "60.0");  // no countdown shown when it is off
 }
 
 // A quit request that arrives while a run pumps messages must still reach the

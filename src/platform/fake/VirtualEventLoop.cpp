@@ -111,6 +111,8 @@ std::unique_ptr<IntervalTimer> VirtualEventLoop::CreateTimer(std::function<void(
     return std::make_unique<VirtualTimer>(std::move(state));
 }
 
+void VirtualEventLoop::Post(std::function<void()> task) { At(m_now, std::move(task)); }
+
 void VirtualEventLoop::At(TimePoint when, std::function<void()> action) {
     m_actions.emplace(ActionKey{when, m_nextActionNumber++}, std::move(action));
 }

@@ -49,6 +49,8 @@ public:
     // then. Throws std::logic_error when nothing could ever end the wait.
     void WaitForEvents(TimePoint deadline) override;
     std::unique_ptr<IntervalTimer> CreateTimer(std::function<void()> tick) override;
+    // A posted task is an action due now: it runs before the timers due now.
+    void Post(std::function<void()> task) override;
 
     // A user action at a point of virtual time (a past point means now).
     void At(TimePoint when, std::function<void()> action);

@@ -49,4 +49,8 @@ std::unique_ptr<IntervalTimer> QtEventLoop::CreateTimer(std::function<void()> ti
     return std::make_unique<QtIntervalTimer>(std::move(tick));
 }
 
+void QtEventLoop::Post(std::function<void()> task) {
+    QMetaObject::invokeMethod(&m_context, std::move(task), Qt::QueuedConnection);
+}
+
 }  // namespace tapwell

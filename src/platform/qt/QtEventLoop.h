@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QObject>
+
 #include "engine/EventLoop.h"
 
 namespace tapwell {
@@ -13,6 +15,11 @@ public:
     void Pump() override;
     void WaitForEvents(TimePoint deadline) override;
     std::unique_ptr<IntervalTimer> CreateTimer(std::function<void()> tick) override;
+    void Post(std::function<void()> task) override;
+
+private:
+    // Posted tasks are queued calls on this object, so they die with the loop.
+    QObject m_context;
 };
 
 }  // namespace tapwell

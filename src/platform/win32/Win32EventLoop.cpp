@@ -11,6 +11,7 @@ namespace tapwell {
 namespace {
 
 constexpr const wchar_t* kWindowClass = L"TapwellEventLoop";
+constexpr UINT kRunPostedMessage = WM_APP + 1;
 
 std::string ExecutableBaseName() {
     wchar_t path[MAX_PATH * 2];
@@ -83,7 +84,27 @@ UINT_PTR Win32EventLoop::Add(Win32IntervalTimer* timer) {
 
 void Win32EventLoop::Remove(UINT_PTR id) { m_timers.erase(id); }
 
+void Win32EventLoop::Post(std::function<void()> task) {
+    m_posted.push_back(std::move(task));
+    if (!m_postedMessageQueued && m_window != nullptr) {
+        m_postedMessageQueued = PostMessageW(m_window, kRunPostedMessage, 0, 0) != 0;
+    }
+}
+
+void Win32EventLoop::RunPosted() {
+    m_postedMessageQueued = false;
+    // Only what was posted before this turn: a task that posts again runs on the next one.
+    std::deque<std::function<void()>> due;
+    due.swap(m_posted);
+    for (auto& task : due) task();
+}
+
 LRESULT CALLBACK Win32EventLoop::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == kRunPostedMessage) {
+        auto* loop = reinterpret_cast<Win32EventLoop*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+        if (loop != nullptr) loop->RunPosted();
+        return 0;
+    }
     if (message == WM_TIMER) {
         auto* loop = reinterpret_cast<Win32EventLoop*>(GetWindowLongPtrW(window, GWLP_USERDATA));
         if (loop != nullptr) {

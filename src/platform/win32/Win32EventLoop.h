@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <deque>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -27,6 +29,9 @@ public:
     // fires or anything arrives for the thread, and processes what came.
     void WaitForEvents(TimePoint deadline) override;
     std::unique_ptr<IntervalTimer> CreateTimer(std::function<void()> tick) override;
+    // Queues the task and posts one message to the loop's window, which every
+    // message pump (the main loop, Pump, a modal box) dispatches.
+    void Post(std::function<void()> task) override;
 
     // The waitable timer's name: the executable's base name followed by "Timer".
     const std::string& TimerName() const { return m_timerName; }
@@ -35,6 +40,7 @@ private:
     friend class Win32IntervalTimer;
     UINT_PTR Add(Win32IntervalTimer* timer);
     void Remove(UINT_PTR id);
+    void RunPosted();
     HWND Window() const { return m_window; }
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -42,6 +48,8 @@ private:
     std::string m_timerName;
     std::map<UINT_PTR, Win32IntervalTimer*> m_timers;
     UINT_PTR m_nextId = 1;
+    std::deque<std::function<void()>> m_posted;
+    bool m_postedMessageQueued = false;
 };
 
 }  // namespace tapwell
