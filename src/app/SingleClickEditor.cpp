@@ -89,7 +89,8 @@ void SingleClickEditor::RightClick_Click() {
 
 void SingleClickEditor::SendText_Click() {
     m_state.single.Edit().sendTextValue = m_settings.ReadSetting(keys::kSendTextSection, keys::kSendTextKey);
-    const std::optional<std::string> answer = m_dialogs.InputBox("Text to send:", AppCaption(), m_state.single->sendTextValue);
+    const std::optional<std::string> answer =
+        m_dialogs.InputBox("Text to send:", AppCaption(), m_state.single->sendTextValue);
     // The box kept events flowing: write the part afresh.
     SingleClickState& single = m_state.single.Edit();
     // Cancel counts as an empty answer: the stored text goes too.

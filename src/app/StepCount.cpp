@@ -6,6 +6,7 @@
 #include "common/NumberText.h"
 #include "common/TapwellError.h"
 #include "common/Version.h"
+#include "engine/WindowLayout.h"
 #include "settings/StepRecords.h"
 #include "support/ErrorStep.h"
 
@@ -15,43 +16,32 @@ namespace {
 constexpr const char* kDefaultAnswer = "10";
 constexpr const char* kLoading = "LOADING";
 
-// Layout figures in pixels. The panel grows by a field's height and a gap per
-// row, plus one row and the headings; above 10 rows the table is seen through
-// a fixed viewing height and scrolls.
-constexpr double kRowGap = 6.667;
-constexpr double kRowHeight = 19;
-constexpr double kPanelExtra = 16.667;
-constexpr double kViewHeight = 298.2;
+// The scroll maximum counts what the panel is taller than this, in scroll units.
 constexpr double kScrollSpan = 300;
-// The scroll maximum is counted in the 25.67 px the panel moves per unit. A
-// smaller divisor (25.6) gives the same maximum up to a few hundred rows but
-// scrolls past the end of a long table: at 32768 rows the last 90 rows' worth
-// of scrolling would show nothing at all.
-constexpr double kScrollDivisor = 25.67;
-constexpr double kControlBarHeight = 37;
-constexpr double kBelowControlBar = 4;
-constexpr int kRowsWithoutScrolling = 10;
 
 }  // namespace
 
 StepCount::StepCount(EngineState& state, EngineServices& services) : m_state(state), m_services(services) {}
 
+// The panel grows by a field and a gap per row, plus one row and the headings;
+// above 10 rows the table is seen through a fixed view and scrolls.
 TableLayout StepCount::ComputeLayout(int steps, int rows) {
-    TableLayout layout;
+    using namespace layout;
+    TableLayout result;
     const double n = steps;
-    layout.panelHeight = (n + 1) * kRowGap + (n + 1) * kRowHeight + kPanelExtra;
+    result.panelHeight = (n + 1) * kRowGap + (n + 1) * kRowHeight + kPanelExtra;
     if (rows > kRowsWithoutScrolling) {
-        layout.frame5Top = layout.panelTop + kViewHeight;
-        layout.scrollMax = static_cast<int>(RoundHalfEven(-(layout.panelHeight - kScrollSpan) / kScrollDivisor));
+        result.frame5Top = result.panelTop + kViewHeight;
+        result.scrollMax = static_cast<int>(RoundHalfEven(-(result.panelHeight - kScrollSpan) / kScrollUnit));
     } else {
-        layout.frame5Top = layout.panelTop + layout.panelHeight;
-        layout.scrollMax = 0;
+        result.frame5Top = result.panelTop + result.panelHeight;
+        result.scrollMax = 0;
     }
-    layout.scrollValue = 0;
-    layout.windowHeight = layout.frame5Top + kControlBarHeight + kBelowControlBar;
-    layout.scrollVisible = steps > kRowsWithoutScrolling;
-    layout.collapsed = false;
-    return layout;
+    result.scrollValue = 0;
+    result.windowHeight = result.frame5Top + kControlBarHeight + kBelowControlBar;
+    result.scrollVisible = steps > kRowsWithoutScrolling;
+    result.collapsed = false;
+    return result;
 }
 
 void StepCount::SetSteps_Click() {

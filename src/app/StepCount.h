@@ -7,7 +7,6 @@
 
 namespace tapwell {
 
-
 // Changing the number of steps: the dialog, rebuilding the rows, and the
 // layout that follows from the number of rows.
 class StepCount {

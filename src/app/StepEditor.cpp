@@ -118,8 +118,7 @@ void StepEditor::ButtonDoubleClick(ClickButton button) {
 void StepEditor::TextToTypeClick(int row) {
     const Step* step = m_state.RowOrNull(row);
     if (!step) return;
-    const std::optional<std::string> answer =
-        m_dialogs.InputBox("What to type:", "Text To Type", step->textToType);
+    const std::optional<std::string> answer = m_dialogs.InputBox("What to type:", "Text To Type", step->textToType);
     // The box keeps events flowing: look the row up again.
     Step* target = m_state.EditRow(row);
     if (!target) return;
@@ -166,9 +165,7 @@ void StepEditor::Scroll(int value) {
     m_state.layout.Set(&TableLayout::scrollValue, std::clamp(value, std::min(scrollMax, 0), 0));
 }
 
-void StepEditor::OneOrMulti_Click() {
-    m_state.layout.Edit().singleMode = !m_state.layout->singleMode;
-}
+void StepEditor::OneOrMulti_Click() { m_state.layout.Edit().singleMode = !m_state.layout->singleMode; }
 
 std::string StepEditor::ModeCaption() const { return m_state.layout->singleMode ? kModeToMulti : kModeToSingle; }
 

@@ -42,16 +42,10 @@ Tapwell::Tapwell(TapwellServices services, std::filesystem::path dataFolder)
       m_steps(std::make_unique<StepCount>(m_state, m_engineServices)),
       m_editor(std::make_unique<StepEditor>(m_state, services.dialogs, m_settings)),
       m_singleEditor(std::make_unique<SingleClickEditor>(m_state, services.dialogs, m_settings)),
-      m_lifecycle(std::make_unique<Lifecycle>(LifecycleParts{m_state,
-                                                             m_engineServices,
-                                                             services.shell,
-                                                             *m_steps,
-                                                             m_dataFolder,
-                                                             [this] { return m_helpFile; },
-                                                             [this](bool on) { SetOnTop(on); },
-                                                             [this](bool on) { SetTableLoop(on); },
-                                                             [this] { Command2_Click(); },
-                                                             [this] { StopRun(); }})),
+      m_lifecycle(std::make_unique<Lifecycle>(
+          LifecycleParts{m_state, m_engineServices, services.shell, *m_steps, m_dataFolder,
+                         [this] { return m_helpFile; }, [this](bool on) { SetOnTop(on); },
+                         [this](bool on) { SetTableLoop(on); }, [this] { Command2_Click(); }, [this] { StopRun(); }})),
       m_options(std::make_unique<OptionsMenu>(m_state, m_settings, services.dialogs)),
       m_sets(std::make_unique<SettingsSets>(m_settings, services.dialogs, m_dataFolder)),
       m_keepAlive(std::make_unique<KeepAlive>(
@@ -73,8 +67,8 @@ Tapwell::~Tapwell() = default;
 
 void Tapwell::SetProgramFolder(std::filesystem::path folder) {
     m_programFolder = std::move(folder);
-    m_startWithWindows = std::make_unique<StartWithWindows>(
-        m_state, m_settings, m_services.dialogs, m_services.autostart, AutostartProgram(m_programFolder));
+    m_startWithWindows = std::make_unique<StartWithWindows>(m_state, m_settings, m_services.dialogs,
+                                                            m_services.autostart, AutostartProgram(m_programFolder));
 }
 
 void Tapwell::TellWindow() {

@@ -132,7 +132,7 @@ private:
         void MoveTo(double x, double y) override {
             if (target) target->MoveTo(x, y);
         }
-        double Width() const override { return target ? target->Width() : 259; }
+        double Width() const override { return target ? target->Width() : layout::kWindowWidth; }
         double Height() const override { return target ? target->Height() : 0; }
         void OpenTutorial() override {
             if (target) target->OpenTutorial();

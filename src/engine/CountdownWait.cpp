@@ -8,9 +8,7 @@
 namespace tapwell {
 namespace {
 
-void SetHint(WaitView& view, std::string text) {
-    view.hint.Set(&HintLine::text, std::move(text));
-}
+void SetHint(WaitView& view, std::string text) { view.hint.Set(&HintLine::text, std::move(text)); }
 
 bool Asked(const std::function<bool()>& f) { return f && f(); }
 

@@ -8,6 +8,7 @@
 #include "common/ColourWords.h"
 #include "engine/HintLine.h"
 #include "engine/StateChange.h"
+#include "engine/WindowLayout.h"
 #include "settings/SingleClickJob.h"
 #include "settings/StepTable.h"
 
@@ -50,9 +51,9 @@ struct MouseSaverState {
 // Where the step table and the bars below it sit, in pixels of the window;
 // follows the number of rows and the panel in use.
 struct TableLayout {
-    double panelTop = 105;        // top of the Multi-Click panel at scroll position 0
-    double panelHeight = 68.001;  // (n + 1) x 6.667 + (n + 1) x 19 + 16.667; here n = 1
-    double frame5Top = 173.001;   // the control bar's top
+    double panelTop = layout::kPanelTop;  // top of the Multi-Click panel at scroll position 0
+    double panelHeight = 68.001;          // (n + 1) x 6.667 + (n + 1) x 19 + 16.667; here n = 1
+    double frame5Top = 173.001;           // the control bar's top
     double windowHeight = 214.001;
     bool scrollVisible = false;  // more than 10 steps
     int scrollMax = 0;           // 0 or negative: the scroll bar runs from 0 down to it

@@ -48,7 +48,8 @@ void MultiClickRun::Perform() {
         const int rows = m_state.table->LoopRows();
         for (int i = 0; i < rows; ++i) {
             m_state.PaintNumber(i, idle);
-            for (std::string Step::*field : {&Step::x, &Step::y, &Step::minutes, &Step::seconds, &Step::clicks, &Step::loops}) {
+            for (std::string Step::*field :
+                 {&Step::x, &Step::y, &Step::minutes, &Step::seconds, &Step::clicks, &Step::loops}) {
                 if ((m_state.table->Row(i).*field).empty()) (m_state.table.Edit().Row(i).*field).assign(1, '0');
             }
         }
@@ -193,7 +194,8 @@ bool MultiClickRun::Act(int row) {
     s = m_state.RowOrNull(row);
     if (s && s->button == ClickButton::Right && !stopped()) {
         Attempt([&] {
-            if (const Step* r = m_state.RowOrNull(row)) acted = ClickRightTimes(input, loop, r->clicks, stopped) > 0 || acted;
+            if (const Step* r = m_state.RowOrNull(row))
+                acted = ClickRightTimes(input, loop, r->clicks, stopped) > 0 || acted;
         });
         Attempt([&] { m_support.CountAction(); });
     }

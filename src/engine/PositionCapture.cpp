@@ -16,7 +16,8 @@ void PositionCapture::LiveTick() {
 }
 
 int PositionCapture::CaptureRowInTable() {
-    if (m_state.capture->captureRow >= m_state.table->LoopRows() && m_state.capture->captureRow > 0) m_state.capture.Edit().captureRow = 0;
+    if (m_state.capture->captureRow >= m_state.table->LoopRows() && m_state.capture->captureRow > 0)
+        m_state.capture.Edit().captureRow = 0;
     return m_state.capture->captureRow;
 }
 

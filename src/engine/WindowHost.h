@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/StateChange.h"
+#include "engine/WindowLayout.h"
 
 namespace tapwell {
 
@@ -23,7 +24,7 @@ public:
     // Places the window's top left corner (screen pixels).
     virtual void MoveTo(double /*x*/, double /*y*/) {}
     // The window's width and height (pixels); the screen's size for centring dialogs.
-    virtual double Width() const { return 259; }
+    virtual double Width() const { return layout::kWindowWidth; }
     virtual double Height() const { return 0; }
     // Opens the tutorial window beside the main window, without waiting for it.
     virtual void OpenTutorial() {}

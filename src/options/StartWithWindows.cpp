@@ -12,11 +12,7 @@ std::filesystem::path AutostartProgram(const std::filesystem::path& programFolde
 
 StartWithWindows::StartWithWindows(EngineState& state, SettingsStore& settings, Dialogs& dialogs, Autostart& autostart,
                                    std::filesystem::path program)
-    : m_state(state),
-      m_settings(settings),
-      m_dialogs(dialogs),
-      m_autostart(autostart),
-      m_program(std::move(program)) {}
+    : m_state(state), m_settings(settings), m_dialogs(dialogs), m_autostart(autostart), m_program(std::move(program)) {}
 
 bool StartWithWindows::Fail(const std::string& text) {
     m_dialogs.MessageBox(text, AppCaption(), MessageButtons::Ok, MessageIcon::Exclamation);

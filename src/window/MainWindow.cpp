@@ -19,6 +19,7 @@
 #include "app/SingleClickEditor.h"
 #include "app/StepCount.h"
 #include "app/StepEditor.h"
+#include "engine/WindowLayout.h"
 #include "app/Tapwell.h"
 #include "common/ColourWords.h"
 #include "common/Version.h"
@@ -74,7 +75,7 @@ MainWindow::MainWindow(Tapwell& app, QWidget* parent) : QWidget(parent), m_app(a
     setCursor(art::WindowCursor());
     setMouseTracking(true);
     setFont(art::SansFont(11));
-    setFixedWidth(259);
+    setFixedWidth(static_cast<int>(layout::kWindowWidth));
     // The design look: a dark window, so that the step numbers' white (their
     // colour when no theme is set) reads well. A colour theme replaces it.
     QPalette design = palette();
@@ -202,8 +203,8 @@ void MainWindow::BuildPosPanel() {
     m_liveX = makeLive("Text1", 16);
     m_liveY = makeLive("Text2", 40);
     m_liveX->onMove = [this](Qt::MouseButtons) { SetHint("X-AXIS"); };
-    m_onTop = new PictureWidget(pos, "Image13",
-                                [this](QPainter& p, const QRectF& r) { art::OnTopSwitch(p, r, m_app.State().run->onTop); });
+    m_onTop = new PictureWidget(
+        pos, "Image13", [this](QPainter& p, const QRectF& r) { art::OnTopSwitch(p, r, m_app.State().run->onTop); });
     m_onTop->setGeometry(11, 64, 61, 14);
     WireSwitch(
         m_onTop, [this] { return m_app.State().run->onTop; }, [this](bool on) { m_app.SetOnTop(on); });
@@ -421,17 +422,20 @@ void MainWindow::RefreshSwitches() {
 }
 
 void MainWindow::RefreshLayout() {
-    const TableLayout& layout = *m_app.State().layout;
+    const TableLayout& shown = *m_app.State().layout;
     m_table->ApplyLayout();
-    m_controlBar->setGeometry(6, static_cast<int>(std::lround(layout.frame5Top)), 239, 37);
-    m_scroll->setGeometry(236, 110, 9, static_cast<int>(std::lround(298.2)));
-    m_scroll->setVisible(layout.scrollVisible);
+    m_controlBar->setGeometry(6, static_cast<int>(std::lround(shown.frame5Top)), 239,
+                              static_cast<int>(layout::kControlBarHeight));
+    m_scroll->setGeometry(236, 110, 9, static_cast<int>(std::lround(layout::kViewHeight)));
+    m_scroll->setVisible(shown.scrollVisible);
     m_scroll->blockSignals(true);
-    m_scroll->setRange(0, -layout.scrollMax);
+    m_scroll->setRange(0, -shown.scrollMax);
     m_scroll->setPageStep(10);
-    m_scroll->setValue(-layout.scrollValue);
+    m_scroll->setValue(-shown.scrollValue);
     m_scroll->blockSignals(false);
-    const int h = layout.collapsed ? 32 : static_cast<int>(std::lround(layout.frame5Top + 37 + 4));
+    const int h = static_cast<int>(
+        std::lround(shown.collapsed ? layout::kCollapsedHeight
+                                    : shown.frame5Top + layout::kControlBarHeight + layout::kBelowControlBar));
     setFixedHeight(h);
 }
 

@@ -33,7 +33,7 @@ constexpr FieldPlace kFields[] = {
     {StepField::Clicks, "Text12", 160, 18, 0},
     {StepField::Loops, "Text16", 208, 18, 0},
 };
-constexpr double kRowTop = 40;
+constexpr double kRowTop = layout::kRowTop;
 
 // The step number's place: from the panel's edge to just before the minutes
 // field. A short number stands where the design has it, 4 pixels in; a long

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/WindowHost.h"
+#include "engine/WindowLayout.h"
 #include "window/EntryField.h"
 #include "window/PictureWidget.h"
 
@@ -42,8 +43,8 @@ public:
     // The widgets of a row when it is in sight (for tests and focus).
     EntryField* Field(int row, StepField field);
 
-    static constexpr double kRowPitch = 385.0 / 15.0;  // 25.667 pixels
-    static constexpr double kScrollUnit = 25.67;
+    static constexpr double kRowPitch = layout::kRowPitch;
+    static constexpr double kScrollUnit = layout::kScrollUnit;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -24,7 +24,8 @@ TutorialWindow::TutorialWindow(QWidget* mainWindow, Tapwell& app)
     : QWidget(mainWindow, Qt::Dialog),
       m_mainWindow(mainWindow),
       m_app(app),
-      m_tutorial(app.TutorialFieldMarks(), app.Settings(), [&app](const WriteResult& result) { app.ReportWriteFailure(result); }) {
+      m_tutorial(app.TutorialFieldMarks(), app.Settings(),
+                 [&app](const WriteResult& result) { app.ReportWriteFailure(result); }) {
     setObjectName("frmSimulator");
     setWindowTitle(ToQString(Tutorial::kCaption));
     setAttribute(Qt::WA_DeleteOnClose);

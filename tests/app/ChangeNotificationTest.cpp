@@ -74,8 +74,8 @@ protected:
     FakeSystemInfo system;
     FakeAutostart autostart;
     test::ChangeLog window;
-    std::unique_ptr<Tapwell> app = std::make_unique<Tapwell>(
-        TapwellServices{desktop, loop, dialogs, shell, system, autostart}, folder.Path());
+    std::unique_ptr<Tapwell> app =
+        std::make_unique<Tapwell>(TapwellServices{desktop, loop, dialogs, shell, system, autostart}, folder.Path());
 };
 
 TEST_F(ChangeNotificationTest, HandlersInOneTurnAreToldOnceWithEveryPartTheyChanged) {

@@ -54,7 +54,7 @@ public:
         return it == calls.end() ? -1 : static_cast<int>(it - calls.begin());
     }
 
-    double width = 259;
+    double width = layout::kWindowWidth;
     double height = 188.334;
     std::vector<StateChange> changes;
     std::function<void()> onMinimise;

@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "engine/WindowLayout.h"
 #include "E2eSupport.h"
 #include "engine/InputOps.h"
 #include "app/StepCount.h"
@@ -83,9 +84,9 @@ inline bool TypeText(const std::string& text) { return RunProgram({"xdotool", "t
 // (8, 104), its first row 40 pixels lower, each later row one pitch further.
 constexpr int kTableLeft = 8;
 constexpr int kTableTop = 104;
-constexpr double kRowPitch = 385.0 / 15.0;
+constexpr double kRowPitch = layout::kRowPitch;
 
-inline int RowTop(int row) { return kTableTop + static_cast<int>(std::lround(40 + row * kRowPitch)); }
+inline int RowTop(int row) { return kTableTop + static_cast<int>(std::lround(layout::kRowTop + row * kRowPitch)); }
 
 struct FieldColumn {
     int x, width;

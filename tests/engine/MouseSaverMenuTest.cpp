@@ -31,7 +31,7 @@ TEST_F(MouseSaverMenuTest, RefusedAnswersAskAgainUntilOneIsAccepted) {
 TEST_F(MouseSaverMenuTest, TheAnswerIsStoredAsTypedAndRoundedForUse) {
     dialogs.QueueInput(std::string(" 4.5 "));
     app.mousesaver_Click();
-    EXPECT_EQ(state.saver->delay, 4);                                      // ties to even
+    EXPECT_EQ(state.saver->delay, 4);                                     // ties to even
     EXPECT_EQ(app.Settings().ReadSetting("FORM", "MSaverDelay"), "4.5");  // blanks dropped on read
 }
 

@@ -79,7 +79,7 @@ TEST_F(WaitTest, WithShowCountdownTheHintCountsDownToZero) {
 TEST_F(WaitTest, LongWaitsLastExactlyTheirTime) {
     RunOneWait("300");
     app.Command2_Click();
-    loop.Pump();  // the loop turns once the handler returns
+    loop.Pump();                                       // the loop turns once the handler returns
     EXPECT_DOUBLE_EQ(Seconds(loop.Elapsed()), 301.0);  // and the closing second
 }
 

@@ -92,7 +92,8 @@ TEST_P(IdleTableTest, EscapeEndsTheRunAndNothingSpins) {
     EXPECT_LE(desktop.Placements(), 112 * t.placementsPerTick);
     EXPECT_EQ(desktop.LeftClicks(), 0);
     // The loop fields are the user's again.
-    for (std::size_t i = 0; i < t.rows.size(); ++i) EXPECT_EQ(state.table->Row(static_cast<int>(i)).loops, t.rows[i][5]);
+    for (std::size_t i = 0; i < t.rows.size(); ++i)
+        EXPECT_EQ(state.table->Row(static_cast<int>(i)).loops, t.rows[i][5]);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -82,15 +82,14 @@ TEST(EventLoopTest, TheWaitLastsItsTime) {
     ChangeMarks marks;
     StatePart<HintLine> hint(marks, StateChange::Hint);
     bool stop = false;
-    WaitView view{
-        loop, hint, [] { return true; }, [] { return false; }, [&] { return stop; }, [] { return false; }};
+    WaitView view{loop, hint, [] { return true; }, [] { return false; }, [&] { return stop; }, [] { return false; }};
     for (double seconds : {0.3, 1.0}) {
         SCOPED_TRACE(seconds);
         const TimePoint start = loop.Now();
         WaitInterval(seconds, view);
         const auto lasted = loop.Now() - start;
         EXPECT_GE(lasted, std::chrono::duration<double>(seconds));
-        EXPECT_LT(lasted, std::chrono::duration<double>(seconds) + 5s);       // no runaway wait
+        EXPECT_LT(lasted, std::chrono::duration<double>(seconds) + 5s);          // no runaway wait
         EXPECT_TRUE(hint->text == "0.0" || hint->text == "-0.0") << hint->text;  // counted down to the end
     }
 }
@@ -146,8 +145,7 @@ TEST(EventLoopTest, AStopRequestEndsALongWaitAtTheNextWake) {
     ChangeMarks marks;
     StatePart<HintLine> hint(marks, StateChange::Hint);
     bool stop = false;
-    WaitView view{
-        loop, hint, [] { return false; }, [] { return false; }, [&] { return stop; }, [] { return false; }};
+    WaitView view{loop, hint, [] { return false; }, [] { return false; }, [&] { return stop; }, [] { return false; }};
     const TimePoint start = loop.Now();
     auto escape = loop.CreateTimer([&] {
         if (loop.Now() - start >= 200ms) stop = true;
