@@ -244,3 +244,46 @@ TEST(CoreIncludes, TheCheckSeesAWrongWayInclude) {
 }
 
 }  // namespace
+
+namespace {
+
+// Lines of the front-ends that write the application's state directly rather
+// than through its handlers.
+std::vector<std::string> FrontEndStateWrites(const std::filesystem::path& root) {
+    std::vector<std::string> found;
+    const std::regex write(R"(\bEditState\s*\(|\.Edit\s*\(\s*\))");
+    for (const char* dir : {"window", "win32gui"}) {
+        const std::filesystem::path folder = root / "src" / dir;
+        if (!std::filesystem::exists(folder)) continue;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+            if (!entry.is_regular_file()) continue;
+            std::ifstream in(entry.path());
+            std::string line;
+            int number = 0;
+            while (std::getline(in, line)) {
+                ++number;
+                if (std::regex_search(line, write)) found.push_back(Where(entry.path(), number, line));
+            }
+        }
+    }
+    return found;
+}
+
+}  // namespace
+
+TEST(FrontEnds, ChangeTheStateOnlyThroughTheHandlers) {
+    std::vector<std::string> found = FrontEndStateWrites(TAPWELL_SOURCE_DIR);
+    EXPECT_TRUE(found.empty()) << ::testing::PrintToString(found);
+}
+
+TEST(FrontEnds, TheCheckSeesAStateWrite) {
+    auto root = std::filesystem::temp_directory_path() / "tapwell-front-end-check";
+    std::filesystem::create_directories(root / "src" / "window");
+    std::ofstream(root / "src" / "window" / "Bad.cpp")
+        << "void F() {\n    m_app.EditState().hint.Edit().text = \"x\";\n}\n";
+    std::ofstream(root / "src" / "window" / "Good.cpp") << "void G() { m_app.ShowHint(\"x\"); }\n";
+    std::vector<std::string> found = FrontEndStateWrites(root);
+    std::filesystem::remove_all(root);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_NE(found[0].find("Bad.cpp:2"), std::string::npos);
+}
