@@ -14,18 +14,6 @@ namespace {
 constexpr StepField kAllFields[] = {StepField::X,       StepField::Y,      StepField::Minutes,
                                     StepField::Seconds, StepField::Clicks, StepField::Loops};
 
-std::string& Text(Step& step, StepField field) {
-    switch (field) {
-        case StepField::X: return step.x;
-        case StepField::Y: return step.y;
-        case StepField::Minutes: return step.minutes;
-        case StepField::Seconds: return step.seconds;
-        case StepField::Clicks: return step.clicks;
-        case StepField::Loops: return step.loops;
-    }
-    return step.x;
-}
-
 class StepEditorTest : public WindowLogFixture {
 protected:
     StepEditorTest() {
@@ -41,7 +29,7 @@ protected:
 
     std::string Column(StepField field) {
         std::string all;
-        for (Step& s : state.table.Edit().Rows()) all += (all.empty() ? "" : " ") + Text(s, field);
+        for (const Step& s : state.table->Rows()) all += (all.empty() ? "" : " ") + FieldText(s, field);
         return all;
     }
     // Double-click = its first press, then the double-click event.
@@ -62,17 +50,17 @@ TEST_F(StepEditorTest, LeavingAFieldRefusesTextThatIsNoNumberAndEmptiesIt) {
             SCOPED_TRACE(std::string(c.text) + " in field " + std::to_string(static_cast<int>(field)));
             dialogs.ClearLog();
             editor.FieldEdited(2, field, c.text);
-            EXPECT_EQ(Text(state.table.Edit().Row(2), field), c.text);
+            EXPECT_EQ(FieldText(state.table->Row(2), field), c.text);
             EXPECT_EQ(editor.FieldLostFocus(2, field), c.refused);
             if (c.refused) {
                 EXPECT_EQ(
                     dialogs.Log(),
                     (std::vector<std::string>{
                         "message \"Tapwell\" Ok Critical: Non-numeric character in the field. -> Ok (unscripted)"}));
-                EXPECT_EQ(Text(state.table.Edit().Row(2), field), "");
+                EXPECT_EQ(FieldText(state.table->Row(2), field), "");
             } else {
                 EXPECT_TRUE(dialogs.Log().empty());
-                EXPECT_EQ(Text(state.table.Edit().Row(2), field), c.text);
+                EXPECT_EQ(FieldText(state.table->Row(2), field), c.text);
             }
         }
     }

@@ -17,10 +17,11 @@ namespace {
 // The core's folders, lowest layer first.
 const std::vector<std::string> kLayers = {"common", "settings", "support", "engine", "options", "app"};
 
-// Calls `visit(folder, file, line number, line)` for every line of every file of the core.
+// Calls `visit(folder, file, line number, line)` for every line of every file
+// of the given folders of src/.
 template <typename Visit>
-void ForEachCoreLine(const std::filesystem::path& root, Visit visit) {
-    for (const std::string& dir : kLayers) {
+void ForEachLine(const std::filesystem::path& root, const std::vector<std::string>& folders, Visit visit) {
+    for (const std::string& dir : folders) {
         std::filesystem::path folder = root / "src" / dir;
         if (!std::filesystem::exists(folder)) continue;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
@@ -31,6 +32,12 @@ void ForEachCoreLine(const std::filesystem::path& root, Visit visit) {
             while (std::getline(in, line)) visit(dir, entry.path(), ++number, line);
         }
     }
+}
+
+// The same for every file of the core.
+template <typename Visit>
+void ForEachCoreLine(const std::filesystem::path& root, Visit visit) {
+    ForEachLine(root, kLayers, visit);
 }
 
 std::string Where(const std::filesystem::path& file, int number, const std::string& line) {
@@ -252,20 +259,10 @@ namespace {
 std::vector<std::string> FrontEndStateWrites(const std::filesystem::path& root) {
     std::vector<std::string> found;
     const std::regex write(R"(\bEditState\s*\(|\.Edit\s*\(\s*\))");
-    for (const char* dir : {"window", "win32gui"}) {
-        const std::filesystem::path folder = root / "src" / dir;
-        if (!std::filesystem::exists(folder)) continue;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-            if (!entry.is_regular_file()) continue;
-            std::ifstream in(entry.path());
-            std::string line;
-            int number = 0;
-            while (std::getline(in, line)) {
-                ++number;
-                if (std::regex_search(line, write)) found.push_back(Where(entry.path(), number, line));
-            }
-        }
-    }
+    ForEachLine(root, {"window", "win32gui"},
+                [&](const std::string&, const std::filesystem::path& file, int number, const std::string& line) {
+                    if (std::regex_search(line, write)) found.push_back(Where(file, number, line));
+                });
     return found;
 }
 
