@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Idle cost of the real program: tapwell on a virtual X server of its own, with
-# a two-step table loaded and every poller of its window running, left alone
-# for IDLE_SECONDS (30 by default). Prints the processor time it used, from
-# /proc/PID/stat (user + system ticks, ended threads included), as a share of
-# one core; fails above 0.5 %.
+# a two-step table loaded and the mouse saver on, left alone for IDLE_SECONDS
+# (30 by default). Its polls sleep once no input has arrived for a second.
+# Prints the processor time it used, from /proc/PID/stat (user + system ticks,
+# ended threads included), as a share of one core; fails above 0.05 %.
 #   bench/idle-cost.sh BUILD_FOLDER
 set -euo pipefail
 build=$(cd "${1:?usage: bench/idle-cost.sh BUILD_FOLDER}" && pwd)
@@ -32,11 +32,11 @@ kill -0 "$tapwell" 2>/dev/null || { echo "idle-cost: the program ended while idl
 
 read -r pct cpu_ms wall < <(awk -v t="$((t1 - t0))" -v hz="$hz" -v w="$((w1 - w0))" \
   'BEGIN { printf "%.3f %.0f %.1f\n", 100 * t / hz / (w / 1e9), 1000 * t / hz, w / 1e9 }')
-echo "Idle cost: tapwell idle for ${wall} s on Xvfb $DISPLAY with its window's timers running"
+echo "Idle cost: tapwell idle for ${wall} s on Xvfb $DISPLAY, no input arriving"
 printf '  user + system time (/proc/PID/stat): %d ticks of 1/%d s = %d ms, %.3f %% of one core\n' \
   "$((t1 - t0))" "$hz" "$cpu_ms" "$pct"
-if awk -v p="$pct" 'BEGIN { exit !(p > 0.5) }'; then
-  echo "FAIL: above 0.5 % of one core"
+if awk -v p="$pct" 'BEGIN { exit !(p > 0.05) }'; then
+  echo "FAIL: above 0.05 % of one core"
   exit 1
 fi
-echo "PASS: at most 0.5 % of one core"
+echo "PASS: at most 0.05 % of one core"

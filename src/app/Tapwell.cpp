@@ -35,6 +35,7 @@ Tapwell::Tapwell(TapwellServices services, std::filesystem::path dataFolder)
                        [this](const WriteResult& result) { ReportWriteFailure(result); }},
       m_support(m_state, m_engineServices, m_timers),
       m_control(m_state, m_engineServices, m_timers),
+      m_polls(m_state, m_timers, services.loop),
       m_saver(m_state, m_engineServices, m_timers),
       m_capture(m_state, m_engineServices, m_timers),
       m_singleRun(m_state, m_engineServices, m_support, m_control),
@@ -89,6 +90,7 @@ void Tapwell::CreateTimers() {
     m_timers.f12AndPause = make(kF12Interval, true, [this] {
         m_capture.F12Tick();
         m_control.PausePoll();
+        m_polls.SleepIfQuiet();
     });
     m_timers.digitKeys = make(kDigitInterval, false, [this] { m_capture.DigitTick(); });
     m_timers.escapeKey = make(kEscapeInterval, true, [this] { m_control.EscapePoll(); });

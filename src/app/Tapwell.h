@@ -6,6 +6,7 @@
 #include "engine/EngineServices.h"
 #include "engine/EngineState.h"
 #include "engine/EngineTimers.h"
+#include "engine/IdlePolls.h"
 #include "engine/MouseSaver.h"
 #include "engine/MultiClickRun.h"
 #include "engine/PositionCapture.h"
@@ -72,11 +73,24 @@ public:
     void SetHelpFile(std::filesystem::path file) { m_helpFile = std::move(file); }
 
     // The invisible buttons: multi-click run, single-click run.
-    void Command2_Click() { m_multiRun.Perform(); }
-    void Command3_Click() { m_singleRun.Perform(); }
+    void Command2_Click() {
+        m_polls.Wake();
+        m_multiRun.Perform();
+    }
+    void Command3_Click() {
+        m_polls.Wake();
+        m_singleRun.Perform();
+    }
     void StopRun() { m_control.StopRun(); }
-    // Input has arrived: Escape acts now rather than at its next poll.
-    void InputArrived() { m_control.EscapePoll(); }
+    // Input has arrived: Escape acts now rather than at its next poll, and
+    // the polls run again if they slept.
+    void InputArrived() {
+        m_polls.Wake();
+        m_control.EscapePoll();
+    }
+    // The input backend calls InputArrived whenever input arrives, so the
+    // polls may sleep while the desktop is quiet.
+    void SetInputWakeUps(bool on) { m_polls.SetInputWakeUps(on); }
 
     // The switches.
     void SetTableLoop(bool on);        // LOOP of the control bar; stored at once
@@ -163,6 +177,7 @@ private:
     EngineServices m_engineServices;
     RunSupport m_support;
     RunControl m_control;
+    IdlePolls m_polls;
     MouseSaver m_saver;
     PositionCapture m_capture;
     SingleClickRun m_singleRun;

@@ -40,8 +40,12 @@ int main(int argc, char** argv) {
     app.SetWindowHost(&window);
     ConnectHelpMenu(window, app);
     if (auto* dialogs = dynamic_cast<QtDialogs*>(services.dialogs.get())) dialogs->SetParent(&window);
-    // Escape stops at once; the 100 ms poll stays as the fallback.
-    if (services.watchInput) services.watchInput([&app] { app.InputArrived(); });
+    // Escape stops at once, and the polls sleep while no input arrives; the
+    // 100 ms poll stays as the fallback while they run.
+    if (services.watchInput) {
+        services.watchInput([&app] { app.InputArrived(); });
+        app.SetInputWakeUps(true);
+    }
     window.show();
     // Start-up runs once the window is on the screen: its questions and an
     // auto-started run then have a window to belong to.

@@ -54,6 +54,9 @@ void X11KeyState::Listen() {
     XISetMask(mask, XI_RawKeyRelease);
     XISetMask(mask, XI_RawButtonPress);
     XISetMask(mask, XI_RawButtonRelease);
+    // Motion carries no state of ours, but its arrival wakes the polls that
+    // sleep while the desktop is quiet (the live read-out among them).
+    XISetMask(mask, XI_RawMotion);
     XIEventMask eventMask{};
     eventMask.deviceid = XIAllMasterDevices;
     eventMask.mask_len = sizeof mask;
