@@ -20,6 +20,7 @@ int ClickTimes(InputOps& input, EventLoop& loop, std::string_view countText, boo
             input.ClickRight();
         }
         ++made;
+        if (made == count) break;  // the caller lets events through once it has noted the time
         loop.Pump();
         if (stopped && stopped()) break;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include "engine/EventLoop.h"
 #include "engine/HintLine.h"
@@ -27,6 +28,8 @@ inline constexpr double kMaxWaitSeconds = 1e9;
 // callers test the stop flag to tell which. An interval of 0 returns at once
 // and leaves the hint line alone. The deadline is absolute, so a long wait
 // does not drift, and a pause box held open meanwhile does not lengthen it.
-void WaitInterval(double seconds, WaitView& view);
+// `from`, when given, is when the wait began (the end of the action before it):
+// work done since, such as redrawing, does not lengthen it.
+void WaitInterval(double seconds, WaitView& view, std::optional<TimePoint> from = std::nullopt);
 
 }  // namespace tapwell

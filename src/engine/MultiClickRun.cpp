@@ -189,6 +189,7 @@ bool MultiClickRun::Act(int row) {
         Attempt([&] {
             if (const Step* r = m_state.RowOrNull(row)) acted = ClickLeftTimes(input, loop, r->clicks, stopped) > 0;
         });
+        m_support.ActionEnded();
         Attempt([&] { m_support.CountAction(); });
     }
     s = m_state.RowOrNull(row);
@@ -197,6 +198,7 @@ bool MultiClickRun::Act(int row) {
             if (const Step* r = m_state.RowOrNull(row))
                 acted = ClickRightTimes(input, loop, r->clicks, stopped) > 0 || acted;
         });
+        m_support.ActionEnded();
         Attempt([&] { m_support.CountAction(); });
     }
     s = m_state.RowOrNull(row);
@@ -205,7 +207,7 @@ bool MultiClickRun::Act(int row) {
         const std::string text = s->textToType;
         Attempt([&] { SendKeys(input, loop, "{END}", true, stopped); });
         if (!stopped()) TypeStepText(row, text);
-        loop.Pump();
+        m_support.ActionEnded();
         acted = true;
     }
     return acted;

@@ -1,5 +1,7 @@
 #include "engine/RunSupport.h"
 
+#include <utility>
+
 #include "common/NumberText.h"
 
 namespace tapwell {
@@ -17,7 +19,7 @@ RunSupport::RunSupport(EngineState& state, EngineServices& services, EngineTimer
              [this] { return !m_state.system.waitableTimers; }} {}
 
 bool RunSupport::Wait(double seconds) {
-    WaitInterval(seconds, m_view);
+    WaitInterval(seconds, m_view, std::exchange(m_actionEnd, std::nullopt));
     return seconds > 0;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "engine/Clicks.h"
@@ -24,6 +25,13 @@ public:
     // or a stop was requested. False when there was nothing to wait for (an
     // interval of 0 or less).
     bool Wait(double seconds);
+    // A step's clicks or typing have just been sent: the next wait counts
+    // from now, whatever is done before it begins. Then lets pending events
+    // through (a stop, the window's redrawing), as after every click.
+    void ActionEnded() {
+        m_actionEnd = m_services.loop.Now();
+        m_services.loop.Pump();
+    }
     // Between two repetitions that found nothing to wait for and nothing to
     // click: lets pending events through, so Escape, STOP and closing act, and
     // when the repetitions would go on so for ever, also waits one timer tick,
@@ -42,6 +50,7 @@ private:
     EngineTimers& m_timers;
     StopCheck m_stopped;
     WaitView m_view;
+    std::optional<TimePoint> m_actionEnd;
 };
 
 // Marks a run as active for its lifetime; false from Enter() when one already is.

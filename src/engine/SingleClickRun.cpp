@@ -46,12 +46,14 @@ void SingleClickRun::Run() {
         m_services.input.SetCursorPos(ToInt32(single.job.x), ToInt32(single.job.y));
         if (single.rightClick) {
             busy = ClickRightTimes(m_services.input, m_services.loop, single.job.clicks, stopped) > 0 || busy;
+            m_support.ActionEnded();
             m_support.CountAction();
         }
         // A stop during a burst ends the run at once: nothing more is clicked or typed.
         if (stopped()) return;
         if (single.leftClick) {
             busy = ClickLeftTimes(m_services.input, m_services.loop, single.job.clicks, stopped) > 0 || busy;
+            m_support.ActionEnded();
             m_support.CountAction();
         }
         if (stopped()) return;
@@ -60,6 +62,7 @@ void SingleClickRun::Run() {
             // A copy: handlers run between the pieces and may change the text.
             const std::string text = single.sendTextValue;
             SendKeys(m_services.input, m_services.loop, text, false, stopped);
+            m_support.ActionEnded();
             m_state.single.Edit().sendText = false;  // the text goes out once
             busy = true;
         }

@@ -72,10 +72,21 @@ std::string Escaped(const std::string& text) {
 
 int main(int argc, char** argv) {
     // --share-focus: let other windows take the keyboard focus, for tests that
-    // type into the program's own fields.
-    const bool shareFocus = argc == 3 && std::strcmp(argv[1], "--share-focus") == 0;
-    if (argc != 2 && !shareFocus) {
-        std::fprintf(stderr, "usage: tapwell_target [--share-focus] LOGFILE\n");
+    // type into the program's own fields. --times: end each button line with
+    // the server's time of the event, " t=MILLISECONDS", for the benchmarks.
+    bool shareFocus = false, times = false;
+    int arg = 1;
+    for (; arg < argc - 1; ++arg) {
+        if (std::strcmp(argv[arg], "--share-focus") == 0) {
+            shareFocus = true;
+        } else if (std::strcmp(argv[arg], "--times") == 0) {
+            times = true;
+        } else {
+            break;
+        }
+    }
+    if (arg != argc - 1) {
+        std::fprintf(stderr, "usage: tapwell_target [--share-focus] [--times] LOGFILE\n");
         return 2;
     }
     const char* logPath = argv[argc - 1];
@@ -140,9 +151,10 @@ int main(int argc, char** argv) {
         switch (event.type) {
             case ButtonPress:
             case ButtonRelease:
-                std::fprintf(log, "%s button=%u x=%d y=%d\n",
-                             event.type == ButtonPress ? "ButtonPress" : "ButtonRelease", event.xbutton.button,
-                             event.xbutton.x_root, event.xbutton.y_root);
+                std::fprintf(log, "%s button=%u x=%d y=%d", event.type == ButtonPress ? "ButtonPress" : "ButtonRelease",
+                             event.xbutton.button, event.xbutton.x_root, event.xbutton.y_root);
+                if (times) std::fprintf(log, " t=%lu", static_cast<unsigned long>(event.xbutton.time));
+                std::fputc('\n', log);
                 std::fflush(log);
                 break;
             case KeyPress: {

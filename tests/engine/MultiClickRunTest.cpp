@@ -239,5 +239,20 @@ TEST_F(MouseSaverRunTest, MovingAgainRestartsTheCountdownAndAStopDuringTheHoldEn
     EXPECT_FALSE(app.Timers().saverWatch->Enabled());
 }
 
+// A step's wait counts from the end of the previous step's clicks: what the
+// program does after them (here a redraw that takes 40 ms, as a large window
+// may) does not push the next click later.
+TEST_F(MultiClickRunTest, WorkAfterAStepsClicksDoesNotDelayTheNextStep) {
+    SetSteps({{"10", "10", "0", "1", "1", "0"}, {"20", "20", "0", "1", "1", "0"}, {"30", "30", "0", "1", "1", "0"}});
+    window.onTurn = [&] {
+        if (desktop.LeftClicks() > 0) loop.Spend(40ms);
+    };
+    app.Command2_Click();
+    loop.Pump();  // the loop turns once the handler returns
+    ASSERT_EQ(desktop.ClickTimes().size(), 3u);
+    EXPECT_DOUBLE_EQ(Seconds(desktop.ClickTimes()[1] - desktop.ClickTimes()[0]), 1.0);
+    EXPECT_DOUBLE_EQ(Seconds(desktop.ClickTimes()[2] - desktop.ClickTimes()[1]), 1.0);
+}
+
 }  // namespace
 }  // namespace tapwell::test

@@ -74,6 +74,7 @@ public:
 
     void StateChanged(StateChanges changes) override {
         ++turns;
+        if (onTurn) onTurn();
         if (changes.Has(StateChange::Hint)) Note(hints, m_state.hint->text);
         if (changes.Has(StateChange::StepColours)) Note(colours, Colours());
         if (changes.Has(StateChange::Table)) {
@@ -98,7 +99,8 @@ public:
     }
 
     std::vector<std::string> hints, colours, loopFields, calls;
-    int turns = 0;  // times the window was told of changes
+    int turns = 0;                 // times the window was told of changes
+    std::function<void()> onTurn;  // runs as the window is told, as a redraw would
 
 private:
     static void Note(std::vector<std::string>& list, const std::string& value) {

@@ -61,6 +61,9 @@ public:
     // including that time has run when it returns.
     void RunUntil(TimePoint when);
     void RunFor(Clock::duration span);
+    // Work that takes time, from inside a handler (a slow redraw): time moves
+    // on by `span` and nothing else runs.
+    void Spend(Clock::duration span) { MoveTo(m_now + span); }
 
     // Virtual time since the loop was made.
     Clock::duration Elapsed() const;

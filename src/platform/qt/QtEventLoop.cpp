@@ -4,6 +4,7 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <algorithm>
+#include <thread>
 
 #include "platform/qt/QtIntervalTimer.h"
 
@@ -11,6 +12,9 @@ namespace tapwell {
 namespace {
 
 constexpr Milliseconds kLongestLeg = std::chrono::hours(1);
+// Qt's timers count whole milliseconds and may fire one late: the loop sleeps
+// in them until this close to the deadline, and the rest in one precise sleep.
+constexpr Milliseconds kLastStretch{2};
 
 }  // namespace
 
@@ -28,10 +32,17 @@ void QtEventLoop::WaitForEvents(TimePoint deadline) {
             Pump();
             return;
         }
-        // Whole milliseconds, rounded up, so the wake is never before the
-        // deadline. Qt's timers count in a 32-bit int, so a far deadline is
-        // reached in legs of at most an hour.
-        const auto wakeIn = std::min<Milliseconds>(std::chrono::ceil<Milliseconds>(left), kLongestLeg);
+        if (left <= kLastStretch) {
+            // Too short for the dispatcher to hit: sleep it out, then take what came.
+            std::this_thread::sleep_until(deadline);
+            Pump();
+            return;
+        }
+        // Whole milliseconds, rounded down, short of the last stretch. Qt's
+        // timers count in a 32-bit int, so a far deadline is reached in legs
+        // of at most an hour.
+        const auto wakeIn = std::min<Milliseconds>(
+            std::chrono::floor<Milliseconds>(left - kLastStretch + Milliseconds(1)), kLongestLeg);
         bool deadlineTimerFired = false;
         QTimer deadlineTimer;
         deadlineTimer.setSingleShot(true);
@@ -40,7 +51,7 @@ void QtEventLoop::WaitForEvents(TimePoint deadline) {
         deadlineTimer.start(wakeIn);
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         // Something else woke us: that is the caller's business. Our own timer
-        // woke us: go round again in case the dispatcher's clock ran a little early.
+        // woke us: go round again for the last stretch.
         if (!deadlineTimerFired) return;
     }
 }
