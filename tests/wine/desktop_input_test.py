@@ -1,0 +1,61 @@
+"""xdotool clicks and types, on a private X display, into a Windows program
+running under wine; the program's log must say exactly what was done.
+
+    python3 desktop_input_test.py PATH/TargetProgram.exe
+"""
+
+import os
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from wine_desktop import WineDesktop, wait_for  # noqa: E402
+
+TARGET = None
+# Where the target window is asked to sit (screen pixels): left, top, width, height.
+PLACE = (100, 80, 500, 400)
+
+
+def read_lines(path):
+    try:
+        with open(path, "rb") as log:
+            return log.read().decode("utf-8").splitlines()
+    except FileNotFoundError:
+        return []
+
+
+class DesktopInputTest(unittest.TestCase):
+    def test_the_program_receives_exactly_the_clicks_and_typing_sent(self):
+        with tempfile.TemporaryDirectory() as folder, WineDesktop() as desktop:
+            log = os.path.join(folder, "target.log")
+            program = desktop.start([TARGET, log] + [str(n) for n in PLACE])
+            wait_for(lambda: "ready" in read_lines(log) or program.poll() is not None, 60, "the target window")
+            self.assertIsNone(program.poll(), "the target program ended early")
+            # Its window is where it asked to be, on this display.
+            window = wait_for(lambda: desktop.run_x_tool(
+                ["xdotool", "search", "--name", "Tapwell test target"]).split(), 20, "the X window")[0]
+            geometry = desktop.run_x_tool(["xdotool", "getwindowgeometry", "--shell", window])
+            self.assertIn("X=%d\n" % PLACE[0], geometry)
+            self.assertIn("Y=%d\n" % PLACE[1], geometry)
+
+            clicks = [(150, 130, "1", "left"), (420, 300, "3", "right"), (333, 222, "2", "middle"),
+                      (590, 470, "1", "left")]
+            expected = ["ready"]
+            for x, y, button, name in clicks:
+                desktop.run_x_tool(["xdotool", "mousemove", str(x), str(y), "sleep", "0.2", "click", button,
+                                    "sleep", "0.3"])
+                expected.append("click %s %d %d" % (name, x, y))
+                wait_for(lambda: len(read_lines(log)) >= len(expected), 20, "the click at %d,%d" % (x, y))
+            desktop.run_x_tool(["xdotool", "type", "--delay", "60", "Hi, Wine 42!"])
+            desktop.run_x_tool(["xdotool", "key", "Return"])
+            expected += ["char " + c for c in "Hi, Wine 42!"] + ["key 0x0D"]
+            wait_for(lambda: len(read_lines(log)) >= len(expected), 30, "the typed text")
+            # Nothing more arrives afterwards.
+            desktop.run_x_tool(["xdotool", "sleep", "0.5"])
+            self.assertEqual(read_lines(log), expected)
+
+
+if __name__ == "__main__":
+    TARGET = sys.argv.pop(1)
+    unittest.main(verbosity=2)
