@@ -1,7 +1,7 @@
-"""xdotool clicks and types, on a private X display, into a Windows program
-running under wine; the program's log must say exactly what was done.
+"""xdotool clicks and types, on a private X display, into Windows programs
+running under wine; their logs must say exactly what was done.
 
-    python3 desktop_input_test.py PATH/TargetProgram.exe
+    python3 desktop_input_test.py PATH/TargetProgram.exe PATH/DialogProgram.exe
 """
 
 import os
@@ -13,6 +13,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from wine_desktop import WineDesktop, wait_for  # noqa: E402
 
 TARGET = None
+DIALOGS = None
 # Where the target window is asked to sit (screen pixels): left, top, width, height.
 PLACE = (100, 80, 500, 400)
 
@@ -33,8 +34,7 @@ class DesktopInputTest(unittest.TestCase):
             wait_for(lambda: "ready" in read_lines(log) or program.poll() is not None, 60, "the target window")
             self.assertIsNone(program.poll(), "the target program ended early")
             # Its window is where it asked to be, on this display.
-            window = wait_for(lambda: desktop.run_x_tool(
-                ["xdotool", "search", "--name", "Tapwell test target"]).split(), 20, "the X window")[0]
+            window = desktop.find_window("Tapwell test target", 20)
             geometry = desktop.run_x_tool(["xdotool", "getwindowgeometry", "--shell", window])
             self.assertIn("X=%d\n" % PLACE[0], geometry)
             self.assertIn("Y=%d\n" % PLACE[1], geometry)
@@ -56,6 +56,32 @@ class DesktopInputTest(unittest.TestCase):
             self.assertEqual(read_lines(log), expected)
 
 
+    def test_the_input_and_message_boxes_answer_the_keyboard(self):
+        with tempfile.TemporaryDirectory() as folder, WineDesktop() as desktop:
+            log = os.path.join(folder, "dialogs.log")
+            program = desktop.start([DIALOGS, log])
+            box = desktop.find_window("Tapwell e2e input")
+            # Placed where asked: the X window is the box's client area, inside
+            # the frame whose corner is at 200,150 (centred it would be near 320,320).
+            geometry = dict(line.split("=") for line in
+                            desktop.run_x_tool(["xdotool", "getwindowgeometry", "--shell", box]).split())
+            self.assertTrue(200 <= int(geometry["X"]) <= 210, geometry)
+            self.assertTrue(150 <= int(geometry["Y"]) <= 190, geometry)
+            # The default text is selected: what is typed replaces it; Enter is OK.
+            desktop.run_x_tool(["xdotool", "mousemove", "260", "190", "windowfocus", "--sync", box, "sleep", "0.3",
+                                "type", "--delay", "60", "Ada Byron"])
+            desktop.run_x_tool(["xdotool", "key", "Return"])
+            wait_for(lambda: read_lines(log) or program.poll() is not None, 20,
+                     "the input box's answer")
+            self.assertEqual(read_lines(log), ["answer Ada Byron"])
+
+            question = desktop.find_window("Tapwell e2e question")
+            desktop.run_x_tool(["xdotool", "windowfocus", "--sync", question, "sleep", "0.3", "key", "n"])
+            wait_for(lambda: program.poll() is not None, 20, "the program to end")
+            self.assertEqual(read_lines(log), ["answer Ada Byron", "no"])
+
+
 if __name__ == "__main__":
     TARGET = sys.argv.pop(1)
+    DIALOGS = sys.argv.pop(1)
     unittest.main(verbosity=2)

@@ -100,11 +100,17 @@ class WineDesktop:
         self._programs.append(program)
         return program
 
-    def run_x_tool(self, arguments, timeout=30):
-        """Runs a Linux program (xdotool, xwininfo, ...) against this display; returns its output."""
+    def run_x_tool(self, arguments, timeout=30, check=True):
+        """Runs a Linux program (xdotool, xwininfo, ...) against this display; returns its output.
+        With check=False a failure (xdotool search finding nothing) gives the output so far."""
         done = subprocess.run(list(arguments), env=self.env, stdin=subprocess.DEVNULL, capture_output=True,
-                              check=True, timeout=timeout)
+                              check=check, timeout=timeout)
         return done.stdout.decode()
+
+    def find_window(self, name, timeout=60):
+        """The X window whose name is `name`, once it exists."""
+        return wait_for(lambda: self.run_x_tool(["xdotool", "search", "--name", "^%s$" % name], check=False).split(),
+                        timeout, "the window " + name)[0]
 
     # --- the end
     def close(self):
