@@ -140,7 +140,9 @@ bool AboutWindow::Underlined(int linkId) const { return m_underlined[linkId == k
 bool AboutWindow::OnCommand(int id, int code, HWND) {
     switch (id) {
         case kOkId:
-        case IDCANCEL: OkPressed(); return true;
+        case IDCANCEL:  // Escape: a multi-line text box would close the box on it anyway
+            OkPressed();
+            return true;
         case kUpdatesId: UpdatesPressed(); return true;
         case kWebSiteId:
             if (code != STN_CLICKED) return false;

@@ -16,12 +16,13 @@ class Tapwell;
 // or the preset pair. The pictures are painted with GDI on the window itself.
 class ColourSelectorWindow final : public PopupWindow {
 public:
-    static constexpr int kFontOptionId = 10;  // Option1(0)
-    static constexpr int kBackOptionId = 11;  // Option1(1)
-    static constexpr int kSaveId = 1;         // Command1
-    static constexpr int kCloseId = 2;        // Command2
-    static constexpr int kDefaultId = 3;      // Command3
-    static constexpr int kPresetId = 4;       // Command4
+    // Clear of IDOK and IDCANCEL, which Enter and Escape send.
+    static constexpr int kFontOptionId = 110;  // Option1(0)
+    static constexpr int kBackOptionId = 111;  // Option1(1)
+    static constexpr int kSaveId = 101;        // Command1
+    static constexpr int kCloseId = 102;       // Command2
+    static constexpr int kDefaultId = 103;     // Command3
+    static constexpr int kPresetId = 104;      // Command4
 
     // Where the pictures are, in client pixels.
     static constexpr RECT kSquare{8, 28, 8 + 261, 28 + 261};      // ColSelection(0)

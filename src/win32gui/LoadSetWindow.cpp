@@ -32,6 +32,10 @@ bool LoadSetWindow::OnCommand(int id, int code, HWND) {
         EnableWindow(Item(kLoadId), TRUE);
         return true;
     }
+    if (id == IDCANCEL) {  // Escape closes it, as it does a dialog
+        Close();
+        return true;
+    }
     if (id == kLoadId && code == BN_CLICKED) {
         LoadPressed();
         return true;

@@ -12,8 +12,9 @@ class Tapwell;
 // "Load", enabled once one is chosen. Loading a set ends the program.
 class LoadSetWindow final : public PopupWindow {
 public:
-    static constexpr int kListId = 1;  // File1
-    static constexpr int kLoadId = 2;  // Command1
+    // Clear of IDOK and IDCANCEL, which Enter and Escape send.
+    static constexpr int kListId = 101;  // File1
+    static constexpr int kLoadId = 102;  // Command1
 
     // The window, not shown yet; null when it cannot be made.
     static LoadSetWindow* Create(HWND owner, Tapwell& app, std::function<void()> endProgram);

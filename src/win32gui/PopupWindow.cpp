@@ -21,6 +21,31 @@ void RegisterOnce(WNDPROC proc) {
     registered = RegisterClassExW(&windowClass) != 0;
 }
 
+// Tab, Shift+Tab, the arrow keys among option boxes, Enter and Escape in
+// these windows, whatever message loop runs them: the thread's messages pass
+// through here on their way out of the queue, and the keys of one of these
+// windows go to IsDialogMessage, as a dialog's own loop would do.
+LRESULT CALLBACK KeyboardNavigation(int code, WPARAM removal, LPARAM message) {
+    auto* msg = reinterpret_cast<MSG*>(message);
+    if (code == HC_ACTION && removal == PM_REMOVE && msg->message >= WM_KEYFIRST && msg->message <= WM_KEYLAST &&
+        msg->hwnd != nullptr) {
+        HWND top = GetAncestor(msg->hwnd, GA_ROOT);
+        wchar_t name[64] = {};
+        GetClassNameW(top, name, 64);
+        if (std::wstring(name) == kWindowClass && IsDialogMessageW(top, msg)) {
+            msg->message = WM_NULL;
+            msg->wParam = 0;
+            msg->lParam = 0;
+        }
+    }
+    return CallNextHookEx(nullptr, code, removal, message);
+}
+
+void HookKeyboardNavigationOnce() {
+    thread_local HHOOK hook = nullptr;
+    if (hook == nullptr) hook = SetWindowsHookExW(WH_GETMESSAGE, &KeyboardNavigation, nullptr, GetCurrentThreadId());
+}
+
 // The kinds of control a theme colours: labels and option boxes.
 bool TakesTheme(HWND control) {
     wchar_t name[32] = {};
@@ -52,6 +77,7 @@ PopupWindow::~PopupWindow() {
 
 bool PopupWindow::Create(HWND owner, const std::wstring& title, int width, int height) {
     RegisterOnce(&PopupWindow::Proc);
+    HookKeyboardNavigationOnce();
     const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
     RECT frame{0, 0, width, height};
     AdjustWindowRectEx(&frame, style, FALSE, 0);

@@ -11,10 +11,11 @@ class Tapwell;
 // fields of the first step row, marking each in red in the main window.
 class TutorialPanel final : public PopupWindow {
 public:
-    static constexpr int kTextId = 1;   // Label1
-    static constexpr int kNextId = 2;   // Command1 "Next->"
-    static constexpr int kCloseId = 3;  // Command2 "Close"
-    static constexpr int kHelpId = 4;   // Command3 "Help"
+    // Clear of IDOK and IDCANCEL, which Enter and Escape send.
+    static constexpr int kTextId = 101;   // Label1
+    static constexpr int kNextId = 102;   // Command1 "Next->"
+    static constexpr int kCloseId = 103;  // Command2 "Close"
+    static constexpr int kHelpId = 104;   // Command3 "Help"
 
     // The window, loaded and placed against the right edge of `mainWindow`
     // at its top, not shown yet; null when it cannot be made.

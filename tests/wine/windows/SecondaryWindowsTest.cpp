@@ -459,5 +459,68 @@ TEST_F(ColourSelectorTest, PresetFillsTheNewSwatchesAndDefaultStoresTheDefaultPa
     EXPECT_TRUE(WindowsTitled(L"Color Selector").empty());
 }
 
+// --- Keys, through whatever loop takes the thread's messages
+
+void PumpKey(HWND target, WPARAM key) {
+    PostMessageW(target, WM_KEYDOWN, key, 0);
+    PostMessageW(target, WM_KEYUP, key, 0);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+TEST_F(SecondaryWindowsTest, TabMovesTheFocusAndEscapeClosesTheLoadDialog) {
+    folder.Write("alpha.cfg", "[FORM]\r\n");
+    OpenLoadSetDialog(m_main, app, [] {});
+    HWND dialog = OnlyWindowTitled(L"Load Settings...");
+    ASSERT_NE(dialog, nullptr);
+    HWND list = GetDlgItem(dialog, LoadSetWindow::kListId);
+    HWND load = GetDlgItem(dialog, LoadSetWindow::kLoadId);
+    EnableWindow(load, TRUE);
+    SetFocus(list);
+    ASSERT_EQ(GetFocus(), list);
+    PumpKey(list, VK_TAB);
+    EXPECT_EQ(GetFocus(), load);
+    PumpKey(load, VK_ESCAPE);
+    EXPECT_TRUE(WindowsTitled(L"Load Settings...").empty());
+}
+
+TEST_F(SecondaryWindowsTest, EnterAndEscapeCloseTheAboutBox) {
+    for (WPARAM key : {VK_RETURN, VK_ESCAPE}) {
+        SCOPED_TRACE(key);
+        ShowAboutBox(m_main, app);
+        HWND box = OnlyWindowTitled(L"About");
+        ASSERT_NE(box, nullptr);
+        HWND updates = GetDlgItem(box, AboutWindow::kUpdatesId);
+        SetFocus(updates);
+        PumpKey(updates, VK_TAB);
+        EXPECT_EQ(GetFocus(), GetDlgItem(box, AboutWindow::kOkId));
+        PumpKey(GetFocus(), key);
+        EXPECT_TRUE(WindowsTitled(L"About").empty());
+        EXPECT_TRUE(shell.Requests().empty()) << "nothing else was pressed";
+    }
+}
+
+// Enter and Escape press nothing in the windows that have no OK or Cancel.
+TEST_F(SecondaryWindowsTest, EnterAndEscapeLeaveTheTutorialAndTheSelectorAlone) {
+    OpenTutorialWindow(m_main, app);
+    OpenColourSelector(m_main, app, [] {});
+    HWND panel = OnlyWindowTitled(L"Simulator");
+    HWND selector = OnlyWindowTitled(L"Color Selector");
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(selector, nullptr);
+    for (WPARAM key : {VK_RETURN, VK_ESCAPE}) {
+        SCOPED_TRACE(key);
+        PumpKey(GetDlgItem(panel, TutorialPanel::kHelpId), key);
+        PumpKey(GetDlgItem(selector, ColourSelectorWindow::kPresetId), key);
+    }
+    EXPECT_EQ(OnlyWindowTitled(L"Simulator"), panel);
+    EXPECT_EQ(OnlyWindowTitled(L"Color Selector"), selector);
+    EXPECT_EQ(Utf8TextOf(GetDlgItem(panel, TutorialPanel::kTextId)), Tutorial::kIntro) << "Next was not pressed";
+    EXPECT_EQ(Setting("Form", "FontColor"), "") << "Save was not pressed";
+}
+
 }  // namespace
 }  // namespace tapwell
