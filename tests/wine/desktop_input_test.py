@@ -1,7 +1,7 @@
 """xdotool clicks and types, on a private X display, into Windows programs
 running under wine; their logs must say exactly what was done.
 
-    python3 desktop_input_test.py PATH/TargetProgram.exe PATH/DialogProgram.exe
+    python3 desktop_input_test.py PATH/TargetProgram.exe PATH/DialogProgram.exe PATH/SelectorProgram.exe
 """
 
 import os
@@ -14,6 +14,7 @@ from wine_desktop import WineDesktop, wait_for  # noqa: E402
 
 TARGET = None
 DIALOGS = None
+SELECTOR = None
 # Where the target window is asked to sit (screen pixels): left, top, width, height.
 PLACE = (100, 80, 500, 400)
 
@@ -80,8 +81,34 @@ class DesktopInputTest(unittest.TestCase):
             wait_for(lambda: program.poll() is not None, 20, "the program to end")
             self.assertEqual(read_lines(log), ["answer Ada Byron", "no"])
 
+    def test_the_colour_selector_picks_what_the_pointer_clicks(self):
+        with tempfile.TemporaryDirectory() as folder, WineDesktop() as desktop:
+            log = os.path.join(folder, "selector.log")
+            program = desktop.start([SELECTOR, folder, log])
+            window = desktop.find_window("Color Selector")
+            # The X window is the selector's client area.
+            geometry = dict(line.split("=") for line in
+                            desktop.run_x_tool(["xdotool", "getwindowgeometry", "--shell", window]).split())
+            left, top = int(geometry["X"]), int(geometry["Y"])
+            self.assertEqual((int(geometry["WIDTH"]), int(geometry["HEIGHT"])), (432, 298))
+
+            def click(x, y):
+                desktop.run_x_tool(["xdotool", "mousemove", str(left + x), str(top + y), "sleep", "0.2",
+                                    "click", "1", "sleep", "0.3"])
+
+            # A point of the colour square (it starts at 8,28): red = y, green = 255 - x, blue = 255 - y.
+            x, y = 60, 180
+            click(8 + x, 28 + y)
+            click(360, 238)  # "Save New Colors"
+            click(360, 278)  # "Close"
+            wait_for(lambda: program.poll() is not None, 20, "the selector to close")
+            picked = y | ((255 - x) << 8) | ((255 - y) << 16)
+            # The background was not picked: it keeps the picture's own colour, the button face.
+            self.assertEqual(read_lines(log), ["FontColor=%d" % picked, "BGColor=%d" % (0x8000000F - (1 << 32))])
+
 
 if __name__ == "__main__":
     TARGET = sys.argv.pop(1)
     DIALOGS = sys.argv.pop(1)
+    SELECTOR = sys.argv.pop(1)
     unittest.main(verbosity=2)
