@@ -108,8 +108,10 @@ class WineDesktop:
         return done.stdout.decode()
 
     def find_window(self, name, timeout=60):
-        """The X window whose name is `name`, once it exists."""
-        return wait_for(lambda: self.run_x_tool(["xdotool", "search", "--name", "^%s$" % name], check=False).split(),
+        """The X window whose name is `name`, once it is shown (wine makes it hidden
+        first, and a box may still be placed before it shows)."""
+        return wait_for(lambda: self.run_x_tool(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % name],
+                                                check=False).split(),
                         timeout, "the window " + name)[0]
 
     # --- the end
