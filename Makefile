@@ -12,7 +12,7 @@ TIDY_JOBS ?= 2
 RUN_CLANG_TIDY ?= run-clang-tidy-14
 CLANG_TIDY ?= clang-tidy-14
 
-.PHONY: all deps build run test test-wine test-sanitize format format-check tidy bench fuzz clean
+.PHONY: all deps build run test test-wine package-win test-sanitize format format-check tidy bench fuzz clean
 
 # The sources clang-format keeps in the house style (.clang-format).
 FORMATTED = $(shell git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'bench/*.h' 'cmake/*.cpp')
@@ -60,6 +60,11 @@ test-wine: deps
 	cmake --preset mingw
 	cmake --build --preset mingw -j $(JOBS)
 	ctest --preset mingw
+
+# The Windows zip: Tapwell.exe (when built), tapcheck.exe, the help and a read-me.
+package-win: deps
+	cmake --preset mingw
+	cmake --build --preset mingw -j $(JOBS) --target package_win
 
 bench: deps
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release

@@ -19,7 +19,7 @@ public:
     // Every service, made on a usable desktop.
     virtual PlatformServices Create() = 0;
     virtual DataFolderInputs Gather() = 0;
-    // Whether the factory makes the dialogs too (on Windows the GUI toolkit does).
+    // Whether the factory makes the dialogs too.
     virtual bool MakesDialogs() const = 0;
     // Whether the system reports a Windows version.
     virtual bool KnowsWindowsVersion() const = 0;

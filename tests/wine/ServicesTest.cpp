@@ -23,7 +23,7 @@ public:
 
     PlatformServices Create() override { return CreateWin32Services(); }
     DataFolderInputs Gather() override { return GatherWin32DataFolderInputs(); }
-    bool MakesDialogs() const override { return false; }
+    bool MakesDialogs() const override { return true; }
     bool KnowsWindowsVersion() const override { return true; }
     ScreenSize Screen() const override { return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
     std::string ProgramFileName() const override { return "test_wine.exe"; }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/win32/RegistryAutostart.h"
+#include "platform/win32/Win32Dialogs.h"
 #include "platform/win32/Win32EventLoop.h"
 #include "platform/win32/Win32InputOps.h"
 #include "platform/win32/Win32Shell.h"
@@ -52,6 +53,7 @@ PlatformServices CreateWin32Services() {
     PlatformServices services;
     services.input = std::make_unique<Win32InputOps>();
     services.eventLoop = std::make_unique<Win32EventLoop>();
+    services.dialogs = std::make_unique<Win32Dialogs>();
     services.shell = std::make_unique<Win32Shell>();
     services.systemInfo = std::make_unique<Win32SystemInfo>();
     services.autostart = std::make_unique<RegistryAutostart>();

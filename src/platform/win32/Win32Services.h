@@ -4,8 +4,8 @@
 
 namespace tapwell {
 
-// Every service from its Win32 backend, except the dialogs, which the GUI
-// toolkit supplies (platform/win32/qt joins the two for the Windows program).
+// Every service from its Win32 backend. The Qt build for Windows puts Qt's
+// dialogs in place of the Win32 ones (platform/win32/qt).
 PlatformServices CreateWin32Services();
 
 // The data folder's inputs on Windows: the executable's folder, whether it

@@ -1,0 +1,108 @@
+#include "platform/win32/Win32Dialogs.h"
+
+#include "platform/win32/DialogTemplate.h"
+#include "platform/win32/Win32Text.h"
+
+namespace tapwell {
+
+namespace {
+
+UINT IconStyle(MessageIcon icon) {
+    switch (icon) {
+        case MessageIcon::None: return 0;
+        case MessageIcon::Critical: return MB_ICONERROR;
+        case MessageIcon::Question: return MB_ICONQUESTION;
+        case MessageIcon::Exclamation: return MB_ICONWARNING;
+        case MessageIcon::Information: return MB_ICONINFORMATION;
+    }
+    return 0;
+}
+
+// What the input box's dialog procedure reads and fills in.
+struct InputRequest {
+    std::wstring prompt;
+    std::wstring defaultText;
+    std::optional<DialogPosition> position;
+    std::wstring answer;
+};
+
+// Top left corner that centres `box` on `over` (the work area when there is no owner).
+POINT CentredOn(HWND box, HWND over) {
+    RECT area{};
+    if (over == nullptr || !IsWindowVisible(over) || !GetWindowRect(over, &area)) {
+        SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+    }
+    RECT own{};
+    GetWindowRect(box, &own);
+    return {area.left + ((area.right - area.left) - (own.right - own.left)) / 2,
+            area.top + ((area.bottom - area.top) - (own.bottom - own.top)) / 2};
+}
+
+INT_PTR CALLBACK InputBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_INITDIALOG: {
+            auto* request = reinterpret_cast<InputRequest*>(lParam);
+            SetWindowLongPtrW(box, DWLP_USER, lParam);
+            SetDlgItemTextW(box, Win32Dialogs::kPromptId, request->prompt.c_str());
+            HWND edit = GetDlgItem(box, Win32Dialogs::kTextId);
+            SetWindowTextW(edit, request->defaultText.c_str());
+            POINT corner = request->position ? POINT{request->position->x, request->position->y}
+                                             : CentredOn(box, GetWindow(box, GW_OWNER));
+            SetWindowPos(box, nullptr, corner.x, corner.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            // The default text is selected, so typing replaces it.
+            SetFocus(edit);
+            SendMessageW(edit, EM_SETSEL, 0, -1);
+            return FALSE;  // the focus was set here
+        }
+        case WM_COMMAND:
+            switch (LOWORD(wParam)) {
+                case IDOK: {
+                    auto* request = reinterpret_cast<InputRequest*>(GetWindowLongPtrW(box, DWLP_USER));
+                    HWND edit = GetDlgItem(box, Win32Dialogs::kTextId);
+                    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(edit)) + 1, L'\0');
+                    text.resize(
+                        static_cast<std::size_t>(GetWindowTextW(edit, text.data(), static_cast<int>(text.size()))));
+                    request->answer = std::move(text);
+                    EndDialog(box, IDOK);
+                    return TRUE;
+                }
+                case IDCANCEL: EndDialog(box, IDCANCEL); return TRUE;
+                default: return FALSE;
+            }
+        default: return FALSE;
+    }
+}
+
+}  // namespace
+
+Win32Dialogs::Win32Dialogs(HWND owner) : m_owner(owner) {}
+
+void Win32Dialogs::SetOwner(HWND owner) { m_owner = owner; }
+
+DialogAnswer Win32Dialogs::MessageBox(const std::string& text, const std::string& title, MessageButtons buttons,
+                                      MessageIcon icon) {
+    const UINT style = (buttons == MessageButtons::YesNo ? MB_YESNO : MB_OK) | IconStyle(icon) |
+                       (m_owner == nullptr ? MB_TASKMODAL : MB_APPLMODAL) | MB_SETFOREGROUND;
+    const int pressed = MessageBoxW(m_owner, Utf8ToWide(text).c_str(), Utf8ToWide(title).c_str(), style);
+    if (buttons == MessageButtons::YesNo) return pressed == IDYES ? DialogAnswer::Yes : DialogAnswer::No;
+    return DialogAnswer::Ok;
+}
+
+std::optional<std::string> Win32Dialogs::InputBox(const std::string& prompt, const std::string& title,
+                                                  const std::string& defaultText,
+                                                  std::optional<DialogPosition> position) {
+    // Prompt above a one-line field, OK and Cancel below on the right.
+    DialogTemplate layout(Utf8ToWide(title), WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFOREGROUND, 220,
+                          74);
+    layout.Add(L"STATIC", L"", kPromptId, SS_LEFT | SS_NOPREFIX, 7, 7, 206, 20);
+    layout.Add(L"EDIT", L"", kTextId, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 7, 30, 206, 14);
+    layout.Add(L"BUTTON", L"OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 109, 53, 50, 14);
+    layout.Add(L"BUTTON", L"Cancel", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 163, 53, 50, 14);
+    InputRequest request{Utf8ToWide(prompt), Utf8ToWide(defaultText), position, {}};
+    const INT_PTR result = DialogBoxIndirectParamW(GetModuleHandleW(nullptr), layout.Get(), m_owner, &InputBoxProc,
+                                                   reinterpret_cast<LPARAM>(&request));
+    if (result != IDOK) return std::nullopt;
+    return WideToUtf8(request.answer);
+}
+
+}  // namespace tapwell

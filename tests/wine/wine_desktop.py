@@ -1,0 +1,157 @@
+"""A private X display with a fresh wine prefix, for end-to-end tests of
+Windows programs.
+
+    with WineDesktop() as desktop:
+        program = desktop.start([exe, argument, ...])
+        desktop.run_x_tool(["xdotool", "mousemove", "10", "10"])
+
+Xvfb picks its own free display number (-displayfd); the prefix is made new in
+a temporary folder. On leaving, the programs are ended, wineserver is stopped
+(-k) and waited for, Xvfb is ended and the folder removed. Every program is
+started with an argument list, never through a shell.
+"""
+
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+
+
+def _find(*candidates):
+    for candidate in candidates:
+        if os.path.isabs(candidate):
+            if os.access(candidate, os.X_OK):
+                return candidate
+        else:
+            found = shutil.which(candidate)
+            if found:
+                return found
+    raise FileNotFoundError("none of these programs is installed: " + ", ".join(candidates))
+
+
+class WineDesktop:
+    def __init__(self, width=1024, height=768):
+        self.width = width
+        self.height = height
+        self.wine = _find("/usr/lib/wine/wine64", "wine64", "wine")
+        self.wineserver = _find("/usr/lib/wine/wineserver", "wineserver")
+        self.display = None
+        self.folder = None
+        self.env = None
+        self._xvfb = None
+        self._programs = []
+
+    # --- the display and the prefix
+    def __enter__(self):
+        try:
+            self._start_display()
+            self._make_prefix()
+        except BaseException:
+            self.close()
+            raise
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+        return False
+
+    def _start_display(self):
+        read_end, write_end = os.pipe()
+        try:
+            self._xvfb = subprocess.Popen(
+                ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                 "%dx%dx24" % (self.width, self.height), "-nolisten", "tcp", "-noreset"],
+                pass_fds=(write_end,), stdin=subprocess.DEVNULL,
+                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            os.close(write_end)
+            write_end = -1
+            number = b""
+            while not number.endswith(b"\n"):
+                piece = os.read(read_end, 16)
+                if not piece:
+                    raise RuntimeError("Xvfb ended before it named its display")
+                number += piece
+        finally:
+            os.close(read_end)
+            if write_end >= 0:
+                os.close(write_end)
+        self.display = ":" + number.decode().strip()
+
+    def _make_prefix(self):
+        self.folder = tempfile.mkdtemp(prefix="tapwell-wine-desktop-")
+        self.env = dict(os.environ)
+        self.env.update({
+            "DISPLAY": self.display,
+            "WINEPREFIX": os.path.join(self.folder, "wineprefix"),
+            "WINEDEBUG": "-all",
+            "WINEDLLOVERRIDES": "mscoree,mshtml=",
+        })
+        self.env.pop("XAUTHORITY", None)
+        subprocess.run([self.wine, "wineboot", "-i"], env=self.env, stdin=subprocess.DEVNULL,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True, timeout=240)
+        subprocess.run([self.wineserver, "-w"], env=self.env, check=True, timeout=120)
+
+    # --- programs
+    def start(self, arguments):
+        """Starts a Windows program (its path, then its arguments) under wine on this display."""
+        program = subprocess.Popen([self.wine] + list(arguments), env=self.env, stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self._programs.append(program)
+        return program
+
+    def run_x_tool(self, arguments, timeout=30, check=True):
+        """Runs a Linux program (xdotool, xwininfo, ...) against this display; returns its output.
+        With check=False a failure (xdotool search finding nothing) gives the output so far."""
+        done = subprocess.run(list(arguments), env=self.env, stdin=subprocess.DEVNULL, capture_output=True,
+                              check=check, timeout=timeout)
+        return done.stdout.decode()
+
+    def find_window(self, name, timeout=60):
+        """The X window whose name is `name`, once it is shown (wine makes it hidden
+        first, and a box may still be placed before it shows)."""
+        return wait_for(lambda: self.run_x_tool(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % name],
+                                                check=False).split(),
+                        timeout, "the window " + name)[0]
+
+    # --- the end
+    def close(self):
+        for program in self._programs:
+            if program.poll() is None:
+                program.terminate()
+        if self.env is not None:
+            subprocess.run([self.wineserver, "-k"], env=self.env, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL, timeout=60)
+            subprocess.run([self.wineserver, "-w"], env=self.env, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL, timeout=60)
+        for program in self._programs:
+            try:
+                program.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                program.kill()
+                program.wait()
+        self._programs = []
+        if self._xvfb is not None:
+            self._xvfb.terminate()
+            try:
+                self._xvfb.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self._xvfb.kill()
+                self._xvfb.wait()
+            self._xvfb = None
+        if self.folder is not None:
+            shutil.rmtree(self.folder, ignore_errors=True)
+            self.folder = None
+        self.env = None
+
+
+def wait_for(condition, timeout, what):
+    """Polls `condition` until it gives something true; fails after `timeout` seconds."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError("timed out waiting for " + what)
+        time.sleep(0.05)
