@@ -53,6 +53,7 @@ Tapwell::Tapwell(TapwellServices services, std::filesystem::path dataFolder)
           services.dialogs, services.shell, m_dataFolder, [this] { m_windowHost.Minimise(); },
           [this] { m_windowHost.RestoreNormal(); })),
       m_tutorialMarks(std::make_unique<StateTutorialMarks>(m_state)) {
+    m_support.SetEscapePoll([this] { m_control.EscapePoll(); });
     m_state.Changes().SetWakeUp([this, alive = std::weak_ptr<bool>(m_alive)] {
         m_services.loop.Post([this, alive] {
             if (alive.lock()) TellWindow();

@@ -10,9 +10,13 @@
 namespace tapwell {
 namespace {
 
+constexpr Clock::duration kBurstPumpInterval = std::chrono::milliseconds(1);
+constexpr int kClicksPerPump = 64;
+
 int ClickTimes(InputOps& input, EventLoop& loop, std::string_view countText, bool left, const StopCheck& stopped) {
     const std::int16_t count = ToInt16(countText);
     int made = 0;
+    TimePoint lastPump = loop.Now();
     while (made < count) {
         if (left) {
             input.ClickLeft();
@@ -21,7 +25,14 @@ int ClickTimes(InputOps& input, EventLoop& loop, std::string_view countText, boo
         }
         ++made;
         if (made == count) break;  // the caller lets events through once it has noted the time
-        loop.Pump();
+        // Events go through every millisecond (and every kClicksPerPump
+        // clicks, whatever the clock says): often enough for Escape and STOP,
+        // without a full turn of the loop for every click.
+        const TimePoint now = loop.Now();
+        if (now - lastPump >= kBurstPumpInterval || made % kClicksPerPump == 0) {
+            loop.Pump();
+            lastPump = now;
+        }
         if (stopped && stopped()) break;
     }
     return made;

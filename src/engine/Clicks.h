@@ -13,10 +13,11 @@ namespace tapwell {
 using StopCheck = std::function<bool()>;
 
 // As many clicks as the count text says (a 16-bit count, rounded to nearest,
-// ties to even; 0 or less clicks nothing), with a pump of the event loop
-// between two clicks and no other pause; the caller pumps after the last one,
-// once it has noted when the action ended. A stop seen after a click ends the
-// burst there: a stop key must not let thousands of clicks through. Throws
+// ties to even; 0 or less clicks nothing), with no pause between them. The
+// event loop is pumped between clicks every millisecond and every 64 clicks;
+// the caller pumps after the last one, once it has noted when the action
+// ended. The stop check is asked after every click, and a stop ends the burst
+// there: a stop key must not let thousands of clicks through. Throws
 // ConversionError for a count that is not a number or out of range, before
 // any click. Returns the number of clicks made.
 int ClickLeftTimes(InputOps& input, EventLoop& loop, std::string_view countText, const StopCheck& stopped = {});

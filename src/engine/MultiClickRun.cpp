@@ -187,7 +187,8 @@ bool MultiClickRun::Act(int row) {
     // Every operation reads the row again: a nested handler may have changed it.
     if (s->button == ClickButton::Left) {
         Attempt([&] {
-            if (const Step* r = m_state.RowOrNull(row)) acted = ClickLeftTimes(input, loop, r->clicks, stopped) > 0;
+            if (const Step* r = m_state.RowOrNull(row))
+                acted = ClickLeftTimes(input, loop, r->clicks, m_support.BurstStopped()) > 0;
         });
         m_support.ActionEnded();
         Attempt([&] { m_support.CountAction(); });
@@ -196,7 +197,7 @@ bool MultiClickRun::Act(int row) {
     if (s && s->button == ClickButton::Right && !stopped()) {
         Attempt([&] {
             if (const Step* r = m_state.RowOrNull(row))
-                acted = ClickRightTimes(input, loop, r->clicks, stopped) > 0 || acted;
+                acted = ClickRightTimes(input, loop, r->clicks, m_support.BurstStopped()) > 0 || acted;
         });
         m_support.ActionEnded();
         Attempt([&] { m_support.CountAction(); });

@@ -11,6 +11,10 @@ RunSupport::RunSupport(EngineState& state, EngineServices& services, EngineTimer
       m_services(services),
       m_timers(timers),
       m_stopped([this] { return m_state.run->stopRequested; }),
+      m_burstStopped([this] {
+          if (m_escapePoll) m_escapePoll();
+          return m_state.run->stopRequested;
+      }),
       m_view{services.loop,
              state.hint,
              [this] { return m_state.options->showCount; },

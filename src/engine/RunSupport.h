@@ -40,6 +40,12 @@ public:
     // Whether a stop has been asked for: what bursts and typing look at
     // between their clicks and pieces.
     const StopCheck& Stopped() const { return m_stopped; }
+    // What a burst of clicks asks after every click: Escape is looked at
+    // there and then, without a turn of the loop, so it ends the burst at
+    // the next click however seldom the burst pumps.
+    const StopCheck& BurstStopped() const { return m_burstStopped; }
+    // How Escape is looked at (the run control's poll).
+    void SetEscapePoll(std::function<void()> poll) { m_escapePoll = std::move(poll); }
     // One more button action on the counter (not one per click). Throws
     // ConversionError when the counter text is not a number.
     void CountAction();
@@ -49,6 +55,8 @@ private:
     EngineServices& m_services;
     EngineTimers& m_timers;
     StopCheck m_stopped;
+    StopCheck m_burstStopped;
+    std::function<void()> m_escapePoll;
     WaitView m_view;
     std::optional<TimePoint> m_actionEnd;
 };

@@ -45,14 +45,17 @@ void SingleClickRun::Run() {
         if (stopped()) return;  // nothing moved, nothing clicked
         m_services.input.SetCursorPos(ToInt32(single.job.x), ToInt32(single.job.y));
         if (single.rightClick) {
-            busy = ClickRightTimes(m_services.input, m_services.loop, single.job.clicks, stopped) > 0 || busy;
+            busy =
+                ClickRightTimes(m_services.input, m_services.loop, single.job.clicks, m_support.BurstStopped()) > 0 ||
+                busy;
             m_support.ActionEnded();
             m_support.CountAction();
         }
         // A stop during a burst ends the run at once: nothing more is clicked or typed.
         if (stopped()) return;
         if (single.leftClick) {
-            busy = ClickLeftTimes(m_services.input, m_services.loop, single.job.clicks, stopped) > 0 || busy;
+            busy = ClickLeftTimes(m_services.input, m_services.loop, single.job.clicks, m_support.BurstStopped()) > 0 ||
+                   busy;
             m_support.ActionEnded();
             m_support.CountAction();
         }

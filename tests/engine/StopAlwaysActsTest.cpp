@@ -126,10 +126,10 @@ TEST_F(StopAlwaysActsTest, ALargeLoopCountLetsEventsThroughBetweenRepetitions) {
 
 // --- Stops inside an action.
 
-TEST_F(StopAlwaysActsTest, AStopEndsAStepsBurstAtTheNextClick) {
+TEST_F(StopAlwaysActsTest, EscapeEndsAStepsBurstAtTheNextClick) {
     SetSteps({{"1", "2", "0", "0", "32767", "0"}, {"3", "4", "0", "0", "5", "0"}});
     desktop.onClick = [&] {
-        if (desktop.LeftClicks() == 99) StopAtNextPump();  // the count is raised after this hook
+        if (desktop.LeftClicks() == 99) desktop.TapKey(kVkEscape);  // the count is raised after this hook
     };
     app.Command2_Click();
     loop.Pump();  // the loop turns once the handler returns
@@ -138,13 +138,27 @@ TEST_F(StopAlwaysActsTest, AStopEndsAStepsBurstAtTheNextClick) {
     EXPECT_FALSE(state.run->runActive);
 }
 
-TEST_F(StopAlwaysActsTest, AStopEndsASingleClickBurstAndNothingIsTypedAfterIt) {
+// STOP is a press on the window: it comes with the next turn of the loop,
+// which a burst gives every millisecond and every 64 clicks.
+TEST_F(StopAlwaysActsTest, StopEndsAStepsBurstAtItsNextTurnOfTheLoop) {
+    SetSteps({{"1", "2", "0", "0", "32767", "0"}, {"3", "4", "0", "0", "5", "0"}});
+    desktop.onClick = [&] {
+        if (desktop.LeftClicks() == 99) StopAtNextPump();
+    };
+    app.Command2_Click();
+    loop.Pump();
+    EXPECT_EQ(desktop.LeftClicks(), 128);  // the pump after the 128th click
+    EXPECT_EQ(desktop.Placements(), 1);
+    EXPECT_FALSE(state.run->runActive);
+}
+
+TEST_F(StopAlwaysActsTest, EscapeEndsASingleClickBurstAndNothingIsTypedAfterIt) {
     state.single.Edit().job = SingleClickJob{"5", "6", "0", "0", "32767"};
     state.single.Edit().sendText = true;
     state.single.Edit().sendTextValue = "late";
     state.single.Edit().loop = true;
     desktop.onClick = [&] {
-        if (desktop.LeftClicks() == 9) StopAtNextPump();
+        if (desktop.LeftClicks() == 9) desktop.TapKey(kVkEscape);
     };
     app.Command3_Click();
     loop.Pump();  // the loop turns once the handler returns
