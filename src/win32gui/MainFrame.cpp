@@ -130,11 +130,12 @@ void MainFrame::BuildControls() {
         return control;
     };
     m_hint = edit(L"Text43", ES_READONLY, Box(6 + 116, -4 + 11, 69, 13), m_hintFont, kHintId);
-    m_liveX = edit(L"Text1", ES_READONLY, Box(8 + 32, 24 + 16, 35, 19), m_liveFont, kLiveXId);
-    m_liveY = edit(L"Text2", ES_READONLY, Box(8 + 32, 24 + 40, 35, 19), m_liveFont, kLiveYId);
+    m_liveX = edit(L"Text1", ES_READONLY | WS_BORDER, Box(8 + 32, 24 + 16, 35, 19), m_liveFont, kLiveXId);
+    m_liveY = edit(L"Text2", ES_READONLY | WS_BORDER, Box(8 + 32, 24 + 40, 35, 19), m_liveFont, kLiveYId);
     for (const JobPlace& place : kJobPlaces) {
         const auto index = static_cast<size_t>(place.field);
-        HWND field = edit(place.name, 0, Box(place.x, place.y, place.width, 19), m_fieldFont, kSingleFieldId + index);
+        HWND field =
+            edit(place.name, WS_BORDER, Box(place.x, place.y, place.width, 19), m_fieldFont, kSingleFieldId + index);
         if (place.maxLength > 0) SendMessageW(field, EM_SETLIMITTEXT, static_cast<WPARAM>(place.maxLength), 0);
         m_singleFields[index] = field;
         m_singleBacks[index] = static_cast<COLORREF>(kNavy);

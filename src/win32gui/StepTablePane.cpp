@@ -86,8 +86,8 @@ void StepTablePane::BuildPool(size_t size) {
         const size_t slot = m_pool.size();
         Slot s;
         for (const FieldPlace& place : kFields) {
-            HWND field = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | ES_AUTOHSCROLL, 0, 0, place.width, kFieldHeight,
-                                         m_window, nullptr, instance, nullptr);
+            HWND field = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_BORDER | ES_AUTOHSCROLL, 0, 0, place.width,
+                                         kFieldHeight, m_window, nullptr, instance, nullptr);
             SendMessageW(field, WM_SETFONT, reinterpret_cast<WPARAM>(m_fieldFont), FALSE);
             SendMessageW(field, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(1, 1));
             const UINT_PTR id = slot * 8 + FieldIndex(place.field);

@@ -250,6 +250,32 @@ class MainWindowTest(unittest.TestCase):
         stored = read_ini(self.settings)["x"]
         self.assertEqual((stored["0"], stored["1"]), ("", "6"))
 
+    def test_a_long_table_scrolls_through_a_fixed_pool_of_row_controls(self):
+        steps = 40
+        window = self.start("[StepCount]\n#=%d\n[X]\n39=1234\n[FORM]\nFirstRun=1\nAction=0\n" % steps)
+        edits = sum(1 for c in window["controls"] if c["class"].lower() == "edit")
+        rows = self.step_rows(window)
+        self.assertEqual(rows[0], 0)
+        self.assertLess(len(rows), 15)
+        bar = control(window, "VScroll1")
+        self.assertTrue(bar["visible"])
+        # Clicks on the bar's track below its thumb page down, ten rows at a time
+        # (just above the arrow, which is at most as high as the system's arrows).
+        arrow = 17
+        for _ in range(8):
+            self.click(bar["x"] + bar["width"] // 2, bar["y"] + bar["height"] - arrow - 6)
+            window = main_window(DESKTOP.windows())
+            if control(window, "Text8(%d)" % (steps - 1)):
+                break
+        last = control(window, "Text8(%d)" % (steps - 1))
+        self.assertIsNotNone(last, "the last row has no controls after scrolling to the end")
+        self.assertTrue(last["visible"])
+        self.assertEqual(last["text"], "1234")
+        self.assertNotIn(0, self.step_rows(window))
+        # The same controls, bound to other rows.
+        self.assertEqual(sum(1 for c in window["controls"] if c["class"].lower() == "edit"), edits)
+        self.close_by_its_button(window)
+
     def test_close_writes_the_shut_down_keys(self):
         # Check marks unlike the defaults, to see that the window's state is what is written.
         window = self.start("[StepCount]\n#=1\n[FORM]\nFirstRun=1\nAction=0\nStartMin=0\nShowCount=1\n"
