@@ -276,6 +276,50 @@ class MainWindowTest(unittest.TestCase):
         self.assertEqual(sum(1 for c in window["controls"] if c["class"].lower() == "edit"), edits)
         self.close_by_its_button(window)
 
+    # One step that waits 30 seconds with its countdown in the hint line; the
+    # window stays up at START and the mouse saver does not hold the run.
+    WAITING_STEP = ("[StepCount]\n#=1\n[X]\n0=5\n[Y]\n0=5\n[MIN]\n0=0\n[SEC]\n0=30\n[#]\n0=1\n[L]\n0=1\n"
+                    "[FORM]\nFirstRun=1\nAction=0\nShowCount=1\nStartMin=0\nMouseSaver=0\n")
+
+    def hint(self):
+        return control(main_window(DESKTOP.windows()), "Text43")["text"]
+
+    def press_start(self, window):
+        bar_top = window["height"] - 41
+        self.click(window["x"] + 10 + 52, window["y"] + bar_top + 5 + 12)
+
+    def wait_for_countdown(self):
+        def counting(windows):
+            w = main_window(windows)
+            text = control(w, "Text43")["text"] if w else ""
+            try:
+                return 0 < float(text) <= 30
+            except ValueError:
+                return False
+        DESKTOP.wait_for("the countdown", counting)
+
+    def test_escape_stops_a_run(self):
+        window = self.start(self.WAITING_STEP)
+        self.press_start(window)
+        self.wait_for_countdown()
+        before = self.hint()
+        time.sleep(1.5)
+        self.assertNotEqual(self.hint(), before, "the countdown does not run")
+        DESKTOP.xdotool("key", "Escape")
+        time.sleep(1)
+        stopped = self.hint()
+        time.sleep(1.5)
+        self.assertEqual(self.hint(), stopped, "the countdown goes on after Escape")
+        self.close_by_its_button(main_window(DESKTOP.windows()))
+
+    def test_close_during_a_run_stops_it_and_then_closes(self):
+        window = self.start(self.WAITING_STEP)
+        self.press_start(window)
+        self.wait_for_countdown()
+        # Long before the step's 30 seconds are up.
+        self.close_by_its_button(window)
+        self.assertEqual(read_ini(self.settings)["form"].get("startmin"), "0")
+
     def test_close_writes_the_shut_down_keys(self):
         # Check marks unlike the defaults, to see that the window's state is what is written.
         window = self.start("[StepCount]\n#=1\n[FORM]\nFirstRun=1\nAction=0\nStartMin=0\nShowCount=1\n"
