@@ -1,6 +1,7 @@
 #include "win32gui/GdiArt.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace tapwell::gdi {
 namespace {
@@ -209,6 +210,63 @@ void PanelBorder(HDC dc, const RECT& r, const std::wstring& caption, COLORREF ba
     CentredText(dc, place, caption, enabled ? text : Mix(text, back, 1, 2));
     SelectObject(dc, oldFont);
     DeleteObject(font);
+}
+
+}  // namespace tapwell::gdi
+
+namespace tapwell::gdi {
+
+HCURSOR CreateWindowCursor() {
+    constexpr int kSize = 32, kTip = 6;
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP colour = CreateCompatibleBitmap(screen, kSize, kSize);
+    HBITMAP mask = CreateBitmap(kSize, kSize, 1, 1, nullptr);
+    const POINT arrow[] = {{kTip, kTip},          {kTip, kTip + 16},     {kTip + 4, kTip + 12}, {kTip + 7, kTip + 18},
+                           {kTip + 9, kTip + 17}, {kTip + 6, kTip + 11}, {kTip + 11, kTip + 11}};
+    // Draws the picture's shapes: `fill` inside the arrow, `line` for its edge,
+    // the motion lines and the cross-hair. The mask takes them all in black.
+    auto draw = [&](HBITMAP target, COLORREF background, COLORREF fill, COLORREF line, COLORREF accent) {
+        HGDIOBJ oldBitmap = SelectObject(dc, target);
+        RECT all{0, 0, kSize, kSize};
+        FillColour(dc, all, background);
+        HPEN pen = CreatePen(PS_SOLID, 1, line);
+        HBRUSH brush = CreateSolidBrush(fill);
+        HGDIOBJ oldPen = SelectObject(dc, pen);
+        HGDIOBJ oldBrush = SelectObject(dc, brush);
+        Polygon(dc, arrow, static_cast<int>(std::size(arrow)));
+        for (int i = 0; i < 3; ++i) {
+            MoveToEx(dc, kTip + 8 + i * 3, kTip + 20 - i, nullptr);
+            LineTo(dc, kTip + 14 + i * 3, kTip + 26 - i);
+        }
+        SelectObject(dc, oldPen);
+        DeleteObject(pen);
+        HPEN cross = CreatePen(PS_SOLID, 1, accent);
+        SelectObject(dc, cross);
+        MoveToEx(dc, kTip - 5, kTip, nullptr);
+        LineTo(dc, kTip - 1, kTip);
+        MoveToEx(dc, kTip, kTip - 5, nullptr);
+        LineTo(dc, kTip, kTip - 1);
+        SelectObject(dc, oldPen);
+        SelectObject(dc, oldBrush);
+        DeleteObject(cross);
+        DeleteObject(brush);
+        SelectObject(dc, oldBitmap);
+    };
+    draw(colour, RGB(0, 0, 0), RGB(255, 255, 255), RGB(0, 0, 0), RGB(220, 0, 0));
+    draw(mask, RGB(255, 255, 255), RGB(0, 0, 0), RGB(0, 0, 0), RGB(0, 0, 0));
+    ICONINFO info{};
+    info.fIcon = FALSE;
+    info.xHotspot = kTip;
+    info.yHotspot = kTip;
+    info.hbmMask = mask;
+    info.hbmColor = colour;
+    HCURSOR cursor = CreateIconIndirect(&info);
+    DeleteObject(colour);
+    DeleteObject(mask);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    return cursor ? cursor : LoadCursorW(nullptr, IDC_ARROW);
 }
 
 }  // namespace tapwell::gdi

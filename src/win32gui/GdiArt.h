@@ -29,3 +29,11 @@ void ClickTypeMarker(HDC dc, const RECT& r);
 void PanelBorder(HDC dc, const RECT& r, const std::wstring& caption, COLORREF back, COLORREF text, bool enabled);
 
 }  // namespace tapwell::gdi
+
+namespace tapwell::gdi {
+
+// The window's own pointer: an arrow with three motion lines behind it and a
+// small cross-hair at its tip, where the click lands (the hotspot).
+HCURSOR CreateWindowCursor();
+
+}  // namespace tapwell::gdi

@@ -88,6 +88,7 @@ MainFrame::MainFrame(Tapwell& app) : m_app(app) {
     m_hintFont = gdi::SansFont(10);
     m_liveFont = gdi::SansFont(12, true);
     m_fieldFont = gdi::SansFont(12);
+    m_colours.pointer = gdi::CreateWindowCursor();
     // A popup window: no system border or caption; the minimise box lets the
     // task bar minimise and restore it.
     m_window =
@@ -110,6 +111,7 @@ MainFrame::~MainFrame() {
         if (menu) DestroyMenu(menu);
     }
     for (HFONT font : {m_font, m_hintFont, m_liveFont, m_fieldFont}) DeleteObject(font);
+    if (m_colours.pointer) DestroyCursor(m_colours.pointer);
 }
 
 void MainFrame::Show() {
@@ -140,6 +142,17 @@ void MainFrame::BuildControls() {
         m_singleFields[index] = field;
         m_singleBacks[index] = static_cast<COLORREF>(kNavy);
     }
+    // Users hover over the window while they work in another program: its tips show there too.
+    m_tip =
+        CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
+                        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, m_window, nullptr, instance, nullptr);
+    TOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = m_window;
+    tool.uId = reinterpret_cast<UINT_PTR>(m_singleFields[static_cast<size_t>(JobField::Clicks)]);
+    tool.lpszText = const_cast<wchar_t*>(L"# of clicks");
+    SendMessageW(m_tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
     m_table = std::make_unique<StepTablePane>(
         m_window, m_app, m_colours,
         TablePaneCallbacks{[this](const std::string& t) { SetHint(t); }, [this] { BeginDrag(); },
@@ -656,6 +669,25 @@ LRESULT MainFrame::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         case WM_ERASEBKGND: return 1;
+        case WM_SETCURSOR: {
+            if (LOWORD(lParam) != HTCLIENT || !m_colours.pointer) break;
+            const auto over = reinterpret_cast<HWND>(wParam);
+            if (over == m_hint) {
+                SetCursor(m_colours.pointer);
+                return TRUE;
+            }
+            if (over != m_window) break;
+            POINT at{};
+            GetCursorPos(&at);
+            ScreenToClient(m_window, &at);
+            const Part part = HitTest(at.x, at.y);
+            // The other pictures leave the pointer as it is: the standard arrow.
+            const bool own = part == Part::Background || part == Part::Title || part == Part::PosPanel ||
+                             part == Part::SinglePanel || part == Part::Start || part == Part::Stop ||
+                             part == Part::SmallStart;
+            SetCursor(own ? m_colours.pointer : LoadCursorW(nullptr, IDC_ARROW));
+            return TRUE;
+        }
         case WM_CTLCOLOREDIT:
         case WM_CTLCOLORSTATIC: {
             HDC dc = reinterpret_cast<HDC>(wParam);

@@ -108,6 +108,7 @@ private:
     HWND m_scroll = nullptr;
     std::array<HWND, 5> m_singleFields{};  // by JobField
     std::array<COLORREF, 5> m_singleBacks{};
+    HWND m_tip = nullptr;
     HFONT m_font = nullptr;
     HFONT m_hintFont = nullptr;
     HFONT m_liveFont = nullptr;

@@ -71,6 +71,19 @@ StepTablePane::StepTablePane(HWND parent, Tapwell& app, WindowColours& colours, 
     SetWindowLongPtrW(m_window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&StepTablePane::WindowProc));
     m_fieldFont = gdi::SansFont(12);
     m_headingFont = gdi::SansFont(11, true);
+    // One tool over the whole pane; its text is asked for at each showing and
+    // the tip is taken down whenever the pointer moves to another spot.
+    m_tip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                            CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, m_window, nullptr,
+                            GetModuleHandleW(nullptr), nullptr);
+    TOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_SUBCLASS;
+    tool.hwnd = m_window;
+    tool.uId = 1;
+    tool.rect = RECT{0, 0, 32767, 32767};
+    tool.lpszText = LPSTR_TEXTCALLBACKW;
+    SendMessageW(m_tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
     BuildPool(14);
 }
 
@@ -240,8 +253,23 @@ void StepTablePane::Press(int x, int y, bool right, bool doubleClick) {
     if (right && m_callbacks.showMainMenu) m_callbacks.showMainMenu();
 }
 
+std::wstring StepTablePane::TipText(const Hit& hit) const {
+    switch (hit.spot) {
+        case Spot::Number: return Utf8ToWide(m_app.Editor().NoteFor(hit.row));
+        case Spot::LeftSquare: return L"Left Click";
+        case Spot::RightSquare: return L"Right Click";
+        case Spot::Typing: return L"Text To Type";
+        case Spot::None: break;
+    }
+    return {};
+}
+
 void StepTablePane::Move(int x, int y, bool leftHeld) {
     const Hit hit = HitTest(x, y);
+    if (hit.row != m_tipHit.row || hit.spot != m_tipHit.spot) {
+        m_tipHit = hit;
+        SendMessageW(m_tip, TTM_POP, 0, 0);
+    }
     switch (hit.spot) {
         case Spot::LeftSquare: m_callbacks.setHint("L Click"); return;
         case Spot::RightSquare: m_callbacks.setHint("R Click"); return;
@@ -273,6 +301,25 @@ LRESULT StepTablePane::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         case WM_ERASEBKGND: return 1;
+        case WM_SETCURSOR:
+            if (reinterpret_cast<HWND>(wParam) == m_window && LOWORD(lParam) == HTCLIENT && m_colours.pointer) {
+                SetCursor(m_colours.pointer);
+                return TRUE;
+            }
+            break;
+        case WM_NOTIFY: {
+            auto* header = reinterpret_cast<NMHDR*>(lParam);
+            if (header->hwndFrom == m_tip && header->code == TTN_GETDISPINFOW) {
+                auto* info = reinterpret_cast<NMTTDISPINFOW*>(lParam);
+                POINT at{};
+                GetCursorPos(&at);
+                ScreenToClient(m_window, &at);
+                m_tipText = TipText(HitTest(at.x, at.y));
+                info->lpszText = m_tipText.data();
+                return 0;
+            }
+            break;
+        }
         case WM_CTLCOLOREDIT:
         case WM_CTLCOLORSTATIC: {
             HDC dc = reinterpret_cast<HDC>(wParam);

@@ -70,6 +70,7 @@ private:
     void Press(int x, int y, bool right, bool doubleClick);
     void Move(int x, int y, bool leftHeld);
     void FieldLeft(StepField which, int row);
+    std::wstring TipText(const Hit& hit) const;
     double Offset() const;
     int FirstVisibleRow() const;
     int RowTop(int row) const;
@@ -81,6 +82,9 @@ private:
     std::vector<Slot> m_pool;
     bool m_binding = false;  // texts set by Bind are no user's typing
     Hit m_pressed;
+    HWND m_tip = nullptr;  // the notes and the squares' names
+    Hit m_tipHit;
+    std::wstring m_tipText;
     HFONT m_fieldFont = nullptr;
     HFONT m_headingFont = nullptr;
 };
