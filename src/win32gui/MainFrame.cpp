@@ -361,6 +361,8 @@ void MainFrame::RefreshMode() {
 }
 
 void MainFrame::StateChanged(StateChanges changes) {
+    // The close has destroyed the window; the last posted notices find nothing to draw.
+    if (!m_window) return;
     // Rows and panels first: the other parts draw into them.
     if (changes.Has(StateChange::Layout)) {
         RefreshLayout();
@@ -778,6 +780,15 @@ LRESULT MainFrame::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         case kRunMessage: RunThen(wParam == 3 ? &Tapwell::Command3_Click : &Tapwell::Command2_Click); return 0;
         case kInputArrivedMessage: m_app.InputArrived(); return 0;
         case WM_CLOSE: Close(); return 0;
+        case WM_ENDSESSION:
+            // Windows is ending the session: no close comes, so the settings are saved here.
+            if (wParam && !m_skipShutDown) {
+                m_skipShutDown = true;
+                m_app.StopRun();
+                m_app.Life().FormQueryUnload();
+                m_app.Life().FormUnload();
+            }
+            return 0;
         case WM_DESTROY:
             m_window = nullptr;
             PostQuitMessage(0);
