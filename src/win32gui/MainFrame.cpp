@@ -84,10 +84,7 @@ MainFrame::MainFrame(Tapwell& app) : m_app(app) {
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     wc.lpszClassName = kClassName;
     RegisterClassExW(&wc);
-    m_font = gdi::SansFont(11);
-    m_hintFont = gdi::SansFont(10);
-    m_liveFont = gdi::SansFont(12, true);
-    m_fieldFont = gdi::SansFont(12);
+    m_font = gdi::SansFont(11);  // painted: the drawing is scaled
     m_colours.pointer = gdi::CreateWindowCursor();
     // A popup window: no system border or caption; the minimise box lets the
     // task bar minimise and restore it.
@@ -95,7 +92,10 @@ MainFrame::MainFrame(Tapwell& app) : m_app(app) {
         CreateWindowExW(WS_EX_APPWINDOW, kClassName, L"", WS_POPUP | WS_MINIMIZEBOX | WS_SYSMENU | WS_CLIPCHILDREN,
                         CW_USEDEFAULT, CW_USEDEFAULT, kWindowWidth, 214, nullptr, nullptr, instance, this);
     SetControlName(m_window, L"frmMain");
+    m_colours.scale = GetDpiForWindow(m_window) / 96.0;
+    if (m_colours.scale <= 0) m_colours.scale = 1.0;
     BuildControls();
+    PlaceControls();
     BuildMenus();
     RefreshLayout();
     RefreshMode();
@@ -121,23 +121,20 @@ void MainFrame::Show() {
 
 void MainFrame::BuildControls() {
     HINSTANCE instance = GetModuleHandleW(nullptr);
-    auto edit = [&](const wchar_t* name, DWORD style, RECT place, HFONT font, UINT_PTR id) {
-        HWND control =
-            CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL | style, place.left, place.top,
-                            place.right - place.left, place.bottom - place.top, m_window, nullptr, instance, nullptr);
-        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    auto edit = [&](const wchar_t* name, DWORD style, UINT_PTR id) {
+        HWND control = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL | style, 0, 0, 1, 1,
+                                       m_window, nullptr, instance, nullptr);
         SendMessageW(control, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(1, 1));
         SetControlName(control, name);
         SetWindowSubclass(control, &MainFrame::ControlProc, id, reinterpret_cast<DWORD_PTR>(this));
         return control;
     };
-    m_hint = edit(L"Text43", ES_READONLY, Box(6 + 116, -4 + 11, 69, 13), m_hintFont, kHintId);
-    m_liveX = edit(L"Text1", ES_READONLY | WS_BORDER, Box(8 + 32, 24 + 16, 35, 19), m_liveFont, kLiveXId);
-    m_liveY = edit(L"Text2", ES_READONLY | WS_BORDER, Box(8 + 32, 24 + 40, 35, 19), m_liveFont, kLiveYId);
+    m_hint = edit(L"Text43", ES_READONLY, kHintId);
+    m_liveX = edit(L"Text1", ES_READONLY | WS_BORDER, kLiveXId);
+    m_liveY = edit(L"Text2", ES_READONLY | WS_BORDER, kLiveYId);
     for (const JobPlace& place : kJobPlaces) {
         const auto index = static_cast<size_t>(place.field);
-        HWND field =
-            edit(place.name, WS_BORDER, Box(place.x, place.y, place.width, 19), m_fieldFont, kSingleFieldId + index);
+        HWND field = edit(place.name, WS_BORDER, kSingleFieldId + index);
         if (place.maxLength > 0) SendMessageW(field, EM_SETLIMITTEXT, static_cast<WPARAM>(place.maxLength), 0);
         m_singleFields[index] = field;
         m_singleBacks[index] = static_cast<COLORREF>(kNavy);
@@ -168,6 +165,29 @@ void MainFrame::BuildControls() {
     SetControlName(m_scroll, L"VScroll1");
     // Topmost first: the scroll bar over the step table, which lies beneath everything.
     SetWindowPos(m_table->Handle(), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void MainFrame::PlaceControls() {
+    for (HFONT font : {m_hintFont, m_liveFont, m_fieldFont}) {
+        if (font) DeleteObject(font);
+    }
+    // Controls draw their own text: their fonts are made for the scale.
+    m_hintFont = gdi::SansFont(m_colours.Px(10));
+    m_liveFont = gdi::SansFont(m_colours.Px(12), true);
+    m_fieldFont = gdi::SansFont(m_colours.Px(12));
+    auto place = [this](HWND control, RECT design, HFONT font) {
+        const RECT r = m_colours.Px(design);
+        SetWindowPos(control, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        if (font) SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    };
+    place(m_hint, Box(6 + 116, -4 + 11, 69, 13), m_hintFont);
+    place(m_liveX, Box(8 + 32, 24 + 16, 35, 19), m_liveFont);
+    place(m_liveY, Box(8 + 32, 24 + 40, 35, 19), m_liveFont);
+    for (const JobPlace& job : kJobPlaces) {
+        place(m_singleFields[static_cast<size_t>(job.field)], Box(job.x, job.y, job.width, 19), m_fieldFont);
+    }
+    place(m_scroll, Box(236, 110, 9, static_cast<int>(std::lround(layout::kViewHeight))), nullptr);
 }
 
 void MainFrame::BuildMenus() {
@@ -344,10 +364,11 @@ void MainFrame::RefreshLayout() {
     const int height = static_cast<int>(
         std::lround(shown.collapsed ? layout::kCollapsedHeight
                                     : shown.frame5Top + layout::kControlBarHeight + layout::kBelowControlBar));
+    const int width = m_colours.Px(kWindowWidth), scaledHeight = m_colours.Px(height);
     RECT now{};
     GetWindowRect(m_window, &now);
-    if (now.right - now.left != kWindowWidth || now.bottom - now.top != height) {
-        SetWindowPos(m_window, nullptr, 0, 0, kWindowWidth, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (now.right - now.left != width || now.bottom - now.top != scaledHeight) {
+        SetWindowPos(m_window, nullptr, 0, 0, width, scaledHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
     InvalidateRect(m_window, nullptr, TRUE);
 }
@@ -492,7 +513,7 @@ MainFrame::Part MainFrame::HitTest(int x, int y) const {
 }
 
 void MainFrame::InvalidatePart(Part part) {
-    const RECT r = PartRect(part);
+    const RECT r = m_colours.Px(PartRect(part));
     InvalidateRect(m_window, &r, FALSE);
 }
 
@@ -619,6 +640,8 @@ void MainFrame::Move(Part part, bool leftHeld) {
 void MainFrame::Paint(HDC dc) {
     RECT client{};
     GetClientRect(m_window, &client);
+    client.right = m_colours.Design(client.right) + 1;
+    client.bottom = m_colours.Design(client.bottom) + 1;
     const EngineState& state = m_app.State();
     const bool single = state.layout->singleMode;
     gdi::FillColour(dc, client, m_colours.back);
@@ -666,6 +689,7 @@ LRESULT MainFrame::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_PAINT: {
             PAINTSTRUCT ps;
             HDC dc = BeginPaint(m_window, &ps);
+            m_colours.ScaleDrawing(dc);
             Paint(dc);
             EndPaint(m_window, &ps);
             return 0;
@@ -682,7 +706,7 @@ LRESULT MainFrame::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             POINT at{};
             GetCursorPos(&at);
             ScreenToClient(m_window, &at);
-            const Part part = HitTest(at.x, at.y);
+            const Part part = HitTest(m_colours.Design(at.x), m_colours.Design(at.y));
             // The other pictures leave the pointer as it is: the standard arrow.
             const bool own = part == Part::Background || part == Part::Title || part == Part::PosPanel ||
                              part == Part::SinglePanel || part == Part::Start || part == Part::Stop ||
@@ -752,10 +776,11 @@ LRESULT MainFrame::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_LBUTTONDOWN:
         case WM_RBUTTONDOWN:
-            Press(HitTest(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)), message == WM_RBUTTONDOWN);
+            Press(HitTest(m_colours.Design(GET_X_LPARAM(lParam)), m_colours.Design(GET_Y_LPARAM(lParam))),
+                  message == WM_RBUTTONDOWN);
             return 0;
         case WM_LBUTTONDBLCLK: {
-            const Part part = HitTest(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+            const Part part = HitTest(m_colours.Design(GET_X_LPARAM(lParam)), m_colours.Design(GET_Y_LPARAM(lParam)));
             // The background and the title minimise; a button takes it as a second press.
             if (part == Part::Background || part == Part::Title || part == Part::PosPanel ||
                 part == Part::SinglePanel) {
@@ -765,9 +790,12 @@ LRESULT MainFrame::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             }
             return 0;
         }
-        case WM_LBUTTONUP: Release(HitTest(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam))); return 0;
+        case WM_LBUTTONUP:
+            Release(HitTest(m_colours.Design(GET_X_LPARAM(lParam)), m_colours.Design(GET_Y_LPARAM(lParam))));
+            return 0;
         case WM_MOUSEMOVE:
-            Move(HitTest(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)), (wParam & MK_LBUTTON) != 0);
+            Move(HitTest(m_colours.Design(GET_X_LPARAM(lParam)), m_colours.Design(GET_Y_LPARAM(lParam))),
+                 (wParam & MK_LBUTTON) != 0);
             return 0;
         case WM_SIZE:
             if (wParam == SIZE_MINIMIZED) {
@@ -779,6 +807,17 @@ LRESULT MainFrame::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case kRunMessage: RunThen(wParam == 3 ? &Tapwell::Command3_Click : &Tapwell::Command2_Click); return 0;
         case kInputArrivedMessage: m_app.InputArrived(); return 0;
+        case WM_DPICHANGED: {
+            // Moved to a screen of another density: the system suggests the place.
+            m_colours.scale = HIWORD(wParam) / 96.0;
+            const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+            SetWindowPos(m_window, nullptr, suggested->left, suggested->top, 0, 0,
+                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            PlaceControls();
+            m_table->Rescale();
+            RefreshLayout();
+            return 0;
+        }
         case WM_CLOSE: Close(); return 0;
         case WM_ENDSESSION:
             // Windows is ending the session: no close comes, so the settings are saved here.

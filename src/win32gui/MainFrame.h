@@ -73,6 +73,8 @@ private:
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT HandleControl(HWND control, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id);
     void BuildControls();
+    // Sizes, places and gives fonts to the controls for the window's scale.
+    void PlaceControls();
     void BuildMenus();
     void Paint(HDC dc);
     Part HitTest(int x, int y) const;

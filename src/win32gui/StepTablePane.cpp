@@ -69,8 +69,8 @@ StepTablePane::StepTablePane(HWND parent, Tapwell& app, WindowColours& colours, 
     SetControlName(m_window, L"Frame2");
     SetWindowLongPtrW(m_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     SetWindowLongPtrW(m_window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&StepTablePane::WindowProc));
-    m_fieldFont = gdi::SansFont(12);
-    m_headingFont = gdi::SansFont(11, true);
+    m_fieldFont = gdi::SansFont(m_colours.Px(12));
+    m_headingFont = gdi::SansFont(11, true);  // painted: the drawing is scaled
     // One tool over the whole pane; its text is asked for at each showing and
     // the tip is taken down whenever the pointer moves to another spot.
     m_tip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
@@ -127,8 +127,8 @@ void StepTablePane::ApplyLayout() {
     const TableLayout& shown = *m_app.State().layout;
     const double top = 104;
     const double visible = std::max(1.0, std::min(shown.panelHeight, shown.frame5Top - top) + 1);
-    SetWindowPos(m_window, nullptr, 8, static_cast<int>(top), 237, static_cast<int>(std::ceil(visible)),
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(m_window, nullptr, m_colours.Px(8), m_colours.Px(top), m_colours.Px(237),
+                 m_colours.Px(std::ceil(visible)), SWP_NOZORDER | SWP_NOACTIVATE);
     BuildPool(static_cast<size_t>(visible / layout::kRowPitch) + 3);
     Refresh();
 }
@@ -175,8 +175,8 @@ void StepTablePane::Bind(size_t slot, int row) {
         if (rebound) SetControlName(field, place.name, row);
         const bool marked = row == 0 && state.marks->tutorialMarks[FieldIndex(place.field)];
         s.backs[FieldIndex(place.field)] = marked ? kRed : kNavy;
-        SetWindowPos(field, nullptr, place.x, y, place.width, kFieldHeight,
-                     SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+        SetWindowPos(field, nullptr, m_colours.Px(place.x), m_colours.Px(y), m_colours.Px(place.width),
+                     m_colours.Px(kFieldHeight), SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
         InvalidateRect(field, nullptr, TRUE);
     }
     m_binding = false;
@@ -194,6 +194,7 @@ void StepTablePane::FocusField(int row, StepField field) {
     if (state.layout->scrollVisible) {
         RECT client{};
         GetClientRect(m_window, &client);
+        client.bottom = m_colours.Design(client.bottom);
         const double rowTop = layout::kRowTop + row * layout::kRowPitch + Offset();
         if (rowTop < 0 || rowTop + layout::kRowPitch > client.bottom) {
             int value = -std::max(0, row - 4);
@@ -292,6 +293,7 @@ LRESULT StepTablePane::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             HDC memory = CreateCompatibleDC(dc);
             HBITMAP bitmap = CreateCompatibleBitmap(dc, std::max(1L, client.right), std::max(1L, client.bottom));
             HGDIOBJ old = SelectObject(memory, bitmap);
+            m_colours.ScaleDrawing(memory);
             Paint(memory);
             BitBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
             SelectObject(memory, old);
@@ -314,7 +316,7 @@ LRESULT StepTablePane::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
                 POINT at{};
                 GetCursorPos(&at);
                 ScreenToClient(m_window, &at);
-                m_tipText = TipText(HitTest(at.x, at.y));
+                m_tipText = TipText(HitTest(m_colours.Design(at.x), m_colours.Design(at.y)));
                 info->lpszText = m_tipText.data();
                 return 0;
             }
@@ -352,12 +354,12 @@ LRESULT StepTablePane::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_RBUTTONDOWN:
         case WM_LBUTTONDBLCLK:
         case WM_RBUTTONDBLCLK:
-            Press(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), message == WM_RBUTTONDOWN || message == WM_RBUTTONDBLCLK,
-                  message == WM_LBUTTONDBLCLK);
+            Press(m_colours.Design(GET_X_LPARAM(lParam)), m_colours.Design(GET_Y_LPARAM(lParam)),
+                  message == WM_RBUTTONDOWN || message == WM_RBUTTONDBLCLK, message == WM_LBUTTONDBLCLK);
             return 0;
         case WM_LBUTTONUP: {
             // A click on a square or a typing box: press and release on the same one.
-            const Hit hit = HitTest(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+            const Hit hit = HitTest(m_colours.Design(GET_X_LPARAM(lParam)), m_colours.Design(GET_Y_LPARAM(lParam)));
             const Hit pressed = m_pressed;
             m_pressed = {};
             if (hit.row != pressed.row || hit.spot != pressed.spot || hit.row < 0) return 0;
@@ -366,7 +368,10 @@ LRESULT StepTablePane::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             if (hit.spot == Spot::Typing) m_app.Editor().TextToTypeClick(hit.row);
             return 0;
         }
-        case WM_MOUSEMOVE: Move(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), (wParam & MK_LBUTTON) != 0); return 0;
+        case WM_MOUSEMOVE:
+            Move(m_colours.Design(GET_X_LPARAM(lParam)), m_colours.Design(GET_Y_LPARAM(lParam)),
+                 (wParam & MK_LBUTTON) != 0);
+            return 0;
         case WM_MOUSEWHEEL:
             if (m_callbacks.wheel) m_callbacks.wheel(GET_WHEEL_DELTA_WPARAM(wParam));
             return 0;
@@ -423,9 +428,22 @@ void StepTablePane::FieldLeft(StepField which, int row) {
     Refresh();
 }
 
+void StepTablePane::Rescale() {
+    DeleteObject(m_fieldFont);
+    m_fieldFont = gdi::SansFont(m_colours.Px(12));
+    for (const Slot& s : m_pool) {
+        for (HWND field : s.fields) SendMessageW(field, WM_SETFONT, reinterpret_cast<WPARAM>(m_fieldFont), FALSE);
+    }
+    // Every bound field is placed again.
+    for (Slot& s : m_pool) s.row = -1;
+    ApplyLayout();
+}
+
 void StepTablePane::Paint(HDC dc) {
     RECT client{};
     GetClientRect(m_window, &client);
+    client.right = m_colours.Design(client.right) + 1;
+    client.bottom = m_colours.Design(client.bottom) + 1;
     gdi::FillColour(dc, client, m_colours.back);
     const int offset = static_cast<int>(std::lround(Offset()));
     const int panelHeight = static_cast<int>(std::lround(m_app.State().layout->panelHeight));

@@ -44,6 +44,8 @@ public:
     // A row's edit control while the row is in sight; null otherwise.
     HWND Field(int row, StepField field) const;
     void SetEnabled(bool enabled);
+    // The window's scale changed: new fonts and places for the controls.
+    void Rescale();
 
 private:
     struct Slot {

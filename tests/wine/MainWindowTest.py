@@ -177,9 +177,21 @@ class MainWindowTest(unittest.TestCase):
             f.write(settings.replace("\n", "\r\n").encode("latin-1"))
         self.program = subprocess.Popen([DESKTOP.wine, self.exe], cwd=self.folder, env=DESKTOP.env,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        # Start-up has filled the table once the first step's field is there.
-        return DESKTOP.wait_for("the main window", lambda ws: (lambda w: w if w and control(w, "Text8(0)")
-                                                                else None)(main_window(ws)))
+        # Start-up has run once the live read-out shows the pointer and start-up's
+        # placing of the window is over: the window stays where it is.
+        last = None
+        deadline = time.monotonic() + 30
+        while True:
+            window = main_window(DESKTOP.windows())
+            live = control(window, "Text1") if window else None
+            if live and live["text"] and control(window, "Text8(0)"):
+                place = (window["x"], window["y"], window["width"], window["height"])
+                if place == last:
+                    return window
+                last = place
+            if time.monotonic() > deadline:
+                raise AssertionError("timed out waiting for the main window")
+            time.sleep(0.3)
 
     def click(self, x, y, button="1"):
         DESKTOP.xdotool("mousemove", str(x), str(y))
@@ -193,9 +205,20 @@ class MainWindowTest(unittest.TestCase):
         self.click(c["x"] + c["width"] // 2, c["y"] + c["height"] // 2)
 
     def close_by_its_button(self, window):
-        # The close hotspot of the title bar.
+        # The close hotspot of the title bar, where the window is now.
+        window = main_window(DESKTOP.windows())
         self.click(window["x"] + 236, window["y"] + 13)
-        self.assertEqual(self.program.wait(timeout=30), 0)
+        self.wait_for_end()
+
+    def wait_for_end(self):
+        try:
+            self.assertEqual(self.program.wait(timeout=30), 0)
+        except subprocess.TimeoutExpired:
+            still = main_window(DESKTOP.windows())
+            if os.environ.get("TAPWELL_SHOT_FAIL"):
+                DESKTOP.screenshot(os.environ["TAPWELL_SHOT_FAIL"])
+                print(still, file=sys.stderr)
+            self.fail("the program did not end; its window is " + ("still open" if still else "gone"))
 
     def step_rows(self, window):
         return sorted(int(c["name"][len("Text8("):-1]) for c in window["controls"]
@@ -249,6 +272,34 @@ class MainWindowTest(unittest.TestCase):
         self.close_by_its_button(window)
         stored = read_ini(self.settings)["x"]
         self.assertEqual((stored["0"], stored["1"]), ("", "6"))
+
+    def set_screen_dpi(self, dpi):
+        # Right after the prefix's start-up wine's reg now and then fails: try again.
+        for _ in range(10):
+            done = subprocess.run([DESKTOP.wine, "reg", "add", "HKCU\\Control Panel\\Desktop", "/v", "LogPixels",
+                                   "/t", "REG_DWORD", "/d", str(dpi), "/f"], env=DESKTOP.env,
+                                  capture_output=True, timeout=60, check=False)
+            if done.returncode == 0:
+                return
+            time.sleep(1)
+        self.fail("could not set the screen density: " + (done.stdout + done.stderr).decode("utf-8", "replace"))
+
+    def test_window_scales_with_the_screen_density(self):
+        self.set_screen_dpi(144)
+        self.addCleanup(self.set_screen_dpi, 96)
+        def scaled(pixels):
+            return int(pixels * 1.5 + 0.5)  # halves away from zero, as the program rounds
+        window = self.start("[StepCount]\n#=1\n[FORM]\nFirstRun=1\nAction=0\n")
+        if os.environ.get("TAPWELL_SHOT_DENSE"):
+            DESKTOP.screenshot(os.environ["TAPWELL_SHOT_DENSE"])
+        self.assertEqual(window["width"], scaled(259))
+        self.assertEqual(window["height"], scaled(window_height(1)))
+        field = control(window, "Text8(0)")
+        self.assertEqual((field["width"], field["height"]), (scaled(25), scaled(19)))
+        # The close hotspot where it is drawn, one and a half times as far in.
+        self.click(window["x"] + scaled(236), window["y"] + scaled(13))
+        self.assertEqual(self.program.wait(timeout=30), 0)
+        self.assertIn("showcount", read_ini(self.settings)["form"])
 
     def test_a_long_table_scrolls_through_a_fixed_pool_of_row_controls(self):
         steps = 40
@@ -347,6 +398,9 @@ def main():
     parser.add_argument("--prefix", required=True)
     parser.add_argument("--work", required=True)
     ARGS, rest = parser.parse_known_args()
+    # Wine takes only an absolute prefix, and the programs are started from other folders.
+    for name in ("exe", "dump", "prefix", "work"):
+        setattr(ARGS, name, os.path.abspath(getattr(ARGS, name)))
     os.makedirs(ARGS.work, exist_ok=True)
     DESKTOP = Desktop()
     try:
