@@ -295,6 +295,8 @@ LRESULT StepTablePane::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             HGDIOBJ old = SelectObject(memory, bitmap);
             m_colours.ScaleDrawing(memory);
             Paint(memory);
+            // Copied pixel for pixel: the scaling is for the drawing only.
+            ModifyWorldTransform(memory, nullptr, MWT_IDENTITY);
             BitBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
             SelectObject(memory, old);
             DeleteObject(bitmap);

@@ -53,6 +53,14 @@ def read_ini(path):
     return sections
 
 
+def pixel(image, x, y):
+    """The colour of one pixel of a picture, as #RRGGBB."""
+    out = subprocess.run(["convert", image, "-crop", "1x1+%d+%d" % (x, y), "-depth", "8", "txt:-"],
+                         capture_output=True, timeout=60, check=True).stdout.decode()
+    line = next(line for line in out.splitlines() if line.startswith("0,0:"))
+    return next(word for word in line.split() if word.startswith("#"))[:7].upper()
+
+
 class Desktop:
     """Xvfb, the wine prefix and the helpers that drive them."""
 
@@ -296,6 +304,11 @@ class MainWindowTest(unittest.TestCase):
         self.assertEqual(window["height"], scaled(window_height(1)))
         field = control(window, "Text8(0)")
         self.assertEqual((field["width"], field["height"]), (scaled(25), scaled(19)))
+        # The painted step table is scaled too: the first step's chosen (left) square
+        # is green where it is drawn, in the table at 8, 104 and the row 40 below its top.
+        shot = os.path.join(self.folder, "screen.png")
+        DESKTOP.screenshot(shot)
+        self.assertEqual(pixel(shot, window["x"] + scaled(8 + 184), window["y"] + scaled(104 + 40 + 3)), "#00FF00")
         # The close hotspot where it is drawn, one and a half times as far in.
         self.click(window["x"] + scaled(236), window["y"] + scaled(13))
         self.assertEqual(self.program.wait(timeout=30), 0)
