@@ -2,12 +2,14 @@
 
 #include <string>
 
+#include "common/VersionNumbers.h"
+
 namespace tapwell {
 
 inline constexpr const char* kAppTitle = "Tapwell";
-inline constexpr int kVersionMajor = 1;
-inline constexpr int kVersionMinor = 2;
-inline constexpr int kVersionRevision = 99;
+inline constexpr int kVersionMajor = TAPWELL_VERSION_MAJOR;
+inline constexpr int kVersionMinor = TAPWELL_VERSION_MINOR;
+inline constexpr int kVersionRevision = TAPWELL_VERSION_REVISION;
 
 // "Tapwell v1.2": the caption of most message and input boxes.
 inline std::string AppCaption() {

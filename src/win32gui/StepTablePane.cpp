@@ -1,0 +1,516 @@
+#include "win32gui/StepTablePane.h"
+
+#include <commctrl.h>
+#include <windowsx.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/StepEditor.h"
+#include "app/Tapwell.h"
+#include "engine/WindowLayout.h"
+#include "platform/win32/Win32Text.h"
+#include "settings/Step.h"
+#include "win32gui/ControlNames.h"
+#include "win32gui/GdiArt.h"
+
+namespace tapwell {
+namespace {
+
+struct FieldPlace {
+    StepField field;
+    const wchar_t* name;
+    int x, width, maxLength;
+};
+// Row 0's fields (pixels of the panel); each later row one pitch lower.
+constexpr FieldPlace kFields[] = {
+    {StepField::Minutes, L"Text10", 32, 25, kMaxMinutesChars},
+    {StepField::Seconds, L"Text11", 56, 25, 0},
+    {StepField::X, L"Text8", 96, 25, kMaxPositionChars},
+    {StepField::Y, L"Text9", 120, 25, kMaxPositionChars},
+    {StepField::Clicks, L"Text12", 160, 18, 0},
+    {StepField::Loops, L"Text16", 208, 18, 0},
+};
+constexpr int kFieldHeight = 19;
+constexpr int kNumberLeft = 1, kNumberWidth = 30, kNumberIndent = 4;
+constexpr UINT kFieldLeftMessage = WM_APP + 1;
+constexpr const wchar_t* kClassName = L"TapwellStepTable";
+
+size_t FieldIndex(StepField field) { return static_cast<size_t>(field); }
+
+std::string TextOf(HWND field) {
+    const int length = GetWindowTextLengthW(field);
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+    GetWindowTextW(field, text.data(), length + 1);
+    text.resize(static_cast<size_t>(length));
+    return WideToUtf8(text);
+}
+
+void RegisterPaneClass() {
+    static const bool registered = [] {
+        WNDCLASSW wc{};
+        wc.style = CS_DBLCLKS;
+        wc.lpfnWndProc = DefWindowProcW;  // replaced per window at creation
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        wc.lpszClassName = kClassName;
+        return RegisterClassW(&wc) != 0;
+    }();
+    (void)registered;
+}
+
+}  // namespace
+
+StepTablePane::StepTablePane(HWND parent, Tapwell& app, WindowColours& colours, TablePaneCallbacks callbacks)
+    : m_app(app), m_colours(colours), m_callbacks(std::move(callbacks)) {
+    RegisterPaneClass();
+    m_window = CreateWindowExW(0, kClassName, L"Frame2", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 8,
+                               104, 237, 100, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+    SetControlName(m_window, L"Frame2");
+    SetWindowLongPtrW(m_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    SetWindowLongPtrW(m_window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&StepTablePane::WindowProc));
+    m_fieldFont = gdi::SansFont(m_colours.Px(12));
+    m_headingFont = gdi::SansFont(11, true);  // painted: the drawing is scaled
+    // One tool over the whole pane; its text is asked for at each showing and
+    // the tip is taken down whenever the pointer moves to another spot.
+    m_tip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                            CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, m_window, nullptr,
+                            GetModuleHandleW(nullptr), nullptr);
+    TOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_SUBCLASS;
+    tool.hwnd = m_window;
+    tool.uId = 1;
+    tool.rect = RECT{0, 0, 32767, 32767};
+    tool.lpszText = LPSTR_TEXTCALLBACKW;
+    SendMessageW(m_tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    BuildPool(14);
+}
+
+LRESULT CALLBACK StepTablePane::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* self = reinterpret_cast<StepTablePane*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!self) return DefWindowProcW(window, message, wParam, lParam);
+    return self->Handle(message, wParam, lParam);
+}
+
+void StepTablePane::BuildPool(size_t size) {
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    while (m_pool.size() < size) {
+        const size_t slot = m_pool.size();
+        Slot s;
+        for (const FieldPlace& place : kFields) {
+            HWND field = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_BORDER | ES_AUTOHSCROLL, 0, 0, place.width,
+                                         kFieldHeight, m_window, nullptr, instance, nullptr);
+            SendMessageW(field, WM_SETFONT, reinterpret_cast<WPARAM>(m_fieldFont), FALSE);
+            SendMessageW(field, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(1, 1));
+            const UINT_PTR id = slot * 8 + FieldIndex(place.field);
+            SetWindowSubclass(field, &StepTablePane::FieldProc, id, reinterpret_cast<DWORD_PTR>(this));
+            s.fields[FieldIndex(place.field)] = field;
+            s.backs[FieldIndex(place.field)] = kNavy;
+        }
+        m_pool.push_back(s);
+    }
+}
+
+double StepTablePane::Offset() const { return m_app.State().layout->scrollValue * layout::kScrollUnit; }
+
+int StepTablePane::FirstVisibleRow() const {
+    const int first = static_cast<int>(std::floor((-Offset()) / layout::kRowPitch)) - 1;
+    return std::max(first, 0);
+}
+
+int StepTablePane::RowTop(int row) const {
+    return static_cast<int>(std::lround(Offset() + layout::kRowTop + row * layout::kRowPitch));
+}
+
+void StepTablePane::ApplyLayout() {
+    const TableLayout& shown = *m_app.State().layout;
+    const double top = 104;
+    const double visible = std::max(1.0, std::min(shown.panelHeight, shown.frame5Top - top) + 1);
+    SetWindowPos(m_window, nullptr, m_colours.Px(8), m_colours.Px(top), m_colours.Px(237),
+                 m_colours.Px(std::ceil(visible)), SWP_NOZORDER | SWP_NOACTIVATE);
+    BuildPool(static_cast<size_t>(visible / layout::kRowPitch) + 3);
+    Refresh();
+}
+
+void StepTablePane::Refresh() {
+    const int first = FirstVisibleRow();
+    const int count = m_app.State().table->RowCount();
+    for (size_t k = 0; k < m_pool.size(); ++k) {
+        const int row = first + static_cast<int>(k);
+        Bind(k, row < count ? row : -1);
+    }
+    InvalidateRect(m_window, nullptr, FALSE);
+}
+
+void StepTablePane::Bind(size_t slot, int row) {
+    Slot& s = m_pool[slot];
+    HWND focused = GetFocus();
+    const bool rebound = s.row != row;
+    s.row = row;
+    m_binding = true;
+    if (row < 0) {
+        for (HWND field : s.fields) {
+            if (field == focused) SetFocus(m_window);
+            ShowWindow(field, SW_HIDE);
+            ClearControlName(field);
+        }
+        m_binding = false;
+        return;
+    }
+    const EngineState& state = m_app.State();
+    const Step& step = state.table->Row(row);
+    const int y = RowTop(row);
+    for (const FieldPlace& place : kFields) {
+        HWND field = s.fields[FieldIndex(place.field)];
+        const std::string& text = FieldText(step, place.field);
+        // A field the user is typing in keeps its caret: only a new text is set.
+        if (rebound || TextOf(field) != text) {
+            if (place.maxLength > 0) {
+                SendMessageW(field, EM_SETLIMITTEXT,
+                             static_cast<WPARAM>(std::max<size_t>(place.maxLength, text.size())), 0);
+            }
+            SetWindowTextW(field, Utf8ToWide(text).c_str());
+        }
+        if (rebound) SetControlName(field, place.name, row);
+        const bool marked = row == 0 && state.marks->tutorialMarks[FieldIndex(place.field)];
+        s.backs[FieldIndex(place.field)] = marked ? kRed : kNavy;
+        SetWindowPos(field, nullptr, m_colours.Px(place.x), m_colours.Px(y), m_colours.Px(place.width),
+                     m_colours.Px(kFieldHeight), SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+        InvalidateRect(field, nullptr, TRUE);
+    }
+    m_binding = false;
+}
+
+HWND StepTablePane::Field(int row, StepField field) const {
+    for (const Slot& s : m_pool) {
+        if (s.row == row) return s.fields[FieldIndex(field)];
+    }
+    return nullptr;
+}
+
+void StepTablePane::FocusField(int row, StepField field) {
+    const EngineState& state = m_app.State();
+    if (state.layout->scrollVisible) {
+        RECT client{};
+        GetClientRect(m_window, &client);
+        client.bottom = m_colours.Design(client.bottom);
+        const double rowTop = layout::kRowTop + row * layout::kRowPitch + Offset();
+        if (rowTop < 0 || rowTop + layout::kRowPitch > client.bottom) {
+            int value = -std::max(0, row - 4);
+            value = std::max(value, state.layout->scrollMax);
+            m_app.Editor().Scroll(value);
+        }
+    }
+    Refresh();
+    if (HWND f = Field(row, field)) SetFocus(f);
+}
+
+void StepTablePane::SetEnabled(bool enabled) {
+    EnableWindow(m_window, enabled);
+    for (const Slot& s : m_pool) {
+        for (HWND field : s.fields) EnableWindow(field, enabled);
+    }
+    InvalidateRect(m_window, nullptr, FALSE);
+}
+
+StepTablePane::Hit StepTablePane::HitTest(int x, int y) const {
+    const int count = m_app.State().table->RowCount();
+    for (const Slot& s : m_pool) {
+        if (s.row < 0 || s.row >= count) continue;
+        const int top = RowTop(s.row);
+        auto inside = [&](int left, int upper, int width, int height) {
+            return x >= left && x < left + width && y >= upper && y < upper + height;
+        };
+        if (inside(kNumberLeft, top + 3, kNumberWidth - 6, kFieldHeight)) return {s.row, Spot::Number};
+        if (inside(180, top - 1, 8, 9)) return {s.row, Spot::LeftSquare};
+        if (inside(188, top - 1, 9, 9)) return {s.row, Spot::RightSquare};
+        if (inside(181, top + 9, 16, 10)) return {s.row, Spot::Typing};
+    }
+    return {};
+}
+
+void StepTablePane::Press(int x, int y, bool right, bool doubleClick) {
+    const Hit hit = HitTest(x, y);
+    m_pressed = hit;
+    switch (hit.spot) {
+        case Spot::Number:
+            if (m_app.Editor().NumberButtonDown(hit.row, right) == NumberMenu::Main) {
+                if (m_callbacks.showMainMenu) m_callbacks.showMainMenu();
+            } else if (m_callbacks.showNoteMenu) {
+                m_callbacks.showNoteMenu();
+            }
+            return;
+        case Spot::LeftSquare:
+        case Spot::RightSquare:
+            if (doubleClick && !right) {
+                m_app.Editor().ButtonDoubleClick(hit.spot == Spot::LeftSquare ? ClickButton::Left : ClickButton::Right);
+            }
+            return;
+        case Spot::Typing: return;
+        case Spot::None: break;
+    }
+    if (m_callbacks.refreshCounterItem) m_callbacks.refreshCounterItem();
+    if (right && m_callbacks.showMainMenu) m_callbacks.showMainMenu();
+}
+
+std::wstring StepTablePane::TipText(const Hit& hit) const {
+    switch (hit.spot) {
+        case Spot::Number: return Utf8ToWide(m_app.Editor().NoteFor(hit.row));
+        case Spot::LeftSquare: return L"Left Click";
+        case Spot::RightSquare: return L"Right Click";
+        case Spot::Typing: return L"Text To Type";
+        case Spot::None: break;
+    }
+    return {};
+}
+
+void StepTablePane::Move(int x, int y, bool leftHeld) {
+    const Hit hit = HitTest(x, y);
+    if (hit.row != m_tipHit.row || hit.spot != m_tipHit.spot) {
+        m_tipHit = hit;
+        SendMessageW(m_tip, TTM_POP, 0, 0);
+    }
+    switch (hit.spot) {
+        case Spot::LeftSquare: m_callbacks.setHint("L Click"); return;
+        case Spot::RightSquare: m_callbacks.setHint("R Click"); return;
+        case Spot::Typing: m_callbacks.setHint("TEXT"); return;
+        case Spot::Number:
+        case Spot::None: break;
+    }
+    if (hit.spot == Spot::None) m_callbacks.setHint("");
+    if (leftHeld && m_callbacks.beginDrag) m_callbacks.beginDrag();
+}
+
+LRESULT StepTablePane::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(m_window, &ps);
+            RECT client{};
+            GetClientRect(m_window, &client);
+            // Drawn off screen first: the rows must not flicker while they scroll.
+            HDC memory = CreateCompatibleDC(dc);
+            HBITMAP bitmap = CreateCompatibleBitmap(dc, std::max(1L, client.right), std::max(1L, client.bottom));
+            HGDIOBJ old = SelectObject(memory, bitmap);
+            m_colours.ScaleDrawing(memory);
+            Paint(memory);
+            // Copied pixel for pixel: the scaling is for the drawing only.
+            ModifyWorldTransform(memory, nullptr, MWT_IDENTITY);
+            BitBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
+            SelectObject(memory, old);
+            DeleteObject(bitmap);
+            DeleteDC(memory);
+            EndPaint(m_window, &ps);
+            return 0;
+        }
+        case WM_ERASEBKGND: return 1;
+        case WM_SETCURSOR:
+            if (reinterpret_cast<HWND>(wParam) == m_window && LOWORD(lParam) == HTCLIENT && m_colours.pointer) {
+                SetCursor(m_colours.pointer);
+                return TRUE;
+            }
+            break;
+        case WM_NOTIFY: {
+            auto* header = reinterpret_cast<NMHDR*>(lParam);
+            if (header->hwndFrom == m_tip && header->code == TTN_GETDISPINFOW) {
+                auto* info = reinterpret_cast<NMTTDISPINFOW*>(lParam);
+                POINT at{};
+                GetCursorPos(&at);
+                ScreenToClient(m_window, &at);
+                m_tipText = TipText(HitTest(m_colours.Design(at.x), m_colours.Design(at.y)));
+                info->lpszText = m_tipText.data();
+                return 0;
+            }
+            break;
+        }
+        case WM_CTLCOLOREDIT:
+        case WM_CTLCOLORSTATIC: {
+            HDC dc = reinterpret_cast<HDC>(wParam);
+            HWND field = reinterpret_cast<HWND>(lParam);
+            ColourWord back = kNavy;
+            for (const Slot& s : m_pool) {
+                for (size_t i = 0; i < s.fields.size(); ++i) {
+                    if (s.fields[i] == field) back = s.backs[i];
+                }
+            }
+            const bool enabled = IsWindowEnabled(field);
+            SetTextColor(dc, enabled ? static_cast<COLORREF>(kYellow) : RGB(128, 128, 64));
+            SetBkColor(dc, static_cast<COLORREF>(back));
+            return reinterpret_cast<LRESULT>(m_colours.Brush(static_cast<COLORREF>(back)));
+        }
+        case WM_COMMAND:
+            if (HIWORD(wParam) == EN_CHANGE && !m_binding) {
+                HWND field = reinterpret_cast<HWND>(lParam);
+                for (const Slot& s : m_pool) {
+                    for (size_t i = 0; i < s.fields.size(); ++i) {
+                        if (s.fields[i] == field && s.row >= 0) {
+                            m_app.Editor().FieldEdited(s.row, static_cast<StepField>(i), TextOf(field));
+                        }
+                    }
+                }
+            }
+            return 0;
+        case kFieldLeftMessage: FieldLeft(static_cast<StepField>(wParam), static_cast<int>(lParam)); return 0;
+        case WM_LBUTTONDOWN:
+        case WM_RBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
+        case WM_RBUTTONDBLCLK:
+            Press(m_colours.Design(GET_X_LPARAM(lParam)), m_colours.Design(GET_Y_LPARAM(lParam)),
+                  message == WM_RBUTTONDOWN || message == WM_RBUTTONDBLCLK, message == WM_LBUTTONDBLCLK);
+            return 0;
+        case WM_LBUTTONUP: {
+            // A click on a square or a typing box: press and release on the same one.
+            const Hit hit = HitTest(m_colours.Design(GET_X_LPARAM(lParam)), m_colours.Design(GET_Y_LPARAM(lParam)));
+            const Hit pressed = m_pressed;
+            m_pressed = {};
+            if (hit.row != pressed.row || hit.spot != pressed.spot || hit.row < 0) return 0;
+            if (hit.spot == Spot::LeftSquare) m_app.Editor().ButtonClick(hit.row, ClickButton::Left);
+            if (hit.spot == Spot::RightSquare) m_app.Editor().ButtonClick(hit.row, ClickButton::Right);
+            if (hit.spot == Spot::Typing) m_app.Editor().TextToTypeClick(hit.row);
+            return 0;
+        }
+        case WM_MOUSEMOVE:
+            Move(m_colours.Design(GET_X_LPARAM(lParam)), m_colours.Design(GET_Y_LPARAM(lParam)),
+                 (wParam & MK_LBUTTON) != 0);
+            return 0;
+        case WM_MOUSEWHEEL:
+            if (m_callbacks.wheel) m_callbacks.wheel(GET_WHEEL_DELTA_WPARAM(wParam));
+            return 0;
+        default: break;
+    }
+    return DefWindowProcW(m_window, message, wParam, lParam);
+}
+
+LRESULT CALLBACK StepTablePane::FieldProc(HWND field, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                          DWORD_PTR self) {
+    auto* pane = reinterpret_cast<StepTablePane*>(self);
+    return pane->HandleField(field, message, wParam, lParam, id / 8, static_cast<StepField>(id % 8));
+}
+
+LRESULT StepTablePane::HandleField(HWND field, UINT message, WPARAM wParam, LPARAM lParam, size_t slot,
+                                   StepField which) {
+    const int row = slot < m_pool.size() ? m_pool[slot].row : -1;
+    switch (message) {
+        case WM_KILLFOCUS: {
+            const LRESULT result = DefSubclassProc(field, message, wParam, lParam);
+            // Checked after the focus has moved: the check may show a message box.
+            if (row >= 0 && !m_binding) {
+                PostMessageW(m_window, kFieldLeftMessage, static_cast<WPARAM>(which), static_cast<LPARAM>(row));
+            }
+            return result;
+        }
+        case WM_LBUTTONDOWN: {
+            const LRESULT result = DefSubclassProc(field, message, wParam, lParam);
+            if (row >= 0) {
+                m_app.Editor().FieldButtonDown(row, which);
+                m_app.Editor().FieldClick(row, which);
+            }
+            return result;
+        }
+        case WM_LBUTTONDBLCLK: {
+            const LRESULT result = DefSubclassProc(field, message, wParam, lParam);
+            if (row >= 0) m_app.Editor().FieldDoubleClick(row, which);
+            return result;
+        }
+        case WM_MOUSEMOVE:
+            if (row >= 0) m_callbacks.setHint(StepEditor::FieldHint(which, TextOf(field)));
+            break;
+        case WM_MOUSEWHEEL:
+            if (m_callbacks.wheel) m_callbacks.wheel(GET_WHEEL_DELTA_WPARAM(wParam));
+            return 0;
+        default: break;
+    }
+    return DefSubclassProc(field, message, wParam, lParam);
+}
+
+void StepTablePane::FieldLeft(StepField which, int row) {
+    if (row < 0 || row >= m_app.State().table->RowCount()) return;
+    if (m_app.Editor().FieldLostFocus(row, which)) FocusField(row, which);
+    Refresh();
+}
+
+void StepTablePane::Rescale() {
+    DeleteObject(m_fieldFont);
+    m_fieldFont = gdi::SansFont(m_colours.Px(12));
+    for (const Slot& s : m_pool) {
+        for (HWND field : s.fields) SendMessageW(field, WM_SETFONT, reinterpret_cast<WPARAM>(m_fieldFont), FALSE);
+    }
+    // Every bound field is placed again.
+    for (Slot& s : m_pool) s.row = -1;
+    ApplyLayout();
+}
+
+void StepTablePane::Paint(HDC dc) {
+    RECT client{};
+    GetClientRect(m_window, &client);
+    client.right = m_colours.Design(client.right) + 1;
+    client.bottom = m_colours.Design(client.bottom) + 1;
+    gdi::FillColour(dc, client, m_colours.back);
+    const int offset = static_cast<int>(std::lround(Offset()));
+    const int panelHeight = static_cast<int>(std::lround(m_app.State().layout->panelHeight));
+    const bool enabled = IsWindowEnabled(m_window) != FALSE;
+    const RECT frame{0, offset, client.right, offset + panelHeight};
+    gdi::PanelBorder(dc, frame, L"Multi-Click", m_colours.back, m_colours.text, enabled);
+    HPEN rule = CreatePen(PS_SOLID, 1, m_colours.text);
+    HGDIOBJ oldPen = SelectObject(dc, rule);
+    MoveToEx(dc, 2, 33 + offset, nullptr);
+    LineTo(dc, client.right - 3, 33 + offset);
+    for (int x : {24, 89, 152, 204}) {
+        MoveToEx(dc, x, 33 + offset, nullptr);
+        LineTo(dc, x, offset + panelHeight - 2);
+    }
+    SelectObject(dc, oldPen);
+    DeleteObject(rule);
+    HGDIOBJ oldFont = SelectObject(dc, m_headingFont);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, enabled ? m_colours.text : RGB(120, 130, 142));
+    struct Heading {
+        const wchar_t* text;
+        int x;
+    };
+    for (Heading h : {Heading{L"#", 8}, Heading{L"Interval", 36}, Heading{L"X", 104}, Heading{L"Y", 128},
+                      Heading{L"Clicks", 160}, Heading{L"L", 212}}) {
+        TextOutW(dc, h.x, 16 + offset, h.text, static_cast<int>(wcslen(h.text)));
+    }
+    SelectObject(dc, oldFont);
+    const int count = m_app.State().table->RowCount();
+    for (const Slot& s : m_pool) {
+        if (s.row >= 0 && s.row < count) PaintRow(dc, s.row, RowTop(s.row));
+    }
+}
+
+void StepTablePane::PaintRow(HDC dc, int row, int y) {
+    const EngineState& state = m_app.State();
+    const Step& step = state.table->Row(row);
+    const ColourWord colour = row < static_cast<int>(state.numberColours->size())
+                                  ? (*state.numberColours)[static_cast<size_t>(row)]
+                                  : state.ThemeFontColour();
+    const std::wstring number = row == 0 ? L"1. " : std::to_wstring(row + 1) + L".";
+    // A long number takes a smaller font, so that "32768." still reads whole.
+    HFONT font = nullptr;
+    SIZE size{};
+    for (int pixels = 11; pixels >= 7; --pixels) {
+        if (font) DeleteObject(font);
+        font = gdi::SansFont(pixels, pixels == 11);
+        HGDIOBJ old = SelectObject(dc, font);
+        GetTextExtentPoint32W(dc, number.c_str(), static_cast<int>(number.size()), &size);
+        SelectObject(dc, old);
+        if (size.cx <= kNumberWidth - 1) break;
+    }
+    const int indent = std::clamp(static_cast<int>(kNumberWidth - 1 - size.cx), 0, kNumberIndent);
+    HGDIOBJ old = SelectObject(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, static_cast<COLORREF>(colour) & 0xFFFFFF);
+    RECT place{kNumberLeft + indent, y + 3, kNumberLeft + kNumberWidth, y + 3 + kFieldHeight};
+    DrawTextW(dc, number.c_str(), static_cast<int>(number.size()), &place,
+              DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    SelectObject(dc, old);
+    DeleteObject(font);
+    const RECT left{180, y - 1, 189, y + 8}, right{188, y - 1, 197, y + 8}, typing{181, y + 9, 197, y + 19};
+    gdi::FillColour(dc, left, static_cast<COLORREF>(step.button == ClickButton::Left ? kGreen : kRed));
+    gdi::FillColour(dc, right, static_cast<COLORREF>(step.button == ClickButton::Right ? kGreen : kRed));
+    gdi::FillColour(dc, typing, static_cast<COLORREF>(step.typing ? kYellow : kOlive));
+}
+
+}  // namespace tapwell

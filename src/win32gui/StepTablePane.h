@@ -1,0 +1,94 @@
+#pragma once
+
+#include <windows.h>
+
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/ColourWords.h"
+#include "engine/WindowHost.h"
+#include "win32gui/Colours.h"
+
+namespace tapwell {
+
+class Tapwell;
+
+// What the table asks of the main window.
+struct TablePaneCallbacks {
+    std::function<void(const std::string&)> setHint;
+    std::function<void()> beginDrag;
+    std::function<void()> showMainMenu;
+    std::function<void()> showNoteMenu;
+    std::function<void()> refreshCounterItem;
+    std::function<void(int)> wheel;  // wheel delta over the rows, for the scroll bar
+};
+
+// The Multi-Click panel: a child window that lies beneath the other panels.
+// Only the rows in sight have edit controls; a pool of them is bound to other
+// rows as the table scrolls, so 32768 steps cost the controls of a dozen. The
+// step numbers, button squares and typing boxes are painted, not controls.
+class StepTablePane {
+public:
+    StepTablePane(HWND parent, Tapwell& app, WindowColours& colours, TablePaneCallbacks callbacks);
+    StepTablePane(const StepTablePane&) = delete;
+    StepTablePane& operator=(const StepTablePane&) = delete;
+
+    HWND Handle() const { return m_window; }
+    // Fits the visible area to the layout and grows the pool to cover it.
+    void ApplyLayout();
+    // Binds the pool to the rows in sight and draws them as the state has them.
+    void Refresh();
+    void FocusField(int row, StepField field);
+    // A row's edit control while the row is in sight; null otherwise.
+    HWND Field(int row, StepField field) const;
+    void SetEnabled(bool enabled);
+    // The window's scale changed: new fonts and places for the controls.
+    void Rescale();
+
+private:
+    struct Slot {
+        int row = -1;
+        std::array<HWND, 6> fields{};  // by StepField
+        std::array<ColourWord, 6> backs{};
+    };
+    enum class Spot { None, Number, LeftSquare, RightSquare, Typing };
+    struct Hit {
+        int row = -1;
+        Spot spot = Spot::None;
+    };
+
+    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK FieldProc(HWND field, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                      DWORD_PTR self);
+    LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT HandleField(HWND field, UINT message, WPARAM wParam, LPARAM lParam, size_t slot, StepField which);
+    void BuildPool(size_t size);
+    void Bind(size_t slot, int row);
+    void Paint(HDC dc);
+    void PaintRow(HDC dc, int row, int y);
+    Hit HitTest(int x, int y) const;
+    void Press(int x, int y, bool right, bool doubleClick);
+    void Move(int x, int y, bool leftHeld);
+    void FieldLeft(StepField which, int row);
+    std::wstring TipText(const Hit& hit) const;
+    double Offset() const;
+    int FirstVisibleRow() const;
+    int RowTop(int row) const;
+
+    HWND m_window = nullptr;
+    Tapwell& m_app;
+    WindowColours& m_colours;
+    TablePaneCallbacks m_callbacks;
+    std::vector<Slot> m_pool;
+    bool m_binding = false;  // texts set by Bind are no user's typing
+    Hit m_pressed;
+    HWND m_tip = nullptr;  // the notes and the squares' names
+    Hit m_tipHit;
+    std::wstring m_tipText;
+    HFONT m_fieldFont = nullptr;
+    HFONT m_headingFont = nullptr;
+};
+
+}  // namespace tapwell

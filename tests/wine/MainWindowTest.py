@@ -1,0 +1,428 @@
+#!/usr/bin/env python3
+"""Tapwell.exe under wine on an X server of its own, driven as a user would.
+
+Starts Xvfb and a wine prefix of its own, runs a fresh copy of the program for
+each test, moves the pointer and types with xdotool, and reads the windows and
+their controls with tapwell_windump.exe (run in the same prefix). Every program
+is started with an argument list.
+"""
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import time
+import unittest
+
+ARGS = None
+
+ROW_PITCH = 385.0 / 15.0
+PANEL_TOP = 105
+CONTROL_BAR_AND_MARGIN = 37 + 4
+
+
+def window_height(steps):
+    """The main window's height for a table of up to ten steps, as the layout gives it."""
+    panel = (steps + 1) * 6.667 + (steps + 1) * 19 + 16.667
+    return round(PANEL_TOP + panel + CONTROL_BAR_AND_MARGIN)
+
+
+def find_program(*names):
+    for name in names:
+        if os.path.isabs(name) and os.access(name, os.X_OK):
+            return name
+        found = shutil.which(name)
+        if found:
+            return found
+    raise RuntimeError("none of %s found" % (names,))
+
+
+def read_ini(path):
+    """Sections and keys of a settings file, lower-cased names, values as written."""
+    sections = {}
+    current = None
+    with open(path, "rb") as f:
+        text = f.read().decode("latin-1")
+    for line in text.splitlines():
+        line = line.strip()
+        if line.startswith("[") and line.endswith("]"):
+            current = sections.setdefault(line[1:-1].lower(), {})
+        elif "=" in line and current is not None:
+            key, value = line.split("=", 1)
+            current[key.lower()] = value
+    return sections
+
+
+def pixel(image, x, y):
+    """The colour of one pixel of a picture, as #RRGGBB."""
+    out = subprocess.run(["convert", image, "-crop", "1x1+%d+%d" % (x, y), "-depth", "8", "txt:-"],
+                         capture_output=True, timeout=60, check=True).stdout.decode()
+    line = next(line for line in out.splitlines() if line.startswith("0,0:"))
+    return next(word for word in line.split() if word.startswith("#"))[:7].upper()
+
+
+class Desktop:
+    """Xvfb, the wine prefix and the helpers that drive them."""
+
+    def __init__(self):
+        self.wine = find_program("/usr/lib/wine/wine64", "wine64", "wine")
+        self.wineserver = find_program("/usr/lib/wine/wineserver", "wineserver")
+        read_end, write_end = os.pipe()
+        # Xvfb picks a free display and writes its number to the pipe.
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        number = b""
+        with os.fdopen(read_end, "rb") as pipe:
+            while not number.endswith(b"\n"):
+                chunk = pipe.read(1)
+                if not chunk:
+                    break
+                number += chunk
+        if not number.strip():
+            raise RuntimeError("Xvfb did not start")
+        self.display = ":" + number.decode().strip()
+        self.env = dict(os.environ)
+        self.env.update({"DISPLAY": self.display, "WINEPREFIX": ARGS.prefix, "WINEDEBUG": "-all",
+                         "WINEDLLOVERRIDES": "mscoree,mshtml="})
+        ready = os.path.join(ARGS.prefix, ".tapwell-ready")
+        if not os.path.exists(ready):
+            shutil.rmtree(ARGS.prefix, ignore_errors=True)
+            os.makedirs(ARGS.prefix)
+            subprocess.run([self.wine, "wineboot", "-i"], env=self.env, stdin=subprocess.DEVNULL,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=240, check=False)
+            subprocess.run([self.wineserver, "-w"], env=self.env, timeout=120, check=False)
+            open(ready, "w").close()
+        # A server of this prefix and wine's own services, started before the
+        # first test: the first program started in a prefix waits for them.
+        subprocess.run([self.wineserver, "-p"], env=self.env, stdin=subprocess.DEVNULL,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60, check=False)
+        subprocess.run([self.wine, "wineboot"], env=self.env, stdin=subprocess.DEVNULL,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=240, check=False)
+
+    def close(self):
+        subprocess.run([self.wineserver, "-k"], env=self.env, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=60, check=False)
+        subprocess.run([self.wineserver, "-w"], env=self.env, timeout=60, check=False)
+        self.xvfb.terminate()
+        self.xvfb.wait(timeout=30)
+
+    def xdotool(self, *arguments):
+        subprocess.run(["xdotool", *arguments], env=self.env, check=True, timeout=30,
+                       stdout=subprocess.DEVNULL)
+
+    def screenshot(self, path):
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        subprocess.run(["import", "-display", self.display, "-window", "root", path], env=self.env,
+                       check=False, timeout=60)
+
+    def windows(self):
+        """The visible top-level windows, each with its controls."""
+        out = subprocess.run([self.wine, ARGS.dump], env=self.env, capture_output=True, timeout=60,
+                             check=False).stdout.decode("utf-8", "replace")
+        windows = {}
+        for line in out.splitlines():
+            parts = line.split("\t")
+            if parts[0] == "W" and len(parts) >= 8:
+                windows[parts[1]] = {"class": parts[2], "x": int(parts[3]), "y": int(parts[4]),
+                                     "width": int(parts[5]), "height": int(parts[6]), "title": parts[7],
+                                     "controls": []}
+            elif parts[0] == "C" and len(parts) >= 11 and parts[1] in windows:
+                windows[parts[1]]["controls"].append(
+                    {"class": parts[2], "name": parts[3], "visible": parts[4] == "1", "enabled": parts[5] == "1",
+                     "x": int(parts[6]), "y": int(parts[7]), "width": int(parts[8]), "height": int(parts[9]),
+                     "text": parts[10]})
+        return list(windows.values())
+
+    def wait_for(self, what, predicate, timeout=30):
+        """Polls the windows until `predicate` gives something; fails after `timeout` seconds."""
+        deadline = time.monotonic() + timeout
+        while True:
+            found = predicate(self.windows())
+            if found:
+                return found
+            if time.monotonic() > deadline:
+                raise AssertionError("timed out waiting for " + what)
+            time.sleep(0.3)
+
+
+DESKTOP = None
+
+
+def main_window(windows):
+    return next((w for w in windows if w["class"] == "TapwellMain"), None)
+
+
+def control(window, name):
+    return next((c for c in window["controls"] if c["name"] == name), None)
+
+
+def window_titled(title, window_class=None):
+    def find(windows):
+        return next((w for w in windows if w["title"] == title and
+                     (window_class is None or w["class"] == window_class)), None)
+    return find
+
+
+class MainWindowTest(unittest.TestCase):
+    def setUp(self):
+        self.folder = os.path.join(ARGS.work, self.id().split(".")[-1])
+        shutil.rmtree(self.folder, ignore_errors=True)
+        os.makedirs(self.folder)
+        self.exe = os.path.join(self.folder, "Tapwell.exe")
+        shutil.copy2(ARGS.exe, self.exe)
+        self.settings = os.path.join(self.folder, "Settings.ini")
+        self.program = None
+
+    def tearDown(self):
+        if self.program and self.program.poll() is None:
+            self.program.kill()
+            self.program.wait(timeout=30)
+
+    def start(self, settings):
+        with open(self.settings, "wb") as f:
+            f.write(settings.replace("\n", "\r\n").encode("latin-1"))
+        self.program = subprocess.Popen([DESKTOP.wine, self.exe], cwd=self.folder, env=DESKTOP.env,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # Start-up has run once the live read-out shows the pointer and start-up's
+        # placing of the window is over: the window stays where it is.
+        last = None
+        deadline = time.monotonic() + 30
+        while True:
+            window = main_window(DESKTOP.windows())
+            live = control(window, "Text1") if window else None
+            if live and live["text"] and control(window, "Text8(0)"):
+                place = (window["x"], window["y"], window["width"], window["height"])
+                if place == last:
+                    return window
+                last = place
+            if time.monotonic() > deadline:
+                raise AssertionError("timed out waiting for the main window")
+            time.sleep(0.3)
+
+    def click(self, x, y, button="1"):
+        DESKTOP.xdotool("mousemove", str(x), str(y))
+        time.sleep(0.2)
+        DESKTOP.xdotool("click", button)
+        time.sleep(0.3)
+
+    def click_control(self, window, name):
+        c = control(window, name)
+        self.assertIsNotNone(c, name)
+        self.click(c["x"] + c["width"] // 2, c["y"] + c["height"] // 2)
+
+    def close_by_its_button(self, window):
+        # The close hotspot of the title bar, where the window is now.
+        window = main_window(DESKTOP.windows())
+        self.click(window["x"] + 236, window["y"] + 13)
+        self.wait_for_end()
+
+    def wait_for_end(self):
+        try:
+            self.assertEqual(self.program.wait(timeout=30), 0)
+        except subprocess.TimeoutExpired:
+            still = main_window(DESKTOP.windows())
+            if os.environ.get("TAPWELL_SHOT_FAIL"):
+                DESKTOP.screenshot(os.environ["TAPWELL_SHOT_FAIL"])
+                print(still, file=sys.stderr)
+            self.fail("the program did not end; its window is " + ("still open" if still else "gone"))
+
+    def step_rows(self, window):
+        return sorted(int(c["name"][len("Text8("):-1]) for c in window["controls"]
+                      if c["name"].startswith("Text8(") and c["visible"])
+
+    def test_window_is_259_wide_and_one_step_fits(self):
+        window = self.start("[StepCount]\n#=1\n[FORM]\nFirstRun=1\nAction=0\n")
+        self.assertEqual(window["width"], 259)
+        self.assertEqual(window["height"], window_height(1))
+        self.assertEqual(self.step_rows(window), [0])
+        for name in ("Text43", "Text1", "Text2", "Text3", "Text7", "Text10(0)", "Text16(0)"):
+            self.assertIsNotNone(control(window, name), name)
+        self.close_by_its_button(window)
+
+    def test_main_menu_step_count_of_three_makes_three_rows(self):
+        window = self.start("[StepCount]\n#=1\n[FORM]\nFirstRun=1\nAction=0\n")
+        # The title strip: a right click opens the main menu; the second item is the step count.
+        self.click(window["x"] + 60, window["y"] + 12, button="3")
+        time.sleep(0.5)
+        DESKTOP.xdotool("key", "Down", "Down", "Return")
+        box = DESKTOP.wait_for("the step-count box", window_titled("Set Steps for Tapwell v1.2"))
+        edits = [c for c in box["controls"] if c["class"].lower() == "edit"]
+        self.assertEqual([c["text"] for c in edits], ["10"])  # the one answer field, with its default
+        DESKTOP.xdotool("key", "ctrl+a")
+        DESKTOP.xdotool("type", "3")
+        DESKTOP.xdotool("key", "Return")
+        window = DESKTOP.wait_for("three rows", lambda ws: (lambda w: w if w and w["height"] == window_height(3)
+                                                             else None)(main_window(ws)))
+        self.assertEqual(self.step_rows(window), [0, 1, 2])
+        if os.environ.get("TAPWELL_SHOT"):
+            DESKTOP.screenshot(os.environ["TAPWELL_SHOT"])
+        self.close_by_its_button(window)
+        self.assertEqual(read_ini(self.settings)["stepcount"]["#"], "3")
+
+    def test_non_numeric_step_field_is_refused_on_leaving_it(self):
+        window = self.start("[StepCount]\n#=2\n[X]\n0=5\n1=6\n[FORM]\nFirstRun=1\nAction=0\n")
+        self.assertEqual(control(window, "Text8(0)")["text"], "5")
+        self.click_control(window, "Text8(0)")
+        DESKTOP.xdotool("key", "End", "BackSpace")
+        DESKTOP.xdotool("type", "a7")
+        self.assertEqual(control(main_window(DESKTOP.windows()), "Text8(0)")["text"], "a7")
+        # Leaving the field for the next row's checks what was typed.
+        self.click_control(window, "Text8(1)")
+        box = DESKTOP.wait_for("the validation message", window_titled("Tapwell"))
+        texts = [c["text"] for c in box["controls"]]
+        self.assertIn("Non-numeric character in the field.", texts)
+        DESKTOP.xdotool("key", "Return")
+        DESKTOP.wait_for("the message to close", lambda ws: not window_titled("Tapwell")(ws) and ws)
+        window = main_window(DESKTOP.windows())
+        self.assertEqual(control(window, "Text8(0)")["text"], "")
+        self.assertEqual(control(window, "Text8(1)")["text"], "6")
+        self.close_by_its_button(window)
+        stored = read_ini(self.settings)["x"]
+        self.assertEqual((stored["0"], stored["1"]), ("", "6"))
+
+    def set_screen_dpi(self, dpi):
+        # Right after the prefix's start-up wine's reg now and then fails: try again.
+        for _ in range(10):
+            done = subprocess.run([DESKTOP.wine, "reg", "add", "HKCU\\Control Panel\\Desktop", "/v", "LogPixels",
+                                   "/t", "REG_DWORD", "/d", str(dpi), "/f"], env=DESKTOP.env,
+                                  capture_output=True, timeout=60, check=False)
+            if done.returncode == 0:
+                return
+            time.sleep(1)
+        self.fail("could not set the screen density: " + (done.stdout + done.stderr).decode("utf-8", "replace"))
+
+    def test_window_scales_with_the_screen_density(self):
+        self.set_screen_dpi(144)
+        self.addCleanup(self.set_screen_dpi, 96)
+        def scaled(pixels):
+            return int(pixels * 1.5 + 0.5)  # halves away from zero, as the program rounds
+        window = self.start("[StepCount]\n#=1\n[FORM]\nFirstRun=1\nAction=0\n")
+        if os.environ.get("TAPWELL_SHOT_DENSE"):
+            DESKTOP.screenshot(os.environ["TAPWELL_SHOT_DENSE"])
+        self.assertEqual(window["width"], scaled(259))
+        self.assertEqual(window["height"], scaled(window_height(1)))
+        field = control(window, "Text8(0)")
+        self.assertEqual((field["width"], field["height"]), (scaled(25), scaled(19)))
+        # The painted step table is scaled too: the first step's chosen (left) square
+        # is green where it is drawn, in the table at 8, 104 and the row 40 below its top.
+        shot = os.path.join(self.folder, "screen.png")
+        DESKTOP.screenshot(shot)
+        self.assertEqual(pixel(shot, window["x"] + scaled(8 + 184), window["y"] + scaled(104 + 40 + 3)), "#00FF00")
+        # The close hotspot where it is drawn, one and a half times as far in.
+        self.click(window["x"] + scaled(236), window["y"] + scaled(13))
+        self.assertEqual(self.program.wait(timeout=30), 0)
+        self.assertIn("showcount", read_ini(self.settings)["form"])
+
+    def test_a_long_table_scrolls_through_a_fixed_pool_of_row_controls(self):
+        steps = 40
+        window = self.start("[StepCount]\n#=%d\n[X]\n39=1234\n[FORM]\nFirstRun=1\nAction=0\n" % steps)
+        edits = sum(1 for c in window["controls"] if c["class"].lower() == "edit")
+        rows = self.step_rows(window)
+        self.assertEqual(rows[0], 0)
+        self.assertLess(len(rows), 15)
+        bar = control(window, "VScroll1")
+        self.assertTrue(bar["visible"])
+        # Clicks on the bar's track below its thumb page down, ten rows at a time
+        # (just above the arrow, which is at most as high as the system's arrows).
+        arrow = 17
+        for _ in range(8):
+            self.click(bar["x"] + bar["width"] // 2, bar["y"] + bar["height"] - arrow - 6)
+            window = main_window(DESKTOP.windows())
+            if control(window, "Text8(%d)" % (steps - 1)):
+                break
+        last = control(window, "Text8(%d)" % (steps - 1))
+        self.assertIsNotNone(last, "the last row has no controls after scrolling to the end")
+        self.assertTrue(last["visible"])
+        self.assertEqual(last["text"], "1234")
+        self.assertNotIn(0, self.step_rows(window))
+        # The same controls, bound to other rows.
+        self.assertEqual(sum(1 for c in window["controls"] if c["class"].lower() == "edit"), edits)
+        self.close_by_its_button(window)
+
+    # One step that waits 30 seconds with its countdown in the hint line; the
+    # window stays up at START and the mouse saver does not hold the run.
+    WAITING_STEP = ("[StepCount]\n#=1\n[X]\n0=5\n[Y]\n0=5\n[MIN]\n0=0\n[SEC]\n0=30\n[#]\n0=1\n[L]\n0=1\n"
+                    "[FORM]\nFirstRun=1\nAction=0\nShowCount=1\nStartMin=0\nMouseSaver=0\n")
+
+    def hint(self):
+        return control(main_window(DESKTOP.windows()), "Text43")["text"]
+
+    def press_start(self, window):
+        bar_top = window["height"] - 41
+        self.click(window["x"] + 10 + 52, window["y"] + bar_top + 5 + 12)
+
+    def wait_for_countdown(self):
+        def counting(windows):
+            w = main_window(windows)
+            text = control(w, "Text43")["text"] if w else ""
+            try:
+                return 0 < float(text) <= 30
+            except ValueError:
+                return False
+        DESKTOP.wait_for("the countdown", counting)
+
+    def test_escape_stops_a_run(self):
+        window = self.start(self.WAITING_STEP)
+        self.press_start(window)
+        self.wait_for_countdown()
+        before = self.hint()
+        time.sleep(1.5)
+        self.assertNotEqual(self.hint(), before, "the countdown does not run")
+        DESKTOP.xdotool("key", "Escape")
+        time.sleep(1)
+        stopped = self.hint()
+        time.sleep(1.5)
+        self.assertEqual(self.hint(), stopped, "the countdown goes on after Escape")
+        self.close_by_its_button(main_window(DESKTOP.windows()))
+
+    def test_close_during_a_run_stops_it_and_then_closes(self):
+        window = self.start(self.WAITING_STEP)
+        self.press_start(window)
+        self.wait_for_countdown()
+        # Long before the step's 30 seconds are up.
+        self.close_by_its_button(window)
+        self.assertEqual(read_ini(self.settings)["form"].get("startmin"), "0")
+
+    def test_close_writes_the_shut_down_keys(self):
+        # Check marks unlike the defaults, to see that the window's state is what is written.
+        window = self.start("[StepCount]\n#=1\n[FORM]\nFirstRun=1\nAction=0\nStartMin=0\nShowCount=1\n"
+                            "[Clicks]\nTotal#=41\n")
+        # ON TOP on: a press on its switch.
+        self.click(window["x"] + 19 + 30, window["y"] + 88 + 7)
+        self.close_by_its_button(window)
+        stored = read_ini(self.settings)
+        form = stored["form"]
+        expected = {"action": "1", "startmin": "0", "showcount": "1", "mousesaver": "1", "smoothpointer": "0",
+                    "errorlog": "0"}
+        for key, value in expected.items():
+            self.assertEqual(form.get(key), value, key)
+        self.assertEqual(stored["clicks"]["total#"], "41")
+        self.assertEqual(stored["stepcount"]["#"], "1")
+        for section in ("x", "y", "min", "sec", "#", "l", "rlclick", "textsendenabled"):
+            self.assertIn("0", stored[section], section)
+
+
+def main():
+    global ARGS, DESKTOP
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--exe", required=True)
+    parser.add_argument("--dump", required=True)
+    parser.add_argument("--prefix", required=True)
+    parser.add_argument("--work", required=True)
+    ARGS, rest = parser.parse_known_args()
+    # Wine takes only an absolute prefix, and the programs are started from other folders.
+    for name in ("exe", "dump", "prefix", "work"):
+        setattr(ARGS, name, os.path.abspath(getattr(ARGS, name)))
+    os.makedirs(ARGS.work, exist_ok=True)
+    DESKTOP = Desktop()
+    try:
+        program = unittest.main(argv=[sys.argv[0], *rest], exit=False, verbosity=2)
+    finally:
+        DESKTOP.close()
+    return 0 if program.result.wasSuccessful() else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
