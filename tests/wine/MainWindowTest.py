@@ -53,6 +53,14 @@ def read_ini(path):
     return sections
 
 
+def read_lines(path):
+    try:
+        with open(path, "rb") as f:
+            return f.read().decode("utf-8").splitlines()
+    except FileNotFoundError:
+        return []
+
+
 def pixel(image, x, y):
     """The colour of one pixel of a picture, as #RRGGBB."""
     out = subprocess.run(["convert", image, "-crop", "1x1+%d+%d" % (x, y), "-depth", "8", "txt:-"],
@@ -377,6 +385,33 @@ class MainWindowTest(unittest.TestCase):
         self.assertEqual(self.hint(), stopped, "the countdown goes on after Escape")
         self.close_by_its_button(main_window(DESKTOP.windows()))
 
+    def test_a_stored_table_run_by_autostart_does_exactly_what_it_says_to_another_program(self):
+        log = os.path.join(self.folder, "target.log")
+        target = subprocess.Popen([DESKTOP.wine, ARGS.target, log, "300", "300", "600", "400"], cwd=self.folder,
+                                  env=DESKTOP.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            deadline = time.monotonic() + 60
+            while "ready" not in read_lines(log):
+                self.assertLess(time.monotonic(), deadline, "the target window did not come up")
+                time.sleep(0.2)
+            # Two left clicks, then a right click and a text typed into the program under the pointer.
+            self.start("[StepCount]\n#=2\n[X]\n0=400\n1=700\n[Y]\n0=420\n1=550\n[MIN]\n0=0\n1=0\n"
+                       "[SEC]\n0=0.3\n1=0.3\n[#]\n0=2\n1=1\n[L]\n0=0\n1=0\n[RLClick]\n1=1\n"
+                       "[TextSendEnabled]\n1=1\n[TextType]\n1=Hi 42\n"
+                       "[FORM]\nFirstRun=1\nAction=0\nStartMin=0\nMouseSaver=0\nAutoStart=yes\n")
+            expected = ["ready", "click left 400 420", "click left 400 420", "click right 700 550",
+                        "char H", "char i", "char  ", "char 4", "char 2"]
+            deadline = time.monotonic() + 60
+            while len(read_lines(log)) < len(expected):
+                self.assertLess(time.monotonic(), deadline, "the run did not finish: %s" % read_lines(log))
+                time.sleep(0.2)
+            time.sleep(1.5)  # nothing more comes
+            self.assertEqual(read_lines(log), expected)
+            self.close_by_its_button(main_window(DESKTOP.windows()))
+        finally:
+            target.kill()
+            target.wait(timeout=30)
+
     def test_close_during_a_run_stops_it_and_then_closes(self):
         window = self.start(self.WAITING_STEP)
         self.press_start(window)
@@ -411,9 +446,10 @@ def main():
     parser.add_argument("--dump", required=True)
     parser.add_argument("--prefix", required=True)
     parser.add_argument("--work", required=True)
+    parser.add_argument("--target", required=True)
     ARGS, rest = parser.parse_known_args()
     # Wine takes only an absolute prefix, and the programs are started from other folders.
-    for name in ("exe", "dump", "prefix", "work"):
+    for name in ("exe", "dump", "prefix", "work", "target"):
         setattr(ARGS, name, os.path.abspath(getattr(ARGS, name)))
     os.makedirs(ARGS.work, exist_ok=True)
     DESKTOP = Desktop()
