@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "app/Lifecycle.h"
+#include "app/MenuMarks.h"
 #include "app/SingleClickEditor.h"
 #include "app/StepCount.h"
 #include "app/StepEditor.h"
@@ -282,23 +283,10 @@ void MainFrame::RefreshCounterItem() { SetMenuCaption("totclicks", m_app.Options
 
 void MainFrame::RefreshOptions() {
     const EngineState& state = m_app.State();
-    const OptionMarks& o = *state.options;
-    auto check = [this](const char* name, bool on) {
-        const MenuItem& item = m_items.at(name);
-        CheckMenuItem(item.menu, item.id, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
-    };
-    check("showcount", o.showCount);
-    check("smoothpointer", o.smoothPointer);
-    check("StartMin", o.startMin);
-    check("mousesaver", o.mouseSaver);
-    check("CD", o.clickDetection);
-    check("eht", o.hotKeys);
-    check("sww", o.startWithWindows);
-    check("as1", o.autoStart);
-    check("errlog", o.errorLogging);
-    check("lctc", state.single->leftClick);
-    check("rctc", state.single->rightClick);
-    check("sttc", state.single->sendText);
+    for (const MenuMark& mark : MenuMarks(state)) {
+        const MenuItem& item = m_items.at(mark.item);
+        CheckMenuItem(item.menu, item.id, MF_BYCOMMAND | (mark.checked ? MF_CHECKED : MF_UNCHECKED));
+    }
     SetMenuCaption("mousesaver", MouseSaver::Caption(state.saver->delay));
     SetMenuCaption("OneOrMulti", m_app.Editor().ModeCaption());
 }

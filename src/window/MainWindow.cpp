@@ -18,6 +18,7 @@
 #include "app/Lifecycle.h"
 #include "app/SingleClickEditor.h"
 #include "app/StepCount.h"
+#include "app/MenuMarks.h"
 #include "app/StepEditor.h"
 #include "engine/WindowLayout.h"
 #include "app/Tapwell.h"
@@ -380,20 +381,7 @@ void MainWindow::RefreshCounterItem() {
 
 void MainWindow::RefreshOptions() {
     const EngineState& state = m_app.State();
-    const OptionMarks& o = *state.options;
-    auto check = [this](const char* name, bool on) { m_items[name]->setChecked(on); };
-    check("showcount", o.showCount);
-    check("smoothpointer", o.smoothPointer);
-    check("StartMin", o.startMin);
-    check("mousesaver", o.mouseSaver);
-    check("CD", o.clickDetection);
-    check("eht", o.hotKeys);
-    check("sww", o.startWithWindows);
-    check("as1", o.autoStart);
-    check("errlog", o.errorLogging);
-    check("lctc", state.single->leftClick);
-    check("rctc", state.single->rightClick);
-    check("sttc", state.single->sendText);
+    for (const MenuMark& mark : MenuMarks(state)) m_items[mark.item]->setChecked(mark.checked);
     m_items["mousesaver"]->setText(QString::fromStdString(MouseSaver::Caption(state.saver->delay)));
     m_items["OneOrMulti"]->setText(QString::fromStdString(m_app.Editor().ModeCaption()));
 }
