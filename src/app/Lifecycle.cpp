@@ -92,8 +92,6 @@ void Lifecycle::FormLoad() {
     m_parts.steps.RebuildStepRows();
     LoadStepTable(file, state.table.Edit());
     LoadSingleClickJob(file, state.single.Edit().job);
-    for (std::string& key : EmptyNonNumbers(state.table.Edit())) m_ignored.push_back(std::move(key));
-    for (std::string& key : EmptyNonNumbers(state.single.Edit().job)) m_ignored.push_back(std::move(key));
     const std::string onTop = LoadOnTopState(file);
 
     window.MoveTo(kStartLeft, kStartTop);

@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "common/NumberText.h"
 #include "settings/SettingsKeys.h"
 
 namespace tapwell {
@@ -42,10 +41,6 @@ constexpr JobField kJobFields[] = {
 std::string StepValueName(int row, std::string_view field) {
     return "step " + std::to_string(row + 1) + ", " + std::string(field);
 }
-
-// What a number field may hold: what the user could type into it, a number or
-// nothing.
-bool UsableNumberText(std::string_view text) { return text.empty() || IsNumeric(text); }
 
 std::vector<std::string> RowKeys(int rows) {
     std::vector<std::string> result;
@@ -87,20 +82,6 @@ void LoadStepTable(const ProfileFile& file, StepTable& table) {
 
 void LoadStepTable(const SettingsStore& store, StepTable& table) { LoadStepTable(*store.Current(), table); }
 
-std::vector<std::string> EmptyNonNumbers(StepTable& table) {
-    std::vector<std::string> emptied;
-    const int rows = table.LoopRows();
-    for (const NumberColumn& column : kNumberColumns) {
-        for (int i = 0; i < rows; ++i) {
-            std::string& value = table.Row(i).*column.field;
-            if (UsableNumberText(value)) continue;
-            emptied.push_back(std::string(column.section) + "/" + RowKey(i));
-            value.clear();
-        }
-    }
-    return emptied;
-}
-
 void SaveStepTexts(ProfileFile& file, const StepTable& table) {
     const int rows = table.LoopRows();
     std::vector<std::string> rowKeys = RowKeys(rows);
@@ -139,17 +120,6 @@ void LoadSingleClickJob(const ProfileFile& file, SingleClickJob& job) {
 }
 
 void LoadSingleClickJob(const SettingsStore& store, SingleClickJob& job) { LoadSingleClickJob(*store.Current(), job); }
-
-std::vector<std::string> EmptyNonNumbers(SingleClickJob& job) {
-    std::vector<std::string> emptied;
-    for (const JobField& f : kJobFields) {
-        std::string& value = job.*f.field;
-        if (UsableNumberText(value)) continue;
-        emptied.push_back(std::string(keys::kJobSection) + "/" + std::string(f.key));
-        value.clear();
-    }
-    return emptied;
-}
 
 void SaveOnTopState(ProfileFile& file, bool onTop) { file.Set(keys::kFormSection, keys::kOnTopKey, onTop ? "1" : "0"); }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "common/FileIo.h"
 #include "settings/ProfileFile.h"
@@ -26,12 +25,6 @@ WriteResult SaveStepTable(SettingsStore& store, const StepTable& table);
 // button, typing switch and text are left alone.
 void LoadStepTable(const ProfileFile& file, StepTable& table);
 void LoadStepTable(const SettingsStore& store, StepTable& table);
-
-// Start-up's check of a hand-edited file: a number field holding something
-// that is not a number (a run reaching it would end at once) is emptied. The
-// result names each such value by its key, "X/0".
-std::vector<std::string> EmptyNonNumbers(StepTable& table);
-std::vector<std::string> EmptyNonNumbers(SingleClickJob& job);
 
 // The text to type of every row, under "TextType".
 void SaveStepTexts(ProfileFile& file, const StepTable& table);

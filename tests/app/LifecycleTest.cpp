@@ -241,26 +241,6 @@ TEST_F(LifecycleTest, ADamagedFileIsUsedAndTheIgnoredKeysAreListedOnce) {
     EXPECT_EQ(log.calls.back(), "colours");
 }
 
-TEST_F(LifecycleTest, StoredStepAndJobFieldsThatAreNoNumbersAreEmptiedAndListed) {
-    // A hand-edited table: the user could never have typed these, and a run
-    // reaching one would end at once with nothing said.
-    WriteSettings({"[StepCount]", "#=2", "[X]", "0=abc", "1=1234", "[Y]", "0=20", "1=--5", "[SEC]", "0=2.5",
-                   "1=", "[Time]", "X=7", "SEC=soon"});
-    dialogs.QueueAnswer(DialogAnswer::Ok);
-    Load();
-    EXPECT_EQ(app.Life().IgnoredKeys(), (std::vector<std::string>{"X/0", "Y/1", "Time/SEC"}));
-    ASSERT_EQ(dialogs.Requests().size(), 1u);
-    EXPECT_EQ(dialogs.Requests()[0].text,
-              "These stored settings could not be used and were set to their defaults:\r\nX/0\r\nY/1\r\nTime/SEC");
-    EXPECT_EQ(state.table->Row(0).x, "");
-    EXPECT_EQ(state.table->Row(0).y, "20");
-    EXPECT_EQ(state.table->Row(0).seconds, "2.5");
-    EXPECT_EQ(state.table->Row(1).x, "1234");
-    EXPECT_EQ(state.table->Row(1).y, "");
-    EXPECT_EQ(state.single->job.x, "7");
-    EXPECT_EQ(state.single->job.seconds, "");
-}
-
 TEST_F(LifecycleTest, StepCountsThatCannotBePlacedCountAsZero) {
     for (const char* stored : {"99999", "-2", "2.5", "32769"}) {
         SCOPED_TRACE(stored);
@@ -594,13 +574,13 @@ TEST_F(LifecycleTest, ClosingDuringARunStopsItAndSavesNormally) {
 TEST_F(LifecycleTest, TheLargestTableLoadsWithItsLastRowAndNote) {
     app.Settings().Update([](ProfileFile& file) {
         file.Set("StepCount", "#", "32768");
-        file.Set("X", "32767", "4321");
+        file.Set("X", "32767", "last");
         file.Set("RLClick", "32767", "1");
         file.Set("Notes", "32767", "the end");
     });
     Load();
     ASSERT_EQ(state.table->RowCount(), 32768);
-    EXPECT_EQ(state.table->Row(32767).x, "4321");
+    EXPECT_EQ(state.table->Row(32767).x, "last");
     EXPECT_EQ(state.table->Row(32767).button, ClickButton::Right);
     EXPECT_EQ(app.Editor().NoteFor(32767), "the end");
     EXPECT_EQ(state.layout->scrollMax, -32754);  // counted in the row pitch
