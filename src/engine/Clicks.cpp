@@ -13,8 +13,25 @@ namespace {
 constexpr Clock::duration kBurstPumpInterval = std::chrono::milliseconds(1);
 constexpr int kClicksPerPump = 64;
 
+// Clicks held back by the desktop go out however the burst ends.
+class ClickBurst {
+public:
+    ClickBurst(InputOps& input, bool many) : m_input(many ? &input : nullptr) {
+        if (m_input) m_input->BeginClickBurst();
+    }
+    ~ClickBurst() {
+        if (m_input) m_input->EndClickBurst();
+    }
+    ClickBurst(const ClickBurst&) = delete;
+    ClickBurst& operator=(const ClickBurst&) = delete;
+
+private:
+    InputOps* m_input;
+};
+
 int ClickTimes(InputOps& input, EventLoop& loop, std::string_view countText, bool left, const StopCheck& stopped) {
     const std::int16_t count = ToInt16(countText);
+    const ClickBurst burst(input, count > 1);
     int made = 0;
     TimePoint lastPump = loop.Now();
     while (made < count) {

@@ -55,6 +55,12 @@ public:
     virtual ScreenPoint GetLeftPressPos() = 0;
     // Types the strokes into the focused window; with wait, returns after they were processed. False on failure.
     virtual bool SendKeyStrokes(const std::vector<KeyStroke>& strokes, bool wait) = 0;
+
+    // Many clicks at one place follow, as fast as they can go: until
+    // EndClickBurst the desktop may send them on in batches rather than one by
+    // one, as long as a key state query or EndClickBurst sends what is held.
+    virtual void BeginClickBurst() {}
+    virtual void EndClickBurst() {}
 };
 
 }  // namespace tapwell

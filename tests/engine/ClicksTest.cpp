@@ -50,6 +50,32 @@ TEST(Clicks, ARightBurstClicksTheRightButtonWithoutMoving) {
     EXPECT_EQ(desktop.Log(), (std::vector<std::string>{"right 5,6", "right 5,6"}));
 }
 
+// A burst lets the desktop batch its clicks, and always ends, so that none is
+// held back: stopped half-way or refused by the desktop too. One click is no burst.
+TEST(Clicks, ManyClicksAreOneBurstThatAlwaysEnds) {
+    FakeDesktop desktop;
+    VirtualEventLoop loop;
+    ClickLeftTimes(desktop, loop, "1");
+    EXPECT_TRUE(desktop.Bursts().empty());
+
+    ClickRightTimes(desktop, loop, "300");
+    ASSERT_EQ(desktop.Bursts().size(), 1u);
+    EXPECT_EQ(desktop.Bursts()[0].clicks, 300);
+    EXPECT_TRUE(desktop.Bursts()[0].ended);
+
+    int checks = 0;
+    const StopCheck stopAfterFive = [&checks] { return ++checks == 5; };
+    EXPECT_EQ(ClickLeftTimes(desktop, loop, "300", stopAfterFive), 5);
+    ASSERT_EQ(desktop.Bursts().size(), 2u);
+    EXPECT_EQ(desktop.Bursts()[1].clicks, 5);
+    EXPECT_TRUE(desktop.Bursts()[1].ended);
+
+    desktop.SetFailing(FakeInputOp::ClickLeft);
+    ClickLeftTimes(desktop, loop, "4");
+    ASSERT_EQ(desktop.Bursts().size(), 3u);
+    EXPECT_TRUE(desktop.Bursts()[2].ended);
+}
+
 class GlideTest : public ::testing::Test {
 protected:
     FakeDesktop desktop;

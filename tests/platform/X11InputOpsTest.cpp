@@ -279,6 +279,45 @@ TEST_F(X11InputOpsTest, MouseButtonsOfAnyProgramAreSeen) {
     EXPECT_EQ(PollUntilUp(kVkLButton), 0);
 }
 
+// A burst's clicks may wait in the connection's buffer, but all of them
+// arrive, in order, once the burst ends.
+TEST_F(X11InputOpsTest, EveryClickOfABurstArrivesByItsEnd) {
+    StartTarget();
+    ASSERT_TRUE(m_input->SetCursorPos(300, 200));
+    m_input->BeginClickBurst();
+    for (int i = 0; i < 500; ++i) ASSERT_TRUE(m_input->ClickLeft());
+    m_input->EndClickBurst();
+    const auto isButton = [](const std::string& line) { return line.rfind("Button", 0) == 0; };
+    const std::vector<std::string> lines = m_target->WaitForLines(1000, isButton, 10s);
+    ASSERT_EQ(lines.size(), 1000u);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        ASSERT_EQ(lines[i], (i % 2 == 0 ? "ButtonPress" : "ButtonRelease") + std::string(" button=1 x=300 y=200")) << i;
+    }
+}
+
+// While a burst runs, the program does not listen to buttons (its own clicks
+// would come back two events a click); keys are still heard at once, and a
+// button another program pressed meanwhile is found at the burst's end.
+TEST_F(X11InputOpsTest, ABurstStillHearsKeysAndFindsButtonsPressedMeanwhile) {
+    StartTarget();
+    ASSERT_TRUE(m_input->SetCursorPos(300, 200));
+    EXPECT_EQ(m_input->GetAsyncKeyState(kVkLButton), 0);
+    m_input->BeginClickBurst();
+    for (int i = 0; i < 50; ++i) ASSERT_TRUE(m_input->ClickLeft());
+    ASSERT_EQ(RunProgram({"xdotool", "key", "Escape"}), 0);
+    EXPECT_EQ(PollUntilNonZero(kVkEscape), kKeyPressedSinceLastQuery);
+    ASSERT_EQ(RunProgram({"xdotool", "mousemove", "410", "320", "mousedown", "1"}), 0);
+    m_input->EndClickBurst();
+    EXPECT_EQ(m_input->GetAsyncKeyState(kVkLButton), kKeyDownNow | kKeyPressedSinceLastQuery);
+    EXPECT_EQ(m_input->GetLeftPressPos(), (ScreenPoint{410, 320}));
+    ASSERT_EQ(RunProgram({"xdotool", "mouseup", "1"}), 0);
+    EXPECT_EQ(PollUntilUp(kVkLButton), 0);
+    // And buttons are heard again after it.
+    ASSERT_EQ(RunProgram({"xdotool", "mousemove", "20", "30", "click", "1"}), 0);
+    EXPECT_EQ(PollUntilNonZero(kVkLButton), kKeyPressedSinceLastQuery);
+    EXPECT_EQ(m_input->GetLeftPressPos(), (ScreenPoint{20, 30}));
+}
+
 TEST_F(X11InputOpsTest, CodesWithoutAKeyReportNothing) {
     StartTarget();
     ASSERT_EQ(RunProgram({"xdotool", "keydown", "F12", "a", "Escape", "Super_L", "KP_1"}), 0);

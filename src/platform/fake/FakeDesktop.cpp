@@ -124,6 +124,7 @@ bool FakeDesktop::ClickLeft() {
     Record("left " + Point(m_pointer), failed);
     if (failed) return false;
     ++m_leftClicks;
+    if (m_inBurst) ++m_bursts.back().clicks;
     m_pressedSinceQuery[kVkLButton] = true;
     m_leftPress = m_pointer;  // the desktop sees the program's own presses too
     return true;
@@ -134,8 +135,20 @@ bool FakeDesktop::ClickRight() {
     Record("right " + Point(m_pointer), failed);
     if (failed) return false;
     ++m_rightClicks;
+    if (m_inBurst) ++m_bursts.back().clicks;
     m_pressedSinceQuery[kVkRButton] = true;
     return true;
+}
+
+void FakeDesktop::BeginClickBurst() {
+    m_bursts.push_back({});
+    m_inBurst = true;
+}
+
+void FakeDesktop::EndClickBurst() {
+    if (!m_inBurst) return;
+    m_bursts.back().ended = true;
+    m_inBurst = false;
 }
 
 bool FakeDesktop::MoveAbsolute(std::int32_t nx, std::int32_t ny) {

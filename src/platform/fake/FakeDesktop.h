@@ -60,6 +60,8 @@ public:
     std::uint16_t GetAsyncKeyState(int virtualKey) override;
     ScreenPoint GetLeftPressPos() override;
     bool SendKeyStrokes(const std::vector<KeyStroke>& strokes, bool wait) override;
+    void BeginClickBurst() override;
+    void EndClickBurst() override;
 
     // Set-up. The pointer is clamped into a new screen size.
     void SetScreenSize(std::int32_t width, std::int32_t height);
@@ -83,6 +85,12 @@ public:
     const std::vector<ScreenPoint>& NormalisedMoves() const { return m_normalisedMoves; }
     const std::vector<SentKeys>& Sent() const { return m_sent; }
     bool IsDown(int virtualKey) const;
+    // Each click burst begun: how many clicks it made, and whether it was ended.
+    struct Burst {
+        int clicks = 0;
+        bool ended = false;
+    };
+    const std::vector<Burst>& Bursts() const { return m_bursts; }
 
     // One stroke as the log shows it ("+a", "^{F4}").
     static std::string DescribeStroke(const KeyStroke& stroke);
@@ -106,6 +114,8 @@ private:
     std::vector<SentKeys> m_sent;
     int m_leftClicks = 0;
     int m_rightClicks = 0;
+    std::vector<Burst> m_bursts;
+    bool m_inBurst = false;
 };
 
 }  // namespace tapwell

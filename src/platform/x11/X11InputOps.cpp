@@ -140,7 +140,20 @@ bool X11InputOps::ClickButton(unsigned int button) {
     m_typist.RestoreSpareKeysWhenDue();
     if (!XTestFakeButtonEvent(m_display, button, True, CurrentTime)) return false;
     if (!XTestFakeButtonEvent(m_display, button, False, CurrentTime)) return false;
+    if (m_inBurst) return true;
     return Finish(false);
+}
+
+void X11InputOps::BeginClickBurst() {
+    m_inBurst = true;
+    m_keyState.ListenToButtons(false);
+}
+
+void X11InputOps::EndClickBurst() {
+    m_inBurst = false;
+    // The clicks sent meanwhile came back as no events; the buttons are read afresh.
+    m_keyState.ListenToButtons(true);
+    Finish(false);
 }
 
 bool X11InputOps::MoveAbsolute(std::int32_t nx, std::int32_t ny) {

@@ -48,6 +48,8 @@ public:
     ScreenPoint GetCursorPos() override;
     bool SetCursorPos(std::int32_t x, std::int32_t y) override;
     bool ClickLeft() override;
+    void BeginClickBurst() override;
+    void EndClickBurst() override;
     bool ClickRight() override;
     bool MoveAbsolute(std::int32_t nx, std::int32_t ny) override;
     ScreenSize GetScreenSize() override;
@@ -75,6 +77,9 @@ private:
     ScreenPoint m_lastPos;
     std::uint64_t m_errors = 0;  // X errors reported for this connection
     SteadyTime m_lastDrain{};
+    // In a click burst, clicks wait in Xlib's buffer: it goes out when full,
+    // at the next key state query (once a millisecond) and at the burst's end.
+    bool m_inBurst = false;
 
     X11KeyboardMap m_keyMap;
     X11KeyState m_keyState;

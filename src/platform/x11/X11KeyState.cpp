@@ -48,12 +48,14 @@ int ButtonOfVirtualKey(int vk) {
 X11KeyState::X11KeyState(_XDisplay* display, unsigned long root, int xiOpcode, int xkbEventBase, X11KeyboardMap& keyMap)
     : m_display(display), m_root(root), m_xiOpcode(xiOpcode), m_xkbEventBase(xkbEventBase), m_keyMap(keyMap) {}
 
-void X11KeyState::Listen() {
+void X11KeyState::SelectRawEvents(bool buttons) {
     unsigned char mask[XIMaskLen(XI_LASTEVENT)] = {};
     XISetMask(mask, XI_RawKeyPress);
     XISetMask(mask, XI_RawKeyRelease);
-    XISetMask(mask, XI_RawButtonPress);
-    XISetMask(mask, XI_RawButtonRelease);
+    if (buttons) {
+        XISetMask(mask, XI_RawButtonPress);
+        XISetMask(mask, XI_RawButtonRelease);
+    }
     // Motion carries no state of ours, but its arrival wakes the polls that
     // sleep while the desktop is quiet (the live read-out among them).
     XISetMask(mask, XI_RawMotion);
@@ -62,6 +64,10 @@ void X11KeyState::Listen() {
     eventMask.mask_len = sizeof mask;
     eventMask.mask = mask;
     XISelectEvents(m_display, m_root, &eventMask, 1);
+}
+
+void X11KeyState::Listen() {
+    SelectRawEvents(true);
     const unsigned long xkbEvents = XkbMapNotifyMask | XkbNewKeyboardNotifyMask;
     XkbSelectEvents(m_display, XkbUseCoreKbd, xkbEvents, xkbEvents);
 
@@ -69,6 +75,30 @@ void X11KeyState::Listen() {
     XQueryKeymap(m_display, keys);
     for (int code = 0; code < 256; ++code) {
         if (keys[code / 8] & (1 << (code % 8))) m_keycodeDown.set(static_cast<std::size_t>(code));
+    }
+}
+
+void X11KeyState::ListenToButtons(bool listen) {
+    SelectRawEvents(listen);
+    if (!listen) return;
+    // What went on while nobody listened: a button found down that was up
+    // counts as pressed (at the pointer now), one found up is up.
+    ScreenPoint at;
+    unsigned int buttonMask = 0;
+    if (!QueryRootPointer(m_display, m_root, at, &buttonMask)) return;
+    constexpr std::pair<int, unsigned int> kCoreButtons[] = {{1, Button1Mask}, {2, Button2Mask}, {3, Button3Mask}};
+    for (const auto& [button, bit] : kCoreButtons) {
+        const bool down = (buttonMask & bit) != 0;
+        if (down && !m_buttonDown.test(static_cast<std::size_t>(button))) {
+            OnRawButton(button, true);
+            if (button == 1) {
+                m_leftPressToLocate = false;
+                m_leftPressPos = at;
+                m_leftPressSeen = true;
+            }
+        } else if (!down) {
+            m_buttonDown.reset(static_cast<std::size_t>(button));
+        }
     }
 }
 
@@ -104,6 +134,16 @@ void X11KeyState::ReadPendingEvents() {
         XEvent event;
         XNextEvent(m_display, &event);
         HandleEvent(event);
+    }
+    // Raw events carry no screen position. The connection is read as soon as
+    // it becomes readable, so asking now finds the pointer where the press
+    // happened, not where it went in the poll's 50 ms since. Once for all the
+    // presses read: the server answers with where the pointer is now either
+    // way, and a burst of our own clicks then costs one question a read, not
+    // one a click.
+    if (m_leftPressToLocate) {
+        m_leftPressToLocate = false;
+        if (QueryRootPointer(m_display, m_root, m_leftPressPos)) m_leftPressSeen = true;
     }
 }
 
@@ -145,10 +185,7 @@ void X11KeyState::OnRawButton(int button, bool down) {
         if (const int vk = VirtualKeyOfButton(button); vk != 0) {
             m_pressedSince.set(static_cast<std::size_t>(vk));
         }
-        // Raw events carry no screen position. The connection is read as soon
-        // as it becomes readable, so asking now finds the pointer where the
-        // press happened, not where it went in the poll's 50 ms since.
-        if (button == 1 && QueryRootPointer(m_display, m_root, m_leftPressPos)) m_leftPressSeen = true;
+        if (button == 1) m_leftPressToLocate = true;
     }
     m_buttonDown.set(index, down);
 }

@@ -26,6 +26,10 @@ public:
     // Asks for the raw key and button events and the map's change notices,
     // and takes the keys already down as down.
     void Listen();
+    // Stops or starts the raw button events. A burst of our own clicks
+    // would otherwise come back as two events a click, to be read and
+    // dropped: that halves the rate the server takes the clicks at.
+    void ListenToButtons(bool listen);
     // Buttons already down at the start (a core button mask) count as down.
     void NoteButtonsDown(unsigned int buttonMask);
     // Handles every event waiting on the connection.
@@ -41,6 +45,7 @@ private:
     void HandleEvent(_XEvent& event);
     void OnRawKey(int keycode, bool down);
     void OnRawButton(int button, bool down);
+    void SelectRawEvents(bool buttons);
     // Rebuilds the tables between key codes and virtual keys for a new map.
     void EnsureTables();
 
@@ -59,6 +64,7 @@ private:
     std::bitset<256> m_pressedSince;  // by virtual key
     ScreenPoint m_leftPressPos;
     bool m_leftPressSeen = false;
+    bool m_leftPressToLocate = false;  // a left press was read; its place is asked for after the read
 };
 
 }  // namespace tapwell
