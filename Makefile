@@ -12,7 +12,7 @@ TIDY_JOBS ?= 2
 RUN_CLANG_TIDY ?= run-clang-tidy-14
 CLANG_TIDY ?= clang-tidy-14
 
-.PHONY: all deps build run test test-wine package-win test-sanitize format format-check tidy bench fuzz clean
+.PHONY: all deps build run test test-wine package package-win test-sanitize format format-check tidy bench fuzz clean
 
 # The sources clang-format keeps in the house style (.clang-format).
 FORMATTED = $(shell git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'bench/*.h' 'cmake/*.cpp')
@@ -60,6 +60,10 @@ test-wine: deps
 	cmake --preset mingw
 	cmake --build --preset mingw -j $(JOBS)
 	ctest --preset mingw
+
+# The Debian package of the native build: $(BUILD)/tapwell_<version>-1_<arch>.deb.
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 # The Windows zip: Tapwell.exe (when built), tapcheck.exe, the help and a read-me.
 package-win: deps

@@ -12,7 +12,9 @@ set(expected
   bin/tapwell bin/tapcheck
   share/applications/tapwell.desktop
   share/icons/hicolor/scalable/apps/tapwell.svg
-  share/tapwell/help/index.html share/tapwell/help/tapwell.css)
+  share/tapwell/help/index.html share/tapwell/help/tapwell.css
+  share/man/man1/tapwell.1.gz share/man/man1/tapcheck.1.gz
+  share/metainfo/io.github.tapwell.Tapwell.metainfo.xml)
 if(CHM)
   list(APPEND expected share/tapwell/help/Tapwell.chm)
 endif()

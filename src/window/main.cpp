@@ -2,12 +2,16 @@
 #include <QApplication>
 #include <QLocale>
 #include <QTimer>
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/Lifecycle.h"
 #include "app/Tapwell.h"
+#include "common/CommandLine.h"
 #include "common/DataPaths.h"
 #include "common/NumberText.h"
 #include "platform/CreateServices.h"
@@ -15,15 +19,85 @@
 #include "window/HelpMenu.h"
 #include "window/MainWindow.h"
 
+namespace {
+
+// Qt's own options that it also takes with two dashes ("--style fusion"); any
+// other option with one dash is Qt's to judge.
+constexpr std::array kQtOptions = {
+    tapwell::ForeignOption{"platform", true},
+    tapwell::ForeignOption{"platformpluginpath", true},
+    tapwell::ForeignOption{"platformtheme", true},
+    tapwell::ForeignOption{"plugin", true},
+    tapwell::ForeignOption{"qwindowgeometry", true},
+    tapwell::ForeignOption{"qwindowicon", true},
+    tapwell::ForeignOption{"qwindowtitle", true},
+    tapwell::ForeignOption{"session", true},
+    tapwell::ForeignOption{"display", true},
+    tapwell::ForeignOption{"geometry", true},
+    tapwell::ForeignOption{"style", true},
+    tapwell::ForeignOption{"stylesheet", true},
+    tapwell::ForeignOption{"name", true},
+    tapwell::ForeignOption{"title", true},
+    tapwell::ForeignOption{"visual", true},
+    tapwell::ForeignOption{"dialogs", true},
+    tapwell::ForeignOption{"reverse", false},
+    tapwell::ForeignOption{"widgetcount", false},
+    tapwell::ForeignOption{"nograb", false},
+    tapwell::ForeignOption{"dograb", false},
+    tapwell::ForeignOption{"sync", false},
+};
+
+constexpr const char* kHelpText =
+    "Usage: tapwell [OPTION]... [QT-OPTION]...\n"
+    "Wait, move the mouse pointer, click and type on your behalf, from a table of\n"
+    "steps or a single-click job, on an X11 desktop.\n"
+    "\n"
+    "      --help     display this help and exit\n"
+    "      --version  output version information and exit\n"
+    "\n"
+    "Qt's own options (-platform, -display, -style, ...) are passed on to Qt.\n"
+    "\n"
+    "Environment:\n"
+    "  TAPWELL_HOME     the data folder (Settings.ini, the settings sets, Error.log);\n"
+    "                   overrides the two rules below\n"
+    "  XDG_CONFIG_HOME  a copy whose program folder is not writable (an installed\n"
+    "                   one) keeps its data in $XDG_CONFIG_HOME/tapwell, by default\n"
+    "                   ~/.config/tapwell; any other keeps it beside the program\n"
+    "  DISPLAY          the X11 display to work on (on Wayland: XWayland's)\n"
+    "\n"
+    "Exit status: 0 when closed normally, 1 when no X11 display can be used,\n"
+    "2 for a wrong option.\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
     using namespace tapwell;
+    // Before the display is looked at, so that --help and --version work anywhere.
+    const CommandLine commandLine =
+        ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), CommandLineRules{true, kQtOptions});
+    switch (commandLine.request) {
+        case CommandLineRequest::Help: std::fputs(kHelpText, stdout); return 0;
+        case CommandLineRequest::Version: std::fputs(VersionText("tapwell").c_str(), stdout); return 0;
+        case CommandLineRequest::Error:
+            std::fputs(CommandLineErrorText("tapwell", commandLine.error).c_str(), stderr);
+            return kCommandLineErrorStatus;
+        case CommandLineRequest::Run: break;
+    }
+    // Qt gets the arguments that are not ours; argv[0] stays first.
+    std::vector<std::string> qtArguments{argv[0]};
+    qtArguments.insert(qtArguments.end(), commandLine.passedOn.begin(), commandLine.passedOn.end());
+    std::vector<char*> qtArgv;
+    for (std::string& argument : qtArguments) qtArgv.push_back(argument.data());
+    qtArgv.push_back(nullptr);
+    int qtArgc = static_cast<int>(qtArguments.size());
+
     // Before Qt: without a usable display Qt would abort without a word the user can act on.
     PlatformServices services = CreateServices();
     if (!services.problem.empty()) {
         std::fprintf(stderr, "tapwell: %s\n", services.problem.c_str());
         return 1;
     }
-    QApplication application(argc, argv);
+    QApplication application(qtArgc, qtArgv.data());
     QApplication::setApplicationName("Tapwell");
     SetDecimalSeparator(QLocale().decimalPoint().toStdString());
 
