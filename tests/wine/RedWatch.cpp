@@ -20,8 +20,7 @@ double NowMilliseconds() {
     return static_cast<double>(ticks - 116444736000000000ULL) / 10000.0;
 }
 
-bool HasRed(HDC screen, HDC memory, int x, int y, int width, int height, std::vector<DWORD>& pixels,
-            BITMAPINFO& info) {
+bool HasRed(HDC screen, HDC memory, int x, int y, int width, int height, std::vector<DWORD>& pixels, BITMAPINFO& info) {
     HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
     HGDIOBJ old = SelectObject(memory, bitmap);
     BitBlt(memory, 0, 0, width, height, screen, x, y, SRCCOPY);
