@@ -94,7 +94,9 @@ void Tapwell::CreateTimers() {
         m_polls.SleepIfQuiet();
     });
     m_timers.digitKeys = make(kDigitInterval, false, [this] { m_capture.DigitTick(); });
-    m_timers.escapeKey = make(kEscapeInterval, true, [this] { m_control.EscapePoll(); });
+    m_timers.escapeKey = make(kEscapeInterval, true, [this] {
+        if (m_escapePollOn) m_control.EscapePoll();
+    });
     m_timers.saverCountdown = make(kSaverCountdownInterval, false, [this] { m_saver.CountdownTick(); });
     m_timers.saverWatch = make(Milliseconds(0), false, [this] { m_saver.WatchTick(); });
 }

@@ -91,6 +91,9 @@ public:
     // The input backend calls InputArrived whenever input arrives, so the
     // polls may sleep while the desktop is quiet.
     void SetInputWakeUps(bool on) { m_polls.SetInputWakeUps(on); }
+    // The 100 ms Escape poll can be switched off, so that a test sees the key
+    // arrive by the backend's own path (InputArrived) and by nothing else.
+    void SetEscapePollOn(bool on) { m_escapePollOn = on; }
 
     // The switches.
     void SetTableLoop(bool on);        // LOOP of the control bar; stored at once
@@ -178,6 +181,7 @@ private:
     RunSupport m_support;
     RunControl m_control;
     IdlePolls m_polls;
+    bool m_escapePollOn = true;
     MouseSaver m_saver;
     PositionCapture m_capture;
     SingleClickRun m_singleRun;

@@ -14,18 +14,26 @@ COLORREF Mix(COLORREF a, COLORREF b, int num, int den) {
     return RGB(part(0), part(8), part(16));
 }
 
+// A picture in a disabled panel takes no input, so it is drawn faded: 40 % of
+// its own colour over 60 % of the background, as a translucent picture would be.
+struct Fade {
+    bool on = false;
+    COLORREF back = 0;
+    COLORREF operator()(COLORREF c) const { return on ? Mix(c, back, 3, 5) : c; }
+};
+
 // A vertical gradient from `top` to `bottom`, one line at a time.
-void VerticalGradient(HDC dc, const RECT& r, COLORREF top, COLORREF bottom) {
+void VerticalGradient(HDC dc, const RECT& r, COLORREF top, COLORREF bottom, const Fade& fade) {
     const int height = std::max(1L, r.bottom - r.top);
     for (int y = 0; y < height; ++y) {
         RECT line{r.left, r.top + y, r.right, r.top + y + 1};
-        FillColour(dc, line, Mix(top, bottom, y, height));
+        FillColour(dc, line, fade(Mix(top, bottom, y, height)));
     }
 }
 
-void Bevel(HDC dc, const RECT& r, bool pressed) {
-    HPEN light = CreatePen(PS_SOLID, 1, pressed ? RGB(60, 60, 60) : RGB(240, 240, 240));
-    HPEN dark = CreatePen(PS_SOLID, 1, pressed ? RGB(240, 240, 240) : RGB(40, 40, 40));
+void Bevel(HDC dc, const RECT& r, bool pressed, const Fade& fade = {}) {
+    HPEN light = CreatePen(PS_SOLID, 1, fade(pressed ? RGB(60, 60, 60) : RGB(240, 240, 240)));
+    HPEN dark = CreatePen(PS_SOLID, 1, fade(pressed ? RGB(240, 240, 240) : RGB(40, 40, 40)));
     HGDIOBJ old = SelectObject(dc, light);
     MoveToEx(dc, r.left, r.bottom - 1, nullptr);
     LineTo(dc, r.left, r.top);
@@ -38,32 +46,51 @@ void Bevel(HDC dc, const RECT& r, bool pressed) {
     DeleteObject(dark);
 }
 
-void Plate(HDC dc, const RECT& r, COLORREF top, COLORREF bottom, bool pressed) {
-    VerticalGradient(dc, r, pressed ? bottom : top, pressed ? top : bottom);
-    Bevel(dc, r, pressed);
+void Plate(HDC dc, const RECT& r, COLORREF top, COLORREF bottom, bool pressed, const Fade& fade = {}) {
+    VerticalGradient(dc, r, pressed ? bottom : top, pressed ? top : bottom, fade);
+    Bevel(dc, r, pressed, fade);
 }
 
-void Caption(HDC dc, const RECT& r, const wchar_t* text, COLORREF colour, int pixels, bool pressed) {
+void Caption(HDC dc, const RECT& r, const wchar_t* text, COLORREF colour, int pixels, bool pressed,
+             const Fade& fade = {}) {
     HFONT font = SansFont(pixels, true);
     HGDIOBJ old = SelectObject(dc, font);
     RECT at = r;
     if (pressed) OffsetRect(&at, 1, 1);
     RECT shadow = at;
     OffsetRect(&shadow, 1, 1);
-    CentredText(dc, shadow, text, RGB(40, 40, 40));
-    CentredText(dc, at, text, colour);
+    CentredText(dc, shadow, text, fade(RGB(40, 40, 40)));
+    CentredText(dc, at, text, fade(colour));
     SelectObject(dc, old);
     DeleteObject(font);
 }
 
-void Lamp(HDC dc, int x, int y, bool on) {
-    HBRUSH brush = CreateSolidBrush(on ? RGB(60, 230, 60) : RGB(20, 70, 70));
+constexpr int kLampRoom = 7;
+
+// The lit lamp of a switched-on LOOP, at the plate's right end. A LOOP that is
+// off has no lamp at all: an unlit one read as a focus mark.
+void Lamp(HDC dc, const RECT& r, const Fade& fade) {
+    const int d = std::min(6, static_cast<int>((r.bottom - r.top) * 45 / 100));
+    const int x = r.right - kLampRoom - 2 + (kLampRoom - d) / 2;
+    const int y = r.top + (r.bottom - r.top - d) / 2;
+    HBRUSH brush = CreateSolidBrush(fade(RGB(60, 230, 60)));
+    HPEN pen = CreatePen(PS_SOLID, 1, fade(RGB(0, 80, 0)));
     HGDIOBJ oldBrush = SelectObject(dc, brush);
-    HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
-    Ellipse(dc, x, y, x + 6, y + 6);
+    HGDIOBJ oldPen = SelectObject(dc, pen);
+    Ellipse(dc, x, y, x + d, y + d);
     SelectObject(dc, oldPen);
     SelectObject(dc, oldBrush);
+    DeleteObject(pen);
     DeleteObject(brush);
+}
+
+// A LOOP switch: teal, its caption centred; on, pressed in with the lamp lit.
+void LoopPlate(HDC dc, const RECT& r, bool on, int pixels, const Fade& fade) {
+    Plate(dc, r, RGB(60, 180, 180), RGB(10, 100, 110), on, fade);
+    RECT text = r;
+    if (on) text.right -= kLampRoom;
+    Caption(dc, text, L"LOOP", RGB(255, 255, 255), pixels, on, fade);
+    if (on) Lamp(dc, r, fade);
 }
 
 }  // namespace
@@ -152,40 +179,35 @@ void OnTopSwitch(HDC dc, const RECT& r, bool on) {
     Caption(dc, r, L"ON TOP", on ? RGB(255, 255, 255) : RGB(170, 180, 195), 10, on);
 }
 
-void StartButton(HDC dc, const RECT& r, bool pressed) {
-    Plate(dc, r, RGB(255, 240, 80), RGB(220, 170, 0), pressed);
-    Caption(dc, r, L"START", RGB(60, 40, 0), 14, pressed);
+void StartButton(HDC dc, const RECT& r, bool pressed, bool enabled, COLORREF back) {
+    const Fade fade{!enabled, back};
+    Plate(dc, r, RGB(255, 240, 80), RGB(220, 170, 0), pressed, fade);
+    Caption(dc, r, L"START", RGB(60, 40, 0), 14, pressed, fade);
 }
 
-void StopButton(HDC dc, const RECT& r, bool pressed) {
-    Plate(dc, r, RGB(240, 80, 70), RGB(160, 20, 20), pressed);
-    Caption(dc, r, L"STOP", RGB(255, 255, 255), 13, pressed);
+void StopButton(HDC dc, const RECT& r, bool pressed, bool enabled, COLORREF back) {
+    const Fade fade{!enabled, back};
+    Plate(dc, r, RGB(240, 80, 70), RGB(160, 20, 20), pressed, fade);
+    Caption(dc, r, L"STOP", RGB(255, 255, 255), 13, pressed, fade);
 }
 
-void LoopButton(HDC dc, const RECT& r, bool on) {
-    Plate(dc, r, RGB(60, 180, 180), RGB(10, 100, 110), on);
-    RECT text = r;
-    text.left += 6;
-    Caption(dc, text, L"LOOP", RGB(255, 255, 255), 11, on);
-    Lamp(dc, r.left + 4, r.top + (r.bottom - r.top) / 2 - 3, on);
+void LoopButton(HDC dc, const RECT& r, bool on, bool enabled, COLORREF back) {
+    LoopPlate(dc, r, on, 11, Fade{!enabled, back});
 }
 
-void SmallStart(HDC dc, const RECT& r, bool pressed) {
-    Plate(dc, r, RGB(255, 240, 80), RGB(220, 170, 0), pressed);
-    Caption(dc, r, L"START", RGB(60, 40, 0), 10, pressed);
+void SmallStart(HDC dc, const RECT& r, bool pressed, bool enabled, COLORREF back) {
+    const Fade fade{!enabled, back};
+    Plate(dc, r, RGB(255, 240, 80), RGB(220, 170, 0), pressed, fade);
+    Caption(dc, r, L"START", RGB(60, 40, 0), 10, pressed, fade);
 }
 
-void SmallLoop(HDC dc, const RECT& r, bool on) {
-    Plate(dc, r, RGB(60, 180, 180), RGB(10, 100, 110), on);
-    RECT text = r;
-    text.left += 6;
-    Caption(dc, text, L"LOOP", RGB(255, 255, 255), 9, on);
-    Lamp(dc, r.left + 2, r.top + (r.bottom - r.top) / 2 - 3, on);
+void SmallLoop(HDC dc, const RECT& r, bool on, bool enabled, COLORREF back) {
+    LoopPlate(dc, r, on, 9, Fade{!enabled, back});
 }
 
-void ClickTypeMarker(HDC dc, const RECT& r) {
+void ClickTypeMarker(HDC dc, const RECT& r, bool enabled, COLORREF back) {
     RECT bar{r.left + 1, r.top + 2, r.right - 1, r.bottom - 2};
-    FillColour(dc, bar, RGB(0, 200, 0));
+    FillColour(dc, bar, Fade{!enabled, back}(RGB(0, 200, 0)));
 }
 
 void PanelBorder(HDC dc, const RECT& r, const std::wstring& caption, COLORREF back, COLORREF text, bool enabled) {

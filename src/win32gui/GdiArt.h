@@ -19,12 +19,15 @@ void CentredText(HDC dc, const RECT& r, const std::wstring& text, COLORREF colou
 void TitleStrip(HDC dc, const RECT& r);
 void PressedGlyph(HDC dc, const RECT& r, Glyph glyph);
 void OnTopSwitch(HDC dc, const RECT& r, bool on);
-void StartButton(HDC dc, const RECT& r, bool pressed);
-void StopButton(HDC dc, const RECT& r, bool pressed);
-void LoopButton(HDC dc, const RECT& r, bool on);
-void SmallStart(HDC dc, const RECT& r, bool pressed);
-void SmallLoop(HDC dc, const RECT& r, bool on);
-void ClickTypeMarker(HDC dc, const RECT& r);
+// The control bar's pictures; faded into `back` while the step table is disabled.
+void StartButton(HDC dc, const RECT& r, bool pressed, bool enabled, COLORREF back);
+void StopButton(HDC dc, const RECT& r, bool pressed, bool enabled, COLORREF back);
+void LoopButton(HDC dc, const RECT& r, bool on, bool enabled, COLORREF back);
+// The Single-Click panel's pictures; while the panel is disabled they are drawn
+// faded into `back`, the window's background.
+void SmallStart(HDC dc, const RECT& r, bool pressed, bool enabled, COLORREF back);
+void SmallLoop(HDC dc, const RECT& r, bool on, bool enabled, COLORREF back);
+void ClickTypeMarker(HDC dc, const RECT& r, bool enabled, COLORREF back);
 // A panel's sunken frame with its caption on the top edge; `enabled` greys the caption.
 void PanelBorder(HDC dc, const RECT& r, const std::wstring& caption, COLORREF back, COLORREF text, bool enabled);
 

@@ -652,12 +652,12 @@ void MainFrame::Paint(HDC dc) {
     label(L"Secs", 92 + 61, 24 + 41, single);
     SelectObject(dc, oldFont);
     gdi::OnTopSwitch(dc, PartRect(Part::OnTop), state.run->onTop);
-    if (!m_markerHidden) gdi::ClickTypeMarker(dc, PartRect(Part::Marker));
-    gdi::SmallStart(dc, PartRect(Part::SmallStart), m_pressed == Part::SmallStart);
-    gdi::SmallLoop(dc, PartRect(Part::SmallLoop), state.single->loop);
-    gdi::StartButton(dc, PartRect(Part::Start), m_pressed == Part::Start);
-    gdi::StopButton(dc, PartRect(Part::Stop), m_pressed == Part::Stop);
-    gdi::LoopButton(dc, PartRect(Part::Loop), state.run->tableLoop);
+    if (!m_markerHidden) gdi::ClickTypeMarker(dc, PartRect(Part::Marker), single, m_colours.back);
+    gdi::SmallStart(dc, PartRect(Part::SmallStart), m_pressed == Part::SmallStart, single, m_colours.back);
+    gdi::SmallLoop(dc, PartRect(Part::SmallLoop), state.single->loop, single, m_colours.back);
+    gdi::StartButton(dc, PartRect(Part::Start), m_pressed == Part::Start, !single, m_colours.back);
+    gdi::StopButton(dc, PartRect(Part::Stop), m_pressed == Part::Stop, !single, m_colours.back);
+    gdi::LoopButton(dc, PartRect(Part::Loop), state.run->tableLoop, !single, m_colours.back);
 }
 
 LRESULT CALLBACK MainFrame::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string_view>
 
 // First: it takes back <windows.h>'s MessageBox macro before Dialogs is declared.
 #include "platform/win32/Win32Dialogs.h"
@@ -35,6 +36,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
                                 *services.systemInfo, *services.autostart},
                 dataFolder);
     app.SetProgramFolder(inputs.programFolder);
+    // For the end-to-end test of the keyboard hook: with the poll off, only the
+    // hook can stop a run on Escape.
+    const char* escapePoll = std::getenv("TAPWELL_ESCAPE_POLL");
+    if (escapePoll && std::string_view(escapePoll) == "off") app.SetEscapePollOn(false);
     const char* path = std::getenv("PATH");
     app.SetHelpFile(ChooseHelpFile(HelpFileInputs{app.ProgramFolder(), true, path ? path : ""}));
     app.Errors().SetSupportAddress(

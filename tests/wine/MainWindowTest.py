@@ -15,6 +15,8 @@ import time
 import unittest
 
 ARGS = None
+# Wide enough for four-digit X positions.
+SCREEN = (1600, 900)
 
 ROW_PITCH = 385.0 / 15.0
 PANEL_TOP = 105
@@ -78,7 +80,7 @@ class Desktop:
         read_end, write_end = os.pipe()
         # Xvfb picks a free display and writes its number to the pipe.
         self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % SCREEN, "-nolisten", "tcp"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         number = b""
@@ -188,10 +190,11 @@ class MainWindowTest(unittest.TestCase):
             self.program.kill()
             self.program.wait(timeout=30)
 
-    def start(self, settings):
+    def start(self, settings, environment=None):
         with open(self.settings, "wb") as f:
             f.write(settings.replace("\n", "\r\n").encode("latin-1"))
-        self.program = subprocess.Popen([DESKTOP.wine, self.exe], cwd=self.folder, env=DESKTOP.env,
+        env = dict(DESKTOP.env, **(environment or {}))
+        self.program = subprocess.Popen([DESKTOP.wine, self.exe], cwd=self.folder, env=env,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         # Start-up has run once the live read-out shows the pointer and start-up's
         # placing of the window is over: the window stays where it is.
@@ -235,6 +238,28 @@ class MainWindowTest(unittest.TestCase):
                 DESKTOP.screenshot(os.environ["TAPWELL_SHOT_FAIL"])
                 print(still, file=sys.stderr)
             self.fail("the program did not end; its window is " + ("still open" if still else "gone"))
+
+    def choose_from_main_menu(self, window, item):
+        """Opens the main menu on the title strip and chooses its `item`-th entry (separators not counted)."""
+        self.click(window["x"] + 60, window["y"] + 12, button="3")
+        time.sleep(0.5)
+        DESKTOP.xdotool("key", *(["Down"] * item), "Return")
+        time.sleep(0.5)
+
+    def start_target(self, place):
+        """The logging target window at x, y, width, height; gives its log file."""
+        log = os.path.join(self.folder, "target.log")
+        target = subprocess.Popen([DESKTOP.wine, ARGS.target, log, *map(str, place)], cwd=self.folder,
+                                  env=DESKTOP.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        def stop():
+            target.kill()
+            target.wait(timeout=30)
+        self.addCleanup(stop)
+        deadline = time.monotonic() + 60
+        while "ready" not in read_lines(log):
+            self.assertLess(time.monotonic(), deadline, "the target window did not come up")
+            time.sleep(0.2)
+        return log
 
     def step_rows(self, window):
         return sorted(int(c["name"][len("Text8("):-1]) for c in window["controls"]
@@ -437,6 +462,146 @@ class MainWindowTest(unittest.TestCase):
         self.assertEqual(stored["stepcount"]["#"], "1")
         for section in ("x", "y", "min", "sec", "#", "l", "rlclick", "textsendenabled"):
             self.assertIn("0", stored[section], section)
+
+    # --- capture keys, Escape by the keyboard hook, fill-down, a stored menu mark
+
+    MAIN_MENU_HOT_KEYS = 10  # "Enable HotKeys", counting the entries without separators
+    MAIN_MENU_SMOOTH_POINTER = 6  # "Smooth pointer scroll"
+
+    def press_key(self, key):
+        # Held for longer than the 100 ms poll, so that the poll sees it down.
+        DESKTOP.xdotool("keydown", key)
+        time.sleep(0.3)
+        DESKTOP.xdotool("keyup", key)
+        time.sleep(0.3)
+
+    def test_f12_and_a_digit_key_copy_the_pointer_position_into_the_rows(self):
+        # Wine hears keys only through its own windows: on this desktop with no window
+        # manager the key goes to the window under the pointer. A target window under
+        # every position takes them, so the digit typed goes to no field of Tapwell's.
+        log = self.start_target((1100, 50, 480, 820))
+        window = self.start("[StepCount]\n#=3\n[FORM]\nFirstRun=1\nAction=0\nStartMin=0\n")
+        self.choose_from_main_menu(window, self.MAIN_MENU_HOT_KEYS)
+        # F12 fills the rows one after another with the live position.
+        for x, y in ((1234, 567), (1517, 88)):
+            DESKTOP.xdotool("mousemove", str(x), str(y))
+            time.sleep(0.3)
+            self.press_key("F12")
+        # The digit 3 fills the third row, wherever the focus is.
+        DESKTOP.xdotool("mousemove", "1402", "777")
+        time.sleep(0.3)
+        self.press_key("3")
+        window = main_window(DESKTOP.windows())
+        shown = [(control(window, "Text8(%d)" % row)["text"], control(window, "Text9(%d)" % row)["text"])
+                 for row in range(3)]
+        self.assertEqual(shown, [("1234", "567"), ("1517", "88"), ("1402", "777")])
+        self.assertNotIn("char 3", read_lines(log))  # the key reached the target, which had the focus
+        self.close_by_its_button(window)
+        stored = read_ini(self.settings)
+        self.assertEqual([(stored["x"][str(row)], stored["y"][str(row)]) for row in range(3)],
+                         [("1234", "567"), ("1517", "88"), ("1402", "777")])
+
+    def test_escape_stops_a_waiting_run_through_the_keyboard_hook_alone(self):
+        # With the 100 ms poll switched off only the keyboard hook hears Escape.
+        # The step would click the target after four seconds.
+        log = self.start_target((900, 500, 300, 200))
+        window = self.start("[StepCount]\n#=1\n[X]\n0=1000\n[Y]\n0=600\n[MIN]\n0=0\n[SEC]\n0=4\n[#]\n0=1\n[L]\n0=1\n"
+                            "[FORM]\nFirstRun=1\nAction=0\nShowCount=1\nStartMin=0\nMouseSaver=0\n",
+                            environment={"TAPWELL_ESCAPE_POLL": "off"})
+        self.press_start(window)
+        self.wait_for_countdown()
+        DESKTOP.xdotool("key", "Escape")
+        time.sleep(0.5)
+        stopped = self.hint()
+        time.sleep(5)  # past the step's four seconds
+        self.assertEqual(self.hint(), stopped, "the countdown goes on after Escape")
+        self.assertEqual(read_lines(log), ["ready"], "the stopped step clicked")
+        self.close_by_its_button(main_window(DESKTOP.windows()))
+
+    def fill_down_gesture(self, c):
+        """A double click, another double click, then one press, on the middle of a field."""
+        DESKTOP.xdotool("mousemove", str(c["x"] + c["width"] // 2), str(c["y"] + c["height"] // 2))
+        time.sleep(0.2)
+        for clicks in (2, 2, 1):
+            DESKTOP.xdotool("click", "--repeat", str(clicks), "--delay", "60", "1")
+            time.sleep(0.7)  # longer than the double-click time: the next click starts anew
+
+    def test_fill_down_copies_a_field_down_its_column_and_a_menu_mark_is_stored_at_close(self):
+        window = self.start("[StepCount]\n#=3\n[SEC]\n0=1\n1=7.5\n2=3\n[#]\n0=4\n1=5\n2=6\n"
+                            "[FORM]\nFirstRun=1\nAction=0\nSmoothPointer=0\n")
+        self.fill_down_gesture(control(window, "Text11(1)"))
+        window = main_window(DESKTOP.windows())
+        self.assertEqual([control(window, "Text11(%d)" % row)["text"] for row in range(3)], ["7.5"] * 3)
+        # Clicks column untouched: the gesture copies one column only.
+        self.assertEqual([control(window, "Text12(%d)" % row)["text"] for row in range(3)], ["4", "5", "6"])
+        self.choose_from_main_menu(window, self.MAIN_MENU_SMOOTH_POINTER)
+        self.close_by_its_button(window)
+        stored = read_ini(self.settings)
+        self.assertEqual([stored["sec"][str(row)] for row in range(3)], ["7.5"] * 3)
+        self.assertEqual(stored["form"]["smoothpointer"], "1")
+
+    # --- 125 % display scale
+
+    def test_at_125_percent_the_window_scales_and_the_clicks_land_on_the_pixels_asked_for(self):
+        self.set_screen_dpi(120)
+        self.addCleanup(self.set_screen_dpi, 96)
+        def scaled(pixels):
+            return int(pixels * 1.25 + 0.5)
+        log = self.start_target((1000, 400, 500, 400))
+        window = self.start("[StepCount]\n#=2\n[X]\n0=1234\n1=1001\n[Y]\n0=567\n1=799\n[MIN]\n0=0\n1=0\n"
+                            "[SEC]\n0=0.3\n1=0.3\n[#]\n0=1\n1=1\n[L]\n0=0\n1=0\n[RLClick]\n1=1\n"
+                            "[FORM]\nFirstRun=1\nAction=0\nStartMin=0\nMouseSaver=0\nAutoStart=yes\n")
+        self.assertEqual(window["width"], scaled(259))
+        self.assertEqual(window["height"], scaled(window_height(2)))
+        expected = ["ready", "click left 1234 567", "click right 1001 799"]
+        deadline = time.monotonic() + 60
+        while len(read_lines(log)) < len(expected):
+            self.assertLess(time.monotonic(), deadline, "the run did not finish: %s" % read_lines(log))
+            time.sleep(0.2)
+        time.sleep(1.5)  # nothing more comes, and the run is over
+        self.assertEqual(read_lines(log), expected)
+        shot = os.path.join(self.folder, "screen.png")
+        DESKTOP.screenshot(shot)
+        # The second step's right square is green where the scaled table draws it.
+        window = main_window(DESKTOP.windows())
+        self.assertEqual(pixel(shot, window["x"] + scaled(8 + 188 + 3), window["y"] + scaled(104 + 40 + 3) +
+                               int(ROW_PITCH * 1.25) + 1), "#00FF00")
+        self.click(window["x"] + scaled(236), window["y"] + scaled(13))
+        self.assertEqual(self.program.wait(timeout=30), 0)
+
+    # --- the pictures: faded while their panel is disabled; LOOP off has no lamp
+
+    def test_single_click_pictures_fade_while_disabled_and_an_unlit_loop_has_no_lamp(self):
+        window = self.start("[StepCount]\n#=1\n[FORM]\nFirstRun=1\nAction=0\n")
+        x, y = window["x"], window["y"]
+        disabled = os.path.join(self.folder, "multi.png")
+        DESKTOP.screenshot(disabled)
+        if os.environ.get("TAPWELL_SHOTS"):
+            DESKTOP.screenshot(os.path.join(os.environ["TAPWELL_SHOTS"], "win32-main.png"))
+        # The LOOP switches, off: where a lamp would be, the plate's colour of the same line.
+        bar_top = window["height"] - 41
+        loop_left, loop_middle = x + 194, y + bar_top + 5 + 13
+        self.assertEqual(pixel(disabled, loop_left + 5, loop_middle), pixel(disabled, loop_left + 2, loop_middle))
+        small_loop_left, small_loop_middle = x + 92 + 96, y + 24 + 64 + 6
+        self.assertEqual(pixel(disabled, small_loop_left + 4, small_loop_middle),
+                         pixel(disabled, small_loop_left + 1, small_loop_middle))
+        # The Single-Click START, beside its caption, in multi-click mode and then in single-click mode.
+        start_spot = (x + 92 + 16 + 3, y + 24 + 64 + 4)
+        background = pixel(disabled, x + 3, y + 60)
+        faded = pixel(disabled, *start_spot)
+        self.choose_from_main_menu(window, 1)  # "Enable Single Click Feature"
+        enabled = os.path.join(self.folder, "single.png")
+        DESKTOP.screenshot(enabled)
+        bright = pixel(enabled, *start_spot)
+        def distance(a, b):
+            return sum(abs(int(a[i:i + 2], 16) - int(b[i:i + 2], 16)) for i in (1, 3, 5))
+        self.assertNotEqual(faded, bright)
+        self.assertLess(distance(faded, background), distance(bright, background))
+        # And the control bar's START is faded now that the step table is disabled.
+        bar_spot = (x + 10 + 3, y + bar_top + 5 + 4)
+        self.assertLess(distance(pixel(enabled, *bar_spot), background),
+                        distance(pixel(disabled, *bar_spot), background))
+        self.close_by_its_button(window)
 
 
 def main():

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/win32/AbsoluteMove.h"
 #include "platform/win32/Win32MessagePump.h"
 
 namespace tapwell {
@@ -156,7 +157,14 @@ bool Win32InputOps::ClickRight() {
 }
 
 bool Win32InputOps::MoveAbsolute(std::int32_t nx, std::int32_t ny) {
-    std::vector<INPUT> inputs{MouseInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, nx, ny)};
+    // Over the virtual screen, so that the move lands on the primary pixel
+    // asked for however the monitors lie, also left of or above the primary one.
+    const DesktopRect primary{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    const DesktopRect desk{GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+                           GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+    const NormalisedPoint to = PrimaryToVirtualDesk(nx, ny, primary, desk);
+    std::vector<INPUT> inputs{
+        MouseInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_VIRTUALDESK, to.x, to.y)};
     return Send(inputs);
 }
 
