@@ -5,7 +5,8 @@
 #   drift  STEPS (20) steps of "wait WAIT (3) s, click" at different places:
 #          how much later than the waits add up to the last click came;
 #   burst  CLICKS (10000) clicks at one place as fast as the tool can: clicks
-#          per second at the target, and whether every one arrived;
+#          per second at the target (median of BURST_RUNS, 3), and whether
+#          every one arrived;
 #   idle   processor time of the program left alone for IDLE_SECONDS (30)
 #          with its window open (xdotool and xte are not resident: nothing).
 # Peers: xdotool and xte (xautomation) always; Actiona's idle figure when it is
@@ -123,12 +124,22 @@ done
 run_peer drift-xdotool "$steps" "$limit" xdotool "${xdotool_args[@]}"
 run_peer drift-xte "$steps" "$limit" xte "${xte_args[@]}"
 
-# --- burst
-run_tapwell burst-tapwell 1 0 "$clicks" "$clicks" 120
+# --- burst: each tool BURST_RUNS (3) times, interleaved; the median rate counts
+burst_runs=${BURST_RUNS:-3}
 burst_xte=("mousemove $(x_of 0) $(y_of 0)")
 for ((i = 0; i < clicks; i++)); do burst_xte+=("mouseclick 1"); done
-run_peer burst-xdotool "$clicks" 120 xdotool mousemove "$(x_of 0)" "$(y_of 0)" click --repeat "$clicks" --delay 0 1
-run_peer burst-xte "$clicks" 120 xte "${burst_xte[@]}"
+for ((r = 1; r <= burst_runs; r++)); do
+  run_tapwell "burst-tapwell-$r" 1 0 "$clicks" "$clicks" 120
+  run_peer "burst-xdotool-$r" "$clicks" 120 xdotool mousemove "$(x_of 0)" "$(y_of 0)" click --repeat "$clicks" --delay 0 1
+  run_peer "burst-xte-$r" "$clicks" 120 xte "${burst_xte[@]}"
+done
+# median_rate TOOL / fewest_arrived TOOL: over its runs
+median_rate() {
+  for ((r = 1; r <= burst_runs; r++)); do rate "burst-$1-$r"; done | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
+}
+fewest_arrived() {
+  for ((r = 1; r <= burst_runs; r++)); do arrived "burst-$1-$r"; done | sort -n | head -n1
+}
 
 # --- idle
 mkdir -p "$work/idle-home"
@@ -154,12 +165,12 @@ fi
 
 # --- report
 d_tap=$(lateness drift-tapwell) d_xdo=$(lateness drift-xdotool) d_xte=$(lateness drift-xte)
-b_tap=$(rate burst-tapwell) b_xdo=$(rate burst-xdotool) b_xte=$(rate burst-xte)
+b_tap=$(median_rate tapwell) b_xdo=$(median_rate xdotool) b_xte=$(median_rate xte)
 echo "Tapwell beside its peers (same work, one Xvfb, the server's times at the target)"
 printf '  drift, %d x "wait %s s, click", last click late by (ms): tapwell %s, xdotool %s, xte %s\n' \
   "$steps" "$wait_s" "$d_tap" "$d_xdo" "$d_xte"
-printf '  burst, %d clicks at one place (clicks/s; arrived): tapwell %s (%s), xdotool %s (%s), xte %s (%s)\n' \
-  "$clicks" "$b_tap" "$(arrived burst-tapwell)" "$b_xdo" "$(arrived burst-xdotool)" "$b_xte" "$(arrived burst-xte)"
+printf '  burst, %d clicks at one place, median of %d runs (clicks/s; fewest arrived): tapwell %s (%s), xdotool %s (%s), xte %s (%s)\n' \
+  "$clicks" "$burst_runs" "$b_tap" "$(fewest_arrived tapwell)" "$b_xdo" "$(fewest_arrived xdotool)" "$b_xte" "$(fewest_arrived xte)"
 printf '  idle, window open, %d s (%% of one core): tapwell %s, actiona %s; xdotool and xte are not resident\n' \
   "$idle" "$idle_tapwell" "$idle_actiona"
 awk -v dt="${d_tap%% *}" -v dx="${d_xdo%% *}" -v de="${d_xte%% *}" -v bt="$b_tap" -v bx="$b_xdo" -v be="$b_xte" \

@@ -41,7 +41,8 @@ public:
     virtual ScreenPoint GetCursorPos() = 0;
     // Places the pointer before the next click; false when the desktop refused.
     virtual bool SetCursorPos(std::int32_t x, std::int32_t y) = 0;
-    // One whole left click (press and release) at the pointer; false on failure.
+    // One whole left click (press and release) at the pointer, made by the
+    // desktop when this returns (a burst may batch them); false on failure.
     virtual bool ClickLeft() = 0;
     // One whole right click at the pointer; false on failure.
     virtual bool ClickRight() = 0;

@@ -39,7 +39,8 @@ ColourSelectorWindow* ColourSelectorWindow::Create(HWND owner, Tapwell& app, std
     HFONT font = window->Font(L"MS Sans Serif", 8.25, false);
     window->AddControl(L"BUTTON", L"Font Color", kFontOptionId, BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 8, 8, 93,
                        17, font);
-    window->AddControl(L"BUTTON", L"Background Color", kBackOptionId, BS_AUTORADIOBUTTON, 104, 8, 110, 17, font);
+    // Wide enough for the whole caption in any font wine or Windows substitutes.
+    window->AddControl(L"BUTTON", L"Background Color", kBackOptionId, BS_AUTORADIOBUTTON, 104, 8, 150, 17, font);
     CheckRadioButton(window->Handle(), kFontOptionId, kBackOptionId, kFontOptionId);
     const struct {
         const wchar_t* text;

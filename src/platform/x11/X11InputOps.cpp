@@ -140,12 +140,18 @@ bool X11InputOps::ClickButton(unsigned int button) {
     m_typist.RestoreSpareKeysWhenDue();
     if (!XTestFakeButtonEvent(m_display, button, True, CurrentTime)) return false;
     if (!XTestFakeButtonEvent(m_display, button, False, CurrentTime)) return false;
-    if (m_inBurst) return true;
-    return Finish(false);
+    if (m_inBurst) {
+        if (++m_burstClicks % kBurstSyncEvery != 0) return true;
+        return Finish(true);
+    }
+    // Wait for the server: the next step's wait is measured from the end of
+    // this click, which must not be before the server made it.
+    return Finish(true);
 }
 
 void X11InputOps::BeginClickBurst() {
     m_inBurst = true;
+    m_burstClicks = 0;
     m_keyState.ListenToButtons(false);
 }
 
@@ -153,7 +159,7 @@ void X11InputOps::EndClickBurst() {
     m_inBurst = false;
     // The clicks sent meanwhile came back as no events; the buttons are read afresh.
     m_keyState.ListenToButtons(true);
-    Finish(false);
+    Finish(true);
 }
 
 bool X11InputOps::MoveAbsolute(std::int32_t nx, std::int32_t ny) {

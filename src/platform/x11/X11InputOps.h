@@ -80,6 +80,8 @@ private:
     // In a click burst, clicks wait in Xlib's buffer: it goes out when full,
     // at the next key state query (once a millisecond) and at the burst's end.
     bool m_inBurst = false;
+    int m_burstClicks = 0;
+    static constexpr int kBurstSyncEvery = 128;
 
     X11KeyboardMap m_keyMap;
     X11KeyState m_keyState;
