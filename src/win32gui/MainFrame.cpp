@@ -111,7 +111,7 @@ MainFrame::~MainFrame() {
     for (HMENU menu : {m_menu, m_tcMenu, m_noteMenu}) {
         if (menu) DestroyMenu(menu);
     }
-    for (HFONT font : {m_font, m_hintFont, m_liveFont, m_fieldFont}) DeleteObject(font);
+    for (HFONT font : {m_font, m_hintFont}) DeleteObject(font);
     if (m_colours.pointer) DestroyCursor(m_colours.pointer);
 }
 
@@ -169,13 +169,11 @@ void MainFrame::BuildControls() {
 }
 
 void MainFrame::PlaceControls() {
-    for (HFONT font : {m_hintFont, m_liveFont, m_fieldFont}) {
-        if (font) DeleteObject(font);
-    }
+    if (m_hintFont) DeleteObject(m_hintFont);
     // Controls draw their own text: their fonts are made for the scale.
     m_hintFont = gdi::SansFont(m_colours.Px(10));
-    m_liveFont = gdi::SansFont(m_colours.Px(12), true);
-    m_fieldFont = gdi::SansFont(m_colours.Px(12));
+    auto liveFonts = std::make_unique<FieldFonts>(m_colours.Px(12), true);
+    auto fieldFonts = std::make_unique<FieldFonts>(m_colours.Px(12));
     auto place = [this](HWND control, RECT design, HFONT font) {
         const RECT r = m_colours.Px(design);
         SetWindowPos(control, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
@@ -183,11 +181,16 @@ void MainFrame::PlaceControls() {
         if (font) SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
     };
     place(m_hint, Box(6 + 116, -4 + 11, 69, 13), m_hintFont);
-    place(m_liveX, Box(8 + 32, 24 + 16, 35, 19), m_liveFont);
-    place(m_liveY, Box(8 + 32, 24 + 40, 35, 19), m_liveFont);
+    place(m_liveX, Box(8 + 32, 24 + 16, 35, 19), liveFonts->Design());
+    place(m_liveY, Box(8 + 32, 24 + 40, 35, 19), liveFonts->Design());
     for (const JobPlace& job : kJobPlaces) {
-        place(m_singleFields[static_cast<size_t>(job.field)], Box(job.x, job.y, job.width, 19), m_fieldFont);
+        place(m_singleFields[static_cast<size_t>(job.field)], Box(job.x, job.y, job.width, 19), fieldFonts->Design());
     }
+    // The old fonts go once no control holds them.
+    m_liveFonts = std::move(liveFonts);
+    m_fieldFonts = std::move(fieldFonts);
+    for (HWND live : {m_liveX, m_liveY}) m_liveFonts->Fit(live);
+    for (HWND field : m_singleFields) m_fieldFonts->Fit(field);
     place(m_scroll, Box(236, 110, 9, static_cast<int>(std::lround(layout::kViewHeight))), nullptr);
 }
 
@@ -322,6 +325,7 @@ void MainFrame::RefreshSingle() {
     for (const JobPlace& place : kJobPlaces) {
         const auto index = static_cast<size_t>(place.field);
         SetText(m_singleFields[index], JobText(single.job, place.field));
+        if (m_fieldFonts) m_fieldFonts->Fit(m_singleFields[index]);
         const bool red = place.field != JobField::Clicks && single.emptyMarks[index];
         const COLORREF back = static_cast<COLORREF>(red ? kRed : kNavy);
         if (back != m_singleBacks[index]) {
@@ -392,6 +396,10 @@ void MainFrame::StateChanged(StateChanges changes) {
     if (changes.Has(StateChange::Capture)) {
         SetText(m_liveX, m_app.State().capture->liveX);
         SetText(m_liveY, m_app.State().capture->liveY);
+        if (m_liveFonts) {
+            m_liveFonts->Fit(m_liveX);
+            m_liveFonts->Fit(m_liveY);
+        }
     }
 }
 
@@ -732,6 +740,7 @@ LRESULT MainFrame::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
                         SetText(field, shown);
                         m_settingSingleText = false;
                     }
+                    if (m_fieldFonts) m_fieldFonts->Fit(field);
                 }
             }
             return 0;

@@ -10,6 +10,7 @@
 
 #include "engine/WindowHost.h"
 #include "win32gui/Colours.h"
+#include "win32gui/FieldFonts.h"
 #include "win32gui/StepTablePane.h"
 
 namespace tapwell {
@@ -113,8 +114,8 @@ private:
     HWND m_tip = nullptr;
     HFONT m_font = nullptr;
     HFONT m_hintFont = nullptr;
-    HFONT m_liveFont = nullptr;
-    HFONT m_fieldFont = nullptr;
+    std::unique_ptr<FieldFonts> m_liveFonts;
+    std::unique_ptr<FieldFonts> m_fieldFonts;
     HMENU m_menu = nullptr;
     HMENU m_tcMenu = nullptr;
     HMENU m_noteMenu = nullptr;

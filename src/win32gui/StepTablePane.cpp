@@ -69,7 +69,7 @@ StepTablePane::StepTablePane(HWND parent, Tapwell& app, WindowColours& colours, 
     SetControlName(m_window, L"Frame2");
     SetWindowLongPtrW(m_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     SetWindowLongPtrW(m_window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&StepTablePane::WindowProc));
-    m_fieldFont = gdi::SansFont(m_colours.Px(12));
+    m_fieldFonts = std::make_unique<FieldFonts>(m_colours.Px(12));
     m_headingFont = gdi::SansFont(11, true);  // painted: the drawing is scaled
     // One tool over the whole pane; its text is asked for at each showing and
     // the tip is taken down whenever the pointer moves to another spot.
@@ -101,7 +101,7 @@ void StepTablePane::BuildPool(size_t size) {
         for (const FieldPlace& place : kFields) {
             HWND field = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_BORDER | ES_AUTOHSCROLL, 0, 0, place.width,
                                          kFieldHeight, m_window, nullptr, instance, nullptr);
-            SendMessageW(field, WM_SETFONT, reinterpret_cast<WPARAM>(m_fieldFont), FALSE);
+            SendMessageW(field, WM_SETFONT, reinterpret_cast<WPARAM>(m_fieldFonts->Design()), FALSE);
             SendMessageW(field, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(1, 1));
             const UINT_PTR id = slot * 8 + FieldIndex(place.field);
             SetWindowSubclass(field, &StepTablePane::FieldProc, id, reinterpret_cast<DWORD_PTR>(this));
@@ -177,6 +177,7 @@ void StepTablePane::Bind(size_t slot, int row) {
         s.backs[FieldIndex(place.field)] = marked ? kRed : kNavy;
         SetWindowPos(field, nullptr, m_colours.Px(place.x), m_colours.Px(y), m_colours.Px(place.width),
                      m_colours.Px(kFieldHeight), SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+        m_fieldFonts->Fit(field);
         InvalidateRect(field, nullptr, TRUE);
     }
     m_binding = false;
@@ -346,6 +347,7 @@ LRESULT StepTablePane::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
                     for (size_t i = 0; i < s.fields.size(); ++i) {
                         if (s.fields[i] == field && s.row >= 0) {
                             m_app.Editor().FieldEdited(s.row, static_cast<StepField>(i), TextOf(field));
+                            m_fieldFonts->Fit(field);
                         }
                     }
                 }
@@ -431,11 +433,11 @@ void StepTablePane::FieldLeft(StepField which, int row) {
 }
 
 void StepTablePane::Rescale() {
-    DeleteObject(m_fieldFont);
-    m_fieldFont = gdi::SansFont(m_colours.Px(12));
+    auto fonts = std::make_unique<FieldFonts>(m_colours.Px(12));
     for (const Slot& s : m_pool) {
-        for (HWND field : s.fields) SendMessageW(field, WM_SETFONT, reinterpret_cast<WPARAM>(m_fieldFont), FALSE);
+        for (HWND field : s.fields) SendMessageW(field, WM_SETFONT, reinterpret_cast<WPARAM>(fonts->Design()), FALSE);
     }
+    m_fieldFonts = std::move(fonts);
     // Every bound field is placed again.
     for (Slot& s : m_pool) s.row = -1;
     ApplyLayout();

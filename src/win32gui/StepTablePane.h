@@ -4,12 +4,14 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "common/ColourWords.h"
 #include "engine/WindowHost.h"
 #include "win32gui/Colours.h"
+#include "win32gui/FieldFonts.h"
 
 namespace tapwell {
 
@@ -87,7 +89,7 @@ private:
     HWND m_tip = nullptr;  // the notes and the squares' names
     Hit m_tipHit;
     std::wstring m_tipText;
-    HFONT m_fieldFont = nullptr;
+    std::unique_ptr<FieldFonts> m_fieldFonts;
     HFONT m_headingFont = nullptr;
 };
 

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <windows.h>
+
+#include <vector>
+
+namespace tapwell {
+
+// The number fields' fonts: the design size and smaller ones, down to
+// kSmallestPixels. A value wider than its field (a 4-digit position, a long
+// interval) takes the largest that shows it whole, as the Linux window does.
+class FieldFonts {
+public:
+    explicit FieldFonts(int designPixels, bool bold = false);
+    ~FieldFonts();
+    FieldFonts(const FieldFonts&) = delete;
+    FieldFonts& operator=(const FieldFonts&) = delete;
+
+    HFONT Design() const { return m_fonts.front(); }
+    // Gives `field` (an EDIT control) the font its text fits in; sets
+    // nothing when it already has it.
+    void Fit(HWND field) const;
+
+    static constexpr int kSmallestPixels = 7;
+
+private:
+    std::vector<HFONT> m_fonts;  // largest first
+};
+
+}  // namespace tapwell
