@@ -104,6 +104,9 @@ public:
     // The hint line's text, as a pointer move over a control shows it.
     void ShowHint(const std::string& text);
 
+    // The humanised runs' random numbers start from this seed (tests).
+    void SeedRandomness(std::uint32_t seed) { m_support.Randomness().Seed(seed); }
+
     // Menu items of the engine.
     void mousesaver_Click() { m_saver.MenuClick(); }
     void CD_Click() { m_capture.ClickDetectionMenuClick(); }

@@ -25,6 +25,10 @@ struct OptionMarks {
     bool startWithWindows = false;  // "Start with Windows"
     bool clickDetection = false;    // "Click Detection Enabled"
     bool hotKeys = false;           // "Enable HotKeys"
+    // The menu's three numbers, 0 to 50; 0 is off.
+    int jitterPixels = 0;    // "Random offset...": a click lands within this radius
+    int jitterPercent = 0;   // "Random timing...": a wait is stretched or shrunk by up to this
+    int saverTolerance = 0;  // "Mouse saver tolerance...": shorter moves do not start the hold
 };
 
 // The Single-Click panel: the job, the tc menu, the LOOP switch and the red

@@ -61,13 +61,22 @@ void MouseSaver::WatchTick() {
         const std::int16_t lastX = s.lastX == 0 ? x : s.lastX;
         const std::int16_t lastY = s.lastY == 0 ? y : s.lastY;
         // Only a move on both axes counts: a run's own straight moves never do.
-        if (y != lastY && x != lastX) {
+        bool moved = y != lastY && x != lastX;
+        // With a tolerance, the last place stays until the pointer has gone
+        // that far from it: a shaking hand never does, a slow real move does.
+        const int tolerance = m_state.options->saverTolerance;
+        const bool tolerated =
+            moved && tolerance > 0 && (x - lastX) * (x - lastX) + (y - lastY) * (y - lastY) < tolerance * tolerance;
+        if (tolerated) moved = false;
+        if (moved) {
             m_timers.saverCountdown->SetEnabled(true);
             m_state.saver.Edit().ticks = s.delay * 10;
         }
         // Polled every 10 ms: the part is marked only when the pointer moved.
-        m_state.saver.Set(&MouseSaverState::lastX, x);
-        m_state.saver.Set(&MouseSaverState::lastY, y);
+        if (!tolerated) {
+            m_state.saver.Set(&MouseSaverState::lastX, x);
+            m_state.saver.Set(&MouseSaverState::lastY, y);
+        }
     }
     if (m_state.run->stopRequested) {
         m_timers.saverWatch->SetEnabled(false);

@@ -129,7 +129,10 @@ bool MultiClickRun::PerformStep(int row, bool& busy) {
             m_state.PaintNumber(row, kRed);
             Attempt([&] {
                 const Step* s = m_state.RowOrNull(row);
-                if (s) waited = m_support.Wait(ToDouble(s->minutes) * 60 + ToDouble(s->seconds)) || waited;
+                if (s) {
+                    const double interval = ToDouble(s->minutes) * 60 + ToDouble(s->seconds);
+                    waited = m_support.Wait(m_support.VariedInterval(interval)) || waited;
+                }
             });
             // The user moved the mouse during the wait: hold, then wait the
             // whole interval again.
@@ -168,17 +171,22 @@ bool MultiClickRun::Act(int row) {
     // The run's own moves are not the user's.
     m_state.saver.Set(&MouseSaverState::lastX, 0);
     m_state.saver.Set(&MouseSaverState::lastY, 0);
+    const ScreenPoint offset = m_support.ActionOffset();
     if (m_state.options->smoothPointer) {
         m_timers.saverWatch->SetEnabled(false);
         Attempt([&] {
             const Step* s = m_state.RowOrNull(row);
-            if (s) GlideTo(input, loop, ToInt16(s->x), ToInt16(s->y));
+            if (!s) return;
+            const ScreenPoint to = m_support.Varied(ToInt16(s->x), ToInt16(s->y), offset);
+            GlideTo(input, loop, static_cast<std::int16_t>(to.x), static_cast<std::int16_t>(to.y));
         });
         m_timers.saverWatch->SetEnabled(true);
     }
     Attempt([&] {
         const Step* s = m_state.RowOrNull(row);
-        if (s) input.SetCursorPos(ToInt32(s->x), ToInt32(s->y));
+        if (!s) return;
+        const ScreenPoint to = m_support.Varied(ToInt32(s->x), ToInt32(s->y), offset);
+        input.SetCursorPos(to.x, to.y);
     });
     const Step* s = m_state.RowOrNull(row);
     if (!s) return false;

@@ -40,4 +40,15 @@ void RunSupport::CountAction() {
     m_state.run.Edit().totalClicks = NumberToText(ToDouble(m_state.run->totalClicks) + 1);
 }
 
+double RunSupport::VariedInterval(double seconds) {
+    return m_humaniser.Stretch(seconds, m_state.options->jitterPercent);
+}
+
+ScreenPoint RunSupport::ActionOffset() { return m_humaniser.Offset(m_state.options->jitterPixels); }
+
+ScreenPoint RunSupport::Varied(std::int32_t x, std::int32_t y, ScreenPoint offset) {
+    if (offset == ScreenPoint{}) return {x, y};
+    return Humaniser::Moved({x, y}, offset, m_services.input.GetScreenSize());
+}
+
 }  // namespace tapwell

@@ -8,6 +8,7 @@
 #include "engine/EngineServices.h"
 #include "engine/EngineState.h"
 #include "engine/EngineTimers.h"
+#include "engine/Humaniser.h"
 
 namespace tapwell {
 
@@ -50,6 +51,16 @@ public:
     // ConversionError when the counter text is not a number.
     void CountAction();
 
+    // A humanised run: the interval a step waits, stretched at random within
+    // "Random timing"'s percentage; unchanged while that is 0.
+    double VariedInterval(double seconds);
+    // The offset of one action's pointer position within "Random offset"'s
+    // radius, drawn once for its glide and its move; (0, 0) while that is 0.
+    ScreenPoint ActionOffset();
+    // `x`, `y` moved by that offset, kept on the screen when they are on it.
+    ScreenPoint Varied(std::int32_t x, std::int32_t y, ScreenPoint offset);
+    Humaniser& Randomness() { return m_humaniser; }
+
 private:
     EngineState& m_state;
     EngineServices& m_services;
@@ -59,6 +70,7 @@ private:
     std::function<void()> m_escapePoll;
     WaitView m_view;
     std::optional<TimePoint> m_actionEnd;
+    Humaniser m_humaniser;
 };
 
 // Marks a run as active for its lifetime; false from Enter() when one already is.

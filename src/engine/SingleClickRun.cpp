@@ -41,9 +41,11 @@ void SingleClickRun::Run() {
 
     const StopCheck& stopped = m_support.Stopped();
     for (;;) {
-        bool busy = m_support.Wait(ToDouble(single.job.minutes) * 60 + ToDouble(single.job.seconds));
+        bool busy =
+            m_support.Wait(m_support.VariedInterval(ToDouble(single.job.minutes) * 60 + ToDouble(single.job.seconds)));
         if (stopped()) return;  // nothing moved, nothing clicked
-        m_services.input.SetCursorPos(ToInt32(single.job.x), ToInt32(single.job.y));
+        const ScreenPoint to = m_support.Varied(ToInt32(single.job.x), ToInt32(single.job.y), m_support.ActionOffset());
+        m_services.input.SetCursorPos(to.x, to.y);
         if (single.rightClick) {
             busy =
                 ClickRightTimes(m_services.input, m_services.loop, single.job.clicks, m_support.BurstStopped()) > 0 ||

@@ -21,7 +21,33 @@ std::optional<bool> ReadMark(std::string_view text) {
     return *value != 0;
 }
 
+// A whole number from 0 to 50 as the menu's three numbers take it.
+std::optional<int> VariationNumber(std::string_view text) {
+    const std::optional<double> value = TryToDouble(text);
+    if (!value) return std::nullopt;
+    const double rounded = RoundHalfEven(*value);
+    if (rounded < 0 || rounded > 50) return std::nullopt;
+    return static_cast<int>(rounded);
+}
+
+constexpr std::array<std::pair<std::string_view, int OptionMarks::*>, 3> kVariationNumbers{{
+    {keys::kJitterPixelsKey, &OptionMarks::jitterPixels},
+    {keys::kJitterPercentKey, &OptionMarks::jitterPercent},
+    {keys::kSaverToleranceKey, &OptionMarks::saverTolerance},
+}};
+
 }  // namespace
+
+std::vector<std::string> ReadVariationNumbers(const ProfileFile& file, OptionMarks& marks) {
+    std::vector<std::string> ignored;
+    for (const auto& [key, member] : kVariationNumbers) {
+        const std::string text = file.Read(keys::kFormSection, key);
+        const std::optional<int> number = text.empty() ? std::optional<int>(0) : VariationNumber(text);
+        marks.*member = number.value_or(0);
+        if (!number) ignored.emplace_back(key);
+    }
+    return ignored;
+}
 
 std::string TotalClicksCaption(std::string_view counter) { return "Total Clicks: " + std::string(counter); }
 
@@ -89,6 +115,36 @@ void OptionsMenu::as1_Click() {
         return;
     }
     Flip(&OptionMarks::autoStart);
+}
+
+void OptionsMenu::AskNumber(int OptionMarks::*number, std::string_view key, const char* prompt, const char* title) {
+    for (;;) {
+        const std::optional<std::string> answer =
+            m_dialogs.InputBox(prompt, title, std::to_string(m_state.options.Get().*number));
+        if (!answer || answer->empty()) return;
+        if (const std::optional<int> value = VariationNumber(*answer)) {
+            const WriteResult result = m_settings.WriteSetting(keys::kFormSection, key, std::to_string(*value));
+            if (!result) {
+                ReportWriteFailure(m_dialogs, result);
+                return;
+            }
+            m_state.options.Set(number, *value);
+            return;
+        }
+        m_dialogs.MessageBox(kNumberRefused, kAppTitle, MessageButtons::Ok, MessageIcon::Information);
+    }
+}
+
+void OptionsMenu::RandomOffset_Click() {
+    AskNumber(&OptionMarks::jitterPixels, keys::kJitterPixelsKey, kOffsetPrompt, kOffsetTitle);
+}
+
+void OptionsMenu::RandomTiming_Click() {
+    AskNumber(&OptionMarks::jitterPercent, keys::kJitterPercentKey, kTimingPrompt, kTimingTitle);
+}
+
+void OptionsMenu::SaverTolerance_Click() {
+    AskNumber(&OptionMarks::saverTolerance, keys::kSaverToleranceKey, kTolerancePrompt, kToleranceTitle);
 }
 
 bool OptionsMenu::totclicks_Click() {

@@ -26,6 +26,11 @@ std::vector<std::string> ReadOptionMarks(const ProfileFile& file, OptionMarks& m
 // exactly "yes" (case matters: "Yes" leaves the item unchecked).
 void ReadSwitchMarks(const ProfileFile& file, OptionMarks& marks);
 
+// Start-up: "JitterPixels", "JitterPercent" and "SaverTolerance", each a
+// number from 0 to 50 (rounded half to even). A missing or empty key is 0, off;
+// any other text is 0 too, and its key is returned.
+std::vector<std::string> ReadVariationNumbers(const ProfileFile& file, OptionMarks& marks);
+
 // Shut-down: the five "1"/"0" keys in the order ErrorLog, SmoothPointer,
 // ShowCount, StartMin, MouseSaver. The file form joins the caller's batch.
 void WriteOptionMarks(ProfileFile& file, const OptionMarks& marks);
@@ -46,12 +51,33 @@ public:
     // check mark stays as it was, so the mark never disagrees with the file.
     void as1_Click();
 
+    // "Random offset...", "Random timing..." and "Mouse saver tolerance...":
+    // ask for a whole number from 0 to 50, offering the one in use, and store
+    // it at once. Cancel or an empty answer keeps the number; anything else is
+    // refused with a message and asked for again. A failed write is reported
+    // and the number stays as it was.
+    void RandomOffset_Click();
+    void RandomTiming_Click();
+    void SaverTolerance_Click();
+
+    static constexpr const char* kOffsetPrompt =
+        "Each click lands at a random point at most this many pixels from its position (0 to 50, 0 is off):";
+    static constexpr const char* kOffsetTitle = "Random offset";
+    static constexpr const char* kTimingPrompt =
+        "Each wait is made longer or shorter at random by at most this many per cent (0 to 50, 0 is off):";
+    static constexpr const char* kTimingTitle = "Random timing";
+    static constexpr const char* kTolerancePrompt =
+        "The mouse saver ignores moves shorter than this many pixels (0 to 50, 0: every move counts):";
+    static constexpr const char* kToleranceTitle = "Mouse saver tolerance";
+    static constexpr const char* kNumberRefused = "Please enter a whole number from 0 to 50.";
+
     // Offers to reset the click counter; true when it was reset.
     bool totclicks_Click();
     std::string TotalClicksCaption() const;
 
 private:
     void Flip(bool OptionMarks::*mark);
+    void AskNumber(int OptionMarks::*number, std::string_view key, const char* prompt, const char* title);
 
     EngineState& m_state;
     SettingsStore& m_settings;

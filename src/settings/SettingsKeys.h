@@ -49,6 +49,11 @@ inline constexpr std::string_view kMouseSaverDelayKey = "MSaverDelay";  // secon
 inline constexpr std::string_view kFirstRunKey = "FirstRun";            // "0" greets once
 inline constexpr std::string_view kAutoWindowsKey = "AutoWindows";      // "yes"/"no"
 inline constexpr std::string_view kAutoStartKey = "AutoStart";          // "yes"/"no"
+// Humanised runs and the mouse saver's tolerance: whole numbers 0 to 50, 0
+// (and a missing key) meaning off.
+inline constexpr std::string_view kJitterPixelsKey = "JitterPixels";      // click offset radius, pixels
+inline constexpr std::string_view kJitterPercentKey = "JitterPercent";    // wait spread, per cent
+inline constexpr std::string_view kSaverToleranceKey = "SaverTolerance";  // pixels a move must span
 
 // Colours: the same section as "FORM".
 inline constexpr std::string_view kColourSection = "Form";

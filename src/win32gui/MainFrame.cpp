@@ -220,6 +220,9 @@ void MainFrame::BuildMenus() {
     add(m_menu, "smoothpointer", "Smooth pointer scroll", [this] { m_app.Options().smoothpointer_Click(); });
     add(m_menu, "StartMin", "Minimize on START", [this] { m_app.Options().StartMin_Click(); });
     add(m_menu, "mousesaver", "MouseSaver", [this] { m_app.mousesaver_Click(); });
+    add(m_menu, "savertol", "Mouse saver tolerance\u2026", [this] { m_app.Options().SaverTolerance_Click(); });
+    add(m_menu, "jitterpx", "Random offset\u2026", [this] { m_app.Options().RandomOffset_Click(); });
+    add(m_menu, "jitterpct", "Random timing\u2026", [this] { m_app.Options().RandomTiming_Click(); });
     separator(m_menu, "linechar3");
     add(m_menu, "CD", "Click Detection Enabled", [this] { m_app.CD_Click(); });
     add(m_menu, "eht", "Enable HotKeys", [this] { m_app.eht_Click(); });

@@ -279,6 +279,12 @@ void MainWindow::BuildMenus() {
     add(m_menu, "smoothpointer", "Smooth pointer scroll", true, [this] { m_app.Options().smoothpointer_Click(); });
     add(m_menu, "StartMin", "Minimize on START", true, [this] { m_app.Options().StartMin_Click(); });
     add(m_menu, "mousesaver", "MouseSaver", true, [this] { m_app.mousesaver_Click(); });
+    add(m_menu, "savertol", QString::fromUtf8("Mouse saver tolerance\u2026"), false,
+        [this] { m_app.Options().SaverTolerance_Click(); });
+    add(m_menu, "jitterpx", QString::fromUtf8("Random offset\u2026"), false,
+        [this] { m_app.Options().RandomOffset_Click(); });
+    add(m_menu, "jitterpct", QString::fromUtf8("Random timing\u2026"), false,
+        [this] { m_app.Options().RandomTiming_Click(); });
     separator(m_menu, "linechar3");
     add(m_menu, "CD", "Click Detection Enabled", true, [this] { m_app.CD_Click(); });
     add(m_menu, "eht", "Enable HotKeys", true, [this] { m_app.eht_Click(); });

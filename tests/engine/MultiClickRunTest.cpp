@@ -3,6 +3,12 @@
 
 #include "helpers/AppFixture.h"
 
+#include <algorithm>
+#include <cstdio>
+
+#include "common/NumberText.h"
+#include "engine/Humaniser.h"
+
 namespace tapwell::test {
 namespace {
 
@@ -34,6 +40,64 @@ TEST_F(MultiClickRunTest, ThreeStepsWaitTurnRedAndGreenClickAndEndWithAOneSecond
     EXPECT_EQ(state.run->totalClicks, "3");
     EXPECT_TRUE(state.run->stopRequested);
     EXPECT_FALSE(state.run->runActive);
+}
+
+// Humanised: each click lands within the radius of its position and each wait
+// is stretched within the percentage, and the countdown starts from the wait used.
+TEST_F(MultiClickRunTest, RandomOffsetAndTimingVaryEachPerformanceWithinTheirBounds) {
+    state.options.Edit().jitterPixels = 5;
+    state.options.Edit().jitterPercent = 20;
+    app.SeedRandomness(3);
+    SetSteps({{"100", "200", "0", "2", "1", "199"}});
+    std::string firstCountdown;
+    loop.At(At(1ms), [&] { firstCountdown = state.hint->text; });
+    app.Command2_Click();
+    loop.Pump();
+
+    ASSERT_EQ(desktop.LeftClicks(), 200);
+    int farthest = 0;
+    bool left = false, right = false, above = false, below = false;
+    for (const std::string& entry : desktop.Log()) {
+        int x = 0, y = 0;
+        if (std::sscanf(entry.c_str(), "set %d,%d", &x, &y) != 2) continue;
+        const int dx = x - 100, dy = y - 200;
+        ASSERT_LE(dx * dx + dy * dy, 25) << entry;
+        farthest = std::max(farthest, dx * dx + dy * dy);
+        left = left || dx < 0, right = right || dx > 0, above = above || dy < 0, below = below || dy > 0;
+    }
+    EXPECT_GE(farthest, 16);
+    EXPECT_TRUE(left && right && above && below);
+
+    Clock::duration shortest = std::chrono::hours(1), longest{};
+    // The first wait starts at the START; each later one at the previous click.
+    Clock::duration previous{};
+    for (Clock::duration at : desktop.ClickTimes()) {
+        const Clock::duration gap = at - previous;
+        previous = at;
+        ASSERT_GE(Seconds(gap), 1.6 - 1e-9);
+        ASSERT_LE(Seconds(gap), 2.4 + 1e-9);
+        shortest = std::min(shortest, gap), longest = std::max(longest, gap);
+    }
+    EXPECT_LT(Seconds(shortest), 1.65);
+    EXPECT_GT(Seconds(longest), 2.35);
+
+    // The first draw is the first wait's.
+    Humaniser first(3);
+    EXPECT_EQ(firstCountdown, FormatOneDecimal(first.Stretch(2.0, 20)));
+}
+
+TEST_F(MultiClickRunTest, WithoutRandomOffsetAndTimingEveryPerformanceIsExact) {
+    app.SeedRandomness(3);
+    SetSteps({{"100", "200", "0", "2", "1", "9"}});
+    app.Command2_Click();
+    loop.Pump();
+    ASSERT_EQ(desktop.ClickTimes().size(), 10u);
+    for (size_t i = 0; i < desktop.ClickTimes().size(); ++i) {
+        EXPECT_DOUBLE_EQ(Seconds(desktop.ClickTimes()[i]), 2.0 * static_cast<double>(i + 1));
+    }
+    for (size_t i = 0; i < desktop.Log().size(); ++i) {
+        EXPECT_EQ(desktop.Log()[i], i % 2 == 0 ? "set 100,200" : "left 100,200");
+    }
 }
 
 TEST_F(MultiClickRunTest, StartSavesTheTableMinimisesAndFillsEmptyFieldsWithZero) {
@@ -215,6 +279,35 @@ TEST_F(MouseSaverRunTest, AStraightMoveStartsNoCountdown) {
     loop.Pump();  // the loop turns once the handler returns
     ASSERT_EQ(desktop.ClickTimes().size(), 1u);
     EXPECT_DOUBLE_EQ(Seconds(desktop.ClickTimes()[0]), 2.0);
+}
+
+// With a tolerance of 5 pixels, a hand shaking 3 pixels around one place never
+// starts the hold, and a slow real move starts it once it has gone 5 pixels.
+TEST_F(MouseSaverRunTest, ATolerancedSaverIgnoresShakingButNotASlowMove) {
+    state.options.Edit().saverTolerance = 5;
+    SetSteps({{"5", "5", "0", "2", "1", "0"}});
+    const auto held = [this] {
+        return std::count(window.hints.begin(), window.hints.end(), std::string("Delay: 10")) > 0;
+    };
+    for (int i = 0; i < 30; ++i) {
+        const int d = i % 2 == 0 ? 3 : -2;  // 3 pixels on both axes and back, every 50 ms
+        loop.At(At(std::chrono::milliseconds(200 + 50 * i)), [this, d] { desktop.MoveUserPointer(100 + d, 100 + d); });
+    }
+    app.Command2_Click();
+    loop.Pump();
+    ASSERT_EQ(desktop.ClickTimes().size(), 1u);
+    EXPECT_DOUBLE_EQ(Seconds(desktop.ClickTimes()[0]), 2.0);
+    EXPECT_FALSE(held());
+
+    // One pixel on both axes per 30 ms: no single move reaches 5 pixels, the whole does.
+    const auto started = std::chrono::duration_cast<std::chrono::milliseconds>(loop.Elapsed());
+    for (int i = 1; i <= 10; ++i) {
+        loop.At(At(started + std::chrono::milliseconds(300 + 30 * i)),
+                [this, i] { desktop.MoveUserPointer(200 + i, 200 + i); });
+    }
+    app.Command2_Click();
+    loop.Pump();
+    EXPECT_TRUE(held());
 }
 
 TEST_F(MouseSaverRunTest, ARunsOwnMovesAreNotTheUsers) {

@@ -205,5 +205,83 @@ TEST(WriteOptionMarks, EveryCombinationReadsBackAsWritten) {
     }
 }
 
+struct NumberItem {
+    const char* name;
+    void (OptionsMenu::*click)();
+    int OptionMarks::*number;
+    std::string_view key;
+    const char* title;
+};
+const NumberItem kNumberItems[] = {
+    {"Random offset", &OptionsMenu::RandomOffset_Click, &OptionMarks::jitterPixels, keys::kJitterPixelsKey,
+     OptionsMenu::kOffsetTitle},
+    {"Random timing", &OptionsMenu::RandomTiming_Click, &OptionMarks::jitterPercent, keys::kJitterPercentKey,
+     OptionsMenu::kTimingTitle},
+    {"Mouse saver tolerance", &OptionsMenu::SaverTolerance_Click, &OptionMarks::saverTolerance,
+     keys::kSaverToleranceKey, OptionsMenu::kToleranceTitle},
+};
+
+// Each number item offers the number in use, refuses what is not a whole
+// number from 0 to 50 and asks again, and stores what it takes at once.
+TEST_F(OptionsMenuTest, TheNumberItemsAskForZeroToFiftyAndStoreItAtOnce) {
+    for (const NumberItem& item : kNumberItems) {
+        SCOPED_TRACE(item.name);
+        dialogs.ClearLog();
+        for (const char* refused : {"51", "-1", "abc", "1e9"}) {
+            dialogs.QueueInput(std::string(refused));
+            dialogs.QueueAnswer(DialogAnswer::Ok);
+        }
+        dialogs.QueueInput(std::string("12.5"));  // rounds half to even
+        (menu.*item.click)();
+        EXPECT_EQ((*state.options).*item.number, 12);
+        EXPECT_EQ(Stored(item.key), "12");
+        ASSERT_EQ(dialogs.Requests().size(), 9u);
+        EXPECT_EQ(dialogs.Requests()[0].title, item.title);
+        EXPECT_EQ(dialogs.Requests()[0].defaultText, "0");
+        EXPECT_EQ(dialogs.Requests()[1].text, OptionsMenu::kNumberRefused);
+
+        // Cancel and an empty answer keep it; the number in use is offered.
+        dialogs.ClearLog();
+        dialogs.QueueInput(std::nullopt);
+        (menu.*item.click)();
+        dialogs.QueueInput(std::string(""));
+        (menu.*item.click)();
+        EXPECT_EQ((*state.options).*item.number, 12);
+        EXPECT_EQ(dialogs.Requests()[0].defaultText, "12");
+
+        dialogs.QueueInput(std::string("0"));
+        (menu.*item.click)();
+        EXPECT_EQ((*state.options).*item.number, 0);
+        EXPECT_EQ(Stored(item.key), "0");
+    }
+}
+
+TEST_F(OptionsMenuTest, StoredNumbersAreReadAndDamagedOnesAreOffAndNamed) {
+    struct Case {
+        const char* stored;
+        int number;
+        bool ignored;
+    };
+    for (const Case& c : {Case{"", 0, false}, Case{"7", 7, false}, Case{"50", 50, false}, Case{"51", 0, true},
+                          Case{"-3", 0, true}, Case{"lots", 0, true}, Case{" 2.5 ", 2, false}}) {
+        SCOPED_TRACE(c.stored);
+        ProfileFile file =
+            ProfileFile::FromBytes(std::string("[FORM]\r\nJitterPixels=") + c.stored + "\r\nJitterPercent=" + c.stored +
+                                   "\r\nSaverTolerance=" + c.stored + "\r\n");
+        OptionMarks marks;
+        marks.jitterPixels = marks.jitterPercent = marks.saverTolerance = 9;
+        const std::vector<std::string> ignored = ReadVariationNumbers(file, marks);
+        EXPECT_EQ(marks.jitterPixels, c.number);
+        EXPECT_EQ(marks.jitterPercent, c.number);
+        EXPECT_EQ(marks.saverTolerance, c.number);
+        EXPECT_EQ(ignored, c.ignored ? (std::vector<std::string>{"JitterPixels", "JitterPercent", "SaverTolerance"})
+                                     : std::vector<std::string>{});
+    }
+    // A file without the keys runs as before: all off.
+    OptionMarks marks;
+    EXPECT_TRUE(ReadVariationNumbers(ProfileFile::FromBytes("[FORM]\r\nLoop=no\r\n"), marks).empty());
+    EXPECT_EQ(marks.jitterPixels + marks.jitterPercent + marks.saverTolerance, 0);
+}
+
 }  // namespace
 }  // namespace tapwell

@@ -465,7 +465,7 @@ class MainWindowTest(unittest.TestCase):
 
     # --- capture keys, Escape by the keyboard hook, fill-down, a stored menu mark
 
-    MAIN_MENU_HOT_KEYS = 10  # "Enable HotKeys", counting the entries without separators
+    MAIN_MENU_HOT_KEYS = 13  # "Enable HotKeys", counting the entries without separators
     MAIN_MENU_SMOOTH_POINTER = 6  # "Smooth pointer scroll"
 
     def press_key(self, key):
