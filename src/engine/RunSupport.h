@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/ActionReport.h"
 #include "engine/Clicks.h"
 #include "engine/CountdownWait.h"
 #include "engine/EngineServices.h"
@@ -50,6 +51,19 @@ public:
     // ConversionError when the counter text is not a number.
     void CountAction();
 
+    // Who hears of each action of a run; nobody by default (the window).
+    void SetActionObserver(ActionObserver observer) { m_observer = std::move(observer); }
+    bool Observed() const { return static_cast<bool>(m_observer); }
+    // A step about to wait: should its interval be no number, it acts at once.
+    void ClearDeadline() { m_deadline = m_services.loop.Now(); }
+    // Tells the observer of an action; the planned time is the deadline of
+    // the last wait.
+    void ReportAction(ActionReport report) const {
+        if (!m_observer) return;
+        report.planned = m_deadline;
+        m_observer(report);
+    }
+
 private:
     EngineState& m_state;
     EngineServices& m_services;
@@ -59,6 +73,16 @@ private:
     std::function<void()> m_escapePoll;
     WaitView m_view;
     std::optional<TimePoint> m_actionEnd;
+    TimePoint m_deadline{};
+    ActionObserver m_observer;
+};
+
+// How a run ended.
+enum class RunEnd {
+    Finished,    // it did all it was to do
+    Stopped,     // a stop (Escape, STOP, closing) ended it early
+    NotStarted,  // another run was active, or the job lacked fields
+    Failed,      // an error ended it (the error step has been told)
 };
 
 // Marks a run as active for its lifetime; false from Enter() when one already is.
