@@ -80,8 +80,7 @@ std::string FixedDecimals(double value, int decimals) {
 
 Player::Player(PlayRequest request, std::filesystem::path defaultSettings)
     : m_request(std::move(request)),
-      m_settings(m_request.settings.empty() ? std::move(defaultSettings)
-                                            : std::filesystem::path(m_request.settings)) {}
+      m_settings(m_request.settings.empty() ? std::move(defaultSettings) : std::filesystem::path(m_request.settings)) {}
 
 Player::~Player() {
     if (m_private.empty()) return;
@@ -109,11 +108,11 @@ int Player::Prepare(std::ostream& err) {
         case SettingsRead::Status::Missing:
             return Refuse(err, "There is no settings file " + name + ": nothing was played.");
         case SettingsRead::Status::Unreadable:
-            return Refuse(err, "The settings file " + name + " could not be read (" + read.reason +
-                                   "): nothing was played.");
+            return Refuse(
+                err, "The settings file " + name + " could not be read (" + read.reason + "): nothing was played.");
         case SettingsRead::Status::TooLarge:
-            return Refuse(err, "The settings file " + name + " was not read (" + read.reason +
-                                   "): nothing was played.");
+            return Refuse(err,
+                          "The settings file " + name + " was not read (" + read.reason + "): nothing was played.");
         case SettingsRead::Status::NoSettings:
             return Refuse(err, "The settings file " + name + " holds no settings: nothing was played.");
         case SettingsRead::Status::Read: break;
@@ -124,8 +123,8 @@ int Player::Prepare(std::ostream& err) {
         SingleClickJob job;
         LoadSingleClickJob(file, job);
         if (job.x.empty() || job.y.empty() || job.minutes.empty() || job.seconds.empty()) {
-            return Refuse(err, "The single-click job in " + name +
-                                   " lacks its X, Y, minutes or seconds: nothing was played.");
+            return Refuse(
+                err, "The single-click job in " + name + " lacks its X, Y, minutes or seconds: nothing was played.");
         }
     } else {
         // A count of 0 or no number makes the window ask for a new count
@@ -194,8 +193,7 @@ void Player::PrintSummary(std::ostream& out, double totalSeconds) const {
     } else if (!lateness.empty()) {
         std::sort(lateness.begin(), lateness.end());
         line += ", lateness p50 " + FixedDecimals(Percentile(lateness, 0.5), 1) + " ms, p99 " +
-                FixedDecimals(Percentile(lateness, 0.99), 1) + " ms, max " + FixedDecimals(lateness.back(), 1) +
-                " ms";
+                FixedDecimals(Percentile(lateness, 0.99), 1) + " ms, max " + FixedDecimals(lateness.back(), 1) + " ms";
     }
     out << line << std::endl;
 }

@@ -28,11 +28,11 @@ inline constexpr int kCommandLineErrorStatus = 2;
 
 // tapwell --play: what to play and how.
 struct PlayRequest {
-    std::string settings;  // the settings file; empty: the program's own
-    bool single = false;   // the single-click job instead of the table
+    std::string settings;      // the settings file; empty: the program's own
+    bool single = false;       // the single-click job instead of the table
     std::optional<int> loops;  // how many times in all; none: once, or LOOP's way
-    std::string report;    // a CSV file for the actions; empty: none
-    bool dryRun = false;   // the schedule in virtual time, nothing clicked
+    std::string report;        // a CSV file for the actions; empty: none
+    bool dryRun = false;       // the schedule in virtual time, nothing clicked
 };
 
 struct CommandLine {

@@ -38,7 +38,8 @@ std::string ThreeSteps(const std::string& loop = "no") {
            "[TextSendEnabled]\r\n0=0\r\n1=0\r\n2=1\r\n"
            "[TextType]\r\n2=ab{ENTER}\r\n"
            "[Time]\r\nX=10\r\nY=20\r\nMIN=0\r\nSEC=3\r\n#=2\r\n"
-           "[FORM]\r\nLoop=" + loop + "\r\nStartMin=0\r\nMouseSaver=0\r\n";
+           "[FORM]\r\nLoop=" +
+           loop + "\r\nStartMin=0\r\nMouseSaver=0\r\n";
 }
 
 // A desktop whose pointer placing takes 2 ms of virtual time: every action
@@ -69,12 +70,13 @@ protected:
         if (prepared != Player::kFinished) return prepared;
         m_private = player.PrivateFolder();
         FakeDesktop& desktop = slowPointer ? m_slowDesktop : m_desktop;
-        const int status = player.Play(
-            TapwellServices{desktop, m_loop, m_dialogs, m_shell, m_system, m_autostart}, m_out, m_err,
-            Player::Hooks{{}, [this] {
-                              // The table the run saved at its start went to the private copy.
-                              m_privateCopyAtEnd = TempRead(m_private / "Settings.ini");
-                          }});
+        const int status = player.Play(TapwellServices{desktop, m_loop, m_dialogs, m_shell, m_system, m_autostart},
+                                       m_out, m_err, Player::Hooks{{}, [this] {
+                                                                       // The table the run saved at its start went to
+                                                                       // the private copy.
+                                                                       m_privateCopyAtEnd =
+                                                                           TempRead(m_private / "Settings.ini");
+                                                                   }});
         return status;
     }
     static std::string TempRead(const std::filesystem::path& file) {
@@ -223,7 +225,8 @@ TEST_F(PlayerTest, BadInputIsRefusedWithOneSentenceAndNothingRuns) {
         {"a step count that is no number", "[StepCount]\r\n#=x\r\n", false, "", "its step count is 'x'"},
         {"a step count beyond the table", "[StepCount]\r\n#=40000\r\n", false, "", "its step count is '40000'"},
         {"a file without a single setting", "just words\r\n", false, "", "holds no settings"},
-        {"a job without its place", "[Time]\r\nMIN=0\r\nSEC=1\r\n#=1\r\n", true, "", "lacks its X, Y, minutes or seconds"},
+        {"a job without its place", "[Time]\r\nMIN=0\r\nSEC=1\r\n#=1\r\n", true, "",
+         "lacks its X, Y, minutes or seconds"},
         {"a report that cannot be written", ThreeSteps(), false, "no/such/folder/r.csv", "cannot be written"},
     };
     for (const RefusalCase& c : cases) {

@@ -119,7 +119,8 @@ TEST_F(PlayerE2eTest, PlaysAStoredTableWithoutAWindowAndLeavesTheFileAsItWas) {
     }
     EXPECT_TRUE(std::regex_match(
         lines[3],
-        std::regex(R"(3 actions, 3 clicks, total \d+\.\d{3} s, lateness p50 -?\d+\.\d ms, p99 -?\d+\.\d ms, max -?\d+\.\d ms)")))
+        std::regex(
+            R"(3 actions, 3 clicks, total \d+\.\d{3} s, lateness p50 -?\d+\.\d ms, p99 -?\d+\.\d ms, max -?\d+\.\d ms)")))
         << lines[3];
     // The run saved its table and counted its clicks, but not into this file.
     EXPECT_EQ(m_home.Read("Settings.ini"), kThreeSteps);
@@ -158,8 +159,8 @@ TEST_F(PlayerE2eTest, ATableOfNoStepsIsRefusedAndNothingClicked) {
     settings.replace(settings.find("#=0"), 3, "#=1");
     const ChildOutcome one = StartPlayer(settings)->RunToEnd(10s);
     EXPECT_EQ(one.status, 0) << one.output;
-    EXPECT_EQ(ButtonLines(*m_target), (std::vector<std::string>{"ButtonPress button=1 x=600 y=300",
-                                                                "ButtonRelease button=1 x=600 y=300"}));
+    EXPECT_EQ(ButtonLines(*m_target),
+              (std::vector<std::string>{"ButtonPress button=1 x=600 y=300", "ButtonRelease button=1 x=600 y=300"}));
 }
 
 }  // namespace
