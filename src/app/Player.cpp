@@ -229,7 +229,7 @@ int Player::Play(const TapwellServices& services, std::ostream& out, std::ostrea
     switch (end) {
         case RunEnd::Finished: return kFinished;
         case RunEnd::Stopped: err << kProgram << "Stopped by Escape.\n"; return kStopped;
-        case RunEnd::Failed: return kFailed;
+        case RunEnd::Failed: err << kProgram << "The run ended with an error.\n"; return kFailed;
         case RunEnd::NotStarted: break;
     }
     err << kProgram << "The run did not start.\n";

@@ -21,6 +21,8 @@
 namespace tapwell {
 
 int PlayMain(const PlayRequest& request, char* programName) {
+    // Numbers in the fields read as the window reads them, also in a dry run.
+    SetDecimalSeparator(QLocale().decimalPoint().toStdString());
     const std::filesystem::path dataFolder = ResolveDataFolder(GatherDataFolderInputs());
     Player player(request, DataFile(dataFolder, keys::kSettingsFileName));
     if (const int status = player.Prepare(std::cerr); status != Player::kFinished) return status;
@@ -47,8 +49,6 @@ int PlayMain(const PlayRequest& request, char* programName) {
     char* argv[] = {programName, nullptr};
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName("Tapwell");
-    // Numbers in the fields read as the window reads them.
-    SetDecimalSeparator(QLocale().decimalPoint().toStdString());
     Player::Hooks hooks;
     if (services.watchInput) {
         // Escape acts as it arrives, as in the window.

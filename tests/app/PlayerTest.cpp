@@ -208,6 +208,19 @@ TEST_F(PlayerTest, TheUsersFileStaysAsItWasWhileTheRunSavesIntoAPrivateCopy) {
     EXPECT_FALSE(std::filesystem::exists(m_private));
 }
 
+TEST_F(PlayerTest, AJobThatFailsEndsWithStatus1AndSaysSo) {
+    // The window's START would run it, and its click count stops it with an error.
+    std::string stored = ThreeSteps();
+    stored.replace(stored.find("#=2\r\n[FORM]"), 3, "#=x");
+    PlayRequest request = DryRun();
+    request.single = true;
+    EXPECT_EQ(PlayFile(stored, request), Player::kFailed);
+    EXPECT_EQ(m_out.str(), "0 actions, 0 clicks, total 3.000 s (dry run: nothing was clicked)\n");
+    EXPECT_NE(m_err.str().find("tapwell: The run ended with an error.\n"), std::string::npos) << m_err.str();
+    // The error step's own box, as the window shows it.
+    EXPECT_EQ(m_dialogs.Requests().size(), 1u);
+}
+
 struct RefusalCase {
     const char* what;
     std::string settings;  // "" for no file at all
