@@ -193,6 +193,18 @@ TEST_F(PlayerTest, PlayLinesShowPlannedActualAndLatenessAndTheSummaryItsPercenti
               "3,3.506000,3.508000,2.000,500,600,left,1,3\n");
 }
 
+TEST_F(PlayerTest, AStepWhoseWaitIsNoNumberActsAtOnceAndIsPlannedForThen) {
+    // The window's run skips the wait it cannot compute; the step is not
+    // late by the previous step's wait.
+    std::string stored = ThreeSteps();
+    stored.replace(stored.find("1=0\r\n2=2"), 3, "1=abc");
+    EXPECT_EQ(PlayFile(stored, PlayRequest{}, true), 0);
+    const std::string out = m_out.str();
+    EXPECT_NE(out.find("step 2  planned 1.502 s  actual 1.504 s  late 2.0 ms  (300,400)  right  2 clicks\n"),
+              std::string::npos)
+        << out;
+}
+
 TEST_F(PlayerTest, TheUsersFileStaysAsItWasWhileTheRunSavesIntoAPrivateCopy) {
     // Not as the program would write it (blanks around a value are dropped
     // on reading, and a save writes the value bare): a save shows in the bytes.
