@@ -62,22 +62,7 @@ void Lifecycle::FormLoad() {
     // The window opens in multi-click mode.
     state.layout.Edit().singleMode = false;
 
-    std::string count = file.Read(keys::kStepCountSection, keys::kStepCountKey);
-    if (count.empty()) count = "0";
-    if (!ParseStepCount(count)) {
-        // A count that cannot be placed asks for a new one below.
-        m_ignored.push_back(KeyName(keys::kStepCountSection, keys::kStepCountKey));
-        count = "0";
-    }
-    state.table.Edit().SetStepCountText(count);
-
-    std::string total = file.Read(keys::kClicksSection, keys::kTotalClicksKey);
-    if (total.empty()) total = "0";
-    if (!IsCounter(total)) {
-        m_ignored.push_back(KeyName(keys::kClicksSection, keys::kTotalClicksKey));
-        total = "0";
-    }
-    state.run.Edit().totalClicks = total;
+    RestoreCounts(file);
 
     if (read.status == SettingsRead::Status::Missing) {
         // Design values stay; the next shut-down writes a complete file.
@@ -89,33 +74,7 @@ void Lifecycle::FormLoad() {
         dialogs.MessageBox(problem, AppCaption(), MessageButtons::Ok, MessageIcon::Exclamation);
     }
 
-    m_parts.steps.RebuildStepRows();
-    LoadStepTable(file, state.table.Edit());
-    LoadSingleClickJob(file, state.single.Edit().job);
-    const std::string onTop = LoadOnTopState(file);
-
-    window.MoveTo(kStartLeft, kStartTop);
-
-    if (onTop == "0") m_parts.setOnTop(false);
-    if (onTop == "1") m_parts.setOnTop(true);
-
-    // Switching LOOP on stores "yes" again, as the switch always does.
-    if (file.Read(keys::kFormSection, keys::kLoopKey) == keys::kYes) m_parts.setTableLoop(true);
-
-    ReadCheckMarks(file);
-
-    const std::string delay = file.Read(keys::kFormSection, keys::kMouseSaverDelayKey);
-    state.saver.Edit().delay = kDefaultSaverDelay;
-    if (!delay.empty()) {
-        try {
-            state.saver.Edit().delay = ToInt16(delay);
-        } catch (const ConversionError&) {
-            m_ignored.push_back(KeyName(keys::kFormSection, keys::kMouseSaverDelayKey));
-        }
-    }
-
-    LoadStepChoices(file, state.table.Edit());
-    ReadNotes(file);
+    RestoreValues(file);
 
     if (!m_ignored.empty()) {
         std::string text = kIgnoredIntro;
@@ -159,6 +118,68 @@ void Lifecycle::FormLoad() {
     window.ApplyColours();
 
     state.layout.Edit().collapsed = false;
+}
+
+void Lifecycle::RestoreCounts(const ProfileFile& file) {
+    EngineState& state = m_parts.state;
+    std::string count = file.Read(keys::kStepCountSection, keys::kStepCountKey);
+    if (count.empty()) count = "0";
+    if (!ParseStepCount(count)) {
+        // A count that cannot be placed asks for a new one below.
+        m_ignored.push_back(KeyName(keys::kStepCountSection, keys::kStepCountKey));
+        count = "0";
+    }
+    state.table.Edit().SetStepCountText(count);
+
+    std::string total = file.Read(keys::kClicksSection, keys::kTotalClicksKey);
+    if (total.empty()) total = "0";
+    if (!IsCounter(total)) {
+        m_ignored.push_back(KeyName(keys::kClicksSection, keys::kTotalClicksKey));
+        total = "0";
+    }
+    state.run.Edit().totalClicks = total;
+}
+
+void Lifecycle::RestoreValues(const ProfileFile& file) {
+    EngineState& state = m_parts.state;
+    WindowHost& window = m_parts.engine.window;
+    m_parts.steps.RebuildStepRows();
+    LoadStepTable(file, state.table.Edit());
+    LoadSingleClickJob(file, state.single.Edit().job);
+    const std::string onTop = LoadOnTopState(file);
+
+    window.MoveTo(kStartLeft, kStartTop);
+
+    if (onTop == "0") m_parts.setOnTop(false);
+    if (onTop == "1") m_parts.setOnTop(true);
+
+    // Switching LOOP on stores "yes" again, as the switch always does.
+    if (file.Read(keys::kFormSection, keys::kLoopKey) == keys::kYes) m_parts.setTableLoop(true);
+
+    ReadCheckMarks(file);
+
+    const std::string delay = file.Read(keys::kFormSection, keys::kMouseSaverDelayKey);
+    state.saver.Edit().delay = kDefaultSaverDelay;
+    if (!delay.empty()) {
+        try {
+            state.saver.Edit().delay = ToInt16(delay);
+        } catch (const ConversionError&) {
+            m_ignored.push_back(KeyName(keys::kFormSection, keys::kMouseSaverDelayKey));
+        }
+    }
+
+    LoadStepChoices(file, state.table.Edit());
+    ReadNotes(file);
+}
+
+SettingsRead::Status Lifecycle::LoadForPlay() {
+    m_ignored.clear();
+    const SettingsRead read = m_parts.engine.settings.Read();
+    m_parts.state.layout.Edit().singleMode = false;
+    RestoreCounts(*read.file);
+    if (read.status != SettingsRead::Status::Read) return read.status;
+    RestoreValues(*read.file);
+    return read.status;
 }
 
 std::string Lifecycle::UnusableFileMessage(const SettingsRead& read) const {

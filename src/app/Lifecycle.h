@@ -7,13 +7,13 @@
 
 #include "engine/EngineServices.h"
 #include "engine/EngineState.h"
+#include "settings/SettingsStore.h"
 #include "support/Shell.h"
 
 namespace tapwell {
 
 class ProfileFile;
 class StepCount;
-struct SettingsRead;
 
 // What start-up and shut-down work on, and the application's handlers they call.
 struct LifecycleParts {
@@ -50,6 +50,12 @@ public:
     // which file could not be written and why.
     void FormUnload();
 
+    // What a run reads, restored as start-up restores it, but without a
+    // message, a question or a run: for playing a stored file without the
+    // window. The file's state as read; values are restored only from a file
+    // that was read. IgnoredKeys() names the values that took their defaults.
+    SettingsRead::Status LoadForPlay();
+
     // The keys start-up ignored, "FORM/MSaverDelay" style; empty when none.
     const std::vector<std::string>& IgnoredKeys() const { return m_ignored; }
 
@@ -59,6 +65,11 @@ public:
 private:
     // What the user is told about a settings file that gave nothing; "" when it did.
     std::string UnusableFileMessage(const SettingsRead& read) const;
+    // The step count and the click counter, as start-up reads them.
+    void RestoreCounts(const ProfileFile& file);
+    // The rows, their values and choices, the job, the switches, the check
+    // marks and the mouse-saver delay.
+    void RestoreValues(const ProfileFile& file);
     // The five "1"/"0" check marks, in start-up's order; damaged keys are noted.
     void ReadCheckMarks(const ProfileFile& file);
     // The notes of every row position into the state.

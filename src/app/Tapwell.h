@@ -81,6 +81,18 @@ public:
         m_polls.Wake();
         m_singleRun.Perform();
     }
+    // The same runs for a player without a window: the table `passes` times
+    // or the job `passes` times (LOOP's own way when not given).
+    RunEnd PlayTable(std::optional<int> passes) {
+        m_polls.Wake();
+        return m_multiRun.Perform(passes);
+    }
+    RunEnd PlaySingleClickJob(std::optional<int> times) {
+        m_polls.Wake();
+        return m_singleRun.Perform(times);
+    }
+    // Who hears of each action of a run.
+    void SetActionObserver(ActionObserver observer) { m_support.SetActionObserver(std::move(observer)); }
     void StopRun() { m_control.StopRun(); }
     // Input has arrived: Escape acts now rather than at its next poll, and
     // the polls run again if they slept.

@@ -4,6 +4,8 @@
 // standard library only, so that tapcheck, which links nothing of Tapwell's,
 // reads its options by the same rules.
 
+#include <charconv>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -18,13 +20,24 @@ enum class CommandLineRequest {
     Run,      // start as usual
     Help,     // print the help and exit 0
     Version,  // print the version and exit 0
+    Play,     // play the stored table or job without a window (`play` says how)
     Error,    // print `error` and the pointer to --help, and exit 2
 };
 
 inline constexpr int kCommandLineErrorStatus = 2;
 
+// tapwell --play: what to play and how.
+struct PlayRequest {
+    std::string settings;      // the settings file; empty: the program's own
+    bool single = false;       // the single-click job instead of the table
+    std::optional<int> loops;  // how many times in all; none: once, or LOOP's way
+    std::string report;        // a CSV file for the actions; empty: none
+    bool dryRun = false;       // the schedule in virtual time, nothing clicked
+};
+
 struct CommandLine {
     CommandLineRequest request = CommandLineRequest::Run;
+    PlayRequest play;                   // when request is Play
     std::string error;                  // one line without the program's name, when request is Error
     std::vector<std::string> passedOn;  // the arguments that are not ours, in their order
 };
@@ -43,6 +56,8 @@ struct CommandLineRules {
     bool passOnSingleDash = false;
     // Options accepted with two dashes too, passed on as they are.
     std::span<const ForeignOption> foreign;
+    // --play and its options (tapwell's, not tapcheck's).
+    bool playOptions = false;
 };
 
 namespace command_line_detail {
@@ -61,6 +76,60 @@ inline CommandLine Fail(std::string message) {
     return line;
 }
 
+// A count of 1 or more in plain decimal digits.
+inline std::optional<int> ParseCount(std::string_view text) {
+    int value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || stop != end || text[0] == '-' || text[0] == '+' || value < 1) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// Reads one of the play options at args[i]; false when `name` is none of
+// them. `failure` is set for a wrong use, and i moves past a separate value.
+inline bool ReadPlayOption(const std::vector<std::string>& args, std::size_t& i, std::string_view name,
+                           std::optional<std::string_view> inlineValue, PlayRequest& play, bool& playSeen,
+                           std::string& lastPlayOption, std::string& failure) {
+    const std::string option = "--" + std::string(name);
+    const bool flag = name == "play" || name == "single" || name == "dry-run";
+    const bool valued = name == "settings" || name == "loops" || name == "report";
+    if (!flag && !valued) return false;
+    if (flag) {
+        if (inlineValue) {
+            failure = "option '" + option + "' doesn't allow an argument";
+            return true;
+        }
+        if (name == "play") playSeen = true;
+        if (name == "single") play.single = true;
+        if (name == "dry-run") play.dryRun = true;
+        if (name != "play") lastPlayOption = option;
+        return true;
+    }
+    std::string value;
+    if (inlineValue) {
+        value = std::string(*inlineValue);
+    } else if (i + 1 < args.size()) {
+        value = args[++i];
+    } else {
+        failure = "option '" + option + "' requires an argument";
+        return true;
+    }
+    lastPlayOption = option;
+    if (name == "loops") {
+        play.loops = ParseCount(value);
+        if (!play.loops) failure = "option '--loops' needs a whole number of 1 or more, not '" + value + "'";
+        return true;
+    }
+    if (value.empty()) {
+        failure = "option '" + option + "' needs a file name";
+        return true;
+    }
+    (name == "settings" ? play.settings : play.report) = value;
+    return true;
+}
+
 }  // namespace command_line_detail
 
 // Reads the arguments after the program's name. --help and --version win
@@ -70,6 +139,8 @@ inline CommandLine ParseCommandLine(const std::vector<std::string>& args, const 
     using command_line_detail::Fail;
     CommandLine line;
     bool optionsEnded = false;
+    bool playSeen = false;
+    std::string lastPlayOption;  // the last play option other than --play itself
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
@@ -93,6 +164,16 @@ inline CommandLine ParseCommandLine(const std::vector<std::string>& args, const 
             line.passedOn.clear();
             return line;
         }
+        if (twoDashes && rules.playOptions) {
+            std::optional<std::string_view> inlineValue;
+            if (equals != std::string_view::npos) inlineValue = body.substr(equals + 1);
+            std::string failure;
+            if (command_line_detail::ReadPlayOption(args, i, name, inlineValue, line.play, playSeen, lastPlayOption,
+                                                    failure)) {
+                if (!failure.empty()) return Fail(failure);
+                continue;
+            }
+        }
         const ForeignOption* foreign = command_line_detail::FindForeign(rules.foreign, name);
         if (foreign || (!twoDashes && rules.passOnSingleDash)) {
             line.passedOn.push_back(arg);
@@ -104,6 +185,15 @@ inline CommandLine ParseCommandLine(const std::vector<std::string>& args, const 
         }
         return Fail("unrecognized option '" + arg + "'");
     }
+    if (!playSeen) {
+        if (!lastPlayOption.empty()) return Fail("option '" + lastPlayOption + "' works only with --play");
+        return line;
+    }
+    // The player has no window: the toolkit's options and plain words mean nothing to it.
+    if (!line.passedOn.empty() && line.passedOn.front() != "--") {
+        return Fail("--play takes no argument '" + line.passedOn.front() + "'");
+    }
+    line.request = CommandLineRequest::Play;
     return line;
 }
 

@@ -35,12 +35,12 @@ void TimerWait(WaitView& view, double seconds, TimePoint start, TimePoint end) {
 
 }  // namespace
 
-void WaitInterval(double seconds, WaitView& view, std::optional<TimePoint> from) {
-    if (seconds == 0) return;
-    seconds = std::min(seconds, kMaxWaitSeconds);
-    SetHint(view, FormatOneDecimal(seconds));
+TimePoint WaitInterval(double seconds, WaitView& view, std::optional<TimePoint> from) {
     const TimePoint now = view.loop.Now();
     const TimePoint start = from && *from <= now ? *from : now;
+    if (seconds == 0) return start;
+    seconds = std::min(seconds, kMaxWaitSeconds);
+    SetHint(view, FormatOneDecimal(seconds));
     const auto span =
         std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(std::max(seconds, 0.0)));
     const TimePoint end = start + span;
@@ -49,6 +49,7 @@ void WaitInterval(double seconds, WaitView& view, std::optional<TimePoint> from)
     } else {
         TimerWait(view, seconds, start, end);
     }
+    return end;
 }
 
 }  // namespace tapwell

@@ -29,7 +29,9 @@ inline constexpr double kMaxWaitSeconds = 1e9;
 // and leaves the hint line alone. The deadline is absolute, so a long wait
 // does not drift, and a pause box held open meanwhile does not lengthen it.
 // `from`, when given, is when the wait began (the end of the action before it):
-// work done since, such as redrawing, does not lengthen it.
-void WaitInterval(double seconds, WaitView& view, std::optional<TimePoint> from = std::nullopt);
+// work done since, such as redrawing, does not lengthen it. Returns the moment
+// the wait was due to end (its start for an interval of 0 or less), also when
+// a stop cut it short.
+TimePoint WaitInterval(double seconds, WaitView& view, std::optional<TimePoint> from = std::nullopt);
 
 }  // namespace tapwell

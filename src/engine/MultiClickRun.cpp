@@ -38,12 +38,12 @@ MultiClickRun::MultiClickRun(EngineState& state, EngineServices& services, Engin
                              RunControl& control, MouseSaver& saver)
     : m_state(state), m_services(services), m_timers(timers), m_support(support), m_control(control), m_saver(saver) {}
 
-void MultiClickRun::Perform() {
+RunEnd MultiClickRun::Perform(std::optional<int> passes) {
     ActiveRun active(m_state);
-    if (!active.Entered()) return;  // runs never nest
+    if (!active.Entered()) return RunEnd::NotStarted;  // runs never nest
     m_refusedTexts.clear();
     Start();
-    for (;;) {
+    for (int pass = 1;; ++pass) {
         const ColourWord idle = m_state.ThemeFontColour();
         const int rows = m_state.table->LoopRows();
         for (int i = 0; i < rows; ++i) {
@@ -57,18 +57,19 @@ void MultiClickRun::Perform() {
         const int count = m_state.table->StepCount();  // afresh for every pass
         bool busy = false;
         for (int i = 0; i < count; ++i) {
-            if (!PerformStep(i, busy)) return;
+            if (!PerformStep(i, busy)) return RunEnd::Stopped;
         }
         // A stop that no wait has seen yet (a table of no steps, a burst cut
         // short in the last step) ends the run here rather than a pass later.
-        if (m_state.run->stopRequested) return;
-        if (!m_state.run->tableLoop) break;
+        if (m_state.run->stopRequested) return RunEnd::Stopped;
+        if (passes ? pass >= *passes : !m_state.run->tableLoop) break;
         // A pass with nothing to wait for and nothing to click would spin.
         if (!busy) m_support.IdleRepeat(true);
     }
     m_state.PaintNumber(m_state.table->StepCount() - 1, kGreen);
     m_support.Wait(1);
     m_control.StopRun();
+    return RunEnd::Finished;
 }
 
 void MultiClickRun::Start() {
@@ -127,6 +128,7 @@ bool MultiClickRun::PerformStep(int row, bool& busy) {
             if (m_saver.Counting()) Hold();
             m_state.run.Edit().currentStep = static_cast<std::int16_t>(row);
             m_state.PaintNumber(row, kRed);
+            m_support.ClearDeadline();
             Attempt([&] {
                 const Step* s = m_state.RowOrNull(row);
                 if (s) {
@@ -191,12 +193,22 @@ bool MultiClickRun::Act(int row) {
     const Step* s = m_state.RowOrNull(row);
     if (!s) return false;
     if (!Passes([&] { return ToDouble(s->clicks) != 0; })) return false;
+    ActionReport report;
+    if (m_support.Observed()) {
+        report.row = row;
+        report.actual = loop.Now();
+        report.x = s->x;
+        report.y = s->y;
+        report.button = s->button;
+    }
     bool acted = false;
     // Every operation reads the row again: a nested handler may have changed it.
     if (s->button == ClickButton::Left) {
         Attempt([&] {
-            if (const Step* r = m_state.RowOrNull(row))
-                acted = ClickLeftTimes(input, loop, r->clicks, m_support.BurstStopped()) > 0;
+            if (const Step* r = m_state.RowOrNull(row)) {
+                report.clicks = ClickLeftTimes(input, loop, r->clicks, m_support.BurstStopped());
+                acted = report.clicks > 0;
+            }
         });
         m_support.ActionEnded();
         Attempt([&] { m_support.CountAction(); });
@@ -204,8 +216,11 @@ bool MultiClickRun::Act(int row) {
     s = m_state.RowOrNull(row);
     if (s && s->button == ClickButton::Right && !stopped()) {
         Attempt([&] {
-            if (const Step* r = m_state.RowOrNull(row))
-                acted = ClickRightTimes(input, loop, r->clicks, m_support.BurstStopped()) > 0 || acted;
+            if (const Step* r = m_state.RowOrNull(row)) {
+                const int clicks = ClickRightTimes(input, loop, r->clicks, m_support.BurstStopped());
+                report.clicks += clicks;
+                acted = clicks > 0 || acted;
+            }
         });
         m_support.ActionEnded();
         Attempt([&] { m_support.CountAction(); });
@@ -215,16 +230,18 @@ bool MultiClickRun::Act(int row) {
         // A copy: the pumps between the pieces may change the row.
         const std::string text = s->textToType;
         Attempt([&] { SendKeys(input, loop, "{END}", true, stopped); });
-        if (!stopped()) TypeStepText(row, text);
+        if (!stopped()) report.typed = TypeStepText(row, text);
         m_support.ActionEnded();
         acted = true;
     }
+    m_support.ReportAction(std::move(report));
     return acted;
 }
 
-void MultiClickRun::TypeStepText(int row, const std::string& text) {
+std::uint64_t MultiClickRun::TypeStepText(int row, const std::string& text) {
     try {
         SendKeys(m_services.input, m_services.loop, text, true, m_support.Stopped());
+        return m_support.Observed() ? CountKeyStrokes(text) : 0;
     } catch (const KeyDescriptionError& error) {
         // A text that cannot be typed is skipped like any failing operation,
         // but the user hears of it, once a run for each step.
@@ -234,6 +251,7 @@ void MultiClickRun::TypeStepText(int row, const std::string& text) {
         }
     } catch (const TapwellError&) {
     }
+    return 0;
 }
 
 }  // namespace tapwell

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -27,7 +29,9 @@ public:
                   RunControl& control, MouseSaver& saver);
 
     // The whole run, from START of the control bar (or AutoStart) to its end.
-    void Perform();
+    // `passes`, when given, is how many times the table is performed, LOOP or
+    // not; the run then ends as one with LOOP off does.
+    RunEnd Perform(std::optional<int> passes = std::nullopt);
 
 private:
     void Start();
@@ -37,7 +41,8 @@ private:
     void Hold();
     // Moves, clicks and types; true when a click was made or text typed.
     bool Act(int row);
-    void TypeStepText(int row, const std::string& text);
+    // The key strokes typed; 0 when the text was refused.
+    std::uint64_t TypeStepText(int row, const std::string& text);
 
     EngineState& m_state;
     EngineServices& m_services;

@@ -23,7 +23,7 @@ RunSupport::RunSupport(EngineState& state, EngineServices& services, EngineTimer
              [this] { return !m_state.system.waitableTimers; }} {}
 
 bool RunSupport::Wait(double seconds) {
-    WaitInterval(seconds, m_view, std::exchange(m_actionEnd, std::nullopt));
+    m_deadline = WaitInterval(seconds, m_view, std::exchange(m_actionEnd, std::nullopt));
     return seconds > 0;
 }
 

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/ActionReport.h"
 #include "engine/Clicks.h"
 #include "engine/CountdownWait.h"
 #include "engine/EngineServices.h"
@@ -60,6 +61,18 @@ public:
     // `x`, `y` moved by that offset, kept on the screen when they are on it.
     ScreenPoint Varied(std::int32_t x, std::int32_t y, ScreenPoint offset);
     Humaniser& Randomness() { return m_humaniser; }
+    // Who hears of each action of a run; nobody by default (the window).
+    void SetActionObserver(ActionObserver observer) { m_observer = std::move(observer); }
+    bool Observed() const { return static_cast<bool>(m_observer); }
+    // A step about to wait: should its interval be no number, it acts at once.
+    void ClearDeadline() { m_deadline = m_services.loop.Now(); }
+    // Tells the observer of an action; the planned time is the deadline of
+    // the last wait.
+    void ReportAction(ActionReport report) const {
+        if (!m_observer) return;
+        report.planned = m_deadline;
+        m_observer(report);
+    }
 
 private:
     EngineState& m_state;
@@ -71,6 +84,16 @@ private:
     WaitView m_view;
     std::optional<TimePoint> m_actionEnd;
     Humaniser m_humaniser;
+    TimePoint m_deadline{};
+    ActionObserver m_observer;
+};
+
+// How a run ended.
+enum class RunEnd {
+    Finished,    // it did all it was to do
+    Stopped,     // a stop (Escape, STOP, closing) ended it early
+    NotStarted,  // another run was active, or the job lacked fields
+    Failed,      // an error ended it (the error step has been told)
 };
 
 // Marks a run as active for its lifetime; false from Enter() when one already is.

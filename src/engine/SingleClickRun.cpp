@@ -3,6 +3,7 @@
 #include "common/NumberText.h"
 #include "common/Version.h"
 #include "engine/Clicks.h"
+#include "engine/KeyDescription.h"
 #include "settings/StepRecords.h"
 #include "support/ErrorStep.h"
 
@@ -11,18 +12,19 @@ namespace tapwell {
 SingleClickRun::SingleClickRun(EngineState& state, EngineServices& services, RunSupport& support, RunControl& control)
     : m_state(state), m_services(services), m_support(support), m_control(control) {}
 
-void SingleClickRun::Perform() {
+RunEnd SingleClickRun::Perform(std::optional<int> times) {
     ActiveRun active(m_state);
-    if (!active.Entered()) return;  // runs never nest
+    if (!active.Entered()) return RunEnd::NotStarted;  // runs never nest
     try {
-        Run();
+        return Run(times);
     } catch (const TapwellError& error) {
         // An error end does not stop: the stop flag stays clear and LOOP keeps its state.
         if (m_services.errorStep) m_services.errorStep(error, ErrorStep::kStartButton);
+        return RunEnd::Failed;
     }
 }
 
-void SingleClickRun::Run() {
+RunEnd SingleClickRun::Run(std::optional<int> times) {
     const SingleClickState& single = *m_state.single;
     m_services.ReportIfFailed(SaveSingleClickJob(m_services.settings, single.job));
     m_state.run.Edit().stopRequested = false;
@@ -36,32 +38,47 @@ void SingleClickRun::Run() {
             if (required[i]->empty()) m_state.single.Edit().emptyMarks[static_cast<size_t>(i)] = true;
         }
         m_services.window.FocusLiveX();
-        return;
+        return RunEnd::NotStarted;
     }
 
     const StopCheck& stopped = m_support.Stopped();
-    for (;;) {
+    for (int done = 1;; ++done) {
         bool busy =
             m_support.Wait(m_support.VariedInterval(ToDouble(single.job.minutes) * 60 + ToDouble(single.job.seconds)));
-        if (stopped()) return;  // nothing moved, nothing clicked
+        if (stopped()) return RunEnd::Stopped;  // nothing moved, nothing clicked
         const ScreenPoint to = m_support.Varied(ToInt32(single.job.x), ToInt32(single.job.y), m_support.ActionOffset());
         m_services.input.SetCursorPos(to.x, to.y);
+        ActionReport report;
+        report.actual = m_services.loop.Now();
+        report.x = single.job.x;
+        report.y = single.job.y;
         if (single.rightClick) {
-            busy =
-                ClickRightTimes(m_services.input, m_services.loop, single.job.clicks, m_support.BurstStopped()) > 0 ||
-                busy;
+            const int clicks =
+                ClickRightTimes(m_services.input, m_services.loop, single.job.clicks, m_support.BurstStopped());
+            busy = clicks > 0 || busy;
+            report.button = ClickButton::Right;
+            report.clicks += clicks;
             m_support.ActionEnded();
             m_support.CountAction();
         }
         // A stop during a burst ends the run at once: nothing more is clicked or typed.
-        if (stopped()) return;
+        if (stopped()) {
+            m_support.ReportAction(std::move(report));
+            return RunEnd::Stopped;
+        }
         if (single.leftClick) {
-            busy = ClickLeftTimes(m_services.input, m_services.loop, single.job.clicks, m_support.BurstStopped()) > 0 ||
-                   busy;
+            const int clicks =
+                ClickLeftTimes(m_services.input, m_services.loop, single.job.clicks, m_support.BurstStopped());
+            busy = clicks > 0 || busy;
+            report.button = ClickButton::Left;
+            report.clicks += clicks;
             m_support.ActionEnded();
             m_support.CountAction();
         }
-        if (stopped()) return;
+        if (stopped()) {
+            m_support.ReportAction(std::move(report));
+            return RunEnd::Stopped;
+        }
         if (single.sendText) {
             m_services.input.ClickLeft();
             // A copy: handlers run between the pieces and may change the text.
@@ -70,13 +87,18 @@ void SingleClickRun::Run() {
             m_support.ActionEnded();
             m_state.single.Edit().sendText = false;  // the text goes out once
             busy = true;
+            if (m_support.Observed()) {
+                report.clicks += 1;
+                report.typed = CountKeyStrokes(text);
+            }
         }
-        if (!single.loop) {
+        m_support.ReportAction(std::move(report));
+        if (times ? done >= *times : !single.loop) {
             m_control.StopRun();
-            return;
+            return RunEnd::Finished;
         }
         if (!busy) m_support.IdleRepeat(true);
-        if (stopped()) return;
+        if (stopped()) return RunEnd::Stopped;
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "engine/EngineServices.h"
 #include "engine/EngineState.h"
 #include "engine/RunControl.h"
@@ -15,13 +17,15 @@ public:
     SingleClickRun(EngineState& state, EngineServices& services, RunSupport& support, RunControl& control);
 
     // The whole run, from START of the Single-Click panel to its end. A
-    // failure ends it and goes to the error step as "StartButton".
-    void Perform();
+    // failure ends it and goes to the error step as "StartButton". `times`,
+    // when given, is how many times the job is done, LOOP or not; the run
+    // then ends as one with LOOP off does.
+    RunEnd Perform(std::optional<int> times = std::nullopt);
 
     static constexpr const char* kMissingFields = "Please select X and Y coordinates";
 
 private:
-    void Run();
+    RunEnd Run(std::optional<int> times);
 
     EngineState& m_state;
     EngineServices& m_services;

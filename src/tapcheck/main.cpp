@@ -41,6 +41,7 @@ int main(int argc, char** argv) {
         case tapwell::CommandLineRequest::Error:
             std::fputs(tapwell::CommandLineErrorText("tapcheck", commandLine.error).c_str(), stderr);
             return tapwell::kCommandLineErrorStatus;
+        case tapwell::CommandLineRequest::Play:  // not among the checker's options
         case tapwell::CommandLineRequest::Run: break;
     }
     auto system = tapwell::CreateCheckerSystem();

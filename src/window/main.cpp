@@ -16,6 +16,7 @@
 #include "common/NumberText.h"
 #include "platform/CreateServices.h"
 #include "platform/qt/QtDialogs.h"
+#include "player/PlayMain.h"
 #include "window/HelpMenu.h"
 #include "window/MainWindow.h"
 
@@ -49,6 +50,8 @@ constexpr std::array kQtOptions = {
 
 constexpr const char* kHelpText =
     "Usage: tapwell [OPTION]... [QT-OPTION]...\n"
+    "  or:  tapwell --play [--settings FILE] [--single] [--loops N] [--report FILE]\n"
+    "                      [--dry-run]\n"
     "Wait, move the mouse pointer, click and type on your behalf, from a table of\n"
     "steps or a single-click job, on an X11 desktop.\n"
     "\n"
@@ -56,6 +59,22 @@ constexpr const char* kHelpText =
     "      --version  output version information and exit\n"
     "\n"
     "Qt's own options (-platform, -display, -style, ...) are passed on to Qt.\n"
+    "\n"
+    "Playing without the window:\n"
+    "      --play           run the stored step table as START would, with the same\n"
+    "                       waits, but without a window; one line per action and a\n"
+    "                       summary on the standard output. Escape stops (exit\n"
+    "                       status 130), F6 pauses (on a terminal: Enter goes on)\n"
+    "      --settings FILE  the settings file to play (default: the program's own\n"
+    "                       Settings.ini). It is only read, never written: the run's\n"
+    "                       saving and click counting go to a private copy\n"
+    "      --single         play the single-click job instead of the table\n"
+    "      --loops N        play it N times in all (N >= 1); without it once, or,\n"
+    "                       when the stored LOOP switch is on, until Escape\n"
+    "      --report FILE    also write the actions to FILE as CSV\n"
+    "      --dry-run        click nothing: print when each action would happen and\n"
+    "                       the total time, computed at once in virtual time (no\n"
+    "                       display needed); a looping table shows one pass\n"
     "\n"
     "Environment:\n"
     "  TAPWELL_HOME     the data folder (Settings.ini, the settings sets, Error.log);\n"
@@ -66,7 +85,9 @@ constexpr const char* kHelpText =
     "  DISPLAY          the X11 display to work on (on Wayland: XWayland's)\n"
     "\n"
     "Exit status: 0 when closed normally, 1 when no X11 display can be used,\n"
-    "2 for a wrong option.\n";
+    "2 for a wrong option. With --play: 0 when played to the end, 130 when\n"
+    "stopped by Escape, 2 for a settings file that cannot be played (nothing is\n"
+    "run), 1 for other failures.\n";
 
 }  // namespace
 
@@ -74,13 +95,14 @@ int main(int argc, char** argv) {
     using namespace tapwell;
     // Before the display is looked at, so that --help and --version work anywhere.
     const CommandLine commandLine =
-        ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), CommandLineRules{true, kQtOptions});
+        ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), CommandLineRules{true, kQtOptions, true});
     switch (commandLine.request) {
         case CommandLineRequest::Help: std::fputs(kHelpText, stdout); return 0;
         case CommandLineRequest::Version: std::fputs(VersionText("tapwell").c_str(), stdout); return 0;
         case CommandLineRequest::Error:
             std::fputs(CommandLineErrorText("tapwell", commandLine.error).c_str(), stderr);
             return kCommandLineErrorStatus;
+        case CommandLineRequest::Play: return PlayMain(commandLine.play, argv[0]);
         case CommandLineRequest::Run: break;
     }
     // Qt gets the arguments that are not ours; argv[0] stays first.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,89 @@ TEST(CommandLine, ReadsEachCase) {
         EXPECT_EQ(line.request, c.request);
         EXPECT_EQ(line.error, c.error);
         EXPECT_EQ(line.passedOn, c.request == R::Run ? c.passedOn : Args{});
+    }
+}
+
+// tapwell with its player: the toolkit's options and --play with its own.
+const CommandLineRules kPlayerRules{true, kToolkitOptions, true};
+
+struct PlayCase {
+    const char* what;
+    const CommandLineRules* rules;
+    Args args;
+    R request;
+    PlayRequest play;   // when request is Play
+    std::string error;  // when request is Error
+};
+
+PlayRequest Play(std::string settings, bool single, std::optional<int> loops, std::string report, bool dryRun) {
+    return PlayRequest{std::move(settings), single, loops, std::move(report), dryRun};
+}
+
+// clang-format off
+const PlayCase kPlayCases[] = {
+    {"play alone", &kPlayerRules, {"--play"}, R::Play, Play("", false, std::nullopt, "", false), ""},
+    {"every option, values apart", &kPlayerRules,
+     {"--play", "--settings", "a.ini", "--single", "--loops", "3", "--report", "r.csv", "--dry-run"}, R::Play,
+     Play("a.ini", true, 3, "r.csv", true), ""},
+    {"values after an equals sign", &kPlayerRules, {"--settings=b c.ini", "--loops=12", "--report=x.csv", "--play"},
+     R::Play, Play("b c.ini", false, 12, "x.csv", false), ""},
+    {"a value that looks like an option is a value", &kPlayerRules, {"--play", "--settings", "--single"}, R::Play,
+     Play("--single", false, std::nullopt, "", false), ""},
+    {"the last of a repeated option wins", &kPlayerRules, {"--play", "--loops", "2", "--loops", "5"}, R::Play,
+     Play("", false, 5, "", false), ""},
+    {"help wins over play", &kPlayerRules, {"--play", "--help"}, R::Help, {}, ""},
+    {"loops 0", &kPlayerRules, {"--play", "--loops", "0"}, R::Error, {},
+     "option '--loops' needs a whole number of 1 or more, not '0'"},
+    {"loops not a number", &kPlayerRules, {"--play", "--loops", "x"}, R::Error, {},
+     "option '--loops' needs a whole number of 1 or more, not 'x'"},
+    {"loops negative", &kPlayerRules, {"--play", "--loops=-2"}, R::Error, {},
+     "option '--loops' needs a whole number of 1 or more, not '-2'"},
+    {"loops with a fraction", &kPlayerRules, {"--play", "--loops", "1.5"}, R::Error, {},
+     "option '--loops' needs a whole number of 1 or more, not '1.5'"},
+    {"loops beyond an int", &kPlayerRules, {"--play", "--loops", "99999999999"}, R::Error, {},
+     "option '--loops' needs a whole number of 1 or more, not '99999999999'"},
+    {"loops with a sign", &kPlayerRules, {"--play", "--loops", "+3"}, R::Error, {},
+     "option '--loops' needs a whole number of 1 or more, not '+3'"},
+    {"loops without its number", &kPlayerRules, {"--play", "--loops"}, R::Error, {},
+     "option '--loops' requires an argument"},
+    {"report without a file", &kPlayerRules, {"--play", "--report"}, R::Error, {},
+     "option '--report' requires an argument"},
+    {"report with an empty name", &kPlayerRules, {"--play", "--report="}, R::Error, {},
+     "option '--report' needs a file name"},
+    {"settings without a file", &kPlayerRules, {"--play", "--settings"}, R::Error, {},
+     "option '--settings' requires an argument"},
+    {"a switch takes no value", &kPlayerRules, {"--play", "--single=yes"}, R::Error, {},
+     "option '--single' doesn't allow an argument"},
+    {"play takes no value", &kPlayerRules, {"--play=1"}, R::Error, {}, "option '--play' doesn't allow an argument"},
+    {"a play option without --play", &kPlayerRules, {"--dry-run"}, R::Error, {},
+     "option '--dry-run' works only with --play"},
+    {"a valued play option without --play", &kPlayerRules, {"--loops", "2"}, R::Error, {},
+     "option '--loops' works only with --play"},
+    {"play with a plain word", &kPlayerRules, {"--play", "extra"}, R::Error, {}, "--play takes no argument 'extra'"},
+    {"play with a toolkit option", &kPlayerRules, {"--play", "-platform", "xcb"}, R::Error, {},
+     "--play takes no argument '-platform'"},
+    {"a wrong option still comes first", &kPlayerRules, {"--play", "--bogus"}, R::Error, {},
+     "unrecognized option '--bogus'"},
+    {"the checker has no player", &kConsoleRules, {"--play"}, R::Error, {}, "unrecognized option '--play'"},
+    {"nor does a program that does not ask for it", &kGuiRules, {"--loops", "2"}, R::Error, {},
+     "unrecognized option '--loops'"},
+    {"without play, the window's run as before", &kPlayerRules, {"-platform", "xcb"}, R::Run, {}, ""},
+};
+// clang-format on
+
+TEST(CommandLine, ReadsThePlayerOptions) {
+    for (const PlayCase& c : kPlayCases) {
+        SCOPED_TRACE(c.what);
+        const CommandLine line = ParseCommandLine(c.args, *c.rules);
+        EXPECT_EQ(line.request, c.request);
+        EXPECT_EQ(line.error, c.error);
+        if (c.request != R::Play) continue;
+        EXPECT_EQ(line.play.settings, c.play.settings);
+        EXPECT_EQ(line.play.single, c.play.single);
+        EXPECT_EQ(line.play.loops, c.play.loops);
+        EXPECT_EQ(line.play.report, c.play.report);
+        EXPECT_EQ(line.play.dryRun, c.play.dryRun);
     }
 }
 

@@ -1,0 +1,167 @@
+// tapwell --play on an Xvfb of the test's own: a stored table played without
+// a window reaches the target client exactly as START's run would, Escape
+// from outside stops it, a table of no steps runs nothing, and the user's
+// settings file is not written.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+#include "ProgramDriver.h"
+#include "TargetWindow.h"
+#include "XvfbServer.h"
+#include "helpers/TempFolder.h"
+
+namespace tapwell {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace test;
+
+// 0.2 s, a left click; no wait, a right click; 0.3 s, a left click and
+// "hi" and Enter typed.
+const std::string kThreeSteps =
+    "[StepCount]\r\n#=3\r\n"
+    "[Clicks]\r\nTotal#=5\r\n"
+    "[X]\r\n0=600\r\n1=800\r\n2=300\r\n"
+    "[Y]\r\n0=300\r\n1=500\r\n2=200\r\n"
+    "[MIN]\r\n0=0\r\n1=0\r\n2=0\r\n"
+    "[SEC]\r\n0=0.2\r\n1=0\r\n2=0.3\r\n"
+    "[#]\r\n0=1\r\n1=1\r\n2=1\r\n"
+    "[L]\r\n0=0\r\n1=0\r\n2=0\r\n"
+    "[RLClick]\r\n0=0\r\n1=1\r\n2=0\r\n"
+    "[TextSendEnabled]\r\n0=0\r\n1=0\r\n2=1\r\n"
+    "[TextType]\r\n2=hi{ENTER}\r\n"
+    "[FORM]\r\nLoop=no\r\nStartMin=0\r\nMouseSaver=0\r\nAction=0\r\n";
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> ButtonLines(const TargetWindow& target) {
+    std::vector<std::string> lines = target.Lines();
+    lines.erase(std::remove_if(lines.begin(), lines.end(), [](const std::string& l) { return !IsButtonLine(l); }),
+                lines.end());
+    return lines;
+}
+
+class PlayerE2eTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(m_server.Name().empty()) << "Xvfb did not start";
+        setenv("DISPLAY", m_server.Name().c_str(), 1);
+        m_target = std::make_unique<TargetWindow>();
+        ASSERT_TRUE(m_target->Ready());
+    }
+
+    std::unique_ptr<ChildProcess> StartPlayer(const std::string& settings) {
+        m_home.Write("Settings.ini", settings);
+        ChildOptions options;
+        options.captureOutput = true;
+        options.noInput = true;
+        return std::make_unique<ChildProcess>(
+            std::vector<std::string>{TAPWELL_PROGRAM, "--play", "--settings", (m_home / "Settings.ini").string()},
+            options);
+    }
+
+    XvfbServer m_server;
+    std::unique_ptr<TargetWindow> m_target;
+    TempFolder m_home;
+};
+
+TEST_F(PlayerE2eTest, PlaysAStoredTableWithoutAWindowAndLeavesTheFileAsItWas) {
+    std::unique_ptr<ChildProcess> player = StartPlayer(kThreeSteps);
+    ASSERT_TRUE(player->Started());
+    const ChildOutcome outcome = player->RunToEnd(30s);
+    EXPECT_FALSE(outcome.hung);
+    EXPECT_EQ(outcome.status, 0) << outcome.output;
+
+    EXPECT_EQ(ButtonLines(*m_target), (std::vector<std::string>{
+                                          "ButtonPress button=1 x=600 y=300",
+                                          "ButtonRelease button=1 x=600 y=300",
+                                          "ButtonPress button=3 x=800 y=500",
+                                          "ButtonRelease button=3 x=800 y=500",
+                                          "ButtonPress button=1 x=300 y=200",
+                                          "ButtonRelease button=1 x=300 y=200",
+                                      }));
+    // The step's End, then its text.
+    std::vector<std::string> keysyms;
+    for (const std::string& line : m_target->Lines()) {
+        LoggedKey key;
+        if (!ParseKeyPress(line, key) || IsModifierKeysym(key.keysym)) continue;
+        keysyms.push_back(key.keysym);
+    }
+    EXPECT_EQ(keysyms, (std::vector<std::string>{"End", "h", "i", "Return"}));
+
+    const std::vector<std::string> lines = Lines(outcome.output);
+    ASSERT_EQ(lines.size(), 4u) << outcome.output;
+    const std::regex action(
+        R"(step (\d)  planned (\d+\.\d{3}) s  actual (\d+\.\d{3}) s  late (-?\d+\.\d) ms  \((\d+),(\d+)\)  (left|right)  1 click(.*))");
+    const char* expected[3][5] = {{"1", "600", "300", "left", ""},
+                                  {"2", "800", "500", "right", ""},
+                                  {"3", "300", "200", "left", "  typed 3 characters"}};
+    for (int i = 0; i < 3; ++i) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(lines[static_cast<size_t>(i)], m, action)) << lines[static_cast<size_t>(i)];
+        EXPECT_EQ(m[1], expected[i][0]);
+        EXPECT_EQ(m[5], expected[i][1]);
+        EXPECT_EQ(m[6], expected[i][2]);
+        EXPECT_EQ(m[7], expected[i][3]);
+        EXPECT_EQ(m[8], expected[i][4]);
+        // Planned from the waits; a loaded machine may be late, never early.
+        EXPECT_GE(std::stod(m[3]), std::stod(m[2]));
+    }
+    EXPECT_TRUE(std::regex_match(
+        lines[3],
+        std::regex(
+            R"(3 actions, 3 clicks, total \d+\.\d{3} s, lateness p50 -?\d+\.\d ms, p99 -?\d+\.\d ms, max -?\d+\.\d ms)")))
+        << lines[3];
+    // The run saved its table and counted its clicks, but not into this file.
+    EXPECT_EQ(m_home.Read("Settings.ini"), kThreeSteps);
+}
+
+TEST_F(PlayerE2eTest, EscapeFromOutsideStopsALongWaitWithNothingClicked) {
+    std::string settings = kThreeSteps;
+    settings.replace(settings.find("0=0.2"), 5, "0=30");
+    std::unique_ptr<ChildProcess> player = StartPlayer(settings);
+    ASSERT_TRUE(player->Started());
+    // Well into the first wait.
+    std::this_thread::sleep_for(2s);
+    ASSERT_TRUE(PressKey("Escape"));
+    const ChildOutcome outcome = player->RunToEnd(10s);
+    EXPECT_FALSE(outcome.hung) << "Escape did not stop the wait";
+    EXPECT_EQ(outcome.status, 130);
+    EXPECT_TRUE(std::regex_match(outcome.output, std::regex(R"(0 actions, 0 clicks, total \d+\.\d{3} s\n)")))
+        << outcome.output;
+    EXPECT_EQ(ButtonLines(*m_target), std::vector<std::string>{});
+    EXPECT_EQ(m_home.Read("Settings.ini"), settings);
+}
+
+TEST_F(PlayerE2eTest, ATableOfNoStepsIsRefusedAndNothingClicked) {
+    std::string settings = kThreeSteps;
+    settings.replace(settings.find("#=3"), 3, "#=0");
+    std::unique_ptr<ChildProcess> player = StartPlayer(settings);
+    ASSERT_TRUE(player->Started());
+    const ChildOutcome outcome = player->RunToEnd(10s);
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.output, "");
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(ButtonLines(*m_target), std::vector<std::string>{});
+    EXPECT_EQ(m_home.Read("Settings.ini"), settings);
+
+    // It is the count that is refused: with one step the same file plays.
+    settings.replace(settings.find("#=0"), 3, "#=1");
+    const ChildOutcome one = StartPlayer(settings)->RunToEnd(10s);
+    EXPECT_EQ(one.status, 0) << one.output;
+    EXPECT_EQ(ButtonLines(*m_target),
+              (std::vector<std::string>{"ButtonPress button=1 x=600 y=300", "ButtonRelease button=1 x=600 y=300"}));
+}
+
+}  // namespace
+}  // namespace tapwell
