@@ -25,6 +25,7 @@ struct OptionMarks {
     bool startWithWindows = false;  // "Start with Windows"
     bool clickDetection = false;    // "Click Detection Enabled"
     bool hotKeys = false;           // "Enable HotKeys"
+    bool recordSteps = false;       // "Record Steps": never stored
 };
 
 // The Single-Click panel: the job, the tc menu, the LOOP switch and the red
