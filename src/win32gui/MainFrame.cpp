@@ -279,12 +279,25 @@ void MainFrame::PopUp(HMENU menu) {
 
 void MainFrame::ShowMainMenu() { PopUp(m_menu); }
 
+bool MainFrame::ContainsScreenPoint(ScreenPoint point) const {
+    // Any top-level window of this process under the point: the main window,
+    // a menu, a dialog.
+    HWND under = WindowFromPoint(POINT{point.x, point.y});
+    if (!under) return false;
+    DWORD process = 0;
+    GetWindowThreadProcessId(GetAncestor(under, GA_ROOT), &process);
+    return process == GetCurrentProcessId();
+}
+
 void MainFrame::RefreshCounterItem() { SetMenuCaption("totclicks", m_app.Options().TotalClicksCaption()); }
 
 void MainFrame::RefreshOptions() {
     const EngineState& state = m_app.State();
     for (const MenuMark& mark : MenuMarks(state)) {
-        const MenuItem& item = m_items.at(mark.item);
+        // Record Steps needs a recorder, which this build does not have: no item.
+        const auto found = m_items.find(mark.item);
+        if (found == m_items.end()) continue;
+        const MenuItem& item = found->second;
         CheckMenuItem(item.menu, item.id, MF_BYCOMMAND | (mark.checked ? MF_CHECKED : MF_UNCHECKED));
     }
     SetMenuCaption("mousesaver", MouseSaver::Caption(state.saver->delay));

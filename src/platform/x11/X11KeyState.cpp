@@ -141,10 +141,80 @@ void X11KeyState::ReadPendingEvents() {
     // presses read: the server answers with where the pointer is now either
     // way, and a burst of our own clicks then costs one question a read, not
     // one a click.
-    if (m_leftPressToLocate) {
+    const bool clicksToLocate = m_recordedLocated < m_recorded.size();
+    if (m_leftPressToLocate || clicksToLocate) {
+        ScreenPoint at;
+        const bool located = QueryRootPointer(m_display, m_root, at);
+        if (m_leftPressToLocate && located) {
+            m_leftPressPos = at;
+            m_leftPressSeen = true;
+        }
         m_leftPressToLocate = false;
-        if (QueryRootPointer(m_display, m_root, m_leftPressPos)) m_leftPressSeen = true;
+        for (; m_recordedLocated < m_recorded.size(); ++m_recordedLocated) {
+            if (m_recorded[m_recordedLocated].kind == RecordedInput::Kind::Click) m_recorded[m_recordedLocated].at = at;
+        }
     }
+}
+
+void X11KeyState::StartRecording(unsigned long serverTime) {
+    m_recording = true;
+    m_recordingStart = serverTime;
+    m_recorded.clear();
+    m_recordedLocated = 0;
+}
+
+void X11KeyState::StopRecording() {
+    m_recording = false;
+    m_recorded.clear();
+    m_recordedLocated = 0;
+}
+
+std::vector<RecordedInput> X11KeyState::TakeRecorded() {
+    // Clicks whose place is not known yet wait for the next read.
+    std::vector<RecordedInput> taken(m_recorded.begin(), m_recorded.begin() + static_cast<std::ptrdiff_t>(m_recordedLocated));
+    m_recorded.erase(m_recorded.begin(), m_recorded.begin() + static_cast<std::ptrdiff_t>(m_recordedLocated));
+    m_recordedLocated = 0;
+    return taken;
+}
+
+Milliseconds X11KeyState::SinceRecordingStart(unsigned long time) const {
+    // Server time is 32-bit milliseconds that wrap; an event stamped just
+    // before the start counts as at the start.
+    const auto since = static_cast<std::int32_t>(static_cast<std::uint32_t>(time - m_recordingStart));
+    return Milliseconds(since < 0 ? 0 : since);
+}
+
+void X11KeyState::RecordKey(int keycode, unsigned long time) {
+    XkbDescPtr xkb = m_keyMap.Current();
+    if (!xkb || !xkb->map || !xkb->map->modmap) return;
+    // Raw events carry no modifier state: the modifiers of the keys held
+    // down, and the server's locks (Caps Lock, Num Lock) and layout group.
+    unsigned int mods = 0;
+    for (int code = 0; code < 256; ++code) {
+        if (code != keycode && m_keycodeDown.test(static_cast<std::size_t>(code)) && code >= xkb->min_key_code &&
+            code <= xkb->max_key_code)
+            mods |= xkb->map->modmap[code];
+    }
+    XkbStateRec server{};
+    unsigned int group = 0;
+    if (XkbGetState(m_display, XkbUseCoreKbd, &server) == Success) {
+        mods |= server.locked_mods;
+        group = server.locked_group;
+    }
+    unsigned int consumed = 0;
+    KeySym keysym = NoSymbol;
+    if (!XkbTranslateKeyCode(xkb, static_cast<KeyCode>(keycode), XkbBuildCoreState(mods, group), &consumed, &keysym))
+        return;
+    const std::optional<KeyStroke> stroke =
+        StrokeForKeysym(keysym, (mods & ShiftMask) != 0, (mods & ControlMask) != 0, (mods & Mod1Mask) != 0);
+    if (!stroke) return;
+    RecordedInput key;
+    key.kind = RecordedInput::Kind::Key;
+    key.stroke = *stroke;
+    key.sinceStart = SinceRecordingStart(time);
+    // Keys need no place: they are ready at once, unless a click before them waits for its own.
+    m_recorded.push_back(key);
+    if (m_recordedLocated == m_recorded.size() - 1) ++m_recordedLocated;
 }
 
 void X11KeyState::HandleEvent(XEvent& event) {
@@ -152,10 +222,10 @@ void X11KeyState::HandleEvent(XEvent& event) {
         if (!XGetEventData(m_display, &event.xcookie)) return;
         const auto* raw = static_cast<const XIRawEvent*>(event.xcookie.data);
         switch (event.xcookie.evtype) {
-            case XI_RawKeyPress: OnRawKey(raw->detail, true); break;
-            case XI_RawKeyRelease: OnRawKey(raw->detail, false); break;
-            case XI_RawButtonPress: OnRawButton(raw->detail, true); break;
-            case XI_RawButtonRelease: OnRawButton(raw->detail, false); break;
+            case XI_RawKeyPress: OnRawKey(raw->detail, true, raw->time); break;
+            case XI_RawKeyRelease: OnRawKey(raw->detail, false, raw->time); break;
+            case XI_RawButtonPress: OnRawButton(raw->detail, true, raw->time); break;
+            case XI_RawButtonRelease: OnRawButton(raw->detail, false, raw->time); break;
             default: break;
         }
         XFreeEventData(m_display, &event.xcookie);
@@ -167,21 +237,30 @@ void X11KeyState::HandleEvent(XEvent& event) {
     }
 }
 
-void X11KeyState::OnRawKey(int keycode, bool down) {
+void X11KeyState::OnRawKey(int keycode, bool down, unsigned long time) {
     if (keycode < 0 || keycode > 255) return;
     const auto code = static_cast<std::size_t>(keycode);
     // Only a change from up to down is a press: auto-repeat must not count again.
     if (down && !m_keycodeDown.test(code)) {
         EnsureTables();
         for (std::uint8_t vk : m_vksOfKeycode[code]) m_pressedSince.set(vk);
+        // The modifiers are those down before this key: its own state is set below.
+        if (m_recording) RecordKey(keycode, time);
     }
     m_keycodeDown.set(code, down);
 }
 
-void X11KeyState::OnRawButton(int button, bool down) {
+void X11KeyState::OnRawButton(int button, bool down, unsigned long time) {
     if (button < 0 || button >= static_cast<int>(m_buttonDown.size())) return;
     const auto index = static_cast<std::size_t>(button);
     if (down && !m_buttonDown.test(index)) {
+        if (m_recording && (button == 1 || button == 3)) {
+            RecordedInput click;
+            click.kind = RecordedInput::Kind::Click;
+            click.button = button == 1 ? ClickButton::Left : ClickButton::Right;
+            click.sinceStart = SinceRecordingStart(time);
+            m_recorded.push_back(click);  // its place is asked for after the read
+        }
         if (const int vk = VirtualKeyOfButton(button); vk != 0) {
             m_pressedSince.set(static_cast<std::size_t>(vk));
         }
