@@ -3,10 +3,12 @@
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
+#include <X11/keysym.h>
 
 #undef None  // X.h's None would turn NamedKey::None into NamedKey::0L
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/x11/X11KeyTable.h"
 #include "platform/x11/X11KeyboardMap.h"
@@ -141,18 +143,9 @@ void X11KeyState::ReadPendingEvents() {
     // presses read: the server answers with where the pointer is now either
     // way, and a burst of our own clicks then costs one question a read, not
     // one a click.
-    const bool clicksToLocate = m_recordedLocated < m_recorded.size();
-    if (m_leftPressToLocate || clicksToLocate) {
-        ScreenPoint at;
-        const bool located = QueryRootPointer(m_display, m_root, at);
-        if (m_leftPressToLocate && located) {
-            m_leftPressPos = at;
-            m_leftPressSeen = true;
-        }
+    if (m_leftPressToLocate) {
         m_leftPressToLocate = false;
-        for (; m_recordedLocated < m_recorded.size(); ++m_recordedLocated) {
-            if (m_recorded[m_recordedLocated].kind == RecordedInput::Kind::Click) m_recorded[m_recordedLocated].at = at;
-        }
+        if (QueryRootPointer(m_display, m_root, m_leftPressPos)) m_leftPressSeen = true;
     }
 }
 
@@ -160,22 +153,19 @@ void X11KeyState::StartRecording(unsigned long serverTime) {
     m_recording = true;
     m_recordingStart = serverTime;
     m_recorded.clear();
-    m_recordedLocated = 0;
+    XkbStateRec server{};
+    if (XkbGetState(m_display, XkbUseCoreKbd, &server) == Success) {
+        m_lockedMods = server.locked_mods;
+        m_group = server.locked_group;
+    }
 }
 
 void X11KeyState::StopRecording() {
     m_recording = false;
     m_recorded.clear();
-    m_recordedLocated = 0;
 }
 
-std::vector<RecordedInput> X11KeyState::TakeRecorded() {
-    // Clicks whose place is not known yet wait for the next read.
-    std::vector<RecordedInput> taken(m_recorded.begin(), m_recorded.begin() + static_cast<std::ptrdiff_t>(m_recordedLocated));
-    m_recorded.erase(m_recorded.begin(), m_recorded.begin() + static_cast<std::ptrdiff_t>(m_recordedLocated));
-    m_recordedLocated = 0;
-    return taken;
-}
+std::vector<RecordedInput> X11KeyState::TakeRecorded() { return std::exchange(m_recorded, {}); }
 
 Milliseconds X11KeyState::SinceRecordingStart(unsigned long time) const {
     // Server time is 32-bit milliseconds that wrap; an event stamped just
@@ -195,15 +185,16 @@ void X11KeyState::RecordKey(int keycode, unsigned long time) {
             code <= xkb->max_key_code)
             mods |= xkb->map->modmap[code];
     }
-    XkbStateRec server{};
-    unsigned int group = 0;
-    if (XkbGetState(m_display, XkbUseCoreKbd, &server) == Success) {
-        mods |= server.locked_mods;
-        group = server.locked_group;
-    }
+    // A lock key toggles its modifier for the keys after it, as the server does.
+    const auto code = static_cast<KeyCode>(keycode);
+    const KeySym base = XkbKeyNumGroups(xkb, code) > 0 ? XkbKeySymEntry(xkb, code, 0, 0) : NoSymbol;
+    if (base == XK_Caps_Lock) m_lockedMods ^= LockMask;
+    if (base == XK_Num_Lock && keycode >= xkb->min_key_code && keycode <= xkb->max_key_code)
+        m_lockedMods ^= xkb->map->modmap[keycode];
+    mods |= m_lockedMods;
     unsigned int consumed = 0;
     KeySym keysym = NoSymbol;
-    if (!XkbTranslateKeyCode(xkb, static_cast<KeyCode>(keycode), XkbBuildCoreState(mods, group), &consumed, &keysym))
+    if (!XkbTranslateKeyCode(xkb, static_cast<KeyCode>(keycode), XkbBuildCoreState(mods, m_group), &consumed, &keysym))
         return;
     const std::optional<KeyStroke> stroke =
         StrokeForKeysym(keysym, (mods & ShiftMask) != 0, (mods & ControlMask) != 0, (mods & Mod1Mask) != 0);
@@ -212,9 +203,7 @@ void X11KeyState::RecordKey(int keycode, unsigned long time) {
     key.kind = RecordedInput::Kind::Key;
     key.stroke = *stroke;
     key.sinceStart = SinceRecordingStart(time);
-    // Keys need no place: they are ready at once, unless a click before them waits for its own.
     m_recorded.push_back(key);
-    if (m_recordedLocated == m_recorded.size() - 1) ++m_recordedLocated;
 }
 
 void X11KeyState::HandleEvent(XEvent& event) {
@@ -259,7 +248,10 @@ void X11KeyState::OnRawButton(int button, bool down, unsigned long time) {
             click.kind = RecordedInput::Kind::Click;
             click.button = button == 1 ? ClickButton::Left : ClickButton::Right;
             click.sinceStart = SinceRecordingStart(time);
-            m_recorded.push_back(click);  // its place is asked for after the read
+            // Asked at once, not after the whole read: the pointer may have
+            // moved on to a later press's place by then.
+            QueryRootPointer(m_display, m_root, click.at);
+            m_recorded.push_back(click);
         }
         if (const int vk = VirtualKeyOfButton(button); vk != 0) {
             m_pressedSince.set(static_cast<std::size_t>(vk));

@@ -78,7 +78,10 @@ private:
     bool m_recording = false;
     unsigned long m_recordingStart = 0;
     std::vector<RecordedInput> m_recorded;
-    std::size_t m_recordedLocated = 0;  // clicks before this index have their place
+    // The locks (Caps Lock, Num Lock) and layout group as the keys read so far
+    // left them: the server's state when read is already past them.
+    unsigned int m_lockedMods = 0;
+    unsigned int m_group = 0;
 };
 
 }  // namespace tapwell
