@@ -396,7 +396,12 @@ void MainWindow::SetHint(const QString& text) {
 
 void MainWindow::RefreshHint() {
     const QString text = QString::fromStdString(m_app.State().hint->text);
-    if (m_hint->text() != text) m_hint->setText(text);
+    if (m_hint->text() == text) return;
+    m_hint->setText(text);
+    // A text longer than the box ("Recording: 3 steps - Escape ends") shows
+    // its beginning, as a label would, and whole when the pointer rests on it.
+    m_hint->setCursorPosition(0);
+    m_hint->setToolTip(m_hint->fontMetrics().horizontalAdvance(text) > m_hint->width() ? text : QString());
 }
 
 void MainWindow::RefreshSwitches() {

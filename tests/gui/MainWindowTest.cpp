@@ -40,6 +40,7 @@ TEST_F(MainWindowTest, TheMainMenuHasEveryItemInOrder) {
                                   "MouseSaver: 60",
                                   "-",
                                   "Click Detection Enabled",
+                                  "Record Steps",
                                   "Enable HotKeys",
                                   "Keep Alive!",
                                   "-",

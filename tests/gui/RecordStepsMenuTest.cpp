@@ -75,10 +75,16 @@ TEST_F(RecordStepsMenuTest, TheHintCountsClicksElsewhereAndNotOnTheWindow) {
     EXPECT_EQ(state.table->StepCountText(), "2");
     EXPECT_EQ(state.table->Row(1).x, std::to_string(outside.x() + 5));
 
+    // Longer than the box: its beginning shows, and the whole text as the box's tooltip.
+    auto* hint = Named<QLineEdit>("Text43");
+    EXPECT_EQ(hint->cursorPosition(), 0);
+    EXPECT_EQ(hint->toolTip().toStdString(), "Recording: 2 steps - Escape ends");
+
     recorder.UserKey(KeyStroke{NamedKey::Escape, 0});
     Settle();
     EXPECT_EQ(HintLine().toStdString(), "");
     EXPECT_FALSE(mainWindow.MenuItem("recsteps")->isChecked());
+    EXPECT_EQ(hint->toolTip().toStdString(), "");
 }
 
 TEST_F(RecordStepsMenuTest, WithoutARecorderTheMenuHasNoSuchItem) {
