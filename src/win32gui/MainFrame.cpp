@@ -219,6 +219,7 @@ void MainFrame::BuildMenus() {
     add(m_menu, "mousesaver", "MouseSaver", [this] { m_app.mousesaver_Click(); });
     separator(m_menu, "linechar3");
     add(m_menu, "CD", "Click Detection Enabled", [this] { m_app.CD_Click(); });
+    if (m_app.CanRecordSteps()) add(m_menu, "recsteps", "Record Steps", [this] { m_app.RecordSteps_Click(); });
     add(m_menu, "eht", "Enable HotKeys", [this] { m_app.eht_Click(); });
     add(m_menu, "KA", "Keep Alive!", [this] { m_app.KeepAlivePage().KA_Click(); });
     separator(m_menu, "linechar4");
@@ -294,7 +295,7 @@ void MainFrame::RefreshCounterItem() { SetMenuCaption("totclicks", m_app.Options
 void MainFrame::RefreshOptions() {
     const EngineState& state = m_app.State();
     for (const MenuMark& mark : MenuMarks(state)) {
-        // Record Steps needs a recorder, which this build does not have: no item.
+        // An item the menu was built without (Record Steps with no recorder).
         const auto found = m_items.find(mark.item);
         if (found == m_items.end()) continue;
         const MenuItem& item = found->second;
