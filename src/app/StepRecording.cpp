@@ -79,11 +79,12 @@ void StepRecording::AddClick(const RecordedInput& click) {
     if (m_recorded >= kMaxSteps) return;
 
     StepTable& table = m_state.table.Edit();
+    const int rows = m_recorded + 1;
     // Room grows by doubling: the rebuild reserves only what it needs, and a
     // row at a time would move the whole table at every click.
-    if (table.Rows().capacity() < static_cast<size_t>(m_recorded + 1))
-        table.Rows().reserve(std::max<size_t>(static_cast<size_t>(m_recorded + 1), 2 * table.Rows().capacity()));
-    table.SetStepCountText(std::to_string(m_recorded + 1));
+    const auto needed = static_cast<size_t>(rows);
+    if (table.Rows().capacity() < needed) table.Rows().reserve(std::max(needed, 2 * table.Rows().capacity()));
+    table.SetStepCountText(std::to_string(rows));
     m_steps.RebuildStepRows();
 
     Step& step = m_state.table.Edit().Row(m_recorded);

@@ -254,9 +254,9 @@ TEST_F(StepRecordingTest, TheMenuMarkFollowsTheRecording) {
 
 TEST(StepRecordingWaits, SplitsIntoMinutesAndTenthsOfSeconds) {
     const std::vector<std::tuple<int, std::string, std::string>> cases = {
-        {0, "0", "0.0"},       {49, "0", "0.0"},         {50, "0", "0.1"},      {1250, "0", "1.3"},
-        {75340, "1", "15.3"},  {59949, "0", "59.9"},     {59950, "1", "0.0"},   {600000, "10", "0.0"},
-        {-5, "0", "0.0"},      {3599960, "60", "0.0"},   {119999, "2", "0.0"},
+        {0, "0", "0.0"},      {49, "0", "0.0"},       {50, "0", "0.1"},     {1250, "0", "1.3"},
+        {75340, "1", "15.3"}, {59949, "0", "59.9"},   {59950, "1", "0.0"},  {600000, "10", "0.0"},
+        {-5, "0", "0.0"},     {3599960, "60", "0.0"}, {119999, "2", "0.0"},
     };
     for (const auto& [ms, minutes, seconds] : cases) {
         std::string m, s;

@@ -60,8 +60,8 @@ bool IsPress(const std::string& line) { return line.rfind("ButtonPress", 0) == 0
 // among the items, as the keyboard reaches it.
 void ChooseMenuItem(const WindowPlace& window, int downs) {
     const std::size_t shown = VisibleProgramWindows();
-    ASSERT_EQ(RunProgram({"xdotool", "mousemove", std::to_string(window.x + 60), std::to_string(window.y + 14),
-                          "click", "3"}),
+    ASSERT_EQ(RunProgram(
+                  {"xdotool", "mousemove", std::to_string(window.x + 60), std::to_string(window.y + 14), "click", "3"}),
               0);
     ASSERT_TRUE(WaitFor([&] { return VisibleProgramWindows() > shown; }, 5s)) << "no menu opened";
     for (int i = 0; i < downs; ++i) ASSERT_TRUE(PressKey("Down"));
@@ -171,9 +171,9 @@ TEST(RecordStepsE2eTest, ARecordedSessionPlaysBackTheSameEventsWithTheRecordedWa
         for (std::size_t i = 0; i < 2; ++i) {
             const double playedGap = static_cast<double>(playedTimes[i + 1] - playedTimes[i]);
             const double recordedGap = static_cast<double>(recordedTimes[i + 1] - recordedTimes[i]);
-            std::printf("[ figures  ] step %zu: played gap %.0f ms, table %.0f ms (%+.0f ms), recorded %.0f ms (%+.0f ms)\n",
-                        i + 2, playedGap, tableWaits[i], playedGap - tableWaits[i], recordedGap,
-                        playedGap - recordedGap);
+            std::printf(
+                "[ figures  ] step %zu: played gap %.0f ms, table %.0f ms (%+.0f ms), recorded %.0f ms (%+.0f ms)\n",
+                i + 2, playedGap, tableWaits[i], playedGap - tableWaits[i], recordedGap, playedGap - recordedGap);
             EXPECT_NEAR(playedGap, tableWaits[i], 50.0);
         }
         ProfileFile after;

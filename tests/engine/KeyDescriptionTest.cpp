@@ -352,7 +352,6 @@ TEST(KeyDescriptionLimits, DeepNestingNeedsNoDeepStack) {
     EXPECT_EQ(ParseKeyDescription(text), std::vector<KeyStroke>{Ch('a', "+")});
 }
 
-
 // Writing strokes back: the exact text for the cases a recording produces,
 // and parse(write(k)) == k for each.
 TEST(KeyDescriptionWriter, WritesTheNotationThatParsesBackToTheSameStrokes) {

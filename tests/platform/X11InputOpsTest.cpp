@@ -470,7 +470,6 @@ TEST_F(X11InputOpsTest, KeyboardMapIsRestoredAfterTypingMissingCharacters) {
     EXPECT_EQ(m_probe->KeyboardMap(), before);
 }
 
-
 // A recording hears the user's left and right presses where they happened and
 // the keys as the key notation types them; nothing from before its start or
 // after its stop, no modifier or lock key alone, no middle button.
@@ -486,8 +485,8 @@ TEST_F(X11InputOpsTest, ARecordingHearsPressesAtTheirPlacesAndKeysAsTyped) {
 
     const auto describe = [](const RecordedInput& input) {
         if (input.kind == RecordedInput::Kind::Key) return "key " + WriteKeyStroke(input.stroke);
-        return std::string(input.button == ClickButton::Left ? "left " : "right ") + std::to_string(input.at.x) +
-               "," + std::to_string(input.at.y);
+        return std::string(input.button == ClickButton::Left ? "left " : "right ") + std::to_string(input.at.x) + "," +
+               std::to_string(input.at.y);
     };
     std::vector<std::string> heard;
     std::vector<Milliseconds> times;
@@ -511,8 +510,8 @@ TEST_F(X11InputOpsTest, ARecordingHearsPressesAtTheirPlacesAndKeysAsTyped) {
     hear(7);
     ASSERT_EQ(RunProgram({"xdotool", "key", "Caps_Lock", "x", "Caps_Lock", "y"}), 0);
 
-    const std::vector<std::string> expected = {"key A", "key {{}", "key +{TAB}", "key ^{ENTER}", "key %{F4}",
-                                               "right 300,200", "left 10,20", "key X", "key y"};
+    const std::vector<std::string> expected = {"key A",         "key {{}",    "key +{TAB}", "key ^{ENTER}", "key %{F4}",
+                                               "right 300,200", "left 10,20", "key X",      "key y"};
     hear(expected.size());
     EXPECT_EQ(heard, expected);
     EXPECT_TRUE(std::is_sorted(times.begin(), times.end()));

@@ -85,7 +85,6 @@ TEST(X11KeyTableTest, CharactersMapToLatin1OrUnicodeKeysyms) {
     }
 }
 
-
 // What the user typed, read back from the keysyms the server reports.
 TEST(X11KeyTableTest, KeysymsOfTypedKeysBecomeTheirStrokes) {
     struct Case {
@@ -122,9 +121,10 @@ TEST(X11KeyTableTest, KeysymsOfTypedKeysBecomeTheirStrokes) {
 }
 
 TEST(X11KeyTableTest, ModifierAndLockKeysAloneTypeNothing) {
-    for (KeySym keysym : std::initializer_list<KeySym>{XK_Shift_L, XK_Shift_R, XK_Control_L, XK_Control_R, XK_Alt_L, XK_Alt_R, XK_Meta_L,
-                          XK_Super_L, XK_ISO_Level3_Shift, XK_Mode_switch, XK_Caps_Lock, XK_Num_Lock, XK_Scroll_Lock,
-                          XK_dead_acute, static_cast<KeySym>(0x0100D800), static_cast<KeySym>(NoSymbol)}) {
+    for (KeySym keysym : std::initializer_list<KeySym>{
+             XK_Shift_L, XK_Shift_R, XK_Control_L, XK_Control_R, XK_Alt_L, XK_Alt_R, XK_Meta_L, XK_Super_L,
+             XK_ISO_Level3_Shift, XK_Mode_switch, XK_Caps_Lock, XK_Num_Lock, XK_Scroll_Lock, XK_dead_acute,
+             static_cast<KeySym>(0x0100D800), static_cast<KeySym>(NoSymbol)}) {
         SCOPED_TRACE(keysym);
         EXPECT_FALSE(StrokeForKeysym(keysym, true, true, true).has_value());
     }

@@ -191,7 +191,6 @@ TEST_F(InputOpsTest, TheEnginesGlideAndClickBurstReachTheWindow) {
     EXPECT_EQ(g_typed, L"Hi\r");
 }
 
-
 // A recording hears left and right presses where they happened and keys as
 // the key notation types them; Shift, Ctrl and Alt alone, auto-repeat, and
 // what happens before the start or after the stop are not heard.

@@ -205,11 +205,21 @@ void HearKey(const KBDLLHOOKSTRUCT& key) {
     Recording& r = g_recording;
     const DWORD vk = key.vkCode;
     switch (vk) {
-        case VK_SHIFT: case VK_LSHIFT: case VK_RSHIFT: r.shift = true; return;
-        case VK_CONTROL: case VK_LCONTROL: case VK_RCONTROL: r.control = true; return;
-        case VK_MENU: case VK_LMENU: case VK_RMENU: r.alt = true; return;
+        case VK_SHIFT:
+        case VK_LSHIFT:
+        case VK_RSHIFT: r.shift = true; return;
+        case VK_CONTROL:
+        case VK_LCONTROL:
+        case VK_RCONTROL: r.control = true; return;
+        case VK_MENU:
+        case VK_LMENU:
+        case VK_RMENU: r.alt = true; return;
         case VK_CAPITAL: r.capsLock = !r.capsLock; return;
-        case VK_NUMLOCK: case VK_SCROLL: case VK_LWIN: case VK_RWIN: case VK_APPS: return;
+        case VK_NUMLOCK:
+        case VK_SCROLL:
+        case VK_LWIN:
+        case VK_RWIN:
+        case VK_APPS: return;
         default: break;
     }
     std::optional<KeyStroke> stroke;

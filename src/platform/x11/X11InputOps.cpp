@@ -211,8 +211,8 @@ unsigned long X11InputOps::ServerTimeNow() {
     if (m_clockWindow == 0) {
         XSetWindowAttributes attributes{};
         attributes.event_mask = PropertyChangeMask;
-        m_clockWindow = XCreateWindow(m_display, m_root, -1, -1, 1, 1, 0, 0, InputOnly, CopyFromParent, CWEventMask,
-                                      &attributes);
+        m_clockWindow =
+            XCreateWindow(m_display, m_root, -1, -1, 1, 1, 0, 0, InputOnly, CopyFromParent, CWEventMask, &attributes);
     }
     const Atom property = XInternAtom(m_display, "_TAPWELL_CLOCK", False);
     const unsigned char nothing = 0;

@@ -34,18 +34,41 @@ struct KeysymKey {
 // Keys typed by name, as the user pressed them; the keypad's navigation keys
 // (Num Lock off) press the same keys as the main ones.
 constexpr KeysymKey kNamedKeysyms[] = {
-    {XK_BackSpace, NamedKey::Backspace}, {XK_Tab, NamedKey::Tab},         {XK_ISO_Left_Tab, NamedKey::Tab},
-    {XK_KP_Tab, NamedKey::Tab},          {XK_Return, NamedKey::Enter},    {XK_KP_Enter, NamedKey::Enter},
-    {XK_Pause, NamedKey::Break},         {XK_Break, NamedKey::Break},     {XK_Escape, NamedKey::Escape},
-    {XK_Delete, NamedKey::Delete},       {XK_KP_Delete, NamedKey::Delete}, {XK_Insert, NamedKey::Insert},
-    {XK_KP_Insert, NamedKey::Insert},    {XK_Home, NamedKey::Home},       {XK_KP_Home, NamedKey::Home},
-    {XK_End, NamedKey::End},             {XK_KP_End, NamedKey::End},      {XK_Prior, NamedKey::PageUp},
-    {XK_KP_Prior, NamedKey::PageUp},     {XK_Next, NamedKey::PageDown},   {XK_KP_Next, NamedKey::PageDown},
-    {XK_Left, NamedKey::Left},           {XK_KP_Left, NamedKey::Left},    {XK_Right, NamedKey::Right},
-    {XK_KP_Right, NamedKey::Right},      {XK_Up, NamedKey::Up},           {XK_KP_Up, NamedKey::Up},
-    {XK_Down, NamedKey::Down},           {XK_KP_Down, NamedKey::Down},    {XK_Print, NamedKey::PrintScreen},
-    {XK_Help, NamedKey::Help},           {XK_KP_Add, NamedKey::NumpadAdd}, {XK_KP_Subtract, NamedKey::NumpadSubtract},
-    {XK_KP_Multiply, NamedKey::NumpadMultiply}, {XK_KP_Divide, NamedKey::NumpadDivide},
+    {XK_BackSpace, NamedKey::Backspace},
+    {XK_Tab, NamedKey::Tab},
+    {XK_ISO_Left_Tab, NamedKey::Tab},
+    {XK_KP_Tab, NamedKey::Tab},
+    {XK_Return, NamedKey::Enter},
+    {XK_KP_Enter, NamedKey::Enter},
+    {XK_Pause, NamedKey::Break},
+    {XK_Break, NamedKey::Break},
+    {XK_Escape, NamedKey::Escape},
+    {XK_Delete, NamedKey::Delete},
+    {XK_KP_Delete, NamedKey::Delete},
+    {XK_Insert, NamedKey::Insert},
+    {XK_KP_Insert, NamedKey::Insert},
+    {XK_Home, NamedKey::Home},
+    {XK_KP_Home, NamedKey::Home},
+    {XK_End, NamedKey::End},
+    {XK_KP_End, NamedKey::End},
+    {XK_Prior, NamedKey::PageUp},
+    {XK_KP_Prior, NamedKey::PageUp},
+    {XK_Next, NamedKey::PageDown},
+    {XK_KP_Next, NamedKey::PageDown},
+    {XK_Left, NamedKey::Left},
+    {XK_KP_Left, NamedKey::Left},
+    {XK_Right, NamedKey::Right},
+    {XK_KP_Right, NamedKey::Right},
+    {XK_Up, NamedKey::Up},
+    {XK_KP_Up, NamedKey::Up},
+    {XK_Down, NamedKey::Down},
+    {XK_KP_Down, NamedKey::Down},
+    {XK_Print, NamedKey::PrintScreen},
+    {XK_Help, NamedKey::Help},
+    {XK_KP_Add, NamedKey::NumpadAdd},
+    {XK_KP_Subtract, NamedKey::NumpadSubtract},
+    {XK_KP_Multiply, NamedKey::NumpadMultiply},
+    {XK_KP_Divide, NamedKey::NumpadDivide},
 };
 
 // The character a keysym types; 0 for none. Latin-1 keysyms are their code
@@ -72,8 +95,8 @@ char32_t CharacterOfKeysym(KeySym keysym) {
 
 std::optional<KeyStroke> StrokeForKeysym(KeySym keysym, bool shift, bool control, bool alt) {
     if (keysym >= XK_F1 && keysym <= XK_F16) {
-        return KeyStroke{static_cast<NamedKey>(static_cast<KeySym>(NamedKey::F1) + (keysym - XK_F1)), 0, shift,
-                         control, alt};
+        return KeyStroke{static_cast<NamedKey>(static_cast<KeySym>(NamedKey::F1) + (keysym - XK_F1)), 0, shift, control,
+                         alt};
     }
     for (const KeysymKey& entry : kNamedKeysyms) {
         if (entry.keysym == keysym) return KeyStroke{entry.key, 0, shift, control, alt};
