@@ -231,6 +231,7 @@ void Lifecycle::FormUnload() {
     EngineState& state = m_parts.state;
     // Closing during a run stops it; the run's loop unwinds once its handler returns.
     if (state.run->runActive) m_parts.stopRun();
+    if (m_parts.endRecording) m_parts.endRecording();
     try {
         const SettingsSetValues values = SettingsSetValues::From(state);
         // One batch: a failure leaves the old file whole rather than half of the new one.

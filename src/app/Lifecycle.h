@@ -27,6 +27,7 @@ struct LifecycleParts {
     std::function<void(bool)> setTableLoop;
     std::function<void()> startTableRun;  // the table's START
     std::function<void()> stopRun;
+    std::function<void()> endRecording;  // takes what a recording heard into the table, and ends it
 };
 
 // Start-up and shut-down of the main window, in their exact order.

@@ -14,7 +14,7 @@ struct MenuMark {
 
 // Every check mark the menus show, as the state has them: one table for
 // every front-end.
-inline std::array<MenuMark, 12> MenuMarks(const EngineState& state) {
+inline std::array<MenuMark, 13> MenuMarks(const EngineState& state) {
     const OptionMarks& o = *state.options;
     return {{{"showcount", o.showCount},
              {"smoothpointer", o.smoothPointer},
@@ -22,6 +22,7 @@ inline std::array<MenuMark, 12> MenuMarks(const EngineState& state) {
              {"mousesaver", o.mouseSaver},
              {"CD", o.clickDetection},
              {"eht", o.hotKeys},
+             {"recsteps", o.recordSteps},
              {"sww", o.startWithWindows},
              {"as1", o.autoStart},
              {"errlog", o.errorLogging},

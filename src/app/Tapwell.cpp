@@ -5,6 +5,7 @@
 #include "app/StateTutorialMarks.h"
 #include "app/StepCount.h"
 #include "app/StepEditor.h"
+#include "app/StepRecording.h"
 #include "common/DataPaths.h"
 #include "options/KeepAlive.h"
 #include "options/OptionsMenu.h"
@@ -42,11 +43,12 @@ Tapwell::Tapwell(TapwellServices services, std::filesystem::path dataFolder)
       m_multiRun(m_state, m_engineServices, m_timers, m_support, m_control, m_saver),
       m_steps(std::make_unique<StepCount>(m_state, m_engineServices)),
       m_editor(std::make_unique<StepEditor>(m_state, services.dialogs, m_settings)),
+      m_recording(std::make_unique<StepRecording>(m_state, m_engineServices, m_timers, *m_steps)),
       m_singleEditor(std::make_unique<SingleClickEditor>(m_state, services.dialogs, m_settings)),
-      m_lifecycle(std::make_unique<Lifecycle>(
-          LifecycleParts{m_state, m_engineServices, services.shell, *m_steps, m_dataFolder,
-                         [this] { return m_helpFile; }, [this](bool on) { SetOnTop(on); },
-                         [this](bool on) { SetTableLoop(on); }, [this] { Command2_Click(); }, [this] { StopRun(); }})),
+      m_lifecycle(std::make_unique<Lifecycle>(LifecycleParts{
+          m_state, m_engineServices, services.shell, *m_steps, m_dataFolder, [this] { return m_helpFile; },
+          [this](bool on) { SetOnTop(on); }, [this](bool on) { SetTableLoop(on); }, [this] { Command2_Click(); },
+          [this] { StopRun(); }, [this] { EndRecording(); }})),
       m_options(std::make_unique<OptionsMenu>(m_state, m_settings, services.dialogs)),
       m_sets(std::make_unique<SettingsSets>(m_settings, services.dialogs, m_dataFolder)),
       m_keepAlive(std::make_unique<KeepAlive>(
@@ -65,7 +67,27 @@ Tapwell::Tapwell(TapwellServices services, std::filesystem::path dataFolder)
     CreateTimers();
 }
 
-Tapwell::~Tapwell() = default;
+Tapwell::~Tapwell() {
+    // Closing ends a recording: nothing listens once the program is gone.
+    EndRecording();
+}
+
+void Tapwell::InputArrived() {
+    m_polls.Wake();
+    m_recording->Poll();
+    m_control.EscapePoll();
+}
+
+void Tapwell::RecordSteps_Click() {
+    m_polls.Wake();
+    m_recording->MenuClick();
+}
+
+bool Tapwell::CanRecordSteps() const { return m_recording->Available(); }
+
+void Tapwell::EndRecording() {
+    if (m_recording) m_recording->End();
+}
 
 void Tapwell::SetProgramFolder(std::filesystem::path folder) {
     m_programFolder = std::move(folder);
@@ -99,6 +121,7 @@ void Tapwell::CreateTimers() {
     });
     m_timers.saverCountdown = make(kSaverCountdownInterval, false, [this] { m_saver.CountdownTick(); });
     m_timers.saverWatch = make(Milliseconds(0), false, [this] { m_saver.WatchTick(); });
+    m_timers.recording = make(kRecordingInterval, false, [this] { m_recording->Poll(); });
 }
 
 void Tapwell::SetTableLoop(bool on) {

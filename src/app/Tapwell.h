@@ -32,6 +32,7 @@ class StartWithWindows;
 class StateTutorialMarks;
 class StepCount;
 class StepEditor;
+class StepRecording;
 
 // The operating-system services Tapwell works through.
 struct TapwellServices {
@@ -74,10 +75,12 @@ public:
 
     // The invisible buttons: multi-click run, single-click run.
     void Command2_Click() {
+        EndRecording();
         m_polls.Wake();
         m_multiRun.Perform();
     }
     void Command3_Click() {
+        EndRecording();
         m_polls.Wake();
         m_singleRun.Perform();
     }
@@ -96,10 +99,7 @@ public:
     void StopRun() { m_control.StopRun(); }
     // Input has arrived: Escape acts now rather than at its next poll, and
     // the polls run again if they slept.
-    void InputArrived() {
-        m_polls.Wake();
-        m_control.EscapePoll();
-    }
+    void InputArrived();
     // The input backend calls InputArrived whenever input arrives, so the
     // polls may sleep while the desktop is quiet.
     void SetInputWakeUps(bool on) { m_polls.SetInputWakeUps(on); }
@@ -123,6 +123,10 @@ public:
     void mousesaver_Click() { m_saver.MenuClick(); }
     void CD_Click() { m_capture.ClickDetectionMenuClick(); }
     void eht_Click() { m_capture.HotKeysMenuClick(); }
+    // "Record Steps": a new recording of the user's clicks and keys, or its end.
+    void RecordSteps_Click();
+    // Whether this desktop can record steps; the menus show the item only then.
+    bool CanRecordSteps() const;
 
     // Shows a failed save to the user: which file, and why.
     void ReportWriteFailure(const WriteResult& result);
@@ -130,6 +134,7 @@ public:
     // The window-less halves of the main window's editors and its life.
     StepCount& Steps() { return *m_steps; }
     StepEditor& Editor() { return *m_editor; }
+    StepRecording& Recording() { return *m_recording; }
     SingleClickEditor& SingleEditor() { return *m_singleEditor; }
     Lifecycle& Life() { return *m_lifecycle; }
     OptionsMenu& Options() { return *m_options; }
@@ -175,9 +180,14 @@ private:
         void CloseOtherWindows() override {
             if (target) target->CloseOtherWindows();
         }
+        bool ContainsScreenPoint(ScreenPoint point) const override {
+            return target && target->ContainsScreenPoint(point);
+        }
     };
 
     void CreateTimers();
+    // A run, closing or a START ends the recording first: a run's own clicks are not the user's.
+    void EndRecording();
     // Tells the window the parts written since it was last told.
     void TellWindow();
 
@@ -203,6 +213,7 @@ private:
     MultiClickRun m_multiRun;
     std::unique_ptr<StepCount> m_steps;
     std::unique_ptr<StepEditor> m_editor;
+    std::unique_ptr<StepRecording> m_recording;
     std::unique_ptr<SingleClickEditor> m_singleEditor;
     std::unique_ptr<Lifecycle> m_lifecycle;
     std::unique_ptr<OptionsMenu> m_options;

@@ -15,6 +15,7 @@ struct EngineTimers {
     std::unique_ptr<IntervalTimer> escapeKey;       // 100 ms, always on
     std::unique_ptr<IntervalTimer> saverCountdown;  // 100 ms, while a mouse-saver countdown runs
     std::unique_ptr<IntervalTimer> saverWatch;      // 10 ms during a multi-click run with the mouse saver on
+    std::unique_ptr<IntervalTimer> recording;       // 20 ms while steps are recorded
 };
 
 inline constexpr Milliseconds kLiveInterval{50};
@@ -24,5 +25,6 @@ inline constexpr Milliseconds kDigitInterval{10};
 inline constexpr Milliseconds kEscapeInterval{100};
 inline constexpr Milliseconds kSaverCountdownInterval{100};
 inline constexpr Milliseconds kSaverWatchInterval{10};
+inline constexpr Milliseconds kRecordingInterval{20};
 
 }  // namespace tapwell

@@ -7,6 +7,8 @@
 
 namespace tapwell {
 
+class InputRecorder;
+
 struct ScreenPoint {
     std::int32_t x = 0;
     std::int32_t y = 0;
@@ -62,6 +64,10 @@ public:
     // one, as long as a key state query or EndClickBurst sends what is held.
     virtual void BeginClickBurst() {}
     virtual void EndClickBurst() {}
+
+    // Listens to the user's own clicks and keys for recording them; null where
+    // the desktop cannot tell them.
+    virtual InputRecorder* Recorder() { return nullptr; }
 };
 
 }  // namespace tapwell

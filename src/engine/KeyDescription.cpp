@@ -270,7 +270,48 @@ private:
     std::optional<std::size_t> m_pendingAt;
 };
 
+// The name a key is written with: its first name in the table.
+std::string_view NameOfKey(NamedKey key) {
+    for (const KeyName& entry : kKeyNames) {
+        if (entry.key == key) return entry.name;
+    }
+    return {};
+}
+
+bool IsWritableCharacter(char32_t c) { return c != 0 && c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF); }
+
 }  // namespace
+
+std::string WriteKeyStroke(const KeyStroke& stroke) {
+    NamedKey key = stroke.key;
+    if (key == NamedKey::None && (stroke.character == U'\r' || stroke.character == U'\n')) key = NamedKey::Enter;
+    const std::string_view name = key == NamedKey::None ? std::string_view() : NameOfKey(key);
+    if (key != NamedKey::None ? name.empty() : !IsWritableCharacter(stroke.character)) return {};
+
+    std::string text;
+    if (stroke.shift) text += '+';
+    if (stroke.control) text += '^';
+    if (stroke.alt) text += '%';
+    if (key != NamedKey::None) {
+        text += '{';
+        text += name;
+        text += '}';
+    } else if (std::u32string_view(U"+^%~(){}").find(stroke.character) != std::u32string_view::npos) {
+        // On their own these hold modifiers, press Enter, group or open a name.
+        text += '{';
+        AppendUtf8(text, stroke.character);
+        text += '}';
+    } else {
+        AppendUtf8(text, stroke.character);
+    }
+    return text;
+}
+
+std::string WriteKeyDescription(const std::vector<KeyStroke>& strokes) {
+    std::string text;
+    for (const KeyStroke& stroke : strokes) text += WriteKeyStroke(stroke);
+    return text;
+}
 
 std::uint64_t CountKeyStrokes(std::string_view text) {
     const std::u32string decoded = DecodeKeyText(text);

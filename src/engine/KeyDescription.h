@@ -59,4 +59,12 @@ std::uint64_t CountKeyStrokes(std::string_view text);
 // without ever holding them all. False when the sink stopped the walk.
 bool ForEachKeyStroke(std::string_view text, const KeyStrokeSink& sink);
 
+// Writes strokes back in the notation, so that ParseKeyDescription gives the
+// same strokes again: modifiers as "+", "^" and "%", named keys as "{NAME}",
+// and the characters the notation gives a meaning ("+^%~(){}") in braces. A
+// stroke no text can hold (no key and no character, a surrogate, a value
+// beyond Unicode) writes nothing; a line end character writes "{ENTER}".
+std::string WriteKeyStroke(const KeyStroke& stroke);
+std::string WriteKeyDescription(const std::vector<KeyStroke>& strokes);
+
 }  // namespace tapwell

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/InputOps.h"
 #include "engine/StateChange.h"
 #include "engine/WindowLayout.h"
 
@@ -32,6 +33,9 @@ public:
     virtual void ApplyColours() {}
     // Closes the about box, the tutorial and the settings-set loader if open.
     virtual void CloseOtherWindows() {}
+    // Whether a screen point lies on one of the program's own windows (the
+    // main window, its menus, its dialogs).
+    virtual bool ContainsScreenPoint(ScreenPoint /*point*/) const { return false; }
 };
 
 // A window host that ignores everything: for code that runs without a window.

@@ -225,6 +225,7 @@ void MainFrame::BuildMenus() {
     add(m_menu, "jitterpct", "Random timing\u2026", [this] { m_app.Options().RandomTiming_Click(); });
     separator(m_menu, "linechar3");
     add(m_menu, "CD", "Click Detection Enabled", [this] { m_app.CD_Click(); });
+    if (m_app.CanRecordSteps()) add(m_menu, "recsteps", "Record Steps", [this] { m_app.RecordSteps_Click(); });
     add(m_menu, "eht", "Enable HotKeys", [this] { m_app.eht_Click(); });
     add(m_menu, "KA", "Keep Alive!", [this] { m_app.KeepAlivePage().KA_Click(); });
     separator(m_menu, "linechar4");
@@ -285,12 +286,25 @@ void MainFrame::PopUp(HMENU menu) {
 
 void MainFrame::ShowMainMenu() { PopUp(m_menu); }
 
+bool MainFrame::ContainsScreenPoint(ScreenPoint point) const {
+    // Any top-level window of this process under the point: the main window,
+    // a menu, a dialog.
+    HWND under = WindowFromPoint(POINT{point.x, point.y});
+    if (!under) return false;
+    DWORD process = 0;
+    GetWindowThreadProcessId(GetAncestor(under, GA_ROOT), &process);
+    return process == GetCurrentProcessId();
+}
+
 void MainFrame::RefreshCounterItem() { SetMenuCaption("totclicks", m_app.Options().TotalClicksCaption()); }
 
 void MainFrame::RefreshOptions() {
     const EngineState& state = m_app.State();
     for (const MenuMark& mark : MenuMarks(state)) {
-        const MenuItem& item = m_items.at(mark.item);
+        // An item the menu was built without (Record Steps with no recorder).
+        const auto found = m_items.find(mark.item);
+        if (found == m_items.end()) continue;
+        const MenuItem& item = found->second;
         CheckMenuItem(item.menu, item.id, MF_BYCOMMAND | (mark.checked ? MF_CHECKED : MF_UNCHECKED));
     }
     SetMenuCaption("mousesaver", MouseSaver::Caption(state.saver->delay));

@@ -44,6 +44,7 @@ public:
     void OpenTutorial() override;
     void ApplyColours() override;
     void CloseOtherWindows() override;
+    bool ContainsScreenPoint(ScreenPoint point) const override;
 
 private:
     enum class Part {

@@ -287,6 +287,7 @@ void MainWindow::BuildMenus() {
         [this] { m_app.Options().RandomTiming_Click(); });
     separator(m_menu, "linechar3");
     add(m_menu, "CD", "Click Detection Enabled", true, [this] { m_app.CD_Click(); });
+    add(m_menu, "recsteps", "Record Steps", true, [this] { m_app.RecordSteps_Click(); });
     add(m_menu, "eht", "Enable HotKeys", true, [this] { m_app.eht_Click(); });
     add(m_menu, "KA", "Keep Alive!", false, [this] { m_app.KeepAlivePage().KA_Click(); });
     separator(m_menu, "linechar4");
@@ -388,6 +389,8 @@ void MainWindow::RefreshCounterItem() {
 void MainWindow::RefreshOptions() {
     const EngineState& state = m_app.State();
     for (const MenuMark& mark : MenuMarks(state)) m_items[mark.item]->setChecked(mark.checked);
+    // Shown only where the desktop can tell the user's own clicks and keys.
+    m_items["recsteps"]->setVisible(m_app.CanRecordSteps());
     m_items["mousesaver"]->setText(QString::fromStdString(MouseSaver::Caption(state.saver->delay)));
     m_items["OneOrMulti"]->setText(QString::fromStdString(m_app.Editor().ModeCaption()));
 }
@@ -399,7 +402,12 @@ void MainWindow::SetHint(const QString& text) {
 
 void MainWindow::RefreshHint() {
     const QString text = QString::fromStdString(m_app.State().hint->text);
-    if (m_hint->text() != text) m_hint->setText(text);
+    if (m_hint->text() == text) return;
+    m_hint->setText(text);
+    // A text longer than the box ("Recording: 3 steps - Escape ends") shows
+    // its beginning, as a label would, and whole when the pointer rests on it.
+    m_hint->setCursorPosition(0);
+    m_hint->setToolTip(m_hint->fontMetrics().horizontalAdvance(text) > m_hint->width() ? text : QString());
 }
 
 void MainWindow::RefreshSwitches() {
@@ -469,6 +477,18 @@ void MainWindow::Minimise() { showMinimized(); }
 void MainWindow::RestoreNormal() { showNormal(); }
 void MainWindow::FocusStepField(int row, StepField field) { m_table->FocusField(row, field); }
 void MainWindow::FocusLiveX() { m_liveX->setFocus(); }
+
+bool MainWindow::ContainsScreenPoint(ScreenPoint point) const {
+    // Every window of ours counts: the main window, an open menu, a dialog.
+    // Screen points are the desktop's pixels; Qt's geometry is scaled.
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible() || window->isMinimized()) continue;
+        const qreal scale = window->devicePixelRatioF();
+        const QPoint at(static_cast<int>(point.x / scale), static_cast<int>(point.y / scale));
+        if (window->frameGeometry().contains(at)) return true;
+    }
+    return false;
+}
 void MainWindow::MoveTo(double x, double y) {
     move(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)));
 }

@@ -39,6 +39,7 @@ public:
     double Width() const override { return width(); }
     double Height() const override { return height(); }
     void CloseOtherWindows() override;
+    bool ContainsScreenPoint(ScreenPoint point) const override;
     void ApplyColours() override;
     void OpenTutorial() override;
 

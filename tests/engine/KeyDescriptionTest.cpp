@@ -352,5 +352,62 @@ TEST(KeyDescriptionLimits, DeepNestingNeedsNoDeepStack) {
     EXPECT_EQ(ParseKeyDescription(text), std::vector<KeyStroke>{Ch('a', "+")});
 }
 
+// Writing strokes back: the exact text for the cases a recording produces,
+// and parse(write(k)) == k for each.
+TEST(KeyDescriptionWriter, WritesTheNotationThatParsesBackToTheSameStrokes) {
+    const std::vector<std::pair<std::vector<KeyStroke>, std::string>> cases = {
+        {{Ch('H'), Ch('i'), Ch('!'), Key(NamedKey::Enter), Ch('a', "^")}, "Hi!{ENTER}^a"},
+        {{Ch('+'), Ch('^'), Ch('%'), Ch('~'), Ch('('), Ch(')'), Ch('{'), Ch('}')}, "{+}{^}{%}{~}{(}{)}{{}{}}"},
+        {{Ch('}'), Ch('}'), Ch('{'), Ch('{')}, "{}}{}}{{}{{}"},
+        {{Ch('+', "+"), Ch('{', "^%"), Ch('}', "+^%")}, "+{+}^%{{}+^%{}}"},
+        {{Ch('a', "+"), Ch('A'), Ch('A', "^"), Ch('1', "%"), Ch('!', "+^")}, "+aA^A%1+^!"},
+        {{Ch(U'é'), Ch(U'€'), Ch(U'中'), Ch(U'😀'), Ch(U'É', "%")}, "é€中😀%É"},
+        {{Key(NamedKey::Enter), Key(NamedKey::Tab), Key(NamedKey::Tab, "+"), Key(NamedKey::Backspace)},
+         "{ENTER}{TAB}+{TAB}{BACKSPACE}"},
+        {{Key(NamedKey::Left), Key(NamedKey::Right), Key(NamedKey::Up), Key(NamedKey::Down, "+^")},
+         "{LEFT}{RIGHT}{UP}+^{DOWN}"},
+        {{Key(NamedKey::F5), Key(NamedKey::F4, "%"), Key(NamedKey::F16), Key(NamedKey::Escape)}, "{F5}%{F4}{F16}{ESC}"},
+        {{Ch(' '), Ch(' ', "^"), Ch('\t'), Ch('['), Ch(']'), Ch('"'), Ch('\\')}, " ^ \t[]\"\\"},
+        {{}, ""},
+    };
+    for (const auto& [strokes, text] : cases) {
+        EXPECT_EQ(WriteKeyDescription(strokes), text);
+        EXPECT_EQ(ParseKeyDescription(WriteKeyDescription(strokes)), strokes) << Escaped(text);
+    }
+}
+
+TEST(KeyDescriptionWriter, EveryNamedKeyWithEveryModifierRoundTrips) {
+    for (auto k = static_cast<int>(NamedKey::Backspace); k <= static_cast<int>(NamedKey::NumpadDivide); ++k) {
+        for (const char* mods : {"", "+", "^", "%", "+^%"}) {
+            const std::vector<KeyStroke> strokes{Key(static_cast<NamedKey>(k), mods), Ch('x')};
+            const std::string text = WriteKeyDescription(strokes);
+            EXPECT_EQ(text.front() == '{', std::string_view(mods).empty()) << text;
+            EXPECT_EQ(ParseKeyDescription(text), strokes) << text;
+        }
+    }
+}
+
+TEST(KeyDescriptionWriter, EveryPrintableAsciiCharacterRoundTrips) {
+    std::vector<KeyStroke> strokes;
+    for (char32_t c = 0x20; c < 0x7F; ++c) strokes.push_back(Ch(c));
+    for (char32_t c = 0x20; c < 0x7F; ++c) strokes.push_back(Ch(c, "+^%"));
+    EXPECT_EQ(ParseKeyDescription(WriteKeyDescription(strokes)), strokes);
+}
+
+TEST(KeyDescriptionWriter, ParsedTextsWriteBackToTheirStrokes) {
+    for (const std::string text : {"{a 3}+(ab)^(+(c))", "~\r\n\n", "%{F4}{BS 2}{del}", "{+ 2}{} 1}{{ 2}", "()+()"}) {
+        const std::vector<KeyStroke> strokes = ParseKeyDescription(text);
+        EXPECT_EQ(ParseKeyDescription(WriteKeyDescription(strokes)), strokes) << Escaped(text);
+    }
+}
+
+TEST(KeyDescriptionWriter, StrokesNoTextHoldsWriteNothingAndLineEndsWriteEnter) {
+    EXPECT_EQ(WriteKeyStroke(Ch(0)), "");
+    EXPECT_EQ(WriteKeyStroke(Ch(0xD800, "+")), "");
+    EXPECT_EQ(WriteKeyStroke(Ch(0x110000)), "");
+    EXPECT_EQ(WriteKeyStroke(Ch('\n')), "{ENTER}");
+    EXPECT_EQ(WriteKeyStroke(Ch('\r', "+")), "+{ENTER}");
+}
+
 }  // namespace
 }  // namespace tapwell

@@ -8,7 +8,6 @@
 #include <string_view>
 #include <vector>
 
-#include "common/TextEncoding.h"
 #include "engine/KeyDescription.h"
 
 namespace {
@@ -16,22 +15,12 @@ namespace {
 using tapwell::KeyStroke;
 using tapwell::NamedKey;
 
-// One name per key, in the order of NamedKey (None first, unnamed).
-constexpr std::string_view kNames[] = {
-    "",       "BACKSPACE", "BREAK",   "CAPSLOCK", "DELETE", "DOWN",     "END",      "ENTER",      "ESC", "HELP", "HOME",
-    "INSERT", "LEFT",      "NUMLOCK", "PGDN",     "PGUP",   "PRTSC",    "RIGHT",    "SCROLLLOCK", "TAB", "UP",   "F1",
-    "F2",     "F3",        "F4",      "F5",       "F6",     "F7",       "F8",       "F9",         "F10", "F11",  "F12",
-    "F13",    "F14",       "F15",     "F16",      "ADD",    "SUBTRACT", "MULTIPLY", "DIVIDE",
-};
-constexpr std::size_t kKeyCount = sizeof kNames / sizeof kNames[0];
-
 // The round trip writes every character and key, so keep it to inputs that
 // stay fast; the limits themselves are checked on every input.
 constexpr std::size_t kRoundTripMax = 20000;
 
 void CheckStroke(const KeyStroke& s) {
-    const auto key = static_cast<std::size_t>(s.key);
-    if (key >= kKeyCount) std::abort();
+    if (s.key > NamedKey::NumpadDivide) std::abort();
     if (s.key == NamedKey::None) {
         if (s.character == 0 || s.character > 0x10FFFF) std::abort();
         if (s.character >= 0xD800 && s.character <= 0xDFFF) std::abort();
@@ -39,27 +28,6 @@ void CheckStroke(const KeyStroke& s) {
     } else if (s.character != 0) {
         std::abort();
     }
-}
-
-std::string Write(const std::vector<KeyStroke>& strokes) {
-    std::string text;
-    for (const KeyStroke& s : strokes) {
-        if (s.shift) text += '+';
-        if (s.control) text += '^';
-        if (s.alt) text += '%';
-        if (s.key != NamedKey::None) {
-            text += '{';
-            text += kNames[static_cast<std::size_t>(s.key)];
-            text += '}';
-        } else if (std::u32string_view(U"+^%~(){}").find(s.character) != std::u32string_view::npos) {
-            text += '{';
-            tapwell::AppendUtf8(text, s.character);
-            text += '}';
-        } else {
-            tapwell::AppendUtf8(text, s.character);
-        }
-    }
-    return text;
 }
 
 }  // namespace
@@ -101,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (strokes.size() != count) std::abort();
         std::vector<KeyStroke> again;
         try {
-            again = tapwell::ParseKeyDescription(Write(strokes));
+            again = tapwell::ParseKeyDescription(tapwell::WriteKeyDescription(strokes));
         } catch (const tapwell::KeyDescriptionError&) {
             std::abort();
         }

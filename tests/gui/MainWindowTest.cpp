@@ -43,6 +43,7 @@ TEST_F(MainWindowTest, TheMainMenuHasEveryItemInOrder) {
                                   "Random timing\u2026",
                                   "-",
                                   "Click Detection Enabled",
+                                  "Record Steps",
                                   "Enable HotKeys",
                                   "Keep Alive!",
                                   "-",

@@ -5,9 +5,10 @@
 
 namespace tapwell::test {
 
-TargetWindow::TargetWindow(bool shareFocus) {
+TargetWindow::TargetWindow(bool shareFocus, bool times) {
     std::vector<std::string> args{TAPWELL_TARGET_CLIENT};
     if (shareFocus) args.push_back("--share-focus");
+    if (times) args.push_back("--times");
     args.push_back((m_folder / "events.log").string());
     m_process = std::make_unique<ChildProcess>(args, true);
     std::string line;

@@ -13,10 +13,11 @@ namespace tapwell::test {
 
 // The project's target client (tapwell_target) on $DISPLAY: a full-screen
 // window with the focus that logs each button and key event it receives.
-// It takes the focus back from any other window unless `shareFocus` is set.
+// It takes the focus back from any other window unless `shareFocus` is set;
+// with `times` each button line ends with the server's time, " t=MILLISECONDS".
 class TargetWindow {
 public:
-    explicit TargetWindow(bool shareFocus = false);
+    explicit TargetWindow(bool shareFocus = false, bool times = false);
     bool Ready() const { return m_ready; }
     std::vector<std::string> Lines() const;
     // Waits until the log has at least `count` lines whose text passes `keep`;

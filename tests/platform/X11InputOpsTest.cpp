@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include "TargetWindow.h"
 #include "XProbe.h"
 #include "XvfbServer.h"
+#include "engine/KeyDescription.h"
 #include "platform/x11/X11InputOps.h"
 
 namespace tapwell {
@@ -466,6 +468,60 @@ TEST_F(X11InputOpsTest, KeyboardMapIsRestoredAfterTypingMissingCharacters) {
     ASSERT_TRUE(m_input->SendKeyStrokes(Chars(U"ж€"), true));
     m_input.reset();
     EXPECT_EQ(m_probe->KeyboardMap(), before);
+}
+
+// A recording hears the user's left and right presses where they happened and
+// the keys as the key notation types them; nothing from before its start or
+// after its stop, no modifier or lock key alone, no middle button.
+TEST_F(X11InputOpsTest, ARecordingHearsPressesAtTheirPlacesAndKeysAsTyped) {
+    StartTarget();
+    InputRecorder* recorder = m_input->Recorder();
+    ASSERT_NE(recorder, nullptr);
+    ASSERT_EQ(RunProgram({"xdotool", "mousemove", "50", "60", "click", "1", "key", "q"}), 0);
+    recorder->StartRecording();
+    ASSERT_EQ(RunProgram({"xdotool", "key", "Shift_L", "Control_L", "Alt_L"}), 0);
+    ASSERT_EQ(RunProgram({"xdotool", "type", "A{"}), 0);
+    ASSERT_EQ(RunProgram({"xdotool", "key", "shift+Tab", "ctrl+Return", "alt+F4"}), 0);
+
+    const auto describe = [](const RecordedInput& input) {
+        if (input.kind == RecordedInput::Kind::Key) return "key " + WriteKeyStroke(input.stroke);
+        return std::string(input.button == ClickButton::Left ? "left " : "right ") + std::to_string(input.at.x) + "," +
+               std::to_string(input.at.y);
+    };
+    std::vector<std::string> heard;
+    std::vector<Milliseconds> times;
+    const auto hear = [&](std::size_t count) {
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        while (heard.size() < count && std::chrono::steady_clock::now() < deadline) {
+            for (const RecordedInput& input : recorder->TakeRecorded()) {
+                heard.push_back(describe(input));
+                times.push_back(input.sinceStart);
+            }
+            std::this_thread::sleep_for(5ms);
+        }
+    };
+    // A press is placed where the pointer is when it is read, and the program
+    // reads as soon as input arrives: so here each press is read before the
+    // pointer moves on, as a person's clicks are.
+    hear(5);
+    ASSERT_EQ(RunProgram({"xdotool", "mousemove", "300", "200", "click", "3"}), 0);
+    hear(6);
+    ASSERT_EQ(RunProgram({"xdotool", "mousemove", "10", "20", "click", "2", "click", "1"}), 0);
+    hear(7);
+    ASSERT_EQ(RunProgram({"xdotool", "key", "Caps_Lock", "x", "Caps_Lock", "y"}), 0);
+
+    const std::vector<std::string> expected = {"key A",         "key {{}",    "key +{TAB}", "key ^{ENTER}", "key %{F4}",
+                                               "right 300,200", "left 10,20", "key X",      "key y"};
+    hear(expected.size());
+    EXPECT_EQ(heard, expected);
+    EXPECT_TRUE(std::is_sorted(times.begin(), times.end()));
+    ASSERT_FALSE(times.empty());
+    EXPECT_LT(times.back(), Milliseconds(5000));
+
+    recorder->StopRecording();
+    ASSERT_EQ(RunProgram({"xdotool", "click", "1", "key", "z"}), 0);
+    std::this_thread::sleep_for(100ms);
+    EXPECT_TRUE(recorder->TakeRecorded().empty());
 }
 
 }  // namespace

@@ -85,5 +85,63 @@ TEST(X11KeyTableTest, CharactersMapToLatin1OrUnicodeKeysyms) {
     }
 }
 
+// What the user typed, read back from the keysyms the server reports.
+TEST(X11KeyTableTest, KeysymsOfTypedKeysBecomeTheirStrokes) {
+    struct Case {
+        KeySym keysym;
+        bool shift, control, alt;
+        KeyStroke expected;
+    };
+    const Case cases[] = {
+        {XK_a, false, false, false, {NamedKey::None, U'a'}},
+        {XK_H, true, false, false, {NamedKey::None, U'H'}},  // Shift is in the character
+        {XK_exclam, true, false, false, {NamedKey::None, U'!'}},
+        {XK_a, false, true, false, {NamedKey::None, U'a', false, true, false}},
+        {XK_A, true, true, true, {NamedKey::None, U'A', false, true, true}},
+        {XK_plus, true, false, false, {NamedKey::None, U'+'}},
+        {XK_Return, false, false, false, {NamedKey::Enter, 0}},
+        {XK_KP_Enter, false, true, false, {NamedKey::Enter, 0, false, true, false}},
+        {XK_ISO_Left_Tab, true, false, false, {NamedKey::Tab, 0, true, false, false}},
+        {XK_F5, false, false, true, {NamedKey::F5, 0, false, false, true}},
+        {XK_F16, false, false, false, {NamedKey::F16, 0}},
+        {XK_Escape, false, false, false, {NamedKey::Escape, 0}},
+        {XK_KP_Left, false, false, false, {NamedKey::Left, 0}},
+        {XK_KP_7, false, false, false, {NamedKey::None, U'7'}},
+        {XK_eacute, false, false, false, {NamedKey::None, U'é'}},
+        {XK_EuroSign, false, false, false, {NamedKey::None, U'€'}},
+        {0x1004E2D, false, false, false, {NamedKey::None, U'中'}},
+        {XK_space, true, false, false, {NamedKey::None, U' '}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keysym);
+        const std::optional<KeyStroke> stroke = StrokeForKeysym(c.keysym, c.shift, c.control, c.alt);
+        ASSERT_TRUE(stroke.has_value());
+        EXPECT_EQ(*stroke, c.expected);
+    }
+}
+
+TEST(X11KeyTableTest, ModifierAndLockKeysAloneTypeNothing) {
+    for (KeySym keysym : std::initializer_list<KeySym>{
+             XK_Shift_L, XK_Shift_R, XK_Control_L, XK_Control_R, XK_Alt_L, XK_Alt_R, XK_Meta_L, XK_Super_L,
+             XK_ISO_Level3_Shift, XK_Mode_switch, XK_Caps_Lock, XK_Num_Lock, XK_Scroll_Lock, XK_dead_acute,
+             static_cast<KeySym>(0x0100D800), static_cast<KeySym>(NoSymbol)}) {
+        SCOPED_TRACE(keysym);
+        EXPECT_FALSE(StrokeForKeysym(keysym, true, true, true).has_value());
+    }
+}
+
+TEST(X11KeyTableTest, NamedKeysAndCharactersReadBackAsTyped) {
+    for (int k = static_cast<int>(NamedKey::Backspace); k <= static_cast<int>(NamedKey::NumpadDivide); ++k) {
+        const auto key = static_cast<NamedKey>(k);
+        if (key == NamedKey::CapsLock || key == NamedKey::NumLock || key == NamedKey::ScrollLock) continue;
+        SCOPED_TRACE(k);
+        EXPECT_EQ(StrokeForKeysym(KeysymForNamedKey(key), true, false, false), (KeyStroke{key, 0, true}));
+    }
+    for (char32_t c : {U'a', U'Z', U'~', U'{', U'é', U'ÿ', U'€', U'ж', U'\U0001F600'}) {
+        SCOPED_TRACE(static_cast<unsigned long>(c));
+        EXPECT_EQ(StrokeForKeysym(KeysymForCharacter(c), false, false, false), (KeyStroke{NamedKey::None, c}));
+    }
+}
+
 }  // namespace
 }  // namespace tapwell

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "engine/Clicks.h"
 #include "engine/KeyDescription.h"
 #include "platform/win32/Win32EventLoop.h"
+#include "engine/KeyDescription.h"
 #include "platform/win32/Win32InputOps.h"
 
 namespace tapwell {
@@ -187,6 +189,68 @@ TEST_F(InputOpsTest, TheEnginesGlideAndClickBurstReachTheWindow) {
     EXPECT_TRUE(SendKeys(m_input, loop, "Hi~", true));
     PumpFor(200);
     EXPECT_EQ(g_typed, L"Hi\r");
+}
+
+// A recording hears left and right presses where they happened and keys as
+// the key notation types them; Shift, Ctrl and Alt alone, auto-repeat, and
+// what happens before the start or after the stop are not heard.
+TEST_F(InputOpsTest, ARecordingHearsPressesAndKeysAsTyped) {
+    InputRecorder* recorder = m_input.Recorder();
+    ASSERT_NE(recorder, nullptr);
+    const auto key = [](WORD vk, bool up) {
+        INPUT input{};
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = vk;
+        input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
+        input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+        return input;
+    };
+    const auto send = [](std::vector<INPUT> inputs) {
+        ASSERT_EQ(SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)), inputs.size());
+        PumpFor(50);
+    };
+    ASSERT_TRUE(m_input.SetCursorPos(kLeft + 5, kTop + 5));
+    ASSERT_TRUE(m_input.ClickLeft());
+    send({key('Q', false), key('Q', true)});
+    recorder->StartRecording();
+    ASSERT_TRUE(m_input.SetCursorPos(kLeft + 40, kTop + 30));
+    ASSERT_TRUE(m_input.ClickLeft());
+    PumpFor(50);
+    send({key(VK_SHIFT, false), key(VK_SHIFT, true), key(VK_CONTROL, false), key(VK_CONTROL, true)});
+    send({key(VK_SHIFT, false), key('H', false), key('H', true), key(VK_SHIFT, true), key('I', false), key('I', false),
+          key('I', true)});
+    send({key(VK_SHIFT, false), key('1', false), key('1', true), key(VK_OEM_PLUS, false), key(VK_OEM_PLUS, true),
+          key(VK_SHIFT, true)});
+    send({key(VK_RETURN, false), key(VK_RETURN, true), key(VK_CONTROL, false), key('A', false), key('A', true),
+          key(VK_CONTROL, true), key(VK_SHIFT, false), key(VK_TAB, false), key(VK_TAB, true), key(VK_F5, false),
+          key(VK_F5, true), key(VK_SHIFT, true)});
+    ASSERT_TRUE(m_input.SetCursorPos(kLeft + 120, kTop + 90));
+    ASSERT_TRUE(m_input.ClickRight());
+    PumpFor(100);
+
+    std::vector<std::string> heard;
+    std::vector<Milliseconds> times;
+    for (const RecordedInput& input : recorder->TakeRecorded()) {
+        if (input.kind == RecordedInput::Kind::Key) {
+            heard.push_back("key " + WriteKeyStroke(input.stroke));
+        } else {
+            heard.push_back(std::string(input.button == ClickButton::Left ? "left " : "right ") +
+                            std::to_string(input.at.x) + "," + std::to_string(input.at.y));
+        }
+        times.push_back(input.sinceStart);
+    }
+    const std::string first = std::to_string(kLeft + 40) + "," + std::to_string(kTop + 30);
+    const std::string last = std::to_string(kLeft + 120) + "," + std::to_string(kTop + 90);
+    EXPECT_EQ(heard, (std::vector<std::string>{"left " + first, "key H", "key i", "key !", "key {+}", "key {ENTER}",
+                                               "key ^a", "key +{TAB}", "key +{F5}", "right " + last}));
+    EXPECT_TRUE(std::is_sorted(times.begin(), times.end()));
+    ASSERT_FALSE(times.empty());
+    EXPECT_LT(times.back(), Milliseconds(5000));
+
+    recorder->StopRecording();
+    ASSERT_TRUE(m_input.ClickLeft());
+    send({key('Z', false), key('Z', true)});
+    EXPECT_TRUE(recorder->TakeRecorded().empty());
 }
 
 }  // namespace

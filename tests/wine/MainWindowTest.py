@@ -465,7 +465,7 @@ class MainWindowTest(unittest.TestCase):
 
     # --- capture keys, Escape by the keyboard hook, fill-down, a stored menu mark
 
-    MAIN_MENU_HOT_KEYS = 13  # "Enable HotKeys", counting the entries without separators
+    MAIN_MENU_HOT_KEYS = 14  # "Enable HotKeys", counting the entries without separators
     MAIN_MENU_SMOOTH_POINTER = 6  # "Smooth pointer scroll"
 
     def press_key(self, key):
@@ -500,6 +500,40 @@ class MainWindowTest(unittest.TestCase):
         stored = read_ini(self.settings)
         self.assertEqual([(stored["x"][str(row)], stored["y"][str(row)]) for row in range(3)],
                          [("1234", "567"), ("1517", "88"), ("1402", "777")])
+
+    MAIN_MENU_RECORD_STEPS = 10  # "Record Steps", right after "Click Detection Enabled"
+
+    def test_record_steps_turns_clicks_and_keys_elsewhere_into_steps_until_escape(self):
+        # Keys reach wine through its own windows only: the target under the
+        # clicks takes the typing, which the keyboard hook hears on the way.
+        self.start_target((1100, 50, 480, 820))
+        window = self.start("[StepCount]\n#=5\n[FORM]\nFirstRun=1\nAction=0\nStartMin=0\n")
+        self.choose_from_main_menu(window, self.MAIN_MENU_RECORD_STEPS)
+        DESKTOP.xdotool("mousemove", "1234", "567", "click", "1")
+        time.sleep(0.3)
+        DESKTOP.xdotool("type", "Hi")
+        time.sleep(0.7)
+        DESKTOP.xdotool("mousemove", "1300", "600", "click", "3")
+        time.sleep(0.3)
+        # A click on the program itself is not a step.
+        self.click(window["x"] + 60, window["y"] + 12)
+        time.sleep(0.3)
+        DESKTOP.xdotool("mousemove", "1300", "600")
+        DESKTOP.xdotool("key", "Escape")
+        time.sleep(0.5)
+        DESKTOP.xdotool("click", "1")  # after the end: not recorded
+        time.sleep(0.3)
+        self.close_by_its_button(main_window(DESKTOP.windows()))
+        stored = read_ini(self.settings)
+        self.assertEqual(stored["stepcount"]["#"], "2")
+        self.assertEqual([(stored["x"][r], stored["y"][r], stored["rlclick"][r]) for r in ("0", "1")],
+                         [("1234", "567", "0"), ("1300", "600", "1")])
+        self.assertEqual((stored["texttype"]["0"], stored["textsendenabled"]["0"]), ("Hi", "1"))
+        self.assertEqual(stored["textsendenabled"]["1"], "0")
+        self.assertEqual((stored["#"]["1"], stored["l"]["1"], stored["min"]["1"]), ("1", "0", "0"))
+        # The second wait: the 0.3 s, the typing and the 0.7 s between the clicks.
+        self.assertGreaterEqual(float(stored["sec"]["1"]), 1.0)
+        self.assertLess(float(stored["sec"]["1"]), 3.0)
 
     def test_escape_stops_a_waiting_run_through_the_keyboard_hook_alone(self):
         # With the 100 ms poll switched off only the keyboard hook hears Escape.

@@ -62,6 +62,10 @@ public:
     bool SendKeyStrokes(const std::vector<KeyStroke>& strokes, bool wait) override;
     void BeginClickBurst() override;
     void EndClickBurst() override;
+    InputRecorder* Recorder() override { return m_recorder; }
+
+    // The listener to the user's own clicks and keys; none unless given.
+    void SetRecorder(InputRecorder* recorder) { m_recorder = recorder; }
 
     // Set-up. The pointer is clamped into a new screen size.
     void SetScreenSize(std::int32_t width, std::int32_t height);
@@ -116,6 +120,7 @@ private:
     int m_rightClicks = 0;
     std::vector<Burst> m_bursts;
     bool m_inBurst = false;
+    InputRecorder* m_recorder = nullptr;
 };
 
 }  // namespace tapwell

@@ -2,7 +2,9 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/win32/AbsoluteMove.h"
 #include "platform/win32/Win32MessagePump.h"
@@ -120,10 +122,138 @@ void AddStroke(const KeyStroke& stroke, std::vector<INPUT>& inputs) {
 bool g_leftPressSeen = false;
 POINT g_leftPress{};
 
+// A recording's state, for the same reason. The hooks run on the thread that
+// set them, inside its message pump, so nothing else touches it meanwhile.
+struct Recording {
+    bool on = false;
+    DWORD start = 0;  // GetTickCount at the start; the hooks' times are its milliseconds
+    std::vector<RecordedInput> heard;
+    bool shift = false, control = false, alt = false, capsLock = false;
+    std::vector<bool> down = std::vector<bool>(256);  // keys held, so auto-repeat is not heard again
+};
+Recording g_recording;
+
+Milliseconds SinceStart(DWORD time) {
+    const auto since = static_cast<LONG>(time - g_recording.start);
+    return Milliseconds(since < 0 ? 0 : since);
+}
+
 LRESULT CALLBACK WatchLeftButton(int code, WPARAM message, LPARAM data) {
     if (code == HC_ACTION && message == WM_LBUTTONDOWN) {
         g_leftPress = reinterpret_cast<const MSLLHOOKSTRUCT*>(data)->pt;
         g_leftPressSeen = true;
+    }
+    if (code == HC_ACTION && g_recording.on && (message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN)) {
+        const auto* mouse = reinterpret_cast<const MSLLHOOKSTRUCT*>(data);
+        RecordedInput click;
+        click.kind = RecordedInput::Kind::Click;
+        click.button = message == WM_LBUTTONDOWN ? ClickButton::Left : ClickButton::Right;
+        click.at = {static_cast<std::int32_t>(mouse->pt.x), static_cast<std::int32_t>(mouse->pt.y)};
+        click.sinceStart = SinceStart(mouse->time);
+        g_recording.heard.push_back(click);
+    }
+    return CallNextHookEx(nullptr, code, message, data);
+}
+
+NamedKey NamedKeyOf(DWORD virtualKey) {
+    switch (virtualKey) {
+        case VK_BACK: return NamedKey::Backspace;
+        case VK_TAB: return NamedKey::Tab;
+        case VK_RETURN: return NamedKey::Enter;
+        case VK_ESCAPE: return NamedKey::Escape;
+        case VK_CANCEL:
+        case VK_PAUSE: return NamedKey::Break;
+        case VK_DELETE: return NamedKey::Delete;
+        case VK_INSERT: return NamedKey::Insert;
+        case VK_HOME: return NamedKey::Home;
+        case VK_END: return NamedKey::End;
+        case VK_PRIOR: return NamedKey::PageUp;
+        case VK_NEXT: return NamedKey::PageDown;
+        case VK_LEFT: return NamedKey::Left;
+        case VK_RIGHT: return NamedKey::Right;
+        case VK_UP: return NamedKey::Up;
+        case VK_DOWN: return NamedKey::Down;
+        case VK_SNAPSHOT: return NamedKey::PrintScreen;
+        case VK_HELP: return NamedKey::Help;
+        case VK_ADD: return NamedKey::NumpadAdd;
+        case VK_SUBTRACT: return NamedKey::NumpadSubtract;
+        case VK_MULTIPLY: return NamedKey::NumpadMultiply;
+        case VK_DIVIDE: return NamedKey::NumpadDivide;
+        default: break;
+    }
+    if (virtualKey >= VK_F1 && virtualKey <= VK_F16)
+        return static_cast<NamedKey>(static_cast<int>(NamedKey::F1) + static_cast<int>(virtualKey - VK_F1));
+    return NamedKey::None;
+}
+
+// The character a key types with these modifiers held; 0 for none.
+char32_t CharacterOf(DWORD virtualKey, DWORD scanCode, bool shift, bool controlAlt) {
+    BYTE state[256] = {};
+    if (shift) state[VK_SHIFT] = 0x80;
+    if (g_recording.capsLock) state[VK_CAPITAL] = 0x01;
+    if (controlAlt) state[VK_CONTROL] = state[VK_MENU] = 0x80;
+    wchar_t units[8] = {};
+    // Flag 4: leaves the keyboard's dead-key state alone for the program the key goes to.
+    const int n = ToUnicodeEx(virtualKey, scanCode, state, units, 8, 4, GetKeyboardLayout(0));
+    if (n == 1 && units[0] >= 0x20 && units[0] != 0x7F && (units[0] < 0xD800 || units[0] > 0xDFFF)) return units[0];
+    if (n == 2 && units[0] >= 0xD800 && units[0] < 0xDC00 && units[1] >= 0xDC00 && units[1] <= 0xDFFF)
+        return 0x10000 + ((static_cast<char32_t>(units[0]) - 0xD800) << 10) + (units[1] - 0xDC00);
+    return 0;
+}
+
+void HearKey(const KBDLLHOOKSTRUCT& key) {
+    Recording& r = g_recording;
+    const DWORD vk = key.vkCode;
+    switch (vk) {
+        case VK_SHIFT:
+        case VK_LSHIFT:
+        case VK_RSHIFT: r.shift = true; return;
+        case VK_CONTROL:
+        case VK_LCONTROL:
+        case VK_RCONTROL: r.control = true; return;
+        case VK_MENU:
+        case VK_LMENU:
+        case VK_RMENU: r.alt = true; return;
+        case VK_CAPITAL: r.capsLock = !r.capsLock; return;
+        case VK_NUMLOCK:
+        case VK_SCROLL:
+        case VK_LWIN:
+        case VK_RWIN:
+        case VK_APPS: return;
+        default: break;
+    }
+    std::optional<KeyStroke> stroke;
+    if (const NamedKey named = NamedKeyOf(vk); named != NamedKey::None) {
+        stroke = KeyStroke{named, 0, r.shift, r.control, r.alt};
+    } else if (const char32_t altGr = (r.control && r.alt) ? CharacterOf(vk, key.scanCode, r.shift, true) : 0;
+               altGr != 0) {
+        // Ctrl and Alt together are AltGr where they make a character (€ on many layouts).
+        stroke = KeyStroke{NamedKey::None, altGr};
+    } else if (const char32_t c = CharacterOf(vk, key.scanCode, r.shift, false); c != 0) {
+        stroke = KeyStroke{NamedKey::None, c, false, r.control, r.alt};
+    }
+    if (!stroke) return;
+    RecordedInput input;
+    input.kind = RecordedInput::Kind::Key;
+    input.stroke = *stroke;
+    input.sinceStart = SinceStart(key.time);
+    r.heard.push_back(input);
+}
+
+LRESULT CALLBACK WatchKeys(int code, WPARAM message, LPARAM data) {
+    if (code == HC_ACTION && g_recording.on) {
+        const auto* key = reinterpret_cast<const KBDLLHOOKSTRUCT*>(data);
+        const bool press = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
+        if (key->vkCode < 256) {
+            const std::size_t vk = key->vkCode;
+            if (press && !g_recording.down[vk]) HearKey(*key);
+            g_recording.down[vk] = press;
+            if (!press) {
+                if (vk == VK_SHIFT || vk == VK_LSHIFT || vk == VK_RSHIFT) g_recording.shift = false;
+                if (vk == VK_CONTROL || vk == VK_LCONTROL || vk == VK_RCONTROL) g_recording.control = false;
+                if (vk == VK_MENU || vk == VK_LMENU || vk == VK_RMENU) g_recording.alt = false;
+            }
+        }
     }
     return CallNextHookEx(nullptr, code, message, data);
 }
@@ -134,7 +264,34 @@ Win32InputOps::Win32InputOps()
     : m_hook(SetWindowsHookExW(WH_MOUSE_LL, WatchLeftButton, GetModuleHandleW(nullptr), 0)) {}
 
 Win32InputOps::~Win32InputOps() {
+    StopRecording();
     if (m_hook != nullptr) UnhookWindowsHookEx(static_cast<HHOOK>(m_hook));
+}
+
+void Win32InputOps::StartRecording() {
+    g_recording = Recording{};
+    g_recording.on = true;
+    g_recording.start = GetTickCount();
+    // Modifiers and Caps Lock as they stand now; the hook follows them from here.
+    g_recording.shift = (::GetAsyncKeyState(VK_SHIFT) & 0x8000) != 0;
+    g_recording.control = (::GetAsyncKeyState(VK_CONTROL) & 0x8000) != 0;
+    g_recording.alt = (::GetAsyncKeyState(VK_MENU) & 0x8000) != 0;
+    g_recording.capsLock = (GetKeyState(VK_CAPITAL) & 1) != 0;
+    if (m_keyHook == nullptr) m_keyHook = SetWindowsHookExW(WH_KEYBOARD_LL, WatchKeys, GetModuleHandleW(nullptr), 0);
+}
+
+void Win32InputOps::StopRecording() {
+    g_recording.on = false;
+    g_recording.heard.clear();
+    if (m_keyHook != nullptr) UnhookWindowsHookEx(static_cast<HHOOK>(m_keyHook));
+    m_keyHook = nullptr;
+}
+
+std::vector<RecordedInput> Win32InputOps::TakeRecorded() {
+    // The hooks are called from the pump: let what waits be heard.
+    MSG message;
+    PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
+    return std::exchange(g_recording.heard, {});
 }
 
 ScreenPoint Win32InputOps::GetCursorPos() {

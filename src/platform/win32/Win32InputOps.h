@@ -1,11 +1,14 @@
 #pragma once
 
 #include "engine/InputOps.h"
+#include "engine/InputRecorder.h"
 
 namespace tapwell {
 
 // Pointer, buttons, key state and keystrokes through the Win32 input functions.
-class Win32InputOps final : public InputOps {
+// A recording hears the user's presses through the same low-level mouse hook,
+// and keys through a low-level keyboard hook set while it records.
+class Win32InputOps final : public InputOps, public InputRecorder {
 public:
     // Watches the left button with a low-level mouse hook while it lives, so
     // that the place of a press is known; the thread must pump messages.
@@ -23,10 +26,17 @@ public:
     std::uint16_t GetAsyncKeyState(int virtualKey) override;
     ScreenPoint GetLeftPressPos() override;
     bool SendKeyStrokes(const std::vector<KeyStroke>& strokes, bool wait) override;
+    InputRecorder* Recorder() override { return this; }
+
+    // InputRecorder
+    void StartRecording() override;
+    void StopRecording() override;
+    std::vector<RecordedInput> TakeRecorded() override;
 
 private:
     ScreenPoint m_lastPosition;
-    void* m_hook = nullptr;  // HHOOK
+    void* m_hook = nullptr;     // HHOOK
+    void* m_keyHook = nullptr;  // HHOOK, while recording
 };
 
 }  // namespace tapwell

@@ -1,6 +1,7 @@
 #include "platform/x11/X11InputOps.h"
 
 #include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
@@ -99,6 +100,7 @@ X11InputOps::X11InputOps(_XDisplay* display, int xiOpcode, int xkbEventBase)
 
 X11InputOps::~X11InputOps() {
     m_typist.RestoreSpareKeys();
+    if (m_clockWindow != 0) XDestroyWindow(m_display, m_clockWindow);
     XSync(m_display, False);
     m_keyMap.Release();
     g_errorCounters.erase(m_display);
@@ -192,6 +194,39 @@ ScreenPoint X11InputOps::GetLeftPressPos() {
     DrainEvents(true);
     const std::optional<ScreenPoint> press = m_keyState.LeftPressPos();
     return press ? *press : GetCursorPos();
+}
+
+void X11InputOps::StartRecording() {
+    // What happened before (the press that chose the menu item among it) is
+    // read first and left out.
+    XSync(m_display, False);
+    m_keyState.ReadPendingEvents();
+    m_keyState.StartRecording(ServerTimeNow());
+    NotifyIfQueued();
+}
+
+void X11InputOps::StopRecording() { m_keyState.StopRecording(); }
+
+std::vector<RecordedInput> X11InputOps::TakeRecorded() {
+    DrainEvents(true);
+    NotifyIfQueued();
+    return m_keyState.TakeRecorded();
+}
+
+unsigned long X11InputOps::ServerTimeNow() {
+    if (m_clockWindow == 0) {
+        XSetWindowAttributes attributes{};
+        attributes.event_mask = PropertyChangeMask;
+        m_clockWindow =
+            XCreateWindow(m_display, m_root, -1, -1, 1, 1, 0, 0, InputOnly, CopyFromParent, CWEventMask, &attributes);
+    }
+    const Atom property = XInternAtom(m_display, "_TAPWELL_CLOCK", False);
+    const unsigned char nothing = 0;
+    XChangeProperty(m_display, m_clockWindow, property, XA_STRING, 8, PropModeAppend, &nothing, 0);
+    // Waits for this window's notice only; other events stay queued.
+    XEvent event;
+    XWindowEvent(m_display, m_clockWindow, PropertyChangeMask, &event);
+    return event.xproperty.time;
 }
 
 void X11InputOps::DrainEvents(bool force) {

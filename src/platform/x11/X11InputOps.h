@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/InputOps.h"
+#include "engine/InputRecorder.h"
 #include "platform/x11/X11KeyState.h"
 #include "platform/x11/X11KeyboardMap.h"
 #include "platform/x11/X11Typist.h"
@@ -20,8 +21,9 @@ namespace tapwell {
 
 // The real desktop on X11, on a connection of its own. Pointer moves and
 // clicks go through XTest here; key and button state is X11KeyState's, typing
-// X11Typist's, over the one connection and keyboard map.
-class X11InputOps final : public InputOps {
+// X11Typist's, over the one connection and keyboard map. The raw events that
+// give the key state also give the user's clicks and keys to a recording.
+class X11InputOps final : public InputOps, public InputRecorder {
 public:
     // How long a character missing from the keyboard map keeps its spare key
     // code after the last typing (X11Typist); removed at the next call after
@@ -56,6 +58,12 @@ public:
     std::uint16_t GetAsyncKeyState(int virtualKey) override;
     ScreenPoint GetLeftPressPos() override;
     bool SendKeyStrokes(const std::vector<KeyStroke>& strokes, bool wait) override;
+    InputRecorder* Recorder() override { return this; }
+
+    // InputRecorder
+    void StartRecording() override;
+    void StopRecording() override;
+    std::vector<RecordedInput> TakeRecorded() override;
 
 private:
     using SteadyTime = std::chrono::steady_clock::time_point;
@@ -69,6 +77,9 @@ private:
     bool Finish(bool wait);
 
     void NotifyIfQueued();
+    // The server's time now, in its milliseconds: the time of a property
+    // change on a window of ours, the one way X gives it.
+    unsigned long ServerTimeNow();
 
     _XDisplay* m_display;
     std::function<void()> m_onQueued;
@@ -82,6 +93,7 @@ private:
     bool m_inBurst = false;
     int m_burstClicks = 0;
     static constexpr int kBurstSyncEvery = 128;
+    unsigned long m_clockWindow = 0;  // an unmapped input-only window, made when first needed
 
     X11KeyboardMap m_keyMap;
     X11KeyState m_keyState;

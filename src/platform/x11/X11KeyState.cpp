@@ -3,10 +3,12 @@
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
+#include <X11/keysym.h>
 
 #undef None  // X.h's None would turn NamedKey::None into NamedKey::0L
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/x11/X11KeyTable.h"
 #include "platform/x11/X11KeyboardMap.h"
@@ -147,15 +149,72 @@ void X11KeyState::ReadPendingEvents() {
     }
 }
 
+void X11KeyState::StartRecording(unsigned long serverTime) {
+    m_recording = true;
+    m_recordingStart = serverTime;
+    m_recorded.clear();
+    XkbStateRec server{};
+    if (XkbGetState(m_display, XkbUseCoreKbd, &server) == Success) {
+        m_lockedMods = server.locked_mods;
+        m_group = server.locked_group;
+    }
+}
+
+void X11KeyState::StopRecording() {
+    m_recording = false;
+    m_recorded.clear();
+}
+
+std::vector<RecordedInput> X11KeyState::TakeRecorded() { return std::exchange(m_recorded, {}); }
+
+Milliseconds X11KeyState::SinceRecordingStart(unsigned long time) const {
+    // Server time is 32-bit milliseconds that wrap; an event stamped just
+    // before the start counts as at the start.
+    const auto since = static_cast<std::int32_t>(static_cast<std::uint32_t>(time - m_recordingStart));
+    return Milliseconds(since < 0 ? 0 : since);
+}
+
+void X11KeyState::RecordKey(int keycode, unsigned long time) {
+    XkbDescPtr xkb = m_keyMap.Current();
+    if (!xkb || !xkb->map || !xkb->map->modmap) return;
+    // Raw events carry no modifier state: the modifiers of the keys held
+    // down, and the server's locks (Caps Lock, Num Lock) and layout group.
+    unsigned int mods = 0;
+    for (int code = 0; code < 256; ++code) {
+        if (code != keycode && m_keycodeDown.test(static_cast<std::size_t>(code)) && code >= xkb->min_key_code &&
+            code <= xkb->max_key_code)
+            mods |= xkb->map->modmap[code];
+    }
+    // A lock key toggles its modifier for the keys after it, as the server does.
+    const auto code = static_cast<KeyCode>(keycode);
+    const KeySym base = XkbKeyNumGroups(xkb, code) > 0 ? XkbKeySymEntry(xkb, code, 0, 0) : NoSymbol;
+    if (base == XK_Caps_Lock) m_lockedMods ^= LockMask;
+    if (base == XK_Num_Lock && keycode >= xkb->min_key_code && keycode <= xkb->max_key_code)
+        m_lockedMods ^= xkb->map->modmap[keycode];
+    mods |= m_lockedMods;
+    unsigned int consumed = 0;
+    KeySym keysym = NoSymbol;
+    if (!XkbTranslateKeyCode(xkb, static_cast<KeyCode>(keycode), XkbBuildCoreState(mods, m_group), &consumed, &keysym))
+        return;
+    const std::optional<KeyStroke> stroke =
+        StrokeForKeysym(keysym, (mods & ShiftMask) != 0, (mods & ControlMask) != 0, (mods & Mod1Mask) != 0);
+    if (!stroke) return;
+    RecordedInput key;
+    key.kind = RecordedInput::Kind::Key;
+    key.stroke = *stroke;
+    key.sinceStart = SinceRecordingStart(time);
+    m_recorded.push_back(key);
+}
+
 void X11KeyState::HandleEvent(XEvent& event) {
     if (event.type == GenericEvent && event.xcookie.extension == m_xiOpcode) {
         if (!XGetEventData(m_display, &event.xcookie)) return;
         const auto* raw = static_cast<const XIRawEvent*>(event.xcookie.data);
         switch (event.xcookie.evtype) {
-            case XI_RawKeyPress: OnRawKey(raw->detail, true); break;
-            case XI_RawKeyRelease: OnRawKey(raw->detail, false); break;
-            case XI_RawButtonPress: OnRawButton(raw->detail, true); break;
-            case XI_RawButtonRelease: OnRawButton(raw->detail, false); break;
+            case XI_RawKeyPress: OnRawKey(raw->detail, true, raw->time); break;
+            case XI_RawKeyRelease: OnRawKey(raw->detail, false, raw->time); break;
+            case XI_RawButtonPress: OnRawButton(raw->detail, true, raw->time); break;
+            case XI_RawButtonRelease: OnRawButton(raw->detail, false, raw->time); break;
             default: break;
         }
         XFreeEventData(m_display, &event.xcookie);
@@ -167,21 +226,33 @@ void X11KeyState::HandleEvent(XEvent& event) {
     }
 }
 
-void X11KeyState::OnRawKey(int keycode, bool down) {
+void X11KeyState::OnRawKey(int keycode, bool down, unsigned long time) {
     if (keycode < 0 || keycode > 255) return;
     const auto code = static_cast<std::size_t>(keycode);
     // Only a change from up to down is a press: auto-repeat must not count again.
     if (down && !m_keycodeDown.test(code)) {
         EnsureTables();
         for (std::uint8_t vk : m_vksOfKeycode[code]) m_pressedSince.set(vk);
+        // The modifiers are those down before this key: its own state is set below.
+        if (m_recording) RecordKey(keycode, time);
     }
     m_keycodeDown.set(code, down);
 }
 
-void X11KeyState::OnRawButton(int button, bool down) {
+void X11KeyState::OnRawButton(int button, bool down, unsigned long time) {
     if (button < 0 || button >= static_cast<int>(m_buttonDown.size())) return;
     const auto index = static_cast<std::size_t>(button);
     if (down && !m_buttonDown.test(index)) {
+        if (m_recording && (button == 1 || button == 3)) {
+            RecordedInput click;
+            click.kind = RecordedInput::Kind::Click;
+            click.button = button == 1 ? ClickButton::Left : ClickButton::Right;
+            click.sinceStart = SinceRecordingStart(time);
+            // Asked at once, not after the whole read: the pointer may have
+            // moved on to a later press's place by then.
+            QueryRootPointer(m_display, m_root, click.at);
+            m_recorded.push_back(click);
+        }
         if (const int vk = VirtualKeyOfButton(button); vk != 0) {
             m_pressedSince.set(static_cast<std::size_t>(vk));
         }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/InputOps.h"
+#include "engine/InputRecorder.h"
 
 struct _XDisplay;
 union _XEvent;
@@ -41,10 +42,18 @@ public:
     // Where the left button last went down; nothing before the first press seen.
     std::optional<ScreenPoint> LeftPressPos() const;
 
+    // Recording: left and right presses and typed keys from now on are kept,
+    // timed from `serverTime` (the server's milliseconds).
+    void StartRecording(unsigned long serverTime);
+    void StopRecording();
+    std::vector<RecordedInput> TakeRecorded();
+
 private:
     void HandleEvent(_XEvent& event);
-    void OnRawKey(int keycode, bool down);
-    void OnRawButton(int button, bool down);
+    void OnRawKey(int keycode, bool down, unsigned long time = 0);
+    void OnRawButton(int button, bool down, unsigned long time = 0);
+    void RecordKey(int keycode, unsigned long time);
+    Milliseconds SinceRecordingStart(unsigned long time) const;
     void SelectRawEvents(bool buttons);
     // Rebuilds the tables between key codes and virtual keys for a new map.
     void EnsureTables();
@@ -65,6 +74,14 @@ private:
     ScreenPoint m_leftPressPos;
     bool m_leftPressSeen = false;
     bool m_leftPressToLocate = false;  // a left press was read; its place is asked for after the read
+
+    bool m_recording = false;
+    unsigned long m_recordingStart = 0;
+    std::vector<RecordedInput> m_recorded;
+    // The locks (Caps Lock, Num Lock) and layout group as the keys read so far
+    // left them: the server's state when read is already past them.
+    unsigned int m_lockedMods = 0;
+    unsigned int m_group = 0;
 };
 
 }  // namespace tapwell

@@ -26,7 +26,84 @@ constexpr KeysymVk kKeysymVks[] = {
     {XK_Alt_R, 0x12, 0xA5},
 };
 
+struct KeysymKey {
+    KeySym keysym;
+    NamedKey key;
+};
+
+// Keys typed by name, as the user pressed them; the keypad's navigation keys
+// (Num Lock off) press the same keys as the main ones.
+constexpr KeysymKey kNamedKeysyms[] = {
+    {XK_BackSpace, NamedKey::Backspace},
+    {XK_Tab, NamedKey::Tab},
+    {XK_ISO_Left_Tab, NamedKey::Tab},
+    {XK_KP_Tab, NamedKey::Tab},
+    {XK_Return, NamedKey::Enter},
+    {XK_KP_Enter, NamedKey::Enter},
+    {XK_Pause, NamedKey::Break},
+    {XK_Break, NamedKey::Break},
+    {XK_Escape, NamedKey::Escape},
+    {XK_Delete, NamedKey::Delete},
+    {XK_KP_Delete, NamedKey::Delete},
+    {XK_Insert, NamedKey::Insert},
+    {XK_KP_Insert, NamedKey::Insert},
+    {XK_Home, NamedKey::Home},
+    {XK_KP_Home, NamedKey::Home},
+    {XK_End, NamedKey::End},
+    {XK_KP_End, NamedKey::End},
+    {XK_Prior, NamedKey::PageUp},
+    {XK_KP_Prior, NamedKey::PageUp},
+    {XK_Next, NamedKey::PageDown},
+    {XK_KP_Next, NamedKey::PageDown},
+    {XK_Left, NamedKey::Left},
+    {XK_KP_Left, NamedKey::Left},
+    {XK_Right, NamedKey::Right},
+    {XK_KP_Right, NamedKey::Right},
+    {XK_Up, NamedKey::Up},
+    {XK_KP_Up, NamedKey::Up},
+    {XK_Down, NamedKey::Down},
+    {XK_KP_Down, NamedKey::Down},
+    {XK_Print, NamedKey::PrintScreen},
+    {XK_Help, NamedKey::Help},
+    {XK_KP_Add, NamedKey::NumpadAdd},
+    {XK_KP_Subtract, NamedKey::NumpadSubtract},
+    {XK_KP_Multiply, NamedKey::NumpadMultiply},
+    {XK_KP_Divide, NamedKey::NumpadDivide},
+};
+
+// The character a keysym types; 0 for none. Latin-1 keysyms are their code
+// points and Unicode keysyms carry theirs; of the older keysyms beyond Latin-1
+// only the euro sign is common enough on today's keyboards to need a name.
+char32_t CharacterOfKeysym(KeySym keysym) {
+    if ((keysym >= 0x20 && keysym <= 0x7E) || (keysym >= 0xA0 && keysym <= 0xFF)) return static_cast<char32_t>(keysym);
+    if (keysym >= 0x01000100 && keysym <= 0x0110FFFF) {
+        const auto c = static_cast<char32_t>(keysym - 0x01000000);
+        return (c >= 0xD800 && c <= 0xDFFF) ? 0 : c;
+    }
+    if (keysym >= XK_KP_0 && keysym <= XK_KP_9) return static_cast<char32_t>(U'0' + (keysym - XK_KP_0));
+    switch (keysym) {
+        case XK_KP_Space: return U' ';
+        case XK_KP_Equal: return U'=';
+        case XK_KP_Decimal: return U'.';
+        case XK_KP_Separator: return U',';
+        case XK_EuroSign: return U'€';
+        default: return 0;
+    }
+}
+
 }  // namespace
+
+std::optional<KeyStroke> StrokeForKeysym(KeySym keysym, bool shift, bool control, bool alt) {
+    if (keysym >= XK_F1 && keysym <= XK_F16) {
+        return KeyStroke{static_cast<NamedKey>(static_cast<KeySym>(NamedKey::F1) + (keysym - XK_F1)), 0, shift, control,
+                         alt};
+    }
+    for (const KeysymKey& entry : kNamedKeysyms) {
+        if (entry.keysym == keysym) return KeyStroke{entry.key, 0, shift, control, alt};
+    }
+    if (const char32_t c = CharacterOfKeysym(keysym); c != 0) return KeyStroke{NamedKey::None, c, false, control, alt};
+    return std::nullopt;
+}
 
 std::vector<std::uint8_t> VirtualKeysForKeysym(KeySym keysym, bool shiftLevel) {
     if (keysym >= XK_0 && keysym <= XK_9) {

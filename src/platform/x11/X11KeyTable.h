@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "engine/KeyStroke.h"
@@ -24,5 +25,10 @@ KeySymValue KeysymForNamedKey(NamedKey key);
 // type (control characters other than tab, line ends, backspace and escape,
 // surrogates, values beyond Unicode).
 KeySymValue KeysymForCharacter(char32_t character);
+
+// The stroke that types what a key with this keysym typed, with the modifiers
+// held: a character (its Shift already in it, so Shift is dropped) or a named
+// key. Nothing for modifier and lock keys and for keysyms no stroke can type.
+std::optional<KeyStroke> StrokeForKeysym(KeySymValue keysym, bool shift, bool control, bool alt);
 
 }  // namespace tapwell

@@ -1,0 +1,116 @@
+#include "app/StepRecording.h"
+
+#include <algorithm>
+
+#include "app/StepCount.h"
+#include "engine/KeyDescription.h"
+
+namespace tapwell {
+
+StepRecording::StepRecording(EngineState& state, EngineServices& services, EngineTimers& timers, StepCount& steps)
+    : m_state(state), m_services(services), m_timers(timers), m_steps(steps) {}
+
+std::string StepRecording::HintText(int steps) {
+    return "Recording: " + std::to_string(steps) + (steps == 1 ? " step" : " steps") + " - Escape ends";
+}
+
+void StepRecording::SplitWait(Milliseconds wait, std::string& minutes, std::string& seconds) {
+    // To the nearest tenth, halves up: the table's seconds keep one decimal.
+    const long long tenths = wait.count() <= 0 ? 0 : (wait.count() + 50) / 100;
+    minutes = std::to_string(tenths / 600);
+    const long long secondTenths = tenths % 600;
+    seconds = std::to_string(secondTenths / 10) + "." + std::to_string(secondTenths % 10);
+}
+
+void StepRecording::MenuClick() {
+    if (Recording()) {
+        End();
+    } else {
+        Start();
+    }
+}
+
+void StepRecording::Start() {
+    InputRecorder* recorder = m_services.input.Recorder();
+    // Nothing to listen with; and a run's own clicks are not the user's.
+    if (!recorder || m_state.run->runActive) return;
+    m_recorded = 0;
+    m_lastClick = Milliseconds(0);
+    recorder->StartRecording();
+    m_timers.recording->SetEnabled(true);
+    m_state.options.Edit().recordSteps = true;
+    ShowCount();
+}
+
+void StepRecording::End() {
+    if (!Recording()) return;
+    Poll();
+    if (Recording()) Stop();
+}
+
+void StepRecording::Stop() {
+    if (InputRecorder* recorder = m_services.input.Recorder()) recorder->StopRecording();
+    m_timers.recording->SetEnabled(false);
+    m_state.options.Edit().recordSteps = false;
+    m_state.hint.Edit().text.clear();
+}
+
+void StepRecording::Poll() {
+    InputRecorder* recorder = m_services.input.Recorder();
+    if (!Recording() || !recorder) return;
+    for (const RecordedInput& input : recorder->TakeRecorded()) {
+        if (input.kind == RecordedInput::Kind::Click) {
+            AddClick(input);
+            continue;
+        }
+        // Escape ends the recording and is not a key to type; what follows
+        // it was heard after the end.
+        if (input.stroke.key == NamedKey::Escape) {
+            Stop();
+            return;
+        }
+        AddKey(input.stroke);
+    }
+}
+
+void StepRecording::AddClick(const RecordedInput& click) {
+    // Clicks on the program itself (its menu, its buttons) choose its commands.
+    if (m_services.window.ContainsScreenPoint(click.at)) return;
+    if (m_recorded >= kMaxSteps) return;
+
+    StepTable& table = m_state.table.Edit();
+    const int rows = m_recorded + 1;
+    // Room grows by doubling: the rebuild reserves only what it needs, and a
+    // row at a time would move the whole table at every click.
+    const auto needed = static_cast<size_t>(rows);
+    if (table.Rows().capacity() < needed) table.Rows().reserve(std::max(needed, 2 * table.Rows().capacity()));
+    table.SetStepCountText(std::to_string(rows));
+    m_steps.RebuildStepRows();
+
+    Step& step = m_state.table.Edit().Row(m_recorded);
+    step = Step{};
+    step.x = std::to_string(click.at.x);
+    step.y = std::to_string(click.at.y);
+    SplitWait(click.sinceStart - m_lastClick, step.minutes, step.seconds);
+    step.clicks = "1";
+    step.loops = "0";
+    step.button = click.button;
+    m_lastClick = click.sinceStart;
+    ++m_recorded;
+    ShowCount();
+}
+
+void StepRecording::AddKey(const KeyStroke& stroke) {
+    // F6 and F12 are the program's own keys (pause, capture): they act, and
+    // are not typed. Keys before the first click belong to no step.
+    if (stroke.key == NamedKey::F6 || stroke.key == NamedKey::F12 || m_recorded == 0) return;
+    const std::string text = WriteKeyStroke(stroke);
+    if (text.empty()) return;
+    Step& step = m_state.table.Edit().Row(m_recorded - 1);
+    step.textToType += text;
+    step.typing = true;
+}
+
+void StepRecording::ShowCount() { m_state.hint.Edit().text = HintText(m_recorded); }
+
+}  // namespace tapwell

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <string>
+
+#include "engine/EngineServices.h"
+#include "engine/EngineState.h"
+#include "engine/EngineTimers.h"
+#include "engine/InputRecorder.h"
+
+namespace tapwell {
+
+class StepCount;
+
+// "Record Steps": while on, each left or right click the user makes outside
+// the program's own windows becomes the next step (its place, its button and
+// the wait since the click before), and the keys typed up to the next click
+// become that step's text to type. Turning it on starts a new recording that
+// fills the table from row 1; the step count follows the rows recorded. Escape
+// or the item again ends it. Nothing of it is stored but the table.
+class StepRecording {
+public:
+    StepRecording(EngineState& state, EngineServices& services, EngineTimers& timers, StepCount& steps);
+
+    // Whether the desktop can tell the user's clicks and keys at all.
+    bool Available() const { return m_services.input.Recorder() != nullptr; }
+    bool Recording() const { return m_state.options->recordSteps; }
+
+    // The menu item "Record Steps": starts a new recording, or ends this one.
+    void MenuClick();
+    // Takes what was heard into the table: on the poll, when input arrives,
+    // and before the recording ends.
+    void Poll();
+    // Ends a recording, keeping what was heard until now; nothing when none runs.
+    void End();
+
+    // "Recording: 3 steps - Escape ends".
+    static std::string HintText(int steps);
+    // Minutes and seconds to the tenth ("1", "15.3" for 75.34 s).
+    static void SplitWait(Milliseconds wait, std::string& minutes, std::string& seconds);
+
+private:
+    void Start();
+    void Stop();
+    void AddClick(const RecordedInput& click);
+    void AddKey(const KeyStroke& stroke);
+    void ShowCount();
+
+    EngineState& m_state;
+    EngineServices& m_services;
+    EngineTimers& m_timers;
+    StepCount& m_steps;
+    int m_recorded = 0;  // rows filled by this recording
+    Milliseconds m_lastClick{0};
+};
+
+}  // namespace tapwell

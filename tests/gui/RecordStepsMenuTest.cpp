@@ -1,0 +1,99 @@
+// The main menu's "Record Steps": where it sits, its check mark, the hint
+// line's count, and clicks on the program's own window left out, offscreen,
+// over the application on fakes.
+#include <gtest/gtest.h>
+
+#include "helpers/MainWindowFixture.h"
+#include "platform/fake/FakeInputRecorder.h"
+
+namespace tapwell::test {
+namespace {
+
+class RecordStepsMenuTest : public MainWindowFixture {
+protected:
+    RecordStepsMenuTest() { desktop.SetRecorder(&recorder); }
+
+    // Opens the main menu with a right press, as the user does, and chooses the item.
+    QStringList ChooseFromMenu(const QString& item) {
+        QStringList visibleItems;
+        PopupChooser chooser(item, [&](QMenu* menu) {
+            for (QAction* action : menu->actions()) {
+                if (action->isVisible() && !action->isSeparator()) visibleItems << action->objectName();
+            }
+        });
+        UserClick(Named<QWidget>("Frame1"), Qt::RightButton, QPoint(4, 60));
+        EXPECT_EQ(chooser.menuName, "menu");
+        if (visibleItems.contains(item)) {
+            EXPECT_TRUE(chooser.chosen);
+        }
+        return visibleItems;
+    }
+    // Lets virtual time pass so the recording's poll runs, then draws.
+    void Settle() {
+        loop.RunFor(std::chrono::milliseconds(60));
+        ShowState();
+    }
+
+    FakeInputRecorder recorder{loop};
+};
+
+TEST_F(RecordStepsMenuTest, TheItemSitsAfterClickDetectionAndCarriesTheRecordingsMark) {
+    const QStringList items = ChooseFromMenu("recsteps");
+    const qsizetype at = items.indexOf("recsteps");
+    ASSERT_GT(at, 0) << items.join(" ").toStdString();
+    EXPECT_EQ(items[at - 1], "CD");
+    QAction* item = mainWindow.MenuItem("recsteps");
+    EXPECT_EQ(item->text(), "Record Steps");
+    EXPECT_TRUE(item->isCheckable());
+    EXPECT_TRUE(item->isChecked());
+    EXPECT_TRUE(recorder.Listening());
+    ShowState();
+    EXPECT_EQ(HintLine().toStdString(), "Recording: 0 steps - Escape ends");
+
+    ChooseFromMenu("recsteps");
+    EXPECT_FALSE(item->isChecked());
+    EXPECT_FALSE(recorder.Listening());
+    ShowState();
+    EXPECT_EQ(HintLine().toStdString(), "");
+}
+
+TEST_F(RecordStepsMenuTest, TheHintCountsClicksElsewhereAndNotOnTheWindow) {
+    ChooseFromMenu("recsteps");
+    const QPoint outside = mainWindow.frameGeometry().bottomRight() + QPoint(40, 40);
+    recorder.UserClick({outside.x(), outside.y()});
+    Settle();
+    EXPECT_EQ(HintLine().toStdString(), "Recording: 1 step - Escape ends");
+
+    const QPoint onWindow = mainWindow.mapToGlobal(Named<QWidget>("Frame1")->geometry().center());
+    recorder.UserClick({onWindow.x(), onWindow.y()});
+    Settle();
+    EXPECT_EQ(HintLine().toStdString(), "Recording: 1 step - Escape ends");
+
+    recorder.UserClick({outside.x() + 5, outside.y()}, ClickButton::Right);
+    Settle();
+    EXPECT_EQ(HintLine().toStdString(), "Recording: 2 steps - Escape ends");
+    EXPECT_EQ(state.table->StepCountText(), "2");
+    EXPECT_EQ(state.table->Row(1).x, std::to_string(outside.x() + 5));
+
+    // Longer than the box: its beginning shows, and the whole text as the box's tooltip.
+    auto* hint = Named<QLineEdit>("Text43");
+    EXPECT_EQ(hint->cursorPosition(), 0);
+    EXPECT_EQ(hint->toolTip().toStdString(), "Recording: 2 steps - Escape ends");
+
+    recorder.UserKey(KeyStroke{NamedKey::Escape, 0});
+    Settle();
+    EXPECT_EQ(HintLine().toStdString(), "");
+    EXPECT_FALSE(mainWindow.MenuItem("recsteps")->isChecked());
+    EXPECT_EQ(hint->toolTip().toStdString(), "");
+}
+
+TEST_F(RecordStepsMenuTest, WithoutARecorderTheMenuHasNoSuchItem) {
+    desktop.SetRecorder(nullptr);
+    const QStringList items = ChooseFromMenu("recsteps");
+    EXPECT_FALSE(items.contains("recsteps"));
+    EXPECT_TRUE(items.contains("CD"));
+    EXPECT_FALSE(state.options->recordSteps);
+}
+
+}  // namespace
+}  // namespace tapwell::test
