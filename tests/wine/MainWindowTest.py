@@ -501,7 +501,7 @@ class MainWindowTest(unittest.TestCase):
         self.assertEqual([(stored["x"][str(row)], stored["y"][str(row)]) for row in range(3)],
                          [("1234", "567"), ("1517", "88"), ("1402", "777")])
 
-    MAIN_MENU_RECORD_STEPS = 10  # "Record Steps", right after "Click Detection Enabled"
+    MAIN_MENU_RECORD_STEPS = 13  # "Record Steps", right after "Click Detection Enabled"
 
     def test_record_steps_turns_clicks_and_keys_elsewhere_into_steps_until_escape(self):
         # Keys reach wine through its own windows only: the target under the
