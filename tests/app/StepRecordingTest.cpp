@@ -35,6 +35,13 @@ protected:
         app.SetWindowHost(&own);
         SetSteps(std::vector<std::vector<std::string>>(10, {"5", "5", "0", "1", "2", "3"}));
     }
+    // The recorder and this window go before the application, which would
+    // otherwise read them once more as it ends the recording.
+    ~StepRecordingTest() override {
+        if (state.options->recordSteps) app.RecordSteps_Click();
+        app.SetWindowHost(&window);
+        desktop.SetRecorder(nullptr);
+    }
 
     // Runs the script from now; times count from the moment recording is turned on.
     void StartRecording() {
