@@ -15,6 +15,7 @@ constexpr Milliseconds kLongestLeg = std::chrono::hours(1);
 // Qt's timers count whole milliseconds and may fire one late: the loop sleeps
 // in them until this close to the deadline, and the rest in one precise sleep.
 constexpr Milliseconds kLastStretch{2};
+constexpr std::chrono::microseconds kSpunTail{300};
 
 }  // namespace
 
@@ -33,9 +34,17 @@ void QtEventLoop::WaitForEvents(TimePoint deadline) {
             return;
         }
         if (left <= kLastStretch) {
-            // Too short for the dispatcher to hit: sleep it out, then take what came.
-            std::this_thread::sleep_until(deadline);
+            // Too short for the dispatcher to hit. What is pending is taken
+            // first and the rest is slept out, so the caller acts the moment
+            // the deadline comes, not a turn of the loop later; what arrives
+            // in these last 2 ms waits for the next turn.
             Pump();
+            // A sleep ends some tenths of a millisecond late on a busy or
+            // virtual machine: sleep to just short of the deadline and spin
+            // the rest, a fraction of a millisecond of processor time.
+            std::this_thread::sleep_until(deadline - kSpunTail);
+            while (Now() < deadline) {
+            }
             return;
         }
         // Whole milliseconds, rounded down, short of the last stretch. Qt's
