@@ -63,21 +63,10 @@ rate() {
     END { span = last - first; printf "%.0f\n", (n - 1) * 1000 / (span > 0 ? span : 1) }' "$work/$1.log"
 }
 
+source "$(dirname "$0")/lib/step-table.sh"
 tapwell_settings() { # ROWS SECONDS CLICKS
-  local rows=$1 i
-  {
-    printf '[StepCount]\r\n#=%d\r\n' "$rows"
-    for section in X Y MIN SEC '#' L; do
-      printf '[%s]\r\n' "$section"
-      for ((i = 0; i < rows; i++)); do
-        case $section in
-          X) v=$(x_of "$i") ;; Y) v=$(y_of "$i") ;; MIN) v=0 ;; SEC) v=$2 ;; '#') v=$3 ;; L) v=0 ;;
-        esac
-        printf '%d=%s\r\n' "$i" "$v"
-      done
-    done
-    printf '[FORM]\r\nAutoStart=yes\r\nStartMin=1\r\nMouseSaver=0\r\nLoop=no\r\nFirstRun=1\r\n'
-  }
+  step_table "$1" "$1" "$2" "$3" 400 600 300 400
+  printf '[FORM]\r\nAutoStart=yes\r\nStartMin=1\r\nMouseSaver=0\r\nLoop=no\r\nFirstRun=1\r\n'
 }
 
 run_tapwell() { # NAME ROWS SECONDS CLICKS EXPECTED TIMEOUT

@@ -19,22 +19,9 @@ program="$build/tapwell"
 target="$build/tests/e2e/tapwell_target"
 source "$(dirname "$0")/lib/xvfb-session.sh" player-lateness "$program" "$target"
 
+source "$(dirname "$0")/lib/step-table.sh"
 {
-  printf '[StepCount]\r\n#=%d\r\n' "$rows"
-  for section in X Y MIN SEC '#' L; do
-    printf '[%s]\r\n' "$section"
-    for ((i = 0; i < rows; i++)); do
-      case $section in
-        X) v=$((100 + (i * 37) % 800)) ;;
-        Y) v=$((100 + (i * 53) % 500)) ;;
-        MIN) v=0 ;;
-        SEC) v=$seconds ;;
-        '#') v=1 ;;
-        L) v=0 ;;
-      esac
-      printf '%d=%s\r\n' "$i" "$v"
-    done
-  done
+  step_table "$rows" "$rows" "$seconds" 1 100 800 100 500
   printf '[FORM]\r\nStartMin=0\r\nMouseSaver=0\r\nLoop=no\r\n'
 } >"$work/Settings.ini"
 

@@ -17,28 +17,13 @@ program="$build/tapwell"
 target="$build/tests/e2e/tapwell_target"
 source "$(dirname "$0")/lib/xvfb-session.sh" step-drift "$program" "$target" -- xdotool
 
+source "$(dirname "$0")/lib/step-table.sh"
+
 # settings ROWS_IN_TABLE ROWS_THAT_CLICK: a table whose first rows wait and
 # click at places across the screen; the rest click nothing and end the run.
 settings() {
-  local all=$1 clicking=$2 i
-  {
-    printf '[StepCount]\r\n#=%d\r\n' "$all"
-    for section in X Y MIN SEC '#' L; do
-      printf '[%s]\r\n' "$section"
-      for ((i = 0; i < clicking; i++)); do
-        case $section in
-          X) v=$((400 + (i * 37) % 800)) ;;
-          Y) v=$((300 + (i * 53) % 400)) ;;
-          MIN) v=0 ;;
-          SEC) v=$seconds ;;
-          '#') v=1 ;;
-          L) v=0 ;;
-        esac
-        printf '%d=%s\r\n' "$i" "$v"
-      done
-    done
-    printf '[FORM]\r\nAutoStart=yes\r\nStartMin=1\r\nMouseSaver=0\r\nLoop=no\r\nFirstRun=1\r\n'
-  }
+  step_table "$1" "$2" "$seconds" 1 400 800 300 400
+  printf '[FORM]\r\nAutoStart=yes\r\nStartMin=1\r\nMouseSaver=0\r\nLoop=no\r\nFirstRun=1\r\n'
 }
 
 # measure NAME ROWS_IN_TABLE: prints "lateness_ms per_step_ms early_clicks".

@@ -85,6 +85,12 @@ void Lamp(HDC dc, const RECT& r, const Fade& fade) {
 }
 
 // A LOOP switch: teal, its caption centred; on, pressed in with the lamp lit.
+// The yellow START plate, as large as the bar's or the Single-Click panel's.
+void StartPlate(HDC dc, const RECT& r, bool pressed, int pixels, const Fade& fade) {
+    Plate(dc, r, RGB(255, 240, 80), RGB(220, 170, 0), pressed, fade);
+    Caption(dc, r, L"START", RGB(60, 40, 0), pixels, pressed, fade);
+}
+
 void LoopPlate(HDC dc, const RECT& r, bool on, int pixels, const Fade& fade) {
     Plate(dc, r, RGB(60, 180, 180), RGB(10, 100, 110), on, fade);
     RECT text = r;
@@ -180,9 +186,7 @@ void OnTopSwitch(HDC dc, const RECT& r, bool on) {
 }
 
 void StartButton(HDC dc, const RECT& r, bool pressed, bool enabled, COLORREF back) {
-    const Fade fade{!enabled, back};
-    Plate(dc, r, RGB(255, 240, 80), RGB(220, 170, 0), pressed, fade);
-    Caption(dc, r, L"START", RGB(60, 40, 0), 14, pressed, fade);
+    StartPlate(dc, r, pressed, 14, Fade{!enabled, back});
 }
 
 void StopButton(HDC dc, const RECT& r, bool pressed, bool enabled, COLORREF back) {
@@ -196,9 +200,7 @@ void LoopButton(HDC dc, const RECT& r, bool on, bool enabled, COLORREF back) {
 }
 
 void SmallStart(HDC dc, const RECT& r, bool pressed, bool enabled, COLORREF back) {
-    const Fade fade{!enabled, back};
-    Plate(dc, r, RGB(255, 240, 80), RGB(220, 170, 0), pressed, fade);
-    Caption(dc, r, L"START", RGB(60, 40, 0), 10, pressed, fade);
+    StartPlate(dc, r, pressed, 10, Fade{!enabled, back});
 }
 
 void SmallLoop(HDC dc, const RECT& r, bool on, bool enabled, COLORREF back) {

@@ -4,7 +4,6 @@
 // settings file is not written.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <regex>
 #include <sstream>
@@ -44,12 +43,8 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
-std::vector<std::string> ButtonLines(const TargetWindow& target) {
-    std::vector<std::string> lines = target.Lines();
-    lines.erase(std::remove_if(lines.begin(), lines.end(), [](const std::string& l) { return !IsButtonLine(l); }),
-                lines.end());
-    return lines;
-}
+// The button lines the target has logged so far.
+std::vector<std::string> ButtonLines(const TargetWindow& target) { return target.WaitForLines(0, IsButtonLine, 0s); }
 
 class PlayerE2eTest : public ::testing::Test {
 protected:
