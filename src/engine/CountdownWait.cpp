@@ -44,6 +44,7 @@ TimePoint WaitInterval(double seconds, WaitView& view, std::optional<TimePoint> 
     const auto span =
         std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(std::max(seconds, 0.0)));
     const TimePoint end = start + span;
+    view.loop.ExpectActionAt(end);
     if (Asked(view.pollingWait)) {
         PollingWait(view, end);
     } else {

@@ -36,6 +36,9 @@ public:
     // Sleeps until something happens or the deadline passes, processes what
     // came, and returns. Returns at once if the deadline has passed.
     virtual void WaitForEvents(TimePoint deadline) = 0;
+    // An action (a click, a move) is due at `when`, the deadline of the waits
+    // that come next: a loop that can readies the desktop in the moment before.
+    virtual void ExpectActionAt(TimePoint /*when*/) {}
     // A new timer, disabled, interval 0; `tick` runs on each tick.
     virtual std::unique_ptr<IntervalTimer> CreateTimer(std::function<void()> tick) = 0;
     // Runs `task` once on a later turn of the loop (idle, Pump, WaitForEvents

@@ -43,6 +43,13 @@ public:
     virtual ScreenPoint GetCursorPos() = 0;
     // Places the pointer before the next click; false when the desktop refused.
     virtual bool SetCursorPos(std::int32_t x, std::int32_t y) = 0;
+    // Places the pointer for the click the caller makes next: the desktop may
+    // hold the move back and send it with that click. A caller that may end
+    // up not clicking calls SendHeldInput (HeldPointerMove does).
+    virtual bool SetCursorPosForClick(std::int32_t x, std::int32_t y) { return SetCursorPos(x, y); }
+    // Sends a move that SetCursorPosForClick held back, if one is; true when
+    // there was none or the desktop took it.
+    virtual bool SendHeldInput() { return true; }
     // One whole left click (press and release) at the pointer, made by the
     // desktop when this returns (a burst may batch them); false on failure.
     virtual bool ClickLeft() = 0;
@@ -68,6 +75,21 @@ public:
     // Listens to the user's own clicks and keys for recording them; null where
     // the desktop cannot tell them.
     virtual InputRecorder* Recorder() { return nullptr; }
+};
+
+// The last move before a step's clicks: sent with the first click where the
+// desktop can, and in any case by the time this ends.
+class HeldPointerMove {
+public:
+    explicit HeldPointerMove(InputOps& input) : m_input(input) {}
+    ~HeldPointerMove() { m_input.SendHeldInput(); }
+    HeldPointerMove(const HeldPointerMove&) = delete;
+    HeldPointerMove& operator=(const HeldPointerMove&) = delete;
+
+    bool MoveTo(ScreenPoint to) { return m_input.SetCursorPosForClick(to.x, to.y); }
+
+private:
+    InputOps& m_input;
 };
 
 }  // namespace tapwell

@@ -184,11 +184,11 @@ bool MultiClickRun::Act(int row) {
         });
         m_timers.saverWatch->SetEnabled(true);
     }
+    HeldPointerMove move(input);
     Attempt([&] {
         const Step* s = m_state.RowOrNull(row);
         if (!s) return;
-        const ScreenPoint to = m_support.Varied(ToInt32(s->x), ToInt32(s->y), offset);
-        input.SetCursorPos(to.x, to.y);
+        move.MoveTo(m_support.Varied(ToInt32(s->x), ToInt32(s->y), offset));
     });
     const Step* s = m_state.RowOrNull(row);
     if (!s) return false;

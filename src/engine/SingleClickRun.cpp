@@ -46,8 +46,8 @@ RunEnd SingleClickRun::Run(std::optional<int> times) {
         bool busy =
             m_support.Wait(m_support.VariedInterval(ToDouble(single.job.minutes) * 60 + ToDouble(single.job.seconds)));
         if (stopped()) return RunEnd::Stopped;  // nothing moved, nothing clicked
-        const ScreenPoint to = m_support.Varied(ToInt32(single.job.x), ToInt32(single.job.y), m_support.ActionOffset());
-        m_services.input.SetCursorPos(to.x, to.y);
+        HeldPointerMove move(m_services.input);
+        move.MoveTo(m_support.Varied(ToInt32(single.job.x), ToInt32(single.job.y), m_support.ActionOffset()));
         ActionReport report;
         report.actual = m_services.loop.Now();
         report.x = single.job.x;
@@ -92,6 +92,7 @@ RunEnd SingleClickRun::Run(std::optional<int> times) {
                 report.typed = CountKeyStrokes(text);
             }
         }
+        m_services.input.SendHeldInput();  // no click may have taken it
         m_support.ReportAction(std::move(report));
         if (times ? done >= *times : !single.loop) {
             m_control.StopRun();

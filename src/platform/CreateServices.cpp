@@ -62,8 +62,10 @@ PlatformServices CreateServices() {
         watcher = std::make_shared<InputWatcher>(x11->ConnectionFd(), arrived);
         x11->SetEventsQueuedListener([arrived, context = watcher.get()] { QTimer::singleShot(0, context, arrived); });
     };
+    auto loop = std::make_unique<QtEventLoop>();
+    loop->SetDeadlineWarmUp([x11 = input.get()] { x11->KeepServerAwake(); });
     services.input = std::move(input);
-    services.eventLoop = std::make_unique<QtEventLoop>();
+    services.eventLoop = std::move(loop);
     services.dialogs = std::make_unique<QtDialogs>();
     services.shell = std::make_unique<QtShell>();
     services.systemInfo = std::make_unique<PosixSystemInfo>();

@@ -148,6 +148,18 @@ TEST_P(InputOpsContract, TheLeftPressPositionOutlivesTheMovesAfterIt) {
     EXPECT_EQ(Input().GetLeftPressPos(), (ScreenPoint{130, 120}));
 }
 
+// A move for a click goes out with the click, or when what is held is sent.
+TEST_P(InputOpsContract, AMoveForAClickIsMadeByTheClickOrBySendingWhatIsHeld) {
+    ASSERT_TRUE(Input().SetCursorPosForClick(140, 110));
+    ASSERT_TRUE(Input().ClickLeft());
+    PollKeyState(kVkLButton, [](std::uint16_t s) { return s != 0; });
+    EXPECT_EQ(Input().GetLeftPressPos(), (ScreenPoint{140, 110}));
+    ASSERT_TRUE(Input().SetCursorPosForClick(260, 190));
+    ASSERT_TRUE(Input().SendHeldInput());
+    EXPECT_EQ(Subject().PointerSeenByOthers(), (ScreenPoint{260, 190}));
+    EXPECT_TRUE(Input().SendHeldInput());  // nothing held: nothing to fail
+}
+
 TEST_P(InputOpsContract, NothingToTypeIsNoFailure) {
     EXPECT_TRUE(Input().SendKeyStrokes({}, true));
     EXPECT_TRUE(Input().SendKeyStrokes({}, false));

@@ -137,7 +137,22 @@ TEST_F(MultiClickRunTest, ZeroClicksMovesButNeitherClicksNorTypes) {
     app.Command2_Click();
     loop.Pump();  // the loop turns once the handler returns
     EXPECT_EQ(desktop.Log(), std::vector<std::string>{"set 7,8"});
+    EXPECT_FALSE(desktop.MoveHeld());  // no click took the move: it was sent on its own
     EXPECT_EQ(state.run->totalClicks, "0");
+}
+
+// Counts that make no click (rounded to none, below one, too large to count)
+// still leave the pointer moved, with nothing held back for a click.
+TEST_F(MultiClickRunTest, ACountThatMakesNoClickStillSendsTheMove) {
+    for (const char* count : {"0.4", "-2", "70000"}) {
+        SCOPED_TRACE(count);
+        desktop.ClearLog();
+        SetSteps({{"31", "41", "0", "0", count, "0"}});
+        app.Command2_Click();
+        loop.Pump();
+        EXPECT_EQ(desktop.Log(), std::vector<std::string>{"set 31,41"});
+        EXPECT_FALSE(desktop.MoveHeld());
+    }
 }
 
 TEST_F(MultiClickRunTest, TypingGoesToTheEndFirstThenTypesTheText) {

@@ -53,6 +53,7 @@ TEST_F(SingleClickRunTest, RightClickAndACountOfZeroStillCountTheAction) {
     app.Command3_Click();
     loop.Pump();  // the loop turns once the handler returns
     EXPECT_EQ(desktop.Log(), std::vector<std::string>{"set 1,2"});
+    EXPECT_FALSE(desktop.MoveHeld());  // no click took the move: it was sent on its own
     EXPECT_EQ(state.run->totalClicks, "1");
 }
 

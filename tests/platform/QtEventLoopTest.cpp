@@ -54,5 +54,33 @@ TEST(QtEventLoopTest, AFarDeadlineWaitsQuietly) {
     EXPECT_TRUE(warnings.empty()) << warnings.front();
 }
 
+// The warm-up runs over and over in the last moment before an expected
+// action, not through the wait, not once the deadline has passed, and not
+// before a deadline no action was expected at; the wait still ends on time.
+TEST(QtEventLoopTest, TheWarmUpRunsOnlyJustBeforeAnExpectedAction) {
+    QtEventLoop loop;
+    std::vector<TimePoint> calls;
+    loop.SetDeadlineWarmUp([&] { calls.push_back(loop.Now()); });
+    std::size_t warmUps = 0;  // a loaded machine may oversleep the warm-up's moment now and then
+    for (int i = 0; i < 5; ++i) {
+        calls.clear();
+        const TimePoint deadline = loop.Now() + 30ms;
+        loop.ExpectActionAt(deadline);
+        while (loop.Now() < deadline) loop.WaitForEvents(deadline);
+        warmUps += calls.size();
+        for (TimePoint call : calls) {
+            EXPECT_GE(call, deadline - 1ms);
+            EXPECT_LT(call, deadline);
+        }
+        calls.clear();
+        loop.WaitForEvents(deadline);  // passed: no warm-up
+        EXPECT_TRUE(calls.empty());
+    }
+    EXPECT_GT(warmUps, 0u);
+    const TimePoint unannounced = loop.Now() + 10ms;
+    while (loop.Now() < unannounced) loop.WaitForEvents(unannounced);
+    EXPECT_TRUE(calls.empty());
+}
+
 }  // namespace
 }  // namespace tapwell

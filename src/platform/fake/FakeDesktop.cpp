@@ -112,6 +112,7 @@ ScreenPoint FakeDesktop::GetCursorPos() {
 ScreenPoint FakeDesktop::GetLeftPressPos() { return m_leftPress ? *m_leftPress : GetCursorPos(); }
 
 bool FakeDesktop::SetCursorPos(std::int32_t x, std::int32_t y) {
+    m_moveHeld = false;
     bool failed = Fails(FakeInputOp::SetCursorPos);
     Record("set " + Point({x, y}), failed);
     if (failed) return false;
@@ -119,7 +120,18 @@ bool FakeDesktop::SetCursorPos(std::int32_t x, std::int32_t y) {
     return true;
 }
 
+bool FakeDesktop::SetCursorPosForClick(std::int32_t x, std::int32_t y) {
+    m_moveHeld = SetCursorPos(x, y);
+    return m_moveHeld;
+}
+
+bool FakeDesktop::SendHeldInput() {
+    m_moveHeld = false;
+    return true;
+}
+
 bool FakeDesktop::ClickLeft() {
+    m_moveHeld = false;
     bool failed = Fails(FakeInputOp::ClickLeft);
     Record("left " + Point(m_pointer), failed);
     if (failed) return false;
@@ -131,6 +143,7 @@ bool FakeDesktop::ClickLeft() {
 }
 
 bool FakeDesktop::ClickRight() {
+    m_moveHeld = false;
     bool failed = Fails(FakeInputOp::ClickRight);
     Record("right " + Point(m_pointer), failed);
     if (failed) return false;
@@ -155,6 +168,7 @@ bool FakeDesktop::MoveAbsolute(std::int32_t nx, std::int32_t ny) {
     // The desktop spreads 65536 normalised steps over the screen's pixels.
     ScreenPoint target{ClampAxis(static_cast<std::int64_t>(nx) * m_screen.width / 65536, m_screen.width),
                        ClampAxis(static_cast<std::int64_t>(ny) * m_screen.height / 65536, m_screen.height)};
+    m_moveHeld = false;
     bool failed = Fails(FakeInputOp::MoveAbsolute);
     Record("move " + Point(target), failed);
     if (failed) return false;
@@ -181,6 +195,7 @@ std::uint16_t FakeDesktop::GetAsyncKeyState(int virtualKey) {
 bool FakeDesktop::SendKeyStrokes(const std::vector<KeyStroke>& strokes, bool wait) {
     std::string entry = wait ? "keys wait:" : "keys:";
     for (const KeyStroke& stroke : strokes) entry += " " + DescribeStroke(stroke);
+    m_moveHeld = false;
     bool failed = Fails(FakeInputOp::SendKeyStrokes);
     Record(std::move(entry), failed);
     if (failed) return false;

@@ -28,6 +28,8 @@ enum class FakeInputOp {
 //
 // Log entries, one string each:
 //   "set X,Y"          SetCursorPos(X, Y) as asked; the pointer goes to the point clamped to the screen
+//                      (SetCursorPosForClick logs the same, and the move counts as held until
+//                      a click, another injected operation or SendHeldInput sends it)
 //   "move X,Y"         MoveAbsolute; X,Y is the pixel it landed on (NormalisedMoves() keeps what was passed)
 //   "left X,Y"         ClickLeft at the pointer; "right X,Y" likewise
 //   "keys: S S ..."    SendKeyStrokes without wait; "keys wait: S S ..." with it
@@ -53,6 +55,8 @@ public:
     // InputOps
     ScreenPoint GetCursorPos() override;
     bool SetCursorPos(std::int32_t x, std::int32_t y) override;
+    bool SetCursorPosForClick(std::int32_t x, std::int32_t y) override;
+    bool SendHeldInput() override;
     bool ClickLeft() override;
     bool ClickRight() override;
     bool MoveAbsolute(std::int32_t nx, std::int32_t ny) override;
@@ -95,6 +99,9 @@ public:
         bool ended = false;
     };
     const std::vector<Burst>& Bursts() const { return m_bursts; }
+    // A move from SetCursorPosForClick that nothing has sent yet: a real
+    // desktop may not have made it.
+    bool MoveHeld() const { return m_moveHeld; }
 
     // One stroke as the log shows it ("+a", "^{F4}").
     static std::string DescribeStroke(const KeyStroke& stroke);
@@ -120,6 +127,7 @@ private:
     int m_rightClicks = 0;
     std::vector<Burst> m_bursts;
     bool m_inBurst = false;
+    bool m_moveHeld = false;
     InputRecorder* m_recorder = nullptr;
 };
 

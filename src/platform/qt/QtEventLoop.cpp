@@ -16,6 +16,10 @@ constexpr Milliseconds kLongestLeg = std::chrono::hours(1);
 // in them until this close to the deadline, and the rest in one precise sleep.
 constexpr Milliseconds kLastStretch{2};
 constexpr std::chrono::microseconds kSpunTail{300};
+// Before an expected action: the warm-up starts this long before its
+// deadline, and none starts closer to it than the last.
+constexpr std::chrono::microseconds kWarmUpLead{1000};
+constexpr std::chrono::microseconds kLastWarmUp{100};
 
 }  // namespace
 
@@ -42,8 +46,14 @@ void QtEventLoop::WaitForEvents(TimePoint deadline) {
             // A sleep ends some tenths of a millisecond late on a busy or
             // virtual machine: sleep to just short of the deadline and spin
             // the rest, a fraction of a millisecond of processor time.
-            std::this_thread::sleep_until(deadline - kSpunTail);
+            // Before an action the spin starts earlier and keeps the display
+            // server busy too: a server gone idle wakes slowly for the click,
+            // and every step's wait would start that much late. No warm-up
+            // starts in the last tenth of a millisecond, so none overruns.
+            const bool warmUp = m_warmUp && deadline == m_actionAt;
+            std::this_thread::sleep_until(deadline - (warmUp ? kWarmUpLead : kSpunTail));
             while (Now() < deadline) {
+                if (warmUp && deadline - Now() > kLastWarmUp) m_warmUp();
             }
             return;
         }

@@ -14,10 +14,18 @@ public:
     TimePoint Now() const override;
     void Pump() override;
     void WaitForEvents(TimePoint deadline) override;
+    void ExpectActionAt(TimePoint when) override { m_actionAt = when; }
     std::unique_ptr<IntervalTimer> CreateTimer(std::function<void()> tick) override;
     void Post(std::function<void()> task) override;
 
+    // Called over and over in the last millisecond before an expected
+    // action's deadline, in place of idle spinning: the desktop uses it to
+    // keep the display server awake for the action.
+    void SetDeadlineWarmUp(std::function<void()> warmUp) { m_warmUp = std::move(warmUp); }
+
 private:
+    std::function<void()> m_warmUp;
+    TimePoint m_actionAt{};
     // Posted tasks are queued calls on this object, so they die with the loop.
     QObject m_context;
 };

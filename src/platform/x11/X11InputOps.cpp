@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/x11/X11Pointer.h"
 
@@ -119,7 +120,7 @@ void X11InputOps::NotifyIfQueued() {
     if (m_onQueued && XEventsQueued(m_display, QueuedAlready) > 0) m_onQueued();
 }
 
-bool X11InputOps::SetCursorPos(std::int32_t x, std::int32_t y) {
+bool X11InputOps::QueueMotion(std::int32_t x, std::int32_t y) {
     m_typist.RestoreSpareKeysWhenDue();
     // The protocol carries 16-bit positions: a far position would wrap round
     // onto the screen, so clamp it to the edge as the server does a near one.
@@ -128,10 +129,35 @@ bool X11InputOps::SetCursorPos(std::int32_t x, std::int32_t y) {
         x = std::clamp(x, 0, size.width - 1);
         y = std::clamp(y, 0, size.height - 1);
     }
-    if (!XTestFakeMotionEvent(m_display, m_screen, x, y, CurrentTime)) return false;
+    return XTestFakeMotionEvent(m_display, m_screen, x, y, CurrentTime) != 0;
+}
+
+bool X11InputOps::SetCursorPos(std::int32_t x, std::int32_t y) {
+    m_heldMove = false;
+    if (!QueueMotion(x, y)) return false;
     // Wait for the server: the move must be seen by whoever reads the pointer
     // next, this program or another (a click goes the same road and keeps order anyway).
     return Finish(true);
+}
+
+bool X11InputOps::SetCursorPosForClick(std::int32_t x, std::int32_t y) {
+    // The move waits in Xlib's buffer and goes out in one write with the
+    // click: one wake-up of the server rather than two, and the target
+    // window sees the move and the press together. Whatever this program
+    // sends or asks next goes after it on the same connection.
+    if (!QueueMotion(x, y)) return false;
+    m_heldMove = true;
+    return true;
+}
+
+bool X11InputOps::SendHeldInput() {
+    if (!std::exchange(m_heldMove, false)) return true;
+    return Finish(true);
+}
+
+void X11InputOps::KeepServerAwake() {
+    XSync(m_display, False);
+    NotifyIfQueued();
 }
 
 bool X11InputOps::ClickLeft() { return ClickButton(1); }
@@ -140,6 +166,7 @@ bool X11InputOps::ClickRight() { return ClickButton(3); }
 
 bool X11InputOps::ClickButton(unsigned int button) {
     m_typist.RestoreSpareKeysWhenDue();
+    m_heldMove = false;  // it goes out with this click
     if (!XTestFakeButtonEvent(m_display, button, True, CurrentTime)) return false;
     if (!XTestFakeButtonEvent(m_display, button, False, CurrentTime)) return false;
     if (m_inBurst) {

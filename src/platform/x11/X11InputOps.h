@@ -42,6 +42,11 @@ public:
     // queue: the socket is then no longer readable, so a watcher of it would
     // not see them until more input comes.
     void SetEventsQueuedListener(std::function<void()> listener) { m_onQueued = std::move(listener); }
+    // One round trip to the server. Made again and again just before a
+    // click is due, it keeps the server from falling asleep: a server whose
+    // processor has gone idle takes a few hundred microseconds to wake for
+    // the click on a virtual machine or in a deep sleep state.
+    void KeepServerAwake();
 
     ~X11InputOps() override;
     X11InputOps(const X11InputOps&) = delete;
@@ -49,6 +54,8 @@ public:
 
     ScreenPoint GetCursorPos() override;
     bool SetCursorPos(std::int32_t x, std::int32_t y) override;
+    bool SetCursorPosForClick(std::int32_t x, std::int32_t y) override;
+    bool SendHeldInput() override;
     bool ClickLeft() override;
     void BeginClickBurst() override;
     void EndClickBurst() override;
@@ -73,6 +80,8 @@ private:
     // The pointer on this screen (and the buttons held); false when it is on another.
     bool QueryPointer(ScreenPoint& at, unsigned int* buttons = nullptr);
     void DrainEvents(bool force);
+    // Queues a move of the pointer, clamped to the screen; false when it could not be queued.
+    bool QueueMotion(std::int32_t x, std::int32_t y);
     bool ClickButton(unsigned int button);
     bool Finish(bool wait);
 
@@ -91,6 +100,8 @@ private:
     // In a click burst, clicks wait in Xlib's buffer: it goes out when full,
     // at the next key state query (once a millisecond) and at the burst's end.
     bool m_inBurst = false;
+    // A move queued for the next click and not yet sent.
+    bool m_heldMove = false;
     int m_burstClicks = 0;
     static constexpr int kBurstSyncEvery = 128;
     unsigned long m_clockWindow = 0;  // an unmapped input-only window, made when first needed
