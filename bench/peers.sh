@@ -3,7 +3,8 @@
 # each, on one virtual X server, every click logged with the server's time by
 # the target window (tapwell_target --times):
 #   drift  STEPS (20) steps of "wait WAIT (3) s, click" at different places:
-#          how much later than the waits add up to the last click came;
+#          how much later than the waits add up to the last click came
+#          (median of DRIFT_RUNS, 3, and each run);
 #   burst  CLICKS (10000) clicks at one place as fast as the tool can: clicks
 #          per second at the target (median of BURST_RUNS, 3), and whether
 #          every one arrived;
@@ -103,15 +104,18 @@ cpu_share() { # PID SECONDS: percent of one core
 limit=$(awk -v n="$steps" -v s="$wait_s" 'BEGIN { printf "%d", n * s * 2 + 30 }')
 arrived() { grep -c '^ButtonRelease' "$work/$1.log" 2>/dev/null || echo 0; }
 
-# --- drift
-run_tapwell drift-tapwell "$steps" "$wait_s" 1 "$steps" "$limit"
+# --- drift: each tool DRIFT_RUNS (3) times, interleaved; the median lateness counts
+drift_runs=${DRIFT_RUNS:-3}
 xdotool_args=() xte_args=()
 for ((i = 0; i < steps; i++)); do
   xdotool_args+=(mousemove "$(x_of "$i")" "$(y_of "$i")" sleep "$wait_s" click 1)
   xte_args+=("mousemove $(x_of "$i") $(y_of "$i")" "usleep $(awk -v s="$wait_s" 'BEGIN { printf "%d", s * 1e6 }')" "mouseclick 1")
 done
-run_peer drift-xdotool "$steps" "$limit" xdotool "${xdotool_args[@]}"
-run_peer drift-xte "$steps" "$limit" xte "${xte_args[@]}"
+for ((r = 1; r <= drift_runs; r++)); do
+  run_tapwell "drift-tapwell-$r" "$steps" "$wait_s" 1 "$steps" "$limit"
+  run_peer "drift-xdotool-$r" "$steps" "$limit" xdotool "${xdotool_args[@]}"
+  run_peer "drift-xte-$r" "$steps" "$limit" xte "${xte_args[@]}"
+done
 
 # --- burst: each tool BURST_RUNS (3) times, interleaved; the median rate counts
 burst_runs=${BURST_RUNS:-3}
@@ -122,6 +126,17 @@ for ((r = 1; r <= burst_runs; r++)); do
   run_peer "burst-xdotool-$r" "$clicks" 120 xdotool mousemove "$(x_of 0)" "$(y_of 0)" click --repeat "$clicks" --delay 0 1
   run_peer "burst-xte-$r" "$clicks" 120 xte "${burst_xte[@]}"
 done
+# median_lateness TOOL: "MEDIAN (RUN RUN RUN)", and " (a click came early)" if one did in any run
+median_lateness() {
+  local r all=() early=""
+  for ((r = 1; r <= drift_runs; r++)); do
+    local l
+    l=$(lateness "drift-$1-$r")
+    all+=("${l%% *}")
+    [[ "$l" == *early* ]] && early=" (a click came early)"
+  done
+  printf '%s (%s)%s\n' "$(printf '%s\n' "${all[@]}" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')" "${all[*]}" "$early"
+}
 # median_rate TOOL / fewest_arrived TOOL: over its runs
 median_rate() {
   for ((r = 1; r <= burst_runs; r++)); do rate "burst-$1-$r"; done | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
@@ -153,11 +168,11 @@ if command -v actiona >/dev/null; then
 fi
 
 # --- report
-d_tap=$(lateness drift-tapwell) d_xdo=$(lateness drift-xdotool) d_xte=$(lateness drift-xte)
+d_tap=$(median_lateness tapwell) d_xdo=$(median_lateness xdotool) d_xte=$(median_lateness xte)
 b_tap=$(median_rate tapwell) b_xdo=$(median_rate xdotool) b_xte=$(median_rate xte)
 echo "Tapwell beside its peers (same work, one Xvfb, the server's times at the target)"
-printf '  drift, %d x "wait %s s, click", last click late by (ms): tapwell %s, xdotool %s, xte %s\n' \
-  "$steps" "$wait_s" "$d_tap" "$d_xdo" "$d_xte"
+printf '  drift, %d x "wait %s s, click", last click late by (ms), median of %d runs (each run): tapwell %s, xdotool %s, xte %s\n' \
+  "$steps" "$wait_s" "$drift_runs" "$d_tap" "$d_xdo" "$d_xte"
 printf '  burst, %d clicks at one place, median of %d runs (clicks/s; fewest arrived): tapwell %s (%s), xdotool %s (%s), xte %s (%s)\n' \
   "$clicks" "$burst_runs" "$b_tap" "$(fewest_arrived tapwell)" "$b_xdo" "$(fewest_arrived xdotool)" "$b_xte" "$(fewest_arrived xte)"
 printf '  idle, window open, %d s (%% of one core): tapwell %s, actiona %s; xdotool and xte are not resident\n' \

@@ -229,6 +229,22 @@ TEST_F(X11InputOpsTest, TapBetweenPollsShowsAsPressedSinceThePreviousQuery) {
     }
 }
 
+// The round trips that keep the server awake before a click read what came
+// meanwhile; the program is told of it once, not once a round trip, and the
+// key still shows as pressed.
+TEST_F(X11InputOpsTest, KeepingTheServerAwakeTellsOfArrivedInputOnce) {
+    StartTarget();
+    int told = 0;
+    m_input->SetEventsQueuedListener([&] { ++told; });
+    ASSERT_EQ(RunProgram({"xdotool", "key", "F6"}), 0);
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (told == 0 && std::chrono::steady_clock::now() < deadline) m_input->KeepServerAwake();
+    ASSERT_EQ(told, 1);
+    for (int i = 0; i < 50; ++i) m_input->KeepServerAwake();
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(m_input->GetAsyncKeyState(kVkF6), kKeyPressedSinceLastQuery);
+}
+
 TEST_F(X11InputOpsTest, ModifierTapsShowUnderTheirSharedAndSidedCodes) {
     StartTarget();
     struct Tap {

@@ -156,8 +156,10 @@ bool X11InputOps::SendHeldInput() {
 }
 
 void X11InputOps::KeepServerAwake() {
+    // Events the round trip reads are told of once, not at every round trip.
+    const int queued = XEventsQueued(m_display, QueuedAlready);
     XSync(m_display, False);
-    NotifyIfQueued();
+    if (m_onQueued && XEventsQueued(m_display, QueuedAlready) > queued) m_onQueued();
 }
 
 bool X11InputOps::ClickLeft() { return ClickButton(1); }
