@@ -12,7 +12,10 @@
 #          with its window open (xdotool and xte are not resident: nothing).
 # Peers: xdotool and xte (xautomation) always; Actiona's idle figure when it is
 # installed (scripts/install-deps bench installs all three). Prints each figure
-# and Tapwell's ratio to the best peer.
+# and Tapwell's ratio to the best peer. Beside the drift it prints the floor:
+# tapwell_stepfloor, a bare client that waits as Tapwell does (from the
+# server's answer to the previous click, never early) and does nothing else,
+# so what this machine's X server and scheduler cost shows apart from ours.
 #   bench/peers.sh BUILD_FOLDER
 set -euo pipefail
 build=$(cd "${1:?usage: bench/peers.sh BUILD_FOLDER}" && pwd)
@@ -23,8 +26,9 @@ clicks=${CLICKS:-10000}
 idle=${IDLE_SECONDS:-30}
 program="$build/tapwell"
 target="$build/tests/e2e/tapwell_target"
+floor="$build/tapwell_stepfloor"
 "$root/scripts/install-deps" bench >/dev/null 2>&1 || true
-source "$(dirname "$0")/lib/xvfb-session.sh" peers "$program" "$target" -- xdotool xte
+source "$(dirname "$0")/lib/xvfb-session.sh" peers "$program" "$target" "$floor" -- xdotool xte
 
 # Clear of the program's own window, which opens at the top left.
 x_of() { echo $((400 + ($1 * 37) % 600)); }
@@ -106,8 +110,9 @@ arrived() { grep -c '^ButtonRelease' "$work/$1.log" 2>/dev/null || echo 0; }
 
 # --- drift: each tool DRIFT_RUNS (3) times, interleaved; the median lateness counts
 drift_runs=${DRIFT_RUNS:-3}
-xdotool_args=() xte_args=()
+xdotool_args=() xte_args=() floor_args=("$wait_s")
 for ((i = 0; i < steps; i++)); do
+  floor_args+=("$(x_of "$i")" "$(y_of "$i")")
   xdotool_args+=(mousemove "$(x_of "$i")" "$(y_of "$i")" sleep "$wait_s" click 1)
   xte_args+=("mousemove $(x_of "$i") $(y_of "$i")" "usleep $(awk -v s="$wait_s" 'BEGIN { printf "%d", s * 1e6 }')" "mouseclick 1")
 done
@@ -115,6 +120,7 @@ for ((r = 1; r <= drift_runs; r++)); do
   run_tapwell "drift-tapwell-$r" "$steps" "$wait_s" 1 "$steps" "$limit"
   run_peer "drift-xdotool-$r" "$steps" "$limit" xdotool "${xdotool_args[@]}"
   run_peer "drift-xte-$r" "$steps" "$limit" xte "${xte_args[@]}"
+  run_peer "drift-floor-$r" "$steps" "$limit" "$floor" "${floor_args[@]}"
 done
 
 # --- burst: each tool BURST_RUNS (3) times, interleaved; the median rate counts
@@ -169,10 +175,13 @@ fi
 
 # --- report
 d_tap=$(median_lateness tapwell) d_xdo=$(median_lateness xdotool) d_xte=$(median_lateness xte)
+d_floor=$(median_lateness floor)
 b_tap=$(median_rate tapwell) b_xdo=$(median_rate xdotool) b_xte=$(median_rate xte)
 echo "Tapwell beside its peers (same work, one Xvfb, the server's times at the target)"
 printf '  drift, %d x "wait %s s, click", last click late by (ms), median of %d runs (each run): tapwell %s, xdotool %s, xte %s\n' \
   "$steps" "$wait_s" "$drift_runs" "$d_tap" "$d_xdo" "$d_xte"
+printf '  drift floor of this machine, a bare never-early client (tapwell_stepfloor), same work: %s; tapwell over it: %d ms\n' \
+  "$d_floor" "$((${d_tap%% *} - ${d_floor%% *}))"
 printf '  burst, %d clicks at one place, median of %d runs (clicks/s; fewest arrived): tapwell %s (%s), xdotool %s (%s), xte %s (%s)\n' \
   "$clicks" "$burst_runs" "$b_tap" "$(fewest_arrived tapwell)" "$b_xdo" "$(fewest_arrived xdotool)" "$b_xte" "$(fewest_arrived xte)"
 printf '  idle, window open, %d s (%% of one core): tapwell %s, actiona %s; xdotool and xte are not resident\n' \

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <QGuiApplication>
 #include <QTimer>
 #include <cstdlib>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "platform/qt/QtEventLoop.h"
 #include "platform/qt/QtShell.h"
 #include "platform/x11/X11InputOps.h"
+#include "platform/x11/X11KeyboardNotices.h"
 
 namespace tapwell {
 
@@ -61,6 +63,13 @@ PlatformServices CreateServices() {
         if (!arrived) return;
         watcher = std::make_shared<InputWatcher>(x11->ConnectionFd(), arrived);
         x11->SetEventsQueuedListener([arrived, context = watcher.get()] { QTimer::singleShot(0, context, arrived); });
+    };
+    // Qt follows the keyboard's state, and with it every button press on the
+    // desktop: our own clicks would wake its reader thread while we wait for
+    // the server's answer.
+    services.tuneGuiConnection = [] {
+        if (auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr)
+            IgnorePointerButtonsInKeyboardState(x11->display());
     };
     auto loop = std::make_unique<QtEventLoop>();
     loop->SetDeadlineWarmUp([x11 = input.get()] { x11->KeepServerAwake(); });

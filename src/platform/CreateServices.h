@@ -27,6 +27,9 @@ struct PlatformServices {
     // key acts without waiting for the next poll; `arrived` then runs on the
     // event loop. Given nothing, it stops. Call it while the event loop exists.
     std::function<void(std::function<void()> arrived)> watchInput;
+    // Tunes the GUI toolkit's own connection to the display; call it once,
+    // after the QApplication is made. Empty where there is nothing to tune.
+    std::function<void()> tuneGuiConnection;
     // Why the desktop cannot be used, as a sentence for the user; empty when
     // every service above was made. When set, no service is.
     std::string problem;

@@ -121,6 +121,7 @@ int main(int argc, char** argv) {
     }
     QApplication application(qtArgc, qtArgv.data());
     QApplication::setApplicationName("Tapwell");
+    if (services.tuneGuiConnection) services.tuneGuiConnection();
     SetDecimalSeparator(QLocale().decimalPoint().toStdString());
 
     const DataFolderInputs inputs = GatherDataFolderInputs();
