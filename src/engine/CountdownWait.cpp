@@ -15,7 +15,7 @@ bool Asked(const std::function<bool()>& f) { return f && f(); }
 // Waits out the time without looking at the stop flag and without a live
 // countdown: the way of systems that have no waitable timers.
 void PollingWait(WaitView& view, TimePoint end) {
-    while (view.loop.Now() < end) view.loop.WaitForEvents(end);
+    while (view.loop.Now() < end && !view.loop.ActionReady(end)) view.loop.WaitForEvents(end);
 }
 
 void TimerWait(WaitView& view, double seconds, TimePoint start, TimePoint end) {
@@ -29,7 +29,7 @@ void TimerWait(WaitView& view, double seconds, TimePoint start, TimePoint end) {
             const double elapsed = std::chrono::duration<double>(now - start).count();
             SetHint(view, FormatOneDecimal(shown - elapsed));
         }
-        if (now >= end || Asked(view.stopRequested)) return;
+        if (now >= end || view.loop.ActionReady(end) || Asked(view.stopRequested)) return;
     }
 }
 

@@ -39,6 +39,13 @@ public:
     // An action (a click, a move) is due at `when`, the deadline of the waits
     // that come next: a loop that can readies the desktop in the moment before.
     virtual void ExpectActionAt(TimePoint /*when*/) {}
+    // Such a loop may end the wait a moment short of that deadline, with all
+    // that was pending handled: ActionReady(when) then says so, and the
+    // action readies itself (marks, place, fields) in time that costs it
+    // nothing, and calls AwaitAction just before its first input, which
+    // returns at the deadline. Pump and WaitForEvents await it first too.
+    virtual bool ActionReady(TimePoint /*when*/) const { return false; }
+    virtual void AwaitAction() {}
     // A new timer, disabled, interval 0; `tick` runs on each tick.
     virtual std::unique_ptr<IntervalTimer> CreateTimer(std::function<void()> tick) = 0;
     // Runs `task` once on a later turn of the loop (idle, Pump, WaitForEvents

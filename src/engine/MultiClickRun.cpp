@@ -175,6 +175,7 @@ bool MultiClickRun::Act(int row) {
     m_state.saver.Set(&MouseSaverState::lastY, 0);
     const ScreenPoint offset = m_support.ActionOffset();
     if (m_state.options->smoothPointer) {
+        loop.AwaitAction();
         m_timers.saverWatch->SetEnabled(false);
         Attempt([&] {
             const Step* s = m_state.RowOrNull(row);
@@ -184,12 +185,15 @@ bool MultiClickRun::Act(int row) {
         });
         m_timers.saverWatch->SetEnabled(true);
     }
-    HeldPointerMove move(input);
+    std::optional<ScreenPoint> place;
     Attempt([&] {
-        const Step* s = m_state.RowOrNull(row);
-        if (!s) return;
-        move.MoveTo(m_support.Varied(ToInt32(s->x), ToInt32(s->y), offset));
+        if (const Step* s = m_state.RowOrNull(row)) place = m_support.Varied(ToInt32(s->x), ToInt32(s->y), offset);
     });
+    // The wait may have ended a moment short of its deadline, so that all of
+    // the above was done by then: the input itself goes at the deadline.
+    loop.AwaitAction();
+    HeldPointerMove move(input);
+    if (place) move.MoveTo(*place);
     const Step* s = m_state.RowOrNull(row);
     if (!s) return false;
     if (!Passes([&] { return ToDouble(s->clicks) != 0; })) return false;

@@ -46,8 +46,11 @@ RunEnd SingleClickRun::Run(std::optional<int> times) {
         bool busy =
             m_support.Wait(m_support.VariedInterval(ToDouble(single.job.minutes) * 60 + ToDouble(single.job.seconds)));
         if (stopped()) return RunEnd::Stopped;  // nothing moved, nothing clicked
+        const ScreenPoint place =
+            m_support.Varied(ToInt32(single.job.x), ToInt32(single.job.y), m_support.ActionOffset());
+        m_services.loop.AwaitAction();  // the wait may end a moment early: the input goes at its deadline
         HeldPointerMove move(m_services.input);
-        move.MoveTo(m_support.Varied(ToInt32(single.job.x), ToInt32(single.job.y), m_support.ActionOffset()));
+        move.MoveTo(place);
         ActionReport report;
         report.actual = m_services.loop.Now();
         report.x = single.job.x;

@@ -362,5 +362,48 @@ TEST_F(MultiClickRunTest, WorkAfterAStepsClicksDoesNotDelayTheNextStep) {
     EXPECT_DOUBLE_EQ(Seconds(desktop.ClickTimes()[2] - desktop.ClickTimes()[1]), 1.0);
 }
 
+// The loop may end a wait a moment short of its deadline, so that the step
+// readies itself (colours, place, fields) beforehand. Whether it does or not,
+// every input goes out at its deadline, never before, and the window sees
+// the same turns.
+struct EarlyEndCase {
+    Clock::duration lead;
+    bool smoothPointer;
+};
+
+class MultiClickEarlyEndTest : public MultiClickRunTest, public ::testing::WithParamInterface<EarlyEndCase> {};
+
+TEST_P(MultiClickEarlyEndTest, EveryInputGoesAtItsDeadline) {
+    loop.EndWaitsBeforeActions(GetParam().lead);
+    state.options.Edit().smoothPointer = GetParam().smoothPointer;
+    SetSteps({{"10", "20", "0", "2", "1", "0"}, {"30", "40", "0", "0", "1", "0"}, {"50", "60", "0", "1", "1", "0"}});
+    state.table.Edit().Row(1).button = ClickButton::Right;
+    state.table.Edit().Row(1).typing = true;
+    state.table.Edit().Row(1).textToType = "ab";
+    app.Command2_Click();
+    loop.Pump();
+
+    const std::vector<std::string> expected =
+        GetParam().smoothPointer
+            ? std::vector<std::string>{"move at 2000 ms", "set at 2000 ms",   "left at 2000 ms", "move at 2000 ms",
+                                       "set at 2000 ms",  "right at 2000 ms", "keys at 2000 ms", "move at 3000 ms",
+                                       "set at 3000 ms",  "left at 3000 ms"}
+            : std::vector<std::string>{"set at 2000 ms",  "left at 2000 ms", "set at 2000 ms", "right at 2000 ms",
+                                       "keys at 2000 ms", "set at 3000 ms",  "left at 3000 ms"};
+    EXPECT_EQ(desktop.SentAt(), expected);
+    EXPECT_EQ(window.colours, (std::vector<std::string>{"WWW", "RWW", "GWW", "GGW", "GGR", "GGG", "WWW"}));
+    EXPECT_DOUBLE_EQ(Seconds(loop.Elapsed()), 4.0);
+    // The early ends were taken: the two waits before a click, and the last second's.
+    EXPECT_EQ(loop.EarlyEnds(), GetParam().lead > Clock::duration::zero() ? 3 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Leads, MultiClickEarlyEndTest,
+                         ::testing::Values(EarlyEndCase{0ms, false}, EarlyEndCase{1ms, false}, EarlyEndCase{1ms, true},
+                                           EarlyEndCase{0ms, true}),
+                         [](const ::testing::TestParamInfo<EarlyEndCase>& info) {
+                             return std::string(info.param.lead > Clock::duration::zero() ? "Early" : "OnTime") +
+                                    (info.param.smoothPointer ? "Gliding" : "Jumping");
+                         });
+
 }  // namespace
 }  // namespace tapwell::test

@@ -123,5 +123,21 @@ TEST_F(SingleClickRunTest, NeverStartsTheMouseSaverWatch) {
     EXPECT_EQ(desktop.LeftClicks(), 1);
 }
 
+// A wait the loop ends a moment short of its deadline: the job's move, clicks
+// and typing still go out at the deadline, and the next wait counts from there.
+TEST_F(SingleClickRunTest, AWaitEndedEarlyStillActsAtItsDeadline) {
+    loop.EndWaitsBeforeActions(1ms);
+    SetJob("100", "200", "0", "3", "2");
+    state.single.Edit().loop = true;
+    state.single.Edit().sendText = true;
+    state.single.Edit().sendTextValue = "ab";
+    loop.At(At(7s), [&] { desktop.TapKey(kVkEscape); });
+    app.Command3_Click();
+    loop.Pump();
+    EXPECT_EQ(desktop.SentAt(), (std::vector<std::string>{"set at 3000 ms", "left at 3000 ms", "keys at 3000 ms",
+                                                          "set at 6000 ms", "left at 6000 ms"}));
+    EXPECT_GE(loop.EarlyEnds(), 2);
+}
+
 }  // namespace
 }  // namespace tapwell::test

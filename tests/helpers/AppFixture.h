@@ -33,23 +33,37 @@ public:
     bool SetCursorPos(std::int32_t x, std::int32_t y) override {
         if (++m_sets > kRunawayMoves) throw std::runtime_error("runaway run: the pointer was placed too often");
         if (onSet) onSet(m_sets);
+        NoteSent("set");
         return FakeDesktop::SetCursorPos(x, y);
+    }
+    bool SendHeldInput() override {
+        if (MoveHeld()) NoteSent("held move");
+        return FakeDesktop::SendHeldInput();
+    }
+    bool MoveAbsolute(std::int32_t nx, std::int32_t ny) override {
+        NoteSent("move");
+        return FakeDesktop::MoveAbsolute(nx, ny);
     }
     bool SendKeyStrokes(const std::vector<KeyStroke>& strokes, bool wait) override {
         pieceSizes.push_back(strokes.size());
         if (onKeys) onKeys();
+        NoteSent("keys");
         return FakeDesktop::SendKeyStrokes(strokes, wait);
     }
     bool ClickLeft() override {
         m_clickTimes.push_back(m_loop.Elapsed());
         if (onClick) onClick();
+        NoteSent("left");
         return FakeDesktop::ClickLeft();
     }
     bool ClickRight() override {
         m_clickTimes.push_back(m_loop.Elapsed());
+        NoteSent("right");
         return FakeDesktop::ClickRight();
     }
     const std::vector<Clock::duration>& ClickTimes() const { return m_clickTimes; }
+    // What went out and when, "left at 2000 ms", a run of the same entries noted once.
+    const std::vector<std::string>& SentAt() const { return m_sent; }
     int Placements() const { return m_sets; }
     // Runs as a left click is made, as a handler pumped inside a burst would.
     std::function<void()> onClick;
@@ -60,7 +74,16 @@ public:
     std::vector<std::size_t> pieceSizes;
 
 private:
+    void NoteSent(const std::string& what) {
+        const auto ms = std::chrono::duration_cast<std::chrono::microseconds>(m_loop.Elapsed()).count() / 1000.0;
+        std::string entry = what + " at " + std::to_string(ms);
+        entry.erase(entry.find_last_not_of('0') + 1);
+        if (entry.back() == '.') entry.pop_back();
+        if (m_sent.empty() || m_sent.back() != entry + " ms") m_sent.push_back(entry + " ms");
+    }
+
     const VirtualEventLoop& m_loop;
+    std::vector<std::string> m_sent;
     int m_sets = 0;
     std::vector<Clock::duration> m_clickTimes;
 };

@@ -82,5 +82,36 @@ TEST(QtEventLoopTest, TheWarmUpRunsOnlyJustBeforeAnExpectedAction) {
     EXPECT_TRUE(calls.empty());
 }
 
+// Before an expected action the wait ends a moment short of its deadline,
+// with nothing pending left and ActionReady saying so; AwaitAction, or any
+// Pump or wait that comes first, returns at the deadline, never before.
+TEST(QtEventLoopTest, AWaitForAnActionEndsJustShortAndTheActionAwaitsTheDeadline) {
+    QtEventLoop loop;
+    int readies = 0;
+    for (int finish = 0; finish < 6; ++finish) {
+        const TimePoint deadline = loop.Now() + 20ms;
+        loop.ExpectActionAt(deadline);
+        bool posted = false;
+        QTimer::singleShot(5ms, [&] { posted = true; });
+        while (loop.Now() < deadline && !loop.ActionReady(deadline)) loop.WaitForEvents(deadline);
+        EXPECT_TRUE(posted);
+        if (!loop.ActionReady(deadline)) continue;  // a loaded machine overslept the last stretch
+        ++readies;
+        EXPECT_GE(loop.Now(), deadline - 3ms);
+        EXPECT_LT(loop.Now(), deadline);
+        if (finish % 3 == 0) loop.AwaitAction();
+        if (finish % 3 == 1) loop.Pump();
+        if (finish % 3 == 2) loop.WaitForEvents(deadline - 1s);
+        EXPECT_GE(loop.Now(), deadline);
+        EXPECT_FALSE(loop.ActionReady(deadline));
+    }
+    EXPECT_GT(readies, 0);
+    // A deadline no action was expected at is waited out whole.
+    const TimePoint plain = loop.Now() + 10ms;
+    loop.WaitForEvents(plain);
+    EXPECT_GE(loop.Now(), plain);
+    EXPECT_FALSE(loop.ActionReady(plain));
+}
+
 }  // namespace
 }  // namespace tapwell

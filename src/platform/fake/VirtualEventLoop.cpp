@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 namespace tapwell {
 
@@ -83,24 +84,36 @@ void VirtualEventLoop::MoveTo(TimePoint when) {
 }
 
 void VirtualEventLoop::Pump() {
+    AwaitAction();
     CountCallWithoutProgress();
     ProcessDue();
 }
 
+void VirtualEventLoop::AwaitAction() {
+    if (m_readyFor) MoveTo(*std::exchange(m_readyFor, std::nullopt));
+}
+
 void VirtualEventLoop::WaitForEvents(TimePoint deadline) {
+    AwaitAction();
     CountCallWithoutProgress();
     std::optional<TimePoint> next = NextEventTime();
     if (next && *next <= m_now) {
         ProcessDue();
         return;
     }
-    TimePoint target = next ? std::min(*next, deadline) : deadline;
-    if (target <= m_now) return;
+    const bool endEarly = m_earlyBy > Clock::duration::zero() && deadline == m_actionAt && deadline > m_now;
+    const TimePoint end = endEarly ? std::max(m_now, deadline - m_earlyBy) : deadline;
+    TimePoint target = next ? std::min(*next, end) : end;
+    if (target < m_now || (target == m_now && !endEarly)) return;
     if (target == TimePoint::max()) {
         throw std::logic_error("wait without a deadline or anything to wake it in virtual time");
     }
     MoveTo(target);
     ProcessDue();
+    if (endEarly && m_now >= end) {
+        m_readyFor = deadline;
+        ++m_earlyEnds;
+    }
 }
 
 std::unique_ptr<IntervalTimer> VirtualEventLoop::CreateTimer(std::function<void()> tick) {

@@ -48,6 +48,10 @@ public:
     // of the deadline, the next tick and the next action, and runs what is due
     // then. Throws std::logic_error when nothing could ever end the wait.
     void WaitForEvents(TimePoint deadline) override;
+    void ExpectActionAt(TimePoint when) override { m_actionAt = when; }
+    bool ActionReady(TimePoint when) const override { return m_readyFor && *m_readyFor == when; }
+    // Moves time on to the deadline the wait ended short of; runs nothing.
+    void AwaitAction() override;
     std::unique_ptr<IntervalTimer> CreateTimer(std::function<void()> tick) override;
     // A posted task is an action due now: it runs before the timers due now.
     void Post(std::function<void()> task) override;
@@ -64,6 +68,12 @@ public:
     // Work that takes time, from inside a handler (a slow redraw): time moves
     // on by `span` and nothing else runs.
     void Spend(Clock::duration span) { MoveTo(m_now + span); }
+
+    // From now on a wait for an expected action ends `lead` short of its
+    // deadline, as a real loop's may, with what is due by then run; 0, the
+    // start, ends it at the deadline. EarlyEnds counts the waits so ended.
+    void EndWaitsBeforeActions(Clock::duration lead) { m_earlyBy = lead; }
+    int EarlyEnds() const { return m_earlyEnds; }
 
     // Virtual time since the loop was made.
     Clock::duration Elapsed() const;
@@ -82,6 +92,10 @@ private:
     std::optional<TimePoint> NextEventTime();
 
     TimePoint m_now = kStart;
+    Clock::duration m_earlyBy{0};
+    TimePoint m_actionAt{};
+    std::optional<TimePoint> m_readyFor;
+    int m_earlyEnds = 0;
     std::uint64_t m_callsWithoutProgress = 0;
     std::uint64_t m_nextActionNumber = 0;
     std::map<ActionKey, std::function<void()>> m_actions;

@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <thread>
+#include <utility>
 
 #include "platform/qt/QtIntervalTimer.h"
 
@@ -26,11 +27,13 @@ constexpr std::chrono::microseconds kLastWarmUp{100};
 TimePoint QtEventLoop::Now() const { return Clock::now(); }
 
 void QtEventLoop::Pump() {
+    AwaitAction();
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
 void QtEventLoop::WaitForEvents(TimePoint deadline) {
+    AwaitAction();
     for (;;) {
         const auto left = deadline - Now();
         if (left <= Clock::duration::zero()) {
@@ -43,18 +46,14 @@ void QtEventLoop::WaitForEvents(TimePoint deadline) {
             // the deadline comes, not a turn of the loop later; what arrives
             // in these last 2 ms waits for the next turn.
             Pump();
-            // A sleep ends some tenths of a millisecond late on a busy or
-            // virtual machine: sleep to just short of the deadline and spin
-            // the rest, a fraction of a millisecond of processor time.
-            // Before an action the spin starts earlier and keeps the display
-            // server busy too: a server gone idle wakes slowly for the click,
-            // and every step's wait would start that much late. No warm-up
-            // starts in the last tenth of a millisecond, so none overruns.
-            const bool warmUp = m_warmUp && deadline == m_actionAt;
-            std::this_thread::sleep_until(deadline - (warmUp ? kWarmUpLead : kSpunTail));
-            while (Now() < deadline) {
-                if (warmUp && deadline - Now() > kLastWarmUp) m_warmUp();
+            if (deadline == m_actionAt) {
+                // The action readies itself now, and sleeps the rest out
+                // when it calls AwaitAction: what it does before its input
+                // is then not added to every step's wait.
+                m_readyFor = deadline;
+                return;
             }
+            SleepOut(deadline, false);
             return;
         }
         // Whole milliseconds, rounded down, short of the last stretch. Qt's
@@ -72,6 +71,26 @@ void QtEventLoop::WaitForEvents(TimePoint deadline) {
         // Something else woke us: that is the caller's business. Our own timer
         // woke us: go round again for the last stretch.
         if (!deadlineTimerFired) return;
+    }
+}
+
+void QtEventLoop::AwaitAction() {
+    if (!m_readyFor) return;
+    const TimePoint deadline = *std::exchange(m_readyFor, std::nullopt);
+    SleepOut(deadline, static_cast<bool>(m_warmUp));
+}
+
+void QtEventLoop::SleepOut(TimePoint deadline, bool warmUp) {
+    // A sleep ends some tenths of a millisecond late on a busy or virtual
+    // machine: sleep to just short of the deadline and spin the rest, a
+    // fraction of a millisecond of processor time. Before an action the spin
+    // starts earlier and keeps the display server busy too: a server gone
+    // idle wakes slowly for the click, and every step's wait would start that
+    // much late. No warm-up starts in the last tenth of a millisecond, so
+    // none overruns.
+    std::this_thread::sleep_until(deadline - (warmUp ? kWarmUpLead : kSpunTail));
+    while (Now() < deadline) {
+        if (warmUp && deadline - Now() > kLastWarmUp) m_warmUp();
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <optional>
 
 #include "engine/EventLoop.h"
 
@@ -15,6 +16,8 @@ public:
     void Pump() override;
     void WaitForEvents(TimePoint deadline) override;
     void ExpectActionAt(TimePoint when) override { m_actionAt = when; }
+    bool ActionReady(TimePoint when) const override { return m_readyFor && *m_readyFor == when; }
+    void AwaitAction() override;
     std::unique_ptr<IntervalTimer> CreateTimer(std::function<void()> tick) override;
     void Post(std::function<void()> task) override;
 
@@ -24,8 +27,14 @@ public:
     void SetDeadlineWarmUp(std::function<void()> warmUp) { m_warmUp = std::move(warmUp); }
 
 private:
+    // Sleeps to the deadline and spins its last fraction of a millisecond,
+    // with the warm-up before an action.
+    void SleepOut(TimePoint deadline, bool warmUp);
+
     std::function<void()> m_warmUp;
     TimePoint m_actionAt{};
+    // The deadline of an expected action whose wait ended short of it.
+    std::optional<TimePoint> m_readyFor;
     // Posted tasks are queued calls on this object, so they die with the loop.
     QObject m_context;
 };
