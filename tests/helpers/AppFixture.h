@@ -75,11 +75,10 @@ public:
 
 private:
     void NoteSent(const std::string& what) {
-        const auto ms = std::chrono::duration_cast<std::chrono::microseconds>(m_loop.Elapsed()).count() / 1000.0;
-        std::string entry = what + " at " + std::to_string(ms);
-        entry.erase(entry.find_last_not_of('0') + 1);
-        if (entry.back() == '.') entry.pop_back();
-        if (m_sent.empty() || m_sent.back() != entry + " ms") m_sent.push_back(entry + " ms");
+        // Whole milliseconds rounded down: anything sent before its deadline shows as before it.
+        const auto ms = std::chrono::floor<std::chrono::milliseconds>(m_loop.Elapsed()).count();
+        std::string entry = what + " at " + std::to_string(ms) + " ms";
+        if (m_sent.empty() || m_sent.back() != entry) m_sent.push_back(std::move(entry));
     }
 
     const VirtualEventLoop& m_loop;
