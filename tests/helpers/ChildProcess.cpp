@@ -135,6 +135,10 @@ void ChildProcess::Terminate() {
     Wait();
 }
 
+void ChildProcess::Signal(int signal) {
+    if (m_pid > 0) kill(m_pid, signal);
+}
+
 int RunProgram(const std::vector<std::string>& args) {
     ChildProcess child(args);
     return child.Wait();
