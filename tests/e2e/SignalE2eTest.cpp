@@ -59,7 +59,9 @@ TEST(SignalE2eTest, ClosingFromOutsideDuringARunStopsItSavesAndEnds) {
         ASSERT_TRUE(program.Started());
         WindowPlace window;
         ASSERT_TRUE(WaitForMainWindow(window)) << "the main window is at " << window.x << "," << window.y;
-        if (!c.autoStart) ASSERT_TRUE(ClickStart(window, 2));
+        if (!c.autoStart) {
+            ASSERT_TRUE(ClickStart(window, 2));
+        }
         // The first step's click: the run now waits out the second step.
         ASSERT_GE(target.WaitForLines(before + 2, IsButtonLine, 10s).size(), before + 2) << "the run did not click";
         if (c.signal != 0) {
