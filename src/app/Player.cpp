@@ -60,6 +60,9 @@ double Percentile(const std::vector<double>& sorted, double fraction) {
 
 std::string ErrnoText(int error) { return std::generic_category().message(error); }
 
+// What the last failed stdio call said; a failure never reads as "Success".
+int LastError() { return errno != 0 ? errno : EIO; }
+
 // A folder of this run's own for the copy of the settings file, which may hold
 // texts to type: nobody else may look in, from its first moment.
 std::filesystem::path MakePrivateFolder(std::error_code& error) {
@@ -150,11 +153,12 @@ int Player::Prepare(std::ostream& err) {
     if (!m_request.report.empty()) {
         // The header goes out at once: a file that cannot take it (a full
         // disk, /dev/full) is found before anything is clicked.
+        errno = 0;
         m_report = std::fopen(m_request.report.c_str(), "wb");
-        int failure = m_report ? 0 : errno;
+        int failure = m_report ? 0 : LastError();
         if (m_report && (std::fputs(kReportHeader, m_report) < 0 || std::fputc('\n', m_report) == EOF ||
                          std::fflush(m_report) != 0)) {
-            failure = errno;
+            failure = LastError();
         }
         if (failure != 0) {
             if (m_report) std::fclose(m_report);
@@ -226,8 +230,9 @@ void Player::Note(const ActionReport& action, TimePoint start, std::ostream& out
 void Player::WriteReport(const std::string& text, std::ostream& err) {
     // Each line goes out as it comes: a run that is stopped or killed leaves
     // the lines of what it did.
+    errno = 0;
     if (std::fwrite(text.data(), 1, text.size(), m_report) != text.size() || std::fflush(m_report) != 0) {
-        FailReport(errno, err, "the run goes on, and the report lacks the rest");
+        FailReport(LastError(), err, "the run goes on, and the report lacks the rest");
     }
 }
 
@@ -242,7 +247,8 @@ void Player::FailReport(int error, std::ostream& err, const char* consequence) {
 void Player::CloseReport(std::ostream& err) {
     if (!m_report) return;
     std::FILE* report = std::exchange(m_report, nullptr);
-    if (std::fclose(report) != 0) FailReport(errno, err, "its last lines may be missing");
+    errno = 0;
+    if (std::fclose(report) != 0) FailReport(LastError(), err, "its last lines may be missing");
 }
 
 void Player::PrintSummary(std::ostream& out, double totalSeconds, double pausedSeconds) const {

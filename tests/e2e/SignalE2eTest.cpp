@@ -35,6 +35,7 @@ struct CloseCase {
     const char* what;
     int signal;  // 0: the close image
     bool autoStart;
+    bool paused = false;  // F6's box is open when the signal comes
 };
 
 TEST(SignalE2eTest, ClosingFromOutsideDuringARunStopsItSavesAndEnds) {
@@ -45,9 +46,13 @@ TEST(SignalE2eTest, ClosingFromOutsideDuringARunStopsItSavesAndEnds) {
     ASSERT_TRUE(target.Ready());
 
     const CloseCase cases[] = {
-        {"SIGTERM, START", SIGTERM, false},  {"SIGHUP, START", SIGHUP, false},
-        {"SIGINT, START", SIGINT, false},    {"SIGTERM, AutoStart", SIGTERM, true},
-        {"SIGINT, AutoStart", SIGINT, true}, {"the close image, AutoStart", 0, true},
+        {"SIGTERM, START", SIGTERM, false},
+        {"SIGHUP, START", SIGHUP, false},
+        {"SIGINT, START", SIGINT, false},
+        {"SIGTERM, AutoStart", SIGTERM, true},
+        {"SIGINT, AutoStart", SIGINT, true},
+        {"the close image, AutoStart", 0, true},
+        {"SIGTERM, F6's pause box open", SIGTERM, false, true},
     };
     for (const CloseCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -64,6 +69,11 @@ TEST(SignalE2eTest, ClosingFromOutsideDuringARunStopsItSavesAndEnds) {
         }
         // The first step's click: the run now waits out the second step.
         ASSERT_GE(target.WaitForLines(before + 2, IsButtonLine, 10s).size(), before + 2) << "the run did not click";
+        if (c.paused) {
+            const std::size_t shown = VisibleProgramWindows();
+            ASSERT_TRUE(PressKey("F6"));
+            ASSERT_TRUE(WaitFor([&] { return VisibleProgramWindows() > shown; }, 5s)) << "no pause box opened";
+        }
         if (c.signal != 0) {
             program.Signal(c.signal);
         } else {
