@@ -1,7 +1,8 @@
 // Closing the real program from outside during a run: SIGTERM (a logout,
 // systemd), SIGHUP and SIGINT (Ctrl+C) take the close image's path, as the
 // close image itself does, whether START or AutoStart began the run. Each
-// time the run stops, shut-down writes its keys, and the program ends.
+// time the run stops, shut-down writes its keys, and the program ends. A
+// session manager's logout gets the same save before the session ends.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -90,6 +91,43 @@ TEST(SignalE2eTest, ClosingFromOutsideDuringARunStopsItSavesAndEnds) {
         // Stopped: the second step never clicked.
         EXPECT_EQ(target.WaitForLines(0, IsButtonLine, 0s).size(), before + 2);
     }
+}
+
+TEST(SignalE2eTest, TheSessionsLogoutStopsTheRunAndSaves) {
+    XvfbServer server;
+    ASSERT_FALSE(server.Name().empty()) << "Xvfb did not start";
+    setenv("DISPLAY", server.Name().c_str(), 1);
+    TargetWindow target;
+    ASSERT_TRUE(target.Ready());
+    ChildOptions managerOptions;
+    managerOptions.captureOutput = true;
+    ChildProcess manager({TAPWELL_SESSION_MANAGER}, managerOptions);
+    std::string address, line;
+    ASSERT_TRUE(manager.ReadLine(address, 10s));
+    ASSERT_EQ(address.rfind("SESSION_MANAGER=", 0), 0u) << address;
+
+    TempFolder home;
+    home.Write("Settings.ini", TwoSteps(false));
+    ChildOptions options;
+    options.environment = {address};
+    ChildProcess program({"env", "QT_QPA_PLATFORM=xcb", "TAPWELL_HOME=" + home.Path().string(), TAPWELL_PROGRAM},
+                         options);
+    ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(manager.ReadLine(line, 20s));
+    ASSERT_EQ(line, "registered");
+    WindowPlace window;
+    ASSERT_TRUE(WaitForMainWindow(window)) << "the main window is at " << window.x << "," << window.y;
+    ASSERT_TRUE(ClickStart(window, 2));
+    ASSERT_GE(target.WaitForLines(2, IsButtonLine, 10s).size(), 2u) << "the run did not click";
+
+    // The logout: the program is asked to save before the session ends.
+    manager.Signal(SIGUSR1);
+    ASSERT_TRUE(manager.ReadLine(line, 15s));
+    EXPECT_EQ(line, "done success");
+    const ProfileFile written = ProfileFile::FromBytes(home.Read("Settings.ini"));
+    EXPECT_EQ(written.Read("Clicks", "Total#"), "6");
+    EXPECT_EQ(written.Read("FORM", "ErrorLog"), "0");
+    EXPECT_EQ(written.Read("SEC", "1"), "30");
 }
 
 }  // namespace

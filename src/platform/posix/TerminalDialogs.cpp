@@ -82,7 +82,8 @@ DialogAnswer TerminalDialogs::MessageBox(const std::string& text, const std::str
                                          MessageIcon /*icon*/) {
     if (m_interactive && title == RunControl::kPauseTitle && text == RunControl::kPauseText) {
         m_err << kPausePrompt << std::flush;
-        ReadLine();
+        // Ended without Enter (a signal, the input's end): the line is ended here.
+        if (!ReadLine()) m_err << std::endl;
         return DialogAnswer::Ok;
     }
     if (buttons == MessageButtons::Ok) {
