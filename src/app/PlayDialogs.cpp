@@ -10,7 +10,7 @@ namespace tapwell {
 namespace {
 
 // How often the held pause looks at F6: a tap is a few tens of milliseconds.
-constexpr Milliseconds kF6Look{20};
+constexpr Milliseconds kF6Look{50};
 
 bool IsPauseBox(const std::string& text, const std::string& title) {
     return text == RunControl::kPauseText && title == RunControl::kPauseTitle;
