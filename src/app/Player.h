@@ -1,7 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <iosfwd>
 #include <optional>
@@ -13,6 +14,8 @@
 #include "engine/ActionReport.h"
 
 namespace tapwell {
+
+class PlayDialogs;
 
 // Plays a stored step table or single-click job without a window: the same
 // application and engine as the window's START, over a private copy of the
@@ -30,6 +33,7 @@ public:
     // `defaultSettings`: the program's own settings file, played when the
     // request names none.
     Player(PlayRequest request, std::filesystem::path defaultSettings);
+    // Removes the private copy, on every way out.
     ~Player();
     Player(const Player&) = delete;
     Player& operator=(const Player&) = delete;
@@ -44,9 +48,17 @@ public:
     struct Hooks {
         std::function<void(Tapwell&)> started;
         std::function<void()> ended;
+        // The boxes wait on a terminal, where Enter ends the pause; without
+        // one the player holds the pause itself until F6 comes again.
+        bool pauseOnTerminal = false;
     };
     // Plays, after Prepare. The exit status.
-    int Play(const TapwellServices& services, std::ostream& out, std::ostream& err, const Hooks& hooks = {});
+    int Play(const TapwellServices& services, std::ostream& out, std::ostream& err, const Hooks& hooks);
+    int Play(const TapwellServices& services, std::ostream& out, std::ostream& err);
+
+    // Ends the run as Escape does, for a reason from outside ("SIGTERM"):
+    // the summary follows and Play returns `status`. Safe from any pump.
+    void Interrupt(const std::string& reason, int status);
 
     // The file that plays.
     const std::filesystem::path& SettingsFile() const { return m_settings; }
@@ -54,21 +66,32 @@ public:
     const std::filesystem::path& PrivateFolder() const { return m_private; }
 
 private:
-    struct Row {
-        ActionReport action;
-        double plannedSeconds = 0;
-        double actualSeconds = 0;
-        double latenessMs = 0;
+    struct Interruption {
+        std::string reason;
+        int status = 0;
     };
-    int Refuse(std::ostream& err, const std::string& sentence);
-    void Note(const ActionReport& action, TimePoint start, std::ostream& out);
-    void PrintSummary(std::ostream& out, double totalSeconds) const;
+    int Refuse(std::ostream& err, const std::string& sentence, int status = kBadInput);
+    void Note(const ActionReport& action, TimePoint start, std::ostream& out, std::ostream& err);
+    void PrintSummary(std::ostream& out, double totalSeconds, double pausedSeconds) const;
+    // Writes to the report; the first failure is said on `err` (file and
+    // reason) and ends the report, and the exit status becomes kFailed.
+    void WriteReport(const std::string& text, std::ostream& err);
+    void FailReport(int error, std::ostream& err, const char* consequence);
+    // Closes the report, checking that its last bytes went out.
+    void CloseReport(std::ostream& err);
 
     PlayRequest m_request;
     std::filesystem::path m_settings;
     std::filesystem::path m_private;
-    std::ofstream m_report;
-    std::vector<Row> m_rows;
+    std::FILE* m_report = nullptr;
+    bool m_reportFailed = false;
+    PlayDialogs* m_dialogs = nullptr;  // while playing
+    Tapwell* m_app = nullptr;          // while playing
+    std::optional<Interruption> m_interruption;
+    // What the summary needs of each action, and no more: a long run keeps
+    // one number per action.
+    std::vector<double> m_lateness;
+    std::uint64_t m_clicks = 0;
 };
 
 // Seconds (or any value) with a fixed number of decimals and "." whatever the

@@ -17,6 +17,10 @@ std::FILE* OpenForReading(const std::filesystem::path& file);
 // reuses something already there. nullptr with errno set when it cannot be made.
 std::FILE* CreateNew(const std::filesystem::path& file);
 
+// A new folder that only this user can enter (0700 where the system has such
+// modes), never one already there; false with errno set when it cannot be made.
+bool CreatePrivateFolder(const std::filesystem::path& folder);
+
 // The stream's bytes flushed through to the disk; false with errno set when not.
 bool FlushToDisk(std::FILE* f);
 

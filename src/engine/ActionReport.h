@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "engine/EventLoop.h"
+#include "engine/InputOps.h"
 #include "settings/ClickButton.h"
 
 namespace tapwell {
@@ -17,6 +19,9 @@ struct ActionReport {
     TimePoint actual{};   // when the action began (the pointer placed, the first click next)
     std::string x;        // the position as the run read it
     std::string y;
+    // Where the pointer was sent for the action: the position above, moved by
+    // a humanised run's offset; none when the position was no number.
+    std::optional<ScreenPoint> clicked;
     ClickButton button = ClickButton::Left;
     int clicks = 0;           // clicks made (a stop may cut a burst short)
     std::uint64_t typed = 0;  // key strokes of the text typed; 0 when nothing was typed

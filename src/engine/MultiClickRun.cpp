@@ -203,6 +203,7 @@ bool MultiClickRun::Act(int row) {
         report.actual = loop.Now();
         report.x = s->x;
         report.y = s->y;
+        report.clicked = place;
         report.button = s->button;
     }
     bool acted = false;

@@ -55,6 +55,7 @@ RunEnd SingleClickRun::Run(std::optional<int> times) {
         report.actual = m_services.loop.Now();
         report.x = single.job.x;
         report.y = single.job.y;
+        report.clicked = place;
         if (single.rightClick) {
             const int clicks =
                 ClickRightTimes(m_services.input, m_services.loop, single.job.clicks, m_support.BurstStopped());

@@ -4,7 +4,11 @@
 
 #include <QCoreApplication>
 #include <QLocale>
+#include <QSocketNotifier>
+#include <csignal>
+#include <exception>
 #include <iostream>
+#include <memory>
 
 #include "app/Player.h"
 #include "common/DataPaths.h"
@@ -14,20 +18,35 @@
 #include "platform/fake/FakeDesktop.h"
 #include "platform/fake/RecordingShell.h"
 #include "platform/fake/VirtualEventLoop.h"
+#include "platform/posix/EndSignals.h"
 #include "platform/posix/PosixSystemInfo.h"
 #include "platform/posix/TerminalDialogs.h"
 #include "settings/SettingsKeys.h"
 
 namespace tapwell {
+namespace {
 
-int PlayMain(const PlayRequest& request, char* programName) {
+// The exit status of a program that ended because of `signal`, as a shell reports it.
+int SignalStatus(int signal) { return 128 + signal; }
+
+int Play(const PlayRequest& request, char* programName, EndSignals& endSignals) {
     // Numbers in the fields read as the window reads them, also in a dry run.
     SetDecimalSeparator(QLocale().decimalPoint().toStdString());
     const std::filesystem::path dataFolder = ResolveDataFolder(GatherDataFolderInputs());
     Player player(request, DataFile(dataFolder, keys::kSettingsFileName));
     if (const int status = player.Prepare(std::cerr); status != Player::kFinished) return status;
-    TerminalDialogs dialogs(std::cin, std::cerr, ::isatty(STDIN_FILENO) == 1);
+    const bool terminal = ::isatty(STDIN_FILENO) == 1;
+    TerminalDialogs dialogs(STDIN_FILENO, endSignals.ReadEnd(), std::cerr, terminal);
     PosixSystemInfo system;
+    Player::Hooks hooks;
+    hooks.pauseOnTerminal = terminal;
+    const auto stopOnSignal = [&endSignals, &player] {
+        if (const int signal = endSignals.Take(); signal != 0) {
+            player.Interrupt(EndSignals::Name(signal), SignalStatus(signal));
+        }
+    };
+    // A signal while the settings were being copied: nothing is played.
+    stopOnSignal();
 
     if (request.dryRun) {
         // The engine over a simulated desktop in virtual time: the whole
@@ -36,7 +55,11 @@ int PlayMain(const PlayRequest& request, char* programName) {
         FakeDesktop desktop;
         RecordingShell shell;
         FakeAutostart autostart;
-        return player.Play(TapwellServices{desktop, loop, dialogs, shell, system, autostart}, std::cout, std::cerr);
+        const int status =
+            player.Play(TapwellServices{desktop, loop, dialogs, shell, system, autostart}, std::cout, std::cerr, hooks);
+        // Over before a signal could stop it; it still ends the program as one.
+        if (const int signal = endSignals.Take(); signal != 0) return SignalStatus(signal);
+        return status;
     }
 
     PlatformServices services = CreateServices();
@@ -49,7 +72,14 @@ int PlayMain(const PlayRequest& request, char* programName) {
     char* argv[] = {programName, nullptr};
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName("Tapwell");
-    Player::Hooks hooks;
+    // A signal ends the run as Escape does, within a turn of the loop: the
+    // summary is printed and the private copy removed.
+    std::unique_ptr<QSocketNotifier> notifier;
+    if (endSignals.Ok()) {
+        notifier = std::make_unique<QSocketNotifier>(endSignals.ReadEnd(), QSocketNotifier::Read);
+        QObject::connect(notifier.get(), &QSocketNotifier::activated, stopOnSignal);
+    }
+    stopOnSignal();
     if (services.watchInput) {
         // Escape acts as it arrives, as in the window.
         hooks.started = [&services](Tapwell& app) {
@@ -61,6 +91,25 @@ int PlayMain(const PlayRequest& request, char* programName) {
     return player.Play(TapwellServices{*services.input, *services.eventLoop, dialogs, *services.shell,
                                        *services.systemInfo, *services.autostart},
                        std::cout, std::cerr, hooks);
+}
+
+}  // namespace
+
+int PlayMain(const PlayRequest& request, char* programName) {
+    // First: from here on a Ctrl+C, a hang-up, a SIGTERM or a closed output
+    // pipe ends the run the player's way, which removes its private copy of
+    // the settings and prints the summary.
+    EndSignals endSignals({SIGTERM, SIGHUP, SIGINT, SIGPIPE});
+    // A report that outgrows the file size limit fails as on a full disk and
+    // is said so, rather than the kernel ending us on the spot.
+    std::signal(SIGXFSZ, SIG_IGN);
+    try {
+        return Play(request, programName, endSignals);
+    } catch (const std::exception& error) {
+        // Unwound, so the private copy is gone too.
+        std::cerr << "tapwell: " << error.what() << "\n";
+        return Player::kFailed;
+    }
 }
 
 }  // namespace tapwell

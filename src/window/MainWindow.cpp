@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QEventLoop>
 #include <QGroupBox>
 #include <QLabel>
@@ -460,6 +461,9 @@ void MainWindow::StateChanged(StateChanges changes) {
         m_table->Refresh();
     }
     if (changes.Has(StateChange::Run)) {
+        // A run that began after a close was asked for (an auto-started one,
+        // once a box gave way) ends too.
+        if (m_closePending && m_app.State().run->runActive && !m_app.State().run->stopRequested) m_app.StopRun();
         RefreshSwitches();
         RefreshCounterItem();
     }
@@ -494,12 +498,65 @@ void MainWindow::MoveTo(double x, double y) {
 }
 
 void MainWindow::RunThen(void (Tapwell::*run)()) {
+    ++m_handlersRunning;
     (m_app.*run)();
-    // A close asked for during the run waited for the run to unwind.
+    --m_handlersRunning;
+    CloseIfPending();
+}
+
+void MainWindow::StartUp() {
     if (m_closePending) {
-        m_closePending = false;
+        // Ended before anything was loaded: there is nothing to save, and
+        // the defaults must not be saved over the user's file.
+        m_skipShutDown = true;
         close();
+        return;
     }
+    m_startedUp = true;
+    ++m_handlersRunning;
+    m_app.Life().FormLoad();
+    --m_handlersRunning;
+    CloseIfPending();
+}
+
+void MainWindow::CloseIfPending() {
+    // A close asked for during a run or start-up waited for it to unwind.
+    if (!m_closePending || m_handlersRunning > 0) return;
+    m_closePending = false;
+    close();
+}
+
+void MainWindow::CloseFromOutside() {
+    m_closePending = true;
+    if (!m_startedUp) return;  // start-up ends the program instead
+    if (m_app.State().run->runActive) m_app.StopRun();
+    CloseBoxesAndMenus();
+    QTimer::singleShot(0, this, [this] { CloseIfPending(); });
+}
+
+void MainWindow::CloseBoxesAndMenus() {
+    // Each holds a handler open (the pause, a question, a menu): closed, it
+    // returns as if cancelled, and the handler unwinds.
+    for (int guard = 0; guard < 32; ++guard) {
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            popup->close();
+            continue;
+        }
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal == this) return;
+        if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+            dialog->reject();
+        } else {
+            modal->close();
+        }
+        if (modal->isVisible()) return;
+    }
+}
+
+void MainWindow::SaveForSession() {
+    // The keep-alive pages stay: the session may yet go on.
+    if (!m_startedUp || m_skipShutDown) return;
+    m_app.Life().FormUnload();
 }
 
 void MainWindow::StartPressed() {

@@ -57,6 +57,18 @@ public:
     // Shows a popup menu at the pointer, waiting until it has closed.
     void PopUp(QMenu* menu, QPoint at);
 
+    // Start-up, once the window is on the screen; a close asked for during
+    // it (an auto-started run) follows when it is done.
+    void StartUp();
+    // Closing asked for from outside (a signal): as the close image, whatever
+    // is going on. A run stops, open boxes and menus give way, and the window
+    // closes and saves once the handler that held them has returned.
+    void CloseFromOutside();
+    // The session asks for our data before it ends: the run stops and what
+    // closing saves is saved now. Nothing is cancelled; the window stays
+    // until the session ends it.
+    void SaveForSession();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -82,6 +94,8 @@ private:
     void ScrollByWheel(QWheelEvent* event);
     void BeginDrag();
     void RunThen(void (Tapwell::*run)());
+    void CloseIfPending();
+    void CloseBoxesAndMenus();
     void ShowLoadSetDialog();
     void ShowColourSelector();
     void EndWithoutShutDown();
@@ -111,6 +125,8 @@ private:
     QMenu* m_noteMenu = nullptr;
     std::map<QString, QAction*> m_items;
     bool m_closePending = false;
+    bool m_startedUp = false;
+    int m_handlersRunning = 0;  // start-up and runs, which a close waits for
     bool m_skipShutDown = false;
     QPointer<QWidget> m_loadSet;
     QPointer<QWidget> m_colours;

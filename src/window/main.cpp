@@ -1,6 +1,8 @@
 // Tapwell: creates the desktop's services, the application and its window.
 #include <QApplication>
 #include <QLocale>
+#include <QSessionManager>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <array>
 #include <cstdio>
@@ -15,6 +17,7 @@
 #include "common/DataPaths.h"
 #include "common/NumberText.h"
 #include "platform/CreateServices.h"
+#include "platform/posix/EndSignals.h"
 #include "platform/qt/QtDialogs.h"
 #include "player/PlayMain.h"
 #include "window/HelpMenu.h"
@@ -64,14 +67,18 @@ constexpr const char* kHelpText =
     "      --play           run the stored step table as START would, with the same\n"
     "                       waits, but without a window; one line per action and a\n"
     "                       summary on the standard output. Escape stops (exit\n"
-    "                       status 130), F6 pauses (on a terminal: Enter goes on)\n"
+    "                       status 130), F6 pauses (time paused is not counted\n"
+    "                       as lateness); on a terminal Enter goes on, elsewhere\n"
+    "                       F6 again\n"
     "      --settings FILE  the settings file to play (default: the program's own\n"
     "                       Settings.ini). It is only read, never written: the run's\n"
     "                       saving and click counting go to a private copy\n"
     "      --single         play the single-click job instead of the table\n"
     "      --loops N        play it N times in all (N >= 1); without it once, or,\n"
     "                       when the stored LOOP switch is on, until Escape\n"
-    "      --report FILE    also write the actions to FILE as CSV\n"
+    "      --report FILE    also write the actions to FILE as CSV, with where each\n"
+    "                       click went (a random offset moves it) beside where\n"
+    "                       the step aimed\n"
     "      --dry-run        click nothing: print when each action would happen and\n"
     "                       the total time, computed at once in virtual time (no\n"
     "                       display needed); a looping table shows one pass\n"
@@ -84,10 +91,12 @@ constexpr const char* kHelpText =
     "                   ~/.config/tapwell; any other keeps it beside the program\n"
     "  DISPLAY          the X11 display to work on (on Wayland: XWayland's)\n"
     "\n"
-    "Exit status: 0 when closed normally, 1 when no X11 display can be used,\n"
-    "2 for a wrong option. With --play: 0 when played to the end, 130 when\n"
-    "stopped by Escape, 2 for a settings file that cannot be played (nothing is\n"
-    "run), 1 for other failures.\n";
+    "Exit status: 0 when closed normally (SIGTERM, SIGHUP and SIGINT close as the\n"
+    "close button does), 1 when no X11 display can be used, 2 for a wrong option.\n"
+    "With --play: 0 when played to the end, 130 when stopped by Escape, 128+N\n"
+    "when stopped by signal N (SIGHUP 129, SIGINT 130, SIGTERM 143), 2 for a\n"
+    "settings file that cannot be played (nothing is run), 1 for other failures\n"
+    "(a report that cannot be written among them).\n";
 
 }  // namespace
 
@@ -112,6 +121,10 @@ int main(int argc, char** argv) {
     for (std::string& argument : qtArguments) qtArgv.push_back(argument.data());
     qtArgv.push_back(nullptr);
     int qtArgc = static_cast<int>(qtArguments.size());
+
+    // From here a logout's SIGTERM, a hang-up or Ctrl+C closes as the close
+    // image does, with the shut-down's save, rather than ending on the spot.
+    EndSignals endSignals;
 
     // Before Qt: without a usable display Qt would abort without a word the user can act on.
     PlatformServices services = CreateServices();
@@ -143,12 +156,24 @@ int main(int argc, char** argv) {
         services.watchInput([&app] { app.InputArrived(); });
         app.SetInputWakeUps(true);
     }
+    std::unique_ptr<QSocketNotifier> signalNotifier;
+    if (endSignals.Ok()) {
+        signalNotifier = std::make_unique<QSocketNotifier>(endSignals.ReadEnd(), QSocketNotifier::Read);
+        QObject::connect(signalNotifier.get(), &QSocketNotifier::activated, &window, [&endSignals, &window] {
+            if (endSignals.Take() != 0) window.CloseFromOutside();
+        });
+    }
+    // A session that ends (logout, shut-down) asks first: we save and let it go on.
+    QObject::connect(
+        &application, &QGuiApplication::commitDataRequest, &window,
+        [&window](QSessionManager& /*session*/) { window.SaveForSession(); }, Qt::DirectConnection);
     window.show();
     // Start-up runs once the window is on the screen: its questions and an
     // auto-started run then have a window to belong to.
-    QTimer::singleShot(0, &window, [&app] { app.Life().FormLoad(); });
+    QTimer::singleShot(0, &window, [&window] { window.StartUp(); });
     const int status = application.exec();
     if (services.watchInput) services.watchInput({});
+    signalNotifier.reset();
     app.SetWindowHost(nullptr);
     return status;
 }

@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/PlayDialogs.h"
 #include "helpers/TempFolder.h"
 #include "platform/fake/FakeAutostart.h"
 #include "platform/fake/FakeDesktop.h"
@@ -59,25 +62,27 @@ private:
 class PlayerTest : public ::testing::Test {
 protected:
     // Plays `settings` as Settings.ini with the command line's options; the exit status.
-    int PlayFile(const std::string& settings, PlayRequest request, bool slowPointer = false) {
+    int PlayFile(const std::string& settings, PlayRequest request, bool slowPointer = false,
+                 bool pauseOnTerminal = false) {
         m_home.Write("Settings.ini", settings);
         if (request.settings.empty()) request.settings = (m_home / "Settings.ini").string();
-        return Play(std::move(request), slowPointer);
+        return Play(std::move(request), slowPointer, pauseOnTerminal);
     }
-    int Play(PlayRequest request, bool slowPointer = false) {
+    int Play(PlayRequest request, bool slowPointer = false, bool pauseOnTerminal = false) {
         Player player(std::move(request), m_home / "Default.ini");
         const int prepared = player.Prepare(m_err);
         if (prepared != Player::kFinished) return prepared;
         m_private = player.PrivateFolder();
         FakeDesktop& desktop = slowPointer ? m_slowDesktop : m_desktop;
-        const int status = player.Play(TapwellServices{desktop, m_loop, m_dialogs, m_shell, m_system, m_autostart},
-                                       m_out, m_err, Player::Hooks{{}, [this] {
-                                                                       // The table the run saved at its start went to
-                                                                       // the private copy.
-                                                                       m_privateCopyAtEnd =
-                                                                           TempRead(m_private / "Settings.ini");
-                                                                   }});
-        return status;
+        Player::Hooks hooks;
+        hooks.ended = [this] {
+            // The table the run saved at its start went to the private copy.
+            m_privateCopyAtEnd = TempRead(m_private / "Settings.ini");
+            m_privateModeAtEnd = std::filesystem::status(m_private).permissions();
+        };
+        hooks.pauseOnTerminal = pauseOnTerminal;
+        return player.Play(TapwellServices{desktop, m_loop, m_dialogs, m_shell, m_system, m_autostart}, m_out, m_err,
+                           hooks);
     }
     static std::string TempRead(const std::filesystem::path& file) {
         std::ifstream in(file, std::ios::binary);
@@ -101,7 +106,15 @@ protected:
     std::ostringstream m_err;
     std::filesystem::path m_private;
     std::string m_privateCopyAtEnd;
+    std::filesystem::perms m_privateModeAtEnd = std::filesystem::perms::unknown;
 };
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
 
 TEST_F(PlayerTest, DryRunPrintsWhenEachActionWouldHappen) {
     EXPECT_EQ(PlayFile(ThreeSteps(), DryRun()), 0);
@@ -186,11 +199,11 @@ TEST_F(PlayerTest, PlayLinesShowPlannedActualAndLatenessAndTheSummaryItsPercenti
               "step 3  planned 3.506 s  actual 3.508 s  late 2.0 ms  (500,600)  left  1 click  typed 3 characters\n"
               "4 actions, 6 clicks, total 4.508 s, lateness p50 2.0 ms, p99 2.0 ms, max 2.0 ms\n");
     EXPECT_EQ(m_home.Read("report.csv"),
-              "step,planned_s,actual_s,lateness_ms,x,y,button,clicks,typed\n"
-              "1,1.500000,1.502000,2.000,100,200,left,1,0\n"
-              "2,1.502000,1.504000,2.000,300,400,right,2,0\n"
-              "2,1.504000,1.506000,2.000,300,400,right,2,0\n"
-              "3,3.506000,3.508000,2.000,500,600,left,1,3\n");
+              "step,planned_s,actual_s,lateness_ms,x,y,button,clicks,typed,clicked_x,clicked_y,paused_ms\n"
+              "1,1.500000,1.502000,2.000,100,200,left,1,0,100,200,0.000\n"
+              "2,1.502000,1.504000,2.000,300,400,right,2,0,300,400,0.000\n"
+              "2,1.504000,1.506000,2.000,300,400,right,2,0,300,400,0.000\n"
+              "3,3.506000,3.508000,2.000,500,600,left,1,3,500,600,0.000\n");
 }
 
 TEST_F(PlayerTest, AStepWhoseWaitIsNoNumberActsAtOnceAndIsPlannedForThen) {
@@ -215,6 +228,8 @@ TEST_F(PlayerTest, TheUsersFileStaysAsItWasWhileTheRunSavesIntoAPrivateCopy) {
     // The engine did write: the table saved at START is in the copy.
     EXPECT_NE(m_privateCopyAtEnd, stored);
     EXPECT_NE(m_privateCopyAtEnd.find("[X]\r\n0=100\r\n"), std::string::npos) << m_privateCopyAtEnd;
+    // Nobody else could look into its folder: the copy holds the texts to type.
+    EXPECT_EQ(m_privateModeAtEnd, std::filesystem::perms::owner_all);
     // And the copy is gone with the player.
     EXPECT_FALSE(m_private.empty());
     EXPECT_FALSE(std::filesystem::exists(m_private));
@@ -252,7 +267,6 @@ TEST_F(PlayerTest, BadInputIsRefusedWithOneSentenceAndNothingRuns) {
         {"a file without a single setting", "just words\r\n", false, "", "holds no settings"},
         {"a job without its place", "[Time]\r\nMIN=0\r\nSEC=1\r\n#=1\r\n", true, "",
          "lacks its X, Y, minutes or seconds"},
-        {"a report that cannot be written", ThreeSteps(), false, "no/such/folder/r.csv", "cannot be written"},
     };
     for (const RefusalCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -289,6 +303,160 @@ TEST_F(PlayerTest, AStoppedRunEndsWith130AndStillSummarises) {
     EXPECT_EQ(m_out.str(), "0 actions, 0 clicks, total 0.500 s\n");
     EXPECT_EQ(m_err.str(), "tapwell: Stopped by Escape.\n");
     EXPECT_EQ(m_desktop.LeftClicks() + m_desktop.RightClicks(), 0);
+}
+
+TEST_F(PlayerTest, AReportThatCannotBeWrittenIsSaidWithItsReasonAndNothingPlays) {
+    struct ReportCase {
+        const char* what;
+        std::string report;
+        std::string reason;
+    };
+    // A full disk takes the open and refuses the first bytes.
+    const ReportCase cases[] = {
+        {"a folder that is not there", (m_home / "no" / "such" / "r.csv").string(), "No such file or directory"},
+        {"a full disk", "/dev/full", "No space left on device"},
+    };
+    for (const ReportCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_err.str("");
+        m_out.str("");
+        PlayRequest request = DryRun();
+        request.report = c.report;
+        EXPECT_EQ(PlayFile(ThreeSteps(), request), Player::kFailed);
+        EXPECT_EQ(m_err.str(), "tapwell: The report file " + c.report + " cannot be written (" + c.reason +
+                                   "): nothing was played.\n");
+        EXPECT_EQ(m_out.str(), "");
+        EXPECT_EQ(m_desktop.Log(), std::vector<std::string>{});
+    }
+}
+
+TEST_F(PlayerTest, WithARandomOffsetTheLinesAndTheReportSayWhereTheClickWentBesideWhereItAimed) {
+    PlayRequest request = DryRun();
+    request.report = (m_home / "report.csv").string();
+    EXPECT_EQ(PlayFile(ThreeSteps() + "JitterPixels=20\r\n", request), 0) << m_err.str();
+    // Where the pointer was sent for each action's clicks.
+    std::vector<std::string> sent;
+    for (const std::string& entry : m_desktop.Log()) {
+        if (entry.rfind("set ", 0) == 0) sent.push_back(entry.substr(4));
+    }
+    const std::vector<std::string> aimed = {"100,200", "300,400", "300,400", "500,600"};
+    ASSERT_EQ(sent.size(), aimed.size());
+    const std::vector<std::string> lines = Lines(m_out.str());
+    const std::vector<std::string> rows = Lines(m_home.Read("report.csv"));
+    ASSERT_EQ(lines.size(), aimed.size() + 1) << m_out.str();
+    ASSERT_EQ(rows.size(), aimed.size() + 1) << m_home.Read("report.csv");
+    int moved = 0;
+    for (std::size_t i = 0; i < aimed.size(); ++i) {
+        SCOPED_TRACE(lines[i]);
+        std::smatch m;
+        ASSERT_TRUE(
+            std::regex_search(lines[i], m, std::regex(R"(  \((-?\d+),(-?\d+)\)(?: planned \((\d+,\d+)\))?  )")));
+        const std::string clicked = std::string(m[1]) + "," + std::string(m[2]);
+        EXPECT_EQ(clicked, sent[i]);
+        // The planned place shows beside it whenever the click went elsewhere.
+        EXPECT_EQ(m[3].matched ? std::string(m[3]) : clicked, aimed[i]);
+        const int dx = std::stoi(m[1]) - std::stoi(aimed[i].substr(0, 3));
+        const int dy = std::stoi(m[2]) - std::stoi(aimed[i].substr(4));
+        EXPECT_LE(dx * dx + dy * dy, 20 * 20);
+        moved += clicked != aimed[i] ? 1 : 0;
+        // The report keeps x and y as the step holds them and adds where the click went.
+        EXPECT_NE(rows[i + 1].find("," + aimed[i] + ","), std::string::npos) << rows[i + 1];
+        EXPECT_NE(rows[i + 1].find("," + clicked + ",0.000"), std::string::npos) << rows[i + 1];
+    }
+    EXPECT_GT(moved, 0) << "no action was moved by the offset";
+}
+
+struct PauseCase {
+    const char* what;
+    std::vector<std::pair<Milliseconds, std::function<void(FakeDesktop&)>>> keys;
+};
+
+TEST_F(PlayerTest, WithoutATerminalF6HoldsTheRunUntilF6AgainAndThePauseIsNoLateness) {
+    const auto press = [](FakeDesktop& d) { d.PressKey(kVkF6); };
+    const auto release = [](FakeDesktop& d) { d.ReleaseKey(kVkF6); };
+    const auto tap = [](FakeDesktop& d) { d.TapKey(kVkF6); };
+    // F6 during the first step's 1.5 s wait, and again at 3.05 s; a key held
+    // from the press that paused does not end the pause.
+    const PauseCase cases[] = {
+        {"tapped twice", {{1050ms, tap}, {3050ms, tap}}},
+        {"held, then tapped", {{1050ms, press}, {1700ms, release}, {3050ms, tap}}},
+    };
+    for (const PauseCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_out.str("");
+        m_err.str("");
+        for (const auto& [at, key] : c.keys) {
+            m_loop.After(at, [this, key] { key(m_slowDesktop); });
+        }
+        EXPECT_EQ(PlayFile(ThreeSteps(), PlayRequest{}, true), 0);
+        const std::vector<std::string> lines = Lines(m_out.str());
+        ASSERT_EQ(lines.size(), 5u) << m_out.str();
+        // The click came after the second F6; the time held is not lateness.
+        EXPECT_TRUE(std::regex_match(
+            lines[0],
+            std::regex(
+                R"(step 1  planned 1\.500 s  actual 3\.0[5-9]\d s  late 2\.0 ms  paused 1\.5\d\d s  \(100,200\)  left  1 click)")))
+            << lines[0];
+        EXPECT_TRUE(std::regex_match(
+            lines[4],
+            std::regex(
+                R"(4 actions, 6 clicks, total 6\.\d{3} s, paused 1\.9\d\d s, lateness p50 2\.0 ms, p99 2\.0 ms, max 2\.0 ms)")))
+            << lines[4];
+        EXPECT_EQ(m_err.str(), std::string(PlayDialogs::kWaitForF6) + "\n");
+        // No box was shown: nobody could answer it.
+        EXPECT_EQ(m_dialogs.Log(), std::vector<std::string>{});
+    }
+}
+
+TEST_F(PlayerTest, EscapeEndsAPauseHeldUntilF6) {
+    m_loop.After(1050ms, [this] { m_desktop.TapKey(kVkF6); });
+    m_loop.After(2000ms, [this] { m_desktop.TapKey(kVkEscape); });
+    EXPECT_EQ(PlayFile(ThreeSteps(), PlayRequest{}), Player::kStopped);
+    EXPECT_TRUE(
+        std::regex_match(m_out.str(), std::regex(R"(0 actions, 0 clicks, total 2\.\d{3} s, paused 0\.9\d\d s\n)")))
+        << m_out.str();
+    EXPECT_EQ(m_desktop.LeftClicks() + m_desktop.RightClicks(), 0);
+}
+
+TEST_F(PlayerTest, OnATerminalThePauseIsTheBoxesOwnAndIsTimedApart) {
+    // The terminal's box holds the pause for 2 s (Enter then).
+    m_dialogs.QueueAnswer(DialogAnswer::Ok, 2000ms);
+    m_loop.After(1350ms, [this] { m_slowDesktop.TapKey(kVkF6); });
+    EXPECT_EQ(PlayFile(ThreeSteps(), PlayRequest{}, true, true), 0);
+    const std::vector<std::string> lines = Lines(m_out.str());
+    ASSERT_EQ(lines.size(), 5u) << m_out.str();
+    // Paused from 1.4 s (the F6 poll's tick) to 3.4 s: 1.9 s of it after the
+    // first step's deadline.
+    EXPECT_EQ(lines[0],
+              "step 1  planned 1.500 s  actual 3.402 s  late 2.0 ms  paused 1.900 s  (100,200)  left  1 click");
+    EXPECT_NE(lines[4].find(", paused 2.000 s, lateness p50 2.0 ms, p99 2.0 ms, max 2.0 ms"), std::string::npos)
+        << lines[4];
+    EXPECT_EQ(m_dialogs.Log().size(), 1u);
+    EXPECT_EQ(m_err.str(), "");
+}
+
+TEST_F(PlayerTest, AnInterruptionFromOutsideEndsTheRunAsEscapeDoesWithItsOwnStatus) {
+    m_home.Write("Settings.ini", ThreeSteps());
+    PlayRequest request;
+    request.settings = (m_home / "Settings.ini").string();
+    std::filesystem::path folder;
+    {
+        Player player(request, m_home / "Default.ini");
+        ASSERT_EQ(player.Prepare(m_err), Player::kFinished);
+        folder = player.PrivateFolder();
+        // In the third step's wait, after three actions.
+        m_loop.After(2500ms, [&player] { player.Interrupt("SIGTERM", 143); });
+        EXPECT_EQ(
+            player.Play(TapwellServices{m_desktop, m_loop, m_dialogs, m_shell, m_system, m_autostart}, m_out, m_err),
+            143);
+        EXPECT_TRUE(std::filesystem::exists(folder));
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder));
+    const std::vector<std::string> lines = Lines(m_out.str());
+    ASSERT_EQ(lines.size(), 4u) << m_out.str();
+    EXPECT_EQ(lines[3].rfind("3 actions, 5 clicks, total 2.500 s, lateness p50 ", 0), 0u) << lines[3];
+    EXPECT_EQ(m_err.str(), "tapwell: Stopped by SIGTERM.\n");
+    EXPECT_EQ(m_desktop.LeftClicks(), 1);
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 // settings file is not written.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -60,14 +62,26 @@ protected:
         ChildOptions options;
         options.captureOutput = true;
         options.noInput = true;
+        // The private copy goes here, where the test can see what is left.
+        options.environment = {"TMPDIR=" + m_temp.Path().string()};
         return std::make_unique<ChildProcess>(
             std::vector<std::string>{TAPWELL_PROGRAM, "--play", "--settings", (m_home / "Settings.ini").string()},
             options);
     }
 
+    // What the player left in the temporary folder.
+    std::vector<std::string> LeftInTemp() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(m_temp.Path())) {
+            names.push_back(entry.path().filename().string());
+        }
+        return names;
+    }
+
     XvfbServer m_server;
     std::unique_ptr<TargetWindow> m_target;
     TempFolder m_home;
+    TempFolder m_temp;
 };
 
 TEST_F(PlayerE2eTest, PlaysAStoredTableWithoutAWindowAndLeavesTheFileAsItWas) {
@@ -156,6 +170,69 @@ TEST_F(PlayerE2eTest, ATableOfNoStepsIsRefusedAndNothingClicked) {
     EXPECT_EQ(one.status, 0) << one.output;
     EXPECT_EQ(ButtonLines(*m_target),
               (std::vector<std::string>{"ButtonPress button=1 x=600 y=300", "ButtonRelease button=1 x=600 y=300"}));
+}
+
+struct SignalCase {
+    int signal;
+    const char* name;
+};
+
+TEST_F(PlayerE2eTest, ASignalStopsTheRunPrintsTheSummaryAndLeavesNoCopyBehind) {
+    // The first step clicks at once; the second waits half a minute.
+    std::string settings = kThreeSteps;
+    settings.replace(settings.find("1=0\r\n2=0.3"), 3, "1=30");
+    const SignalCase cases[] = {{SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}};
+    for (const SignalCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<ChildProcess> player = StartPlayer(settings);
+        ASSERT_TRUE(player->Started());
+        std::string first;
+        ASSERT_TRUE(player->ReadLine(first, 20s));
+        EXPECT_EQ(first.rfind("step 1  planned ", 0), 0u) << first;
+        // While it plays, its copy of the settings is there, for it alone.
+        const std::vector<std::string> left = LeftInTemp();
+        ASSERT_EQ(left.size(), 1u);
+        EXPECT_EQ(left[0].rfind("tapwell-play-", 0), 0u) << left[0];
+        EXPECT_EQ(std::filesystem::status(m_temp.Path() / left[0]).permissions(), std::filesystem::perms::owner_all);
+
+        player->Signal(c.signal);
+        const ChildOutcome outcome = player->RunToEnd(10s);
+        EXPECT_FALSE(outcome.hung);
+        EXPECT_EQ(outcome.status, 128 + c.signal);
+        EXPECT_TRUE(std::regex_match(outcome.output,
+                                     std::regex(R"(1 action, 1 click, total \d+\.\d{3} s, lateness p50 .* ms\n)")))
+            << outcome.output;
+        EXPECT_EQ(LeftInTemp(), std::vector<std::string>{});
+        EXPECT_EQ(m_home.Read("Settings.ini"), settings);
+    }
+}
+
+TEST_F(PlayerE2eTest, WithoutATerminalF6HoldsTheRunUntilF6Again) {
+    // 0.2 s and a click; 3 s and a click.
+    std::string settings = kThreeSteps;
+    settings.replace(settings.find("1=0\r\n2=0.3"), 3, "1=3");
+    settings.replace(settings.find("#=3"), 3, "#=2");
+    std::unique_ptr<ChildProcess> player = StartPlayer(settings);
+    ASSERT_TRUE(player->Started());
+    std::string line;
+    ASSERT_TRUE(player->ReadLine(line, 20s));
+    ASSERT_TRUE(PressKey("F6"));
+    // Long past the second step's time, and nothing more came.
+    std::this_thread::sleep_for(4500ms);
+    EXPECT_EQ(ButtonLines(*m_target).size(), 2u) << "the run went on while paused";
+    ASSERT_TRUE(PressKey("F6"));
+    const ChildOutcome outcome = player->RunToEnd(10s);
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(ButtonLines(*m_target).size(), 4u);
+    const std::vector<std::string> lines = Lines(outcome.output);
+    ASSERT_EQ(lines.size(), 2u) << outcome.output;
+    EXPECT_TRUE(std::regex_match(
+        lines[0],
+        std::regex(R"(step 2  planned .* late -?\d+\.\d ms  paused \d+\.\d{3} s  \(800,500\)  right  1 click)")))
+        << lines[0];
+    EXPECT_TRUE(
+        std::regex_match(lines[1], std::regex(R"(2 actions, 2 clicks, total .* s, paused \d+\.\d{3} s, lateness .*)")))
+        << lines[1];
 }
 
 }  // namespace

@@ -131,8 +131,20 @@ ChildOutcome ChildProcess::RunToEnd(std::chrono::milliseconds timeout) {
 
 void ChildProcess::Terminate() {
     if (m_pid <= 0) return;
+    // The programs end on SIGTERM their own way (a run stops, settings are
+    // saved); one that does not within a while is killed, so no test hangs.
     kill(m_pid, SIGTERM);
+    for (int waited = 0; waited < 1000; ++waited) {
+        siginfo_t info{};
+        if (waitid(P_PID, static_cast<id_t>(m_pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != 0) break;
+        usleep(10000);
+    }
+    kill(m_pid, SIGKILL);
     Wait();
+}
+
+void ChildProcess::Signal(int signal) {
+    if (m_pid > 0) kill(m_pid, signal);
 }
 
 int RunProgram(const std::vector<std::string>& args) {

@@ -50,6 +50,8 @@ public:
     // most `timeout`; a child still running then is killed and counts as hung.
     ChildOutcome RunToEnd(std::chrono::milliseconds timeout);
     void Terminate();
+    // Sends `signal` and returns at once.
+    void Signal(int signal);
 
 private:
     static ChildOptions Options(bool captureOutput, int extraFd, bool quiet) {

@@ -3,9 +3,12 @@
 // Enter only where someone can press it.
 #include "platform/posix/TerminalDialogs.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <sstream>
+#include <string>
 
 #include "engine/RunControl.h"
 
@@ -81,6 +84,59 @@ TEST(TerminalDialogs, ThePauseElsewhereIsPrintedAsTheEngineShowsIt) {
     std::string rest;
     std::getline(in, rest);
     EXPECT_EQ(rest, "") << "nothing was read";
+}
+
+// A pipe whose ends close with the test.
+class Pipe {
+public:
+    Pipe() { EXPECT_EQ(::pipe2(m_ends, O_CLOEXEC), 0); }
+    ~Pipe() {
+        for (int end : m_ends) {
+            if (end >= 0) ::close(end);
+        }
+    }
+    Pipe(const Pipe&) = delete;
+    Pipe& operator=(const Pipe&) = delete;
+    int Read() const { return m_ends[0]; }
+    void Write(const std::string& bytes) const {
+        EXPECT_EQ(::write(m_ends[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
+    void CloseWrite() {
+        ::close(m_ends[1]);
+        m_ends[1] = -1;
+    }
+
+private:
+    int m_ends[2] = {-1, -1};
+};
+
+TEST(TerminalDialogs, FromADescriptorAnswersComeLineByLineAsFromAStream) {
+    Pipe input, interrupt;
+    input.Write("y\r\nno\nyes");
+    input.CloseWrite();
+    std::ostringstream err;
+    TerminalDialogs boxes(input.Read(), interrupt.Read(), err, true);
+    // One read may bring several lines: each question takes one; the last
+    // needs no line end.
+    const DialogAnswer expected[] = {DialogAnswer::Yes, DialogAnswer::No, DialogAnswer::Yes, DialogAnswer::No};
+    for (DialogAnswer answer : expected) {
+        EXPECT_EQ(boxes.MessageBox("Go on?", "Tapwell", MessageButtons::YesNo, MessageIcon::Question), answer);
+    }
+}
+
+TEST(TerminalDialogs, ASignalEndsTheWaitForAnAnswer) {
+    // Nothing is typed and the input stays open: only the interrupt ends the wait.
+    Pipe input, interrupt;
+    interrupt.Write("x");
+    std::ostringstream err;
+    TerminalDialogs boxes(input.Read(), interrupt.Read(), err, true);
+    EXPECT_EQ(boxes.MessageBox("Go on?", "Tapwell", MessageButtons::YesNo, MessageIcon::Question), DialogAnswer::No);
+    EXPECT_EQ(boxes.MessageBox(RunControl::kPauseText, RunControl::kPauseTitle, MessageButtons::Ok, MessageIcon::None),
+              DialogAnswer::Ok);
+    // The byte stays for the event loop, which ends the program.
+    char byte = 0;
+    EXPECT_EQ(::read(interrupt.Read(), &byte, 1), 1);
+    EXPECT_EQ(byte, 'x');
 }
 
 }  // namespace

@@ -1,7 +1,12 @@
 #include "platform/posix/TerminalDialogs.h"
 
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <istream>
 #include <ostream>
+#include <utility>
 
 #include "engine/RunControl.h"
 
@@ -25,20 +30,60 @@ std::string Titled(const std::string& title, const std::string& text) {
 }  // namespace
 
 TerminalDialogs::TerminalDialogs(std::istream& in, std::ostream& err, bool interactive)
-    : m_in(in), m_err(err), m_interactive(interactive) {}
+    : m_in(&in), m_err(err), m_interactive(interactive) {}
+
+TerminalDialogs::TerminalDialogs(int in, int interrupt, std::ostream& err, bool interactive)
+    : m_inFd(in), m_interruptFd(interrupt), m_err(err), m_interactive(interactive) {}
 
 std::optional<std::string> TerminalDialogs::ReadLine() {
     std::string line;
-    if (!std::getline(m_in, line)) return std::nullopt;
+    if (m_in) {
+        if (!std::getline(*m_in, line)) return std::nullopt;
+    } else {
+        std::optional<std::string> read = ReadLineFromFd();
+        if (!read) return std::nullopt;
+        line = std::move(*read);
+    }
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return line;
+}
+
+std::optional<std::string> TerminalDialogs::ReadLineFromFd() {
+    for (;;) {
+        if (const std::size_t end = m_pending.find('\n'); end != std::string::npos) {
+            std::string line = m_pending.substr(0, end);
+            m_pending.erase(0, end + 1);
+            return line;
+        }
+        if (m_inputEnded) {
+            if (m_pending.empty()) return std::nullopt;
+            return std::exchange(m_pending, std::string());
+        }
+        pollfd watched[2] = {{m_inFd, POLLIN, 0}, {m_interruptFd, POLLIN, 0}};
+        if (::poll(watched, m_interruptFd >= 0 ? 2 : 1, -1) < 0) {
+            if (errno == EINTR) continue;
+            return std::nullopt;
+        }
+        // The program is asked to end: nobody is to wait for an answer. The
+        // byte stays for the event loop, which ends the program.
+        if (m_interruptFd >= 0 && (watched[1].revents & POLLIN) != 0) return std::nullopt;
+        if (watched[0].revents == 0) continue;
+        char bytes[256];
+        const ssize_t got = ::read(m_inFd, bytes, sizeof bytes);
+        if (got > 0) {
+            m_pending.append(bytes, static_cast<std::size_t>(got));
+        } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+            m_inputEnded = true;
+        }
+    }
 }
 
 DialogAnswer TerminalDialogs::MessageBox(const std::string& text, const std::string& title, MessageButtons buttons,
                                          MessageIcon /*icon*/) {
     if (m_interactive && title == RunControl::kPauseTitle && text == RunControl::kPauseText) {
         m_err << kPausePrompt << std::flush;
-        ReadLine();
+        // Ended without Enter (a signal, the input's end): the line is ended here.
+        if (!ReadLine()) m_err << std::endl;
         return DialogAnswer::Ok;
     }
     if (buttons == MessageButtons::Ok) {

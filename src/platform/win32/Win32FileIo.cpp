@@ -1,5 +1,6 @@
 #include "common/NativeFile.h"
 
+#include <direct.h>  // _wmkdir
 #include <fcntl.h>
 #include <io.h>  // _commit: the C runtime's flush to disk
 #include <sys/stat.h>
@@ -17,6 +18,11 @@ std::FILE* CreateNew(const std::filesystem::path& file) {
     std::FILE* f = _fdopen(fd, "wb");
     if (f == nullptr) _close(fd);
     return f;
+}
+
+bool CreatePrivateFolder(const std::filesystem::path& folder) {
+    // A folder in the account's own temporary folder inherits its access list.
+    return _wmkdir(folder.c_str()) == 0;
 }
 
 bool FlushToDisk(std::FILE* f) {
