@@ -1,6 +1,7 @@
 #include "app/Player.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -137,9 +138,14 @@ int Player::Prepare(std::ostream& err) {
         }
     }
     if (!m_request.report.empty()) {
+        errno = 0;
         m_report.open(m_request.report, std::ios::out | std::ios::trunc | std::ios::binary);
         if (!m_report) {
-            return Refuse(err, "The report file " + m_request.report + " cannot be written: nothing was played.");
+            // The stream keeps no reason; the system's last word is it.
+            const int error = errno;
+            const std::string reason = error ? std::generic_category().message(error) : "reason unknown";
+            return Refuse(err, "The report file " + m_request.report + " cannot be written (" + reason +
+                                   "): nothing was played.");
         }
         m_report << kReportHeader << "\n";
         m_report.flush();

@@ -252,7 +252,8 @@ TEST_F(PlayerTest, BadInputIsRefusedWithOneSentenceAndNothingRuns) {
         {"a file without a single setting", "just words\r\n", false, "", "holds no settings"},
         {"a job without its place", "[Time]\r\nMIN=0\r\nSEC=1\r\n#=1\r\n", true, "",
          "lacks its X, Y, minutes or seconds"},
-        {"a report that cannot be written", ThreeSteps(), false, "no/such/folder/r.csv", "cannot be written"},
+        {"a report that cannot be written", ThreeSteps(), false, "no/such/folder/r.csv",
+         "cannot be written (No such file or directory)"},
     };
     for (const RefusalCase& c : cases) {
         SCOPED_TRACE(c.what);
