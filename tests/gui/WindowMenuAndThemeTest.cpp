@@ -74,6 +74,26 @@ TEST_F(WindowMenuTest, ARightPressOnThePosPanelOrTheTitleOpensTheMenuWithTheCoun
     EXPECT_EQ(mainWindow.MenuItem("totclicks")->text(), "Total Clicks: 7");
 }
 
+// A counter of six or seven digits is shown whole in the open menu.
+TEST_F(WindowMenuTest, ALongClickCountFitsItsMenuItem) {
+    for (const char* count : {"123456", "9999999"}) {
+        SCOPED_TRACE(count);
+        state.run.Edit().totalClicks = count;
+        int room = 0, needed = 0;
+        QString shown;
+        PopupChooser chooser("", [&](QMenu* menu) {
+            QAction* item = mainWindow.MenuItem("totclicks");
+            shown = item->text();
+            room = menu->actionGeometry(item).width();
+            needed = menu->fontMetrics().horizontalAdvance(shown);
+        });
+        UserClick(Named<QWidget>("Image18"), Qt::RightButton, QPoint(40, 10));
+        ASSERT_EQ(chooser.menuName, "menu");
+        EXPECT_EQ(shown.toStdString(), std::string("Total Clicks: ") + count);
+        EXPECT_GT(room, needed);
+    }
+}
+
 TEST_F(WindowMenuTest, LoadingASetClosesTheDialogBeforeSayingTheProgramEnds) {
     folder.Write("Work.cfg", "[StepCount]\r\n#=3\r\n");
     bool dialogOpenAtFarewell = true;
