@@ -1,8 +1,11 @@
 #pragma once
 
 #include <array>
+#include <string>
 
 #include "engine/EngineState.h"
+#include "engine/MouseSaver.h"
+#include "options/OptionsMenu.h"
 
 namespace tapwell {
 
@@ -29,6 +32,22 @@ inline std::array<MenuMark, 13> MenuMarks(const EngineState& state) {
              {"lctc", state.single->leftClick},
              {"rctc", state.single->rightClick},
              {"sttc", state.single->sendText}}};
+}
+
+// A menu item whose caption shows a number in use, by the item's name.
+struct MenuCaption {
+    const char* item;
+    std::string caption;
+};
+
+// The captions that follow the state: the mouse saver's delay and the three
+// numbers that humanise a run, so a run is never randomised unseen.
+inline std::array<MenuCaption, 4> MenuCaptions(const EngineState& state) {
+    const OptionMarks& o = *state.options;
+    return {{{"mousesaver", MouseSaver::Caption(state.saver->delay)},
+             {"savertol", OptionsMenu::ToleranceCaption(o.saverTolerance)},
+             {"jitterpx", OptionsMenu::OffsetCaption(o.jitterPixels)},
+             {"jitterpct", OptionsMenu::TimingCaption(o.jitterPercent)}}};
 }
 
 }  // namespace tapwell

@@ -11,7 +11,9 @@ StepRecording::StepRecording(EngineState& state, EngineServices& services, Engin
     : m_state(state), m_services(services), m_timers(timers), m_steps(steps) {}
 
 std::string StepRecording::HintText(int steps) {
-    return "Recording: " + std::to_string(steps) + (steps == 1 ? " step" : " steps") + " - Escape ends";
+    // Short enough for the title bar's small hint box: whole, it says that
+    // steps are being recorded, how many, and how to end it.
+    return "Rec " + std::to_string(steps) + ", Esc ends";
 }
 
 void StepRecording::SplitWait(Milliseconds wait, std::string& minutes, std::string& seconds) {

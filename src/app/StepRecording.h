@@ -33,7 +33,7 @@ public:
     // Ends a recording, keeping what was heard until now; nothing when none runs.
     void End();
 
-    // "Recording: 3 steps - Escape ends".
+    // "Rec 3, Esc ends": the steps recorded so far and how to end.
     static std::string HintText(int steps);
     // Minutes and seconds to the tenth ("1", "15.3" for 75.34 s).
     static void SplitWait(Milliseconds wait, std::string& minutes, std::string& seconds);

@@ -149,7 +149,12 @@ void Tapwell::SetThemeFontColour(const std::string& stored) {
 
 TutorialMarks& Tapwell::TutorialFieldMarks() { return *m_tutorialMarks; }
 
-void Tapwell::ShowHint(const std::string& text) { m_state.hint.Set(&HintLine::text, text); }
+void Tapwell::ShowHint(const std::string& text) {
+    // The recording's count and how to end it stay in view: the user moves
+    // over this window to reach the menu while recording.
+    if (m_recording->Recording()) return;
+    m_state.hint.Set(&HintLine::text, text);
+}
 
 void Tapwell::ReportWriteFailure(const WriteResult& result) { tapwell::ReportWriteFailure(m_services.dialogs, result); }
 

@@ -113,7 +113,8 @@ public:
     void SetOnTop(bool on);
     // The theme's text colour as stored; step numbers at rest take it.
     void SetThemeFontColour(const std::string& stored);
-    // The hint line's text, as a pointer move over a control shows it.
+    // The hint line's text, as a pointer move over a control shows it; not
+    // while steps are recorded, whose hint keeps the line.
     void ShowHint(const std::string& text);
 
     // The humanised runs' random numbers start from this seed (tests).

@@ -17,14 +17,15 @@ struct WaitView {
     std::function<bool()> saverCounting;  // a mouse-saver countdown owns the hint line
     std::function<bool()> stopRequested;
     std::function<bool()> pollingWait;  // the system has no waitable timers (Windows 95)
+    std::function<bool()> humanised;    // Random offset or Random timing is on
 };
 
 // The longest wait there is; longer intervals are cut to it (about 31 years).
 inline constexpr double kMaxWaitSeconds = 1e9;
 
 // Every pause of a run: waits `seconds` with the program's events flowing,
-// shows the interval in the hint line ("0.0") and, with "Show countdown", the
-// time left at each wake. Returns when the time is up or a stop is requested;
+// shows the interval in the hint line ("0.0", "0.0 random" in a humanised
+// run) and, with "Show countdown", the time left at each wake. Returns when the time is up or a stop is requested;
 // callers test the stop flag to tell which. An interval of 0 returns at once
 // and leaves the hint line alone. The deadline is absolute, so a long wait
 // does not drift, and a pause box held open meanwhile does not lengthen it.

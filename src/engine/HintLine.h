@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace tapwell {
 
@@ -9,5 +10,10 @@ namespace tapwell {
 struct HintLine {
     std::string text;
 };
+
+// Follows a wait's seconds in the hint line while a run is humanised (Random
+// offset or Random timing on): the user sees that its waits or its clicks are
+// drawn at random, not the table's own.
+inline constexpr std::string_view kRandomisedMark = " random";
 
 }  // namespace tapwell

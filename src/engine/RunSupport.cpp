@@ -20,7 +20,8 @@ RunSupport::RunSupport(EngineState& state, EngineServices& services, EngineTimer
              [this] { return m_state.options->showCount; },
              [this] { return m_timers.saverCountdown->Enabled(); },
              m_stopped,
-             [this] { return !m_state.system.waitableTimers; }} {}
+             [this] { return !m_state.system.waitableTimers; },
+             [this] { return m_state.options->jitterPixels > 0 || m_state.options->jitterPercent > 0; }} {}
 
 bool RunSupport::Wait(double seconds) {
     m_deadline = WaitInterval(seconds, m_view, std::exchange(m_actionEnd, std::nullopt));

@@ -21,13 +21,46 @@ std::optional<bool> ReadMark(std::string_view text) {
     return *value != 0;
 }
 
-// A whole number from 0 to 50 as the menu's three numbers take it.
+// A stored number of the three, from 0 to 50; a fraction written by hand is
+// rounded.
 std::optional<int> VariationNumber(std::string_view text) {
     const std::optional<double> value = TryToDouble(text);
     if (!value) return std::nullopt;
     const double rounded = RoundHalfEven(*value);
     if (rounded < 0 || rounded > 50) return std::nullopt;
     return static_cast<int>(rounded);
+}
+
+// What the user types: digits only, spaces around them allowed. A fraction
+// or an exponent is refused rather than rounded, as the message says.
+std::optional<int> TypedVariationNumber(std::string_view text) {
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return std::nullopt;
+    text = text.substr(first, text.find_last_not_of(" \t") + 1 - first);
+    if (text.size() > 3) return std::nullopt;
+    int value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    if (value > 50) return std::nullopt;
+    return value;
+}
+
+constexpr std::string_view kEllipsis = "\u2026";
+
+// "Name: " and the number between `before` and `after`, or "off" for 0; the
+// ellipsis says the item asks for a new number.
+std::string NumberCaption(std::string_view name, int number, std::string_view before, std::string_view after) {
+    std::string caption(name);
+    caption += ": ";
+    if (number == 0) {
+        caption += "off";
+    } else {
+        caption.append(before).append(std::to_string(number)).append(after);
+    }
+    caption += kEllipsis;
+    return caption;
 }
 
 constexpr std::array<std::pair<std::string_view, int OptionMarks::*>, 3> kVariationNumbers{{
@@ -122,7 +155,7 @@ void OptionsMenu::AskNumber(int OptionMarks::*number, std::string_view key, cons
         const std::optional<std::string> answer =
             m_dialogs.InputBox(prompt, title, std::to_string(m_state.options.Get().*number));
         if (!answer || answer->empty()) return;
-        if (const std::optional<int> value = VariationNumber(*answer)) {
+        if (const std::optional<int> value = TypedVariationNumber(*answer)) {
             const WriteResult result = m_settings.WriteSetting(keys::kFormSection, key, std::to_string(*value));
             if (!result) {
                 ReportWriteFailure(m_dialogs, result);
@@ -145,6 +178,14 @@ void OptionsMenu::RandomTiming_Click() {
 
 void OptionsMenu::SaverTolerance_Click() {
     AskNumber(&OptionMarks::saverTolerance, keys::kSaverToleranceKey, kTolerancePrompt, kToleranceTitle);
+}
+
+std::string OptionsMenu::OffsetCaption(int pixels) { return NumberCaption("Random offset", pixels, "", " px"); }
+
+std::string OptionsMenu::TimingCaption(int percent) { return NumberCaption("Random timing", percent, "\u00b1", " %"); }
+
+std::string OptionsMenu::ToleranceCaption(int pixels) {
+    return NumberCaption("Mouse saver tolerance", pixels, "", " px");
 }
 
 bool OptionsMenu::totclicks_Click() {

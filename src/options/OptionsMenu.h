@@ -53,9 +53,9 @@ public:
 
     // "Random offset...", "Random timing..." and "Mouse saver tolerance...":
     // ask for a whole number from 0 to 50, offering the one in use, and store
-    // it at once. Cancel or an empty answer keeps the number; anything else is
-    // refused with a message and asked for again. A failed write is reported
-    // and the number stays as it was.
+    // it at once. Cancel or an empty answer keeps the number; anything else
+    // (a fraction such as "2.5" too) is refused with a message and asked for
+    // again. A failed write is reported and the number stays as it was.
     void RandomOffset_Click();
     void RandomTiming_Click();
     void SaverTolerance_Click();
@@ -70,6 +70,13 @@ public:
         "The mouse saver ignores moves shorter than this many pixels (0 to 50, 0: every move counts):";
     static constexpr const char* kToleranceTitle = "Mouse saver tolerance";
     static constexpr const char* kNumberRefused = "Please enter a whole number from 0 to 50.";
+
+    // The three items' captions show the number in use, as "MouseSaver: 60"
+    // shows the delay: "Random offset: 5 px\u2026", "Random timing: \u00b120 %\u2026",
+    // "Mouse saver tolerance: 3 px\u2026"; "off" for 0. UTF-8.
+    static std::string OffsetCaption(int pixels);
+    static std::string TimingCaption(int percent);
+    static std::string ToleranceCaption(int pixels);
 
     // Offers to reset the click counter; true when it was reset.
     bool totclicks_Click();

@@ -47,8 +47,9 @@ PlatformServices CreateServices() {
                 "an X11 session, or enable XWayland.";
         } else {
             services.problem =
-                "Tapwell needs an X11 display, and DISPLAY is not set. Start it from an X11 "
-                "desktop session, or on a virtual X server (scripts/run-tapwell does that).";
+                "Tapwell needs an X11 display, and DISPLAY is not set. Start it from your desktop "
+                "session (its menu, or a terminal opened there), or set DISPLAY to a running X "
+                "server. Without a screen, a virtual one serves: xvfb-run tapwell (package xvfb).";
         }
         return services;
     }

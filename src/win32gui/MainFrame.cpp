@@ -307,7 +307,7 @@ void MainFrame::RefreshOptions() {
         const MenuItem& item = found->second;
         CheckMenuItem(item.menu, item.id, MF_BYCOMMAND | (mark.checked ? MF_CHECKED : MF_UNCHECKED));
     }
-    SetMenuCaption("mousesaver", MouseSaver::Caption(state.saver->delay));
+    for (const MenuCaption& item : MenuCaptions(state)) SetMenuCaption(item.item, item.caption);
     SetMenuCaption("OneOrMulti", m_app.Editor().ModeCaption());
 }
 

@@ -54,13 +54,20 @@ AboutBox::AboutBox(QWidget* parent, Tapwell& app) : QWidget(parent, Qt::Dialog),
     AddLabel("Label3", "Website:", 9.75, QRect(8, 56, 62, 16));
     m_webSite = AddLabel("Label4", QString::fromStdString(maker.webSite), 9.75, QRect(76, 56, 157, 16));
     m_webSite->setToolTip("Launch my website");
+    // Blue links read as links on the design's grey; a theme's background may
+    // be blue itself, so there the links take the theme's text colour, which
+    // the user chose to read on it, and stay underlined.
+    const ThemeColours theme = ReadTheme(app.Settings());
+    m_alwaysUnderlined = theme.HasTheme();
     for (QLabel* link : {m_mail, m_webSite}) {
         FitLink(link);
-        // Themes leave the links blue, so they still read as links.
-        link->setProperty("tag", "ignore");
-        QPalette p = link->palette();
-        p.setColor(QPalette::WindowText, ToQColor(kBlue));
-        link->setPalette(p);
+        if (m_alwaysUnderlined) {
+            Underline(link, true);
+        } else {
+            QPalette p = link->palette();
+            p.setColor(QPalette::WindowText, ToQColor(kBlue));
+            link->setPalette(p);
+        }
         link->setCursor(Qt::PointingHandCursor);
         link->setMouseTracking(true);
         link->installEventFilter(this);
@@ -83,7 +90,7 @@ AboutBox::AboutBox(QWidget* parent, Tapwell& app) : QWidget(parent, Qt::Dialog),
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, [this] { OkPressed(); });
 
-    ApplyTheme(this, ReadTheme(app.Settings()));
+    ApplyTheme(this, theme);
 }
 
 QLabel* AboutBox::AddLabel(const QString& name, const QString& text, double points, QRect place) {
@@ -138,6 +145,7 @@ void AboutBox::Label5_Click() {
 }
 
 void AboutBox::Underline(QLabel* link, bool on) {
+    on = on || m_alwaysUnderlined;
     QFont font = link->font();
     if (font.underline() == on) return;
     font.setUnderline(on);

@@ -38,6 +38,9 @@ private:
     Tapwell& m_app;
     QLabel* m_webSite = nullptr;
     QLabel* m_mail = nullptr;
+    // Under a theme the links take its text colour, which may be any: the
+    // underline is then what shows them as links.
+    bool m_alwaysUnderlined = false;
 };
 
 }  // namespace tapwell

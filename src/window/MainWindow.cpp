@@ -32,6 +32,7 @@
 #include "options/StartWithWindows.h"
 #include "window/Art.h"
 #include "window/ColourSelector.h"
+#include "window/FitFont.h"
 #include "window/HelpMenu.h"
 #include "window/LoadSetDialog.h"
 #include "window/ThemePainter.h"
@@ -39,6 +40,11 @@
 
 namespace tapwell {
 namespace {
+
+// QLineEdit keeps this many pixels free on either side of its text.
+constexpr int kLineEditTextInset = 2;
+// The smallest face a hint shrinks to: still readable in the 13-pixel box.
+constexpr int kSmallestHintPixels = 7;
 
 // An on/off image button: a left press turns it on at once; a click while it
 // is on (not the click that turned it on) turns it off.
@@ -330,10 +336,8 @@ QAction* MainWindow::MenuItem(const QString& name) const {
 void MainWindow::PopUp(QMenu* menu, QPoint at) { menu->exec(at); }
 
 void MainWindow::ShowLoadSetDialog() {
-    if (!m_loadSet) {
-        m_loadSet = new LoadSetDialog(this, m_app, [this] { EndWithoutShutDown(); });
-        m_loadSet->setPalette(QApplication::palette());
-    }
+    // The dialog takes the theme itself, as the other windows do.
+    if (!m_loadSet) m_loadSet = new LoadSetDialog(this, m_app, [this] { EndWithoutShutDown(); });
     m_loadSet->show();
     m_loadSet->raise();
 }
@@ -392,7 +396,8 @@ void MainWindow::RefreshOptions() {
     for (const MenuMark& mark : MenuMarks(state)) m_items[mark.item]->setChecked(mark.checked);
     // Shown only where the desktop can tell the user's own clicks and keys.
     m_items["recsteps"]->setVisible(m_app.CanRecordSteps());
-    m_items["mousesaver"]->setText(QString::fromStdString(MouseSaver::Caption(state.saver->delay)));
+    for (const MenuCaption& item : MenuCaptions(state))
+        m_items[item.item]->setText(QString::fromStdString(item.caption));
     m_items["OneOrMulti"]->setText(QString::fromStdString(m_app.Editor().ModeCaption()));
 }
 
@@ -404,11 +409,17 @@ void MainWindow::SetHint(const QString& text) {
 void MainWindow::RefreshHint() {
     const QString text = QString::fromStdString(m_app.State().hint->text);
     if (m_hint->text() == text) return;
+    // A long hint (a recording's count, a wait's mark) takes a narrower and
+    // then a smaller face rather than losing its end.
+    const QMargins margins = m_hint->textMargins();
+    const int room = m_hint->contentsRect().width() - margins.left() - margins.right() - 2 * kLineEditTextInset;
+    const QFont font = FontThatFits(art::SansFont(10), text, room, m_hint, kSmallestHintPixels);
+    if (font != m_hint->font()) m_hint->setFont(font);
     m_hint->setText(text);
-    // A text longer than the box ("Recording: 3 steps - Escape ends") shows
-    // its beginning, as a label would, and whole when the pointer rests on it.
+    // What still does not fit shows its beginning, as a label would, and
+    // whole when the pointer rests on it.
     m_hint->setCursorPosition(0);
-    m_hint->setToolTip(m_hint->fontMetrics().horizontalAdvance(text) > m_hint->width() ? text : QString());
+    m_hint->setToolTip(TextWidth(m_hint->font(), text, m_hint) > room ? text : QString());
 }
 
 void MainWindow::RefreshSwitches() {

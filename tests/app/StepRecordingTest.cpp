@@ -105,10 +105,25 @@ TEST_F(StepRecordingTest, AScriptedSessionFillsTheTableFromRowOne) {
     EXPECT_FALSE(state.options->recordSteps);
     EXPECT_FALSE(recorder.Listening());
     EXPECT_EQ(state.hint->text, "");
-    const std::vector<std::string> counts = {"Recording: 0 steps - Escape ends", "Recording: 1 step - Escape ends",
-                                             "Recording: 2 steps - Escape ends", "Recording: 3 steps - Escape ends",
+    const std::vector<std::string> counts = {"Rec 0, Esc ends", "Rec 1, Esc ends", "Rec 2, Esc ends", "Rec 3, Esc ends",
                                              ""};
     EXPECT_EQ(own.hints, counts);
+}
+
+// The user crosses the window to reach the menu while recording: its hover
+// hints must not take the line from the count and the way to end it.
+TEST_F(StepRecordingTest, HoverHintsLeaveTheRecordingsHintAndReturnAfterIt) {
+    StartRecording();
+    AtSecond(1, [&] { recorder.UserClick({400, 300}); });
+    loop.RunFor(std::chrono::seconds(2));
+    for (const char* hover : {"START", "X-AXIS", ""}) {
+        app.ShowHint(hover);
+        EXPECT_EQ(state.hint->text, "Rec 1, Esc ends") << hover;
+    }
+    app.RecordSteps_Click();
+    EXPECT_EQ(state.hint->text, "");
+    app.ShowHint("START");
+    EXPECT_EQ(state.hint->text, "START");
 }
 
 TEST_F(StepRecordingTest, TheRecordedTableRunsWithTheRecordedWaits) {
@@ -228,7 +243,7 @@ TEST_F(StepRecordingTest, TheTableStopsGrowingAt32768Rows) {
     EXPECT_EQ(state.table->StepCountText(), "32768");
     EXPECT_EQ(state.table->RowCount(), kMaxSteps);
     EXPECT_TRUE(state.options->recordSteps);
-    EXPECT_EQ(state.hint->text, "Recording: 32768 steps - Escape ends");
+    EXPECT_EQ(state.hint->text, "Rec 32768, Esc ends");
     const Step& last = state.table->Row(kMaxSteps - 1);
     EXPECT_EQ(last.x, std::to_string(300 + (kMaxSteps - 1) % 500));
     EXPECT_EQ(last.seconds, "0.0");

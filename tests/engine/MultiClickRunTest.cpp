@@ -81,9 +81,56 @@ TEST_F(MultiClickRunTest, RandomOffsetAndTimingVaryEachPerformanceWithinTheirBou
     EXPECT_LT(Seconds(shortest), 1.65);
     EXPECT_GT(Seconds(longest), 2.35);
 
-    // The first draw is the first wait's.
+    // The first draw is the first wait's, and the hint says it was drawn.
     Humaniser first(3);
-    EXPECT_EQ(firstCountdown, FormatOneDecimal(first.Stretch(2.0, 20)));
+    EXPECT_EQ(firstCountdown, FormatOneDecimal(first.Stretch(2.0, 20)) + " random");
+}
+
+// A humanised run says so in the hint line: every wait's seconds carry the
+// mark, also while "Show countdown" counts them down; a plain run's do not.
+TEST_F(MultiClickRunTest, TheHintLineMarksTheWaitsOfAHumanisedRun) {
+    struct Case {
+        const char* name;
+        int pixels;
+        int percent;
+        const char* firstHint;  // nullptr: drawn at random
+    };
+    for (const Case& c : {Case{"plain", 0, 0, "3.0"}, Case{"offset only", 5, 0, "3.0 random"},
+                          Case{"timing only", 0, 10, nullptr}, Case{"both", 3, 10, nullptr}}) {
+        for (bool countdown : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (countdown ? ", with countdown" : ""));
+            const bool marked = c.pixels > 0 || c.percent > 0;
+            state.options.Edit().jitterPixels = c.pixels;
+            state.options.Edit().jitterPercent = c.percent;
+            state.options.Edit().showCount = countdown;
+            app.SeedRandomness(7);
+            window.hints.clear();
+            SetSteps({{"100", "200", "0", "3", "1", "0"}});
+            app.Command2_Click();
+            loop.Pump();
+            std::vector<double> shown;
+            for (const std::string& hint : window.hints) {
+                if (hint.empty()) continue;
+                const std::string number = marked ? hint.substr(0, hint.find(' ')) : hint;
+                EXPECT_EQ(hint, number + (marked ? " random" : ""));
+                const std::optional<double> seconds = TryToDouble(number);
+                ASSERT_TRUE(seconds.has_value()) << hint;
+                shown.push_back(*seconds);
+            }
+            // The step's wait and the closing second; a countdown adds its tenths.
+            ASSERT_GE(shown.size(), countdown ? 20u : 2u);
+            if (c.firstHint) {
+                EXPECT_EQ(window.hints.front(), c.firstHint);
+            } else {
+                EXPECT_NE(shown.front(), 3.0);  // this seed's draw is not the table's
+            }
+            // Counting down from the wait shown, not from the table's interval.
+            if (countdown) {
+                EXPECT_LT(shown[1], shown.front());
+                EXPECT_GT(shown[1], shown.front() - 0.5);
+            }
+        }
+    }
 }
 
 TEST_F(MultiClickRunTest, WithoutRandomOffsetAndTimingEveryPerformanceIsExact) {

@@ -208,7 +208,19 @@ TEST_F(HelpWindowsTest, UpdatesKeepsTheBoxOpenAndOkClosesIt) {
     EXPECT_EQ(shell.Requests().size(), 1u);
 }
 
-TEST_F(HelpWindowsTest, UnderAThemeTheLinksStayBlue) {
+// Blue would vanish on a blue background (the preset's is one): under a
+// theme the links take its text colour and stay underlined; without one they
+// are blue, underlined under the pointer only.
+TEST_F(HelpWindowsTest, UnderAThemeTheLinksTakeItsTextColourAndStayUnderlined) {
+    AboutBox* plain = OpenAbout();
+    ASSERT_NE(plain, nullptr);
+    for (QLabel* link : {plain->MailLink(), plain->WebSiteLink()}) {
+        EXPECT_EQ(link->palette().color(QPalette::WindowText), QColor(0, 0, 255)) << link->objectName().toStdString();
+        EXPECT_FALSE(link->font().underline()) << link->objectName().toStdString();
+    }
+    plain->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
     ASSERT_TRUE(app.Settings().WriteSetting("Form", "BGColor", "11825991"));
     ASSERT_TRUE(app.Settings().WriteSetting("Form", "FontColor", "255"));
     AboutBox* box = OpenAbout();
@@ -216,8 +228,8 @@ TEST_F(HelpWindowsTest, UnderAThemeTheLinksStayBlue) {
     EXPECT_EQ(Child<QLabel>(box, "Label2")->palette().color(QPalette::WindowText), QColor(255, 0, 0));
     EXPECT_EQ(Child<QLabel>(box, "Label6")->palette().color(QPalette::Window), QColor(71, 115, 180));
     for (QLabel* link : {box->MailLink(), box->WebSiteLink()}) {
-        EXPECT_EQ(link->palette().color(QPalette::WindowText), QColor(0, 0, 255)) << link->objectName().toStdString();
-        EXPECT_EQ(link->property("tag").toString(), "ignore");
+        EXPECT_EQ(link->palette().color(QPalette::WindowText), QColor(255, 0, 0)) << link->objectName().toStdString();
+        EXPECT_TRUE(link->font().underline()) << link->objectName().toStdString();
     }
 }
 

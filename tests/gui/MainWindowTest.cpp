@@ -38,9 +38,9 @@ TEST_F(MainWindowTest, TheMainMenuHasEveryItemInOrder) {
                                   "Smooth pointer scroll",
                                   "Minimize on START",
                                   "MouseSaver: 60",
-                                  "Mouse saver tolerance\u2026",
-                                  "Random offset\u2026",
-                                  "Random timing\u2026",
+                                  "Mouse saver tolerance: off\u2026",
+                                  "Random offset: off\u2026",
+                                  "Random timing: off\u2026",
                                   "-",
                                   "Click Detection Enabled",
                                   "Record Steps",
@@ -62,6 +62,21 @@ TEST_F(MainWindowTest, TheMainMenuHasEveryItemInOrder) {
     EXPECT_FALSE(mainWindow.MenuItem("mousesaver")->isChecked());
     EXPECT_FALSE(mainWindow.MenuItem("showcount")->isChecked());
     EXPECT_TRUE(mainWindow.MenuItem("lctc")->isChecked());
+}
+
+// Humanising is never on unseen: the three items show their numbers as the
+// state has them, at once and each time the menu opens.
+TEST_F(MainWindowTest, TheNumberItemsShowTheNumbersInUse) {
+    state.options.Edit().saverTolerance = 3;
+    state.options.Edit().jitterPixels = 5;
+    state.options.Edit().jitterPercent = 20;
+    ShowState();
+    EXPECT_EQ(mainWindow.MenuItem("savertol")->text(), QString::fromUtf8("Mouse saver tolerance: 3 px\u2026"));
+    EXPECT_EQ(mainWindow.MenuItem("jitterpx")->text(), QString::fromUtf8("Random offset: 5 px\u2026"));
+    EXPECT_EQ(mainWindow.MenuItem("jitterpct")->text(), QString::fromUtf8("Random timing: \u00b120 %\u2026"));
+    state.options.Edit().jitterPixels = 0;
+    ShowState();
+    EXPECT_EQ(mainWindow.MenuItem("jitterpx")->text(), QString::fromUtf8("Random offset: off\u2026"));
 }
 
 TEST_F(MainWindowTest, TheHintLineShowsTheEngineState) {

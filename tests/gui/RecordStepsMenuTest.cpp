@@ -4,10 +4,40 @@
 #include <gtest/gtest.h>
 
 #include "helpers/MainWindowFixture.h"
+#include "app/StepRecording.h"
 #include "platform/fake/FakeInputRecorder.h"
 
 namespace tapwell::test {
 namespace {
+
+// The rightmost column of a line edit's picture with ink of its text.
+int InkRight(QLineEdit& edit) {
+    const QImage image = edit.grab().toImage();
+    const QColor base = edit.palette().color(QPalette::Base);
+    for (int x = image.width() - 1; x >= 0; --x) {
+        for (int y = 0; y < image.height(); ++y) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.green() - base.green()) + std::abs(c.red() - base.red()) > 60) return x;
+        }
+    }
+    return -1;
+}
+
+// The hint box shows all of its text: its ink ends where the same text's ends
+// in a box wide enough for any hint, and short of the box's edge.
+void ExpectShownWhole(QLineEdit* hint) {
+    QLineEdit wide;
+    wide.setFrame(false);
+    wide.setFont(hint->font());
+    wide.setTextMargins(hint->textMargins());
+    wide.setPalette(hint->palette());
+    wide.resize(600, hint->height());
+    wide.setText(hint->text());
+    const int right = InkRight(*hint);
+    EXPECT_GT(right, 0);
+    EXPECT_LT(right, hint->width() - 1);
+    EXPECT_EQ(right, InkRight(wide)) << hint->text().toStdString();
+}
 
 class RecordStepsMenuTest : public MainWindowFixture {
 protected:
@@ -48,7 +78,7 @@ TEST_F(RecordStepsMenuTest, TheItemSitsAfterClickDetectionAndCarriesTheRecording
     EXPECT_TRUE(item->isChecked());
     EXPECT_TRUE(recorder.Listening());
     ShowState();
-    EXPECT_EQ(HintLine().toStdString(), "Recording: 0 steps - Escape ends");
+    EXPECT_EQ(HintLine().toStdString(), "Rec 0, Esc ends");
 
     ChooseFromMenu("recsteps");
     EXPECT_FALSE(item->isChecked());
@@ -62,29 +92,55 @@ TEST_F(RecordStepsMenuTest, TheHintCountsClicksElsewhereAndNotOnTheWindow) {
     const QPoint outside = mainWindow.frameGeometry().bottomRight() + QPoint(40, 40);
     recorder.UserClick({outside.x(), outside.y()});
     Settle();
-    EXPECT_EQ(HintLine().toStdString(), "Recording: 1 step - Escape ends");
+    EXPECT_EQ(HintLine().toStdString(), "Rec 1, Esc ends");
 
     const QPoint onWindow = mainWindow.mapToGlobal(Named<QWidget>("Frame1")->geometry().center());
     recorder.UserClick({onWindow.x(), onWindow.y()});
     Settle();
-    EXPECT_EQ(HintLine().toStdString(), "Recording: 1 step - Escape ends");
+    EXPECT_EQ(HintLine().toStdString(), "Rec 1, Esc ends");
 
     recorder.UserClick({outside.x() + 5, outside.y()}, ClickButton::Right);
     Settle();
-    EXPECT_EQ(HintLine().toStdString(), "Recording: 2 steps - Escape ends");
+    EXPECT_EQ(HintLine().toStdString(), "Rec 2, Esc ends");
     EXPECT_EQ(state.table->StepCountText(), "2");
     EXPECT_EQ(state.table->Row(1).x, std::to_string(outside.x() + 5));
 
-    // Longer than the box: its beginning shows, and the whole text as the box's tooltip.
     auto* hint = Named<QLineEdit>("Text43");
     EXPECT_EQ(hint->cursorPosition(), 0);
-    EXPECT_EQ(hint->toolTip().toStdString(), "Recording: 2 steps - Escape ends");
+    ExpectShownWhole(hint);
 
     recorder.UserKey(KeyStroke{NamedKey::Escape, 0});
     Settle();
     EXPECT_EQ(HintLine().toStdString(), "");
     EXPECT_FALSE(mainWindow.MenuItem("recsteps")->isChecked());
     EXPECT_EQ(hint->toolTip().toStdString(), "");
+}
+
+// The box is small: every count's hint is drawn whole in it, and hovering
+// the window on the way to the menu leaves it there.
+TEST_F(RecordStepsMenuTest, TheRecordingsHintIsShownWholeAndSurvivesHovering) {
+    ChooseFromMenu("recsteps");
+    auto* hint = Named<QLineEdit>("Text43");
+    for (const char* shown : {"Rec 0, Esc ends", "Rec 12, Esc ends", "Rec 32768, Esc ends"}) {
+        SCOPED_TRACE(shown);
+        state.hint.Edit().text = shown;
+        ShowState();
+        ASSERT_EQ(HintLine().toStdString(), shown);
+        ExpectShownWhole(hint);
+    }
+    state.hint.Edit().text = StepRecording::HintText(3);
+    ShowState();
+    for (const char* over : {"Image5", "Image7", "Image18", "Text1", "Frame1"}) {
+        UserMove(Named<QWidget>(over), QPoint(3, 3));
+        ShowState();
+        EXPECT_EQ(HintLine().toStdString(), "Rec 3, Esc ends") << over;
+    }
+    // Once it has ended, hovering shows the buttons' hints again.
+    recorder.UserKey(KeyStroke{NamedKey::Escape, 0});
+    Settle();
+    UserMove(Named<QWidget>("Image5"), QPoint(3, 3));
+    ShowState();
+    EXPECT_EQ(HintLine().toStdString(), "START");
 }
 
 TEST_F(RecordStepsMenuTest, WithoutARecorderTheMenuHasNoSuchItem) {

@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "helpers/MainWindowFixture.h"
+#include "window/AboutBox.h"
 #include "window/ColourSelector.h"
 #include "window/HelpMenu.h"
 
@@ -71,6 +72,26 @@ TEST_F(WindowMenuTest, ARightPressOnThePosPanelOrTheTitleOpensTheMenuWithTheCoun
         ASSERT_EQ(watcher.shown.join(" ").toStdString(), "menu");
     }
     EXPECT_EQ(mainWindow.MenuItem("totclicks")->text(), "Total Clicks: 7");
+}
+
+// A counter of six or seven digits is shown whole in the open menu.
+TEST_F(WindowMenuTest, ALongClickCountFitsItsMenuItem) {
+    for (const char* count : {"123456", "9999999"}) {
+        SCOPED_TRACE(count);
+        state.run.Edit().totalClicks = count;
+        int room = 0, needed = 0;
+        QString shown;
+        PopupChooser chooser("", [&](QMenu* menu) {
+            QAction* item = mainWindow.MenuItem("totclicks");
+            shown = item->text();
+            room = menu->actionGeometry(item).width();
+            needed = menu->fontMetrics().horizontalAdvance(shown);
+        });
+        UserClick(Named<QWidget>("Image18"), Qt::RightButton, QPoint(40, 10));
+        ASSERT_EQ(chooser.menuName, "menu");
+        EXPECT_EQ(shown.toStdString(), std::string("Total Clicks: ") + count);
+        EXPECT_GT(room, needed);
+    }
 }
 
 TEST_F(WindowMenuTest, LoadingASetClosesTheDialogBeforeSayingTheProgramEnds) {
@@ -201,6 +222,73 @@ TEST_F(ThemeButtonsTest, PushButtonsStayLegibleUnderALightTextColour) {
         ASSERT_TRUE(help->isVisible());
         ExpectLegible(tutorial, {"Command3", "Command1"});
 
+        CloseHelpWindows(mainWindow);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// A theme of a blue background: the dialogs take it, and the About box's
+// links stand out from it as well as its other text does.
+struct BlueTheme {
+    const char* name;
+    const char* back;  // colour words: red in the lowest byte
+    const char* font;
+};
+const BlueTheme kBlueThemes[] = {{"white on navy", "8388608", "16777215"},
+                                 {"yellow on blue", "16711680", "65535"},
+                                 {"black on light blue", "16769984", "0"}};
+
+TEST_F(ThemeButtonsTest, TheLoadSettingsDialogTakesTheTheme) {
+    folder.Write("Work.cfg", "[StepCount]\r\n#=3\r\n");
+    for (const BlueTheme& t : kBlueThemes) {
+        SCOPED_TRACE(t.name);
+        app.Settings().WriteSetting("Form", "BGColor", t.back);
+        app.Settings().WriteSetting("Form", "FontColor", t.font);
+        mainWindow.MenuItem("loadset")->trigger();
+        auto* dialog = mainWindow.findChild<QWidget*>("frmLoadSet");
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        // Its background, between the list and the button's edge.
+        const QImage image = dialog->grab().toImage();
+        EXPECT_EQ(image.pixelColor(3, image.height() - 3), ToQColor(std::stoi(t.back)));
+        EXPECT_EQ(image.pixelColor(image.width() / 2, 4), ToQColor(std::stoi(t.back)));
+        dialog->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// The most the link's pixels differ in lightness from the box's background,
+// and how many differ by 100 or more.
+Legibility LinkLegibility(QWidget* box, QLabel* link, QColor back) {
+    const QImage image = box->grab(link->geometry()).toImage();
+    Legibility l;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const double d = std::abs(Lightness(image.pixelColor(x, y)) - Lightness(back));
+            l.contrast = std::max(l.contrast, d);
+            if (d >= 100) ++l.strongPixels;
+        }
+    }
+    return l;
+}
+
+TEST_F(ThemeButtonsTest, TheAboutBoxsLinksStandOutFromTheThemesBackground) {
+    for (const BlueTheme& t : kBlueThemes) {
+        SCOPED_TRACE(t.name);
+        app.Settings().WriteSetting("Form", "BGColor", t.back);
+        app.Settings().WriteSetting("Form", "FontColor", t.font);
+        mainWindow.MenuItem("AboutForm")->trigger();
+        auto* about = mainWindow.findChild<AboutBox*>("frmAbout");
+        ASSERT_NE(about, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(about));
+        const QColor back = ToQColor(std::stoi(t.back));
+        for (QLabel* link : {about->MailLink(), about->WebSiteLink()}) {
+            const Legibility l = LinkLegibility(about, link, back);
+            EXPECT_GE(l.contrast, 100) << link->text().toStdString();
+            EXPECT_GE(l.strongPixels, 20) << link->text().toStdString();
+            // In any colour they read as links: underlined, also with the pointer elsewhere.
+            EXPECT_TRUE(link->font().underline()) << link->text().toStdString();
+        }
         CloseHelpWindows(mainWindow);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

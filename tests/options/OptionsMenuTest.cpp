@@ -231,7 +231,7 @@ TEST_F(OptionsMenuTest, TheNumberItemsAskForZeroToFiftyAndStoreItAtOnce) {
             dialogs.QueueInput(std::string(refused));
             dialogs.QueueAnswer(DialogAnswer::Ok);
         }
-        dialogs.QueueInput(std::string("12.5"));  // rounds half to even
+        dialogs.QueueInput(std::string("12"));
         (menu.*item.click)();
         EXPECT_EQ((*state.options).*item.number, 12);
         EXPECT_EQ(Stored(item.key), "12");
@@ -254,6 +254,59 @@ TEST_F(OptionsMenuTest, TheNumberItemsAskForZeroToFiftyAndStoreItAtOnce) {
         EXPECT_EQ((*state.options).*item.number, 0);
         EXPECT_EQ(Stored(item.key), "0");
     }
+}
+
+// The message asks for a whole number from 0 to 50: a fraction is refused
+// like any other text, not rounded into something the user did not type.
+TEST_F(OptionsMenuTest, TypedNumbersAreTakenOnlyWhenWholeAndFromZeroToFifty) {
+    struct Case {
+        const char* typed;
+        int taken;  // -1: refused
+    };
+    const Case cases[] = {{"2.5", -1}, {"12.5", -1}, {"0.4", -1}, {"5.0", -1}, {"5,0", -1}, {"3e1", -1},
+                          {"+5", -1},  {"5 5", -1},  {"51", -1},  {"-0", -1},  {"7", 7},    {" 7 ", 7},
+                          {"0", 0},    {"50", 50},   {"050", 50}, {"9", 9}};
+    for (const NumberItem& item : kNumberItems) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(item.name) + " \"" + c.typed + "\"");
+            state.options.Edit().*item.number = 9;
+            dialogs.ClearLog();
+            dialogs.QueueInput(std::string(c.typed));
+            if (c.taken < 0) {
+                dialogs.QueueAnswer(DialogAnswer::Ok);
+                dialogs.QueueInput(std::nullopt);  // asked again: Cancel
+            }
+            (menu.*item.click)();
+            if (c.taken < 0) {
+                ASSERT_EQ(dialogs.Requests().size(), 3u);
+                EXPECT_EQ(dialogs.Requests()[1].text, OptionsMenu::kNumberRefused);
+                EXPECT_EQ((*state.options).*item.number, 9);
+            } else {
+                EXPECT_EQ(dialogs.Requests().size(), 1u);
+                EXPECT_EQ((*state.options).*item.number, c.taken);
+                EXPECT_EQ(Stored(item.key), std::to_string(c.taken));
+            }
+        }
+    }
+}
+
+// Each item shows the number in use, as "MouseSaver: 60" shows the delay.
+TEST(OptionsMenuCaptions, TheNumberItemsShowTheirNumberOrOff) {
+    struct Case {
+        std::string (*caption)(int);
+        int number;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {&OptionsMenu::OffsetCaption, 0, "Random offset: off\u2026"},
+        {&OptionsMenu::OffsetCaption, 5, "Random offset: 5 px\u2026"},
+        {&OptionsMenu::OffsetCaption, 50, "Random offset: 50 px\u2026"},
+        {&OptionsMenu::TimingCaption, 0, "Random timing: off\u2026"},
+        {&OptionsMenu::TimingCaption, 20, "Random timing: \u00b120 %\u2026"},
+        {&OptionsMenu::ToleranceCaption, 0, "Mouse saver tolerance: off\u2026"},
+        {&OptionsMenu::ToleranceCaption, 3, "Mouse saver tolerance: 3 px\u2026"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.caption(c.number), c.shown);
 }
 
 TEST_F(OptionsMenuTest, StoredNumbersAreReadAndDamagedOnesAreOffAndNamed) {

@@ -105,6 +105,9 @@ TEST(CreateServicesTest, NoDisplayAtAllSaysDisplayIsNotSet) {
         const PlatformServices services = CreateServices();
         EXPECT_NE(services.problem.find("DISPLAY is not set"), std::string::npos) << services.problem;
         EXPECT_EQ(services.problem.find("Wayland"), std::string::npos) << services.problem;
+        // What it suggests is there in an installed program: no script of the source tree.
+        EXPECT_NE(services.problem.find("xvfb-run tapwell"), std::string::npos) << services.problem;
+        EXPECT_EQ(services.problem.find("scripts/"), std::string::npos) << services.problem;
         ExpectNoServices(services);
     }
 }

@@ -82,7 +82,13 @@ TEST(EventLoopTest, TheWaitLastsItsTime) {
     ChangeMarks marks;
     StatePart<HintLine> hint(marks, StateChange::Hint);
     bool stop = false;
-    WaitView view{loop, hint, [] { return true; }, [] { return false; }, [&] { return stop; }, [] { return false; }};
+    WaitView view{loop,
+                  hint,
+                  [] { return true; },
+                  [] { return false; },
+                  [&] { return stop; },
+                  [] { return false; },
+                  [] { return false; }};
     for (double seconds : {0.3, 1.0}) {
         SCOPED_TRACE(seconds);
         const TimePoint start = loop.Now();
@@ -145,7 +151,13 @@ TEST(EventLoopTest, AStopRequestEndsALongWaitAtTheNextWake) {
     ChangeMarks marks;
     StatePart<HintLine> hint(marks, StateChange::Hint);
     bool stop = false;
-    WaitView view{loop, hint, [] { return false; }, [] { return false; }, [&] { return stop; }, [] { return false; }};
+    WaitView view{loop,
+                  hint,
+                  [] { return false; },
+                  [] { return false; },
+                  [&] { return stop; },
+                  [] { return false; },
+                  [] { return false; }};
     const TimePoint start = loop.Now();
     auto escape = loop.CreateTimer([&] {
         if (loop.Now() - start >= 200ms) stop = true;
