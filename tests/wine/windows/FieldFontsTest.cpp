@@ -58,6 +58,17 @@ TEST_F(FieldFontsTest, AFourDigitPositionShrinksToFitAndAShortValueKeepsTheDesig
     EXPECT_TRUE(TextFits(L"5"));
 }
 
+TEST_F(FieldFontsTest, EachValueFitsTheFontItIsGivenWhateverCameBefore) {
+    // Captured positions one after another: a short value after a long one
+    // takes a larger font, and must still fit in it ("32(" for 320).
+    for (const wchar_t* value : {L"1234", L"320", L"1517", L"88", L"987", L"1402", L"120"}) {
+        SCOPED_TRACE(testing::Message() << std::string(value, value + wcslen(value)));
+        SetWindowTextW(m_field, value);
+        m_fonts.Fit(m_field);
+        EXPECT_TRUE(TextFits(value));
+    }
+}
+
 // Types `text` into an edit control key by key, as the window fits the font
 // after each change.
 void TypeInto(HWND field, const FieldFonts& fonts, const std::wstring& text) {
