@@ -105,12 +105,21 @@ HWND AboutWindow::AddLabel(int id, const std::string& text, double points, int x
 
 void AboutWindow::FitLink(HWND link) {
     // An address longer than its place may take the free room to its right,
-    // up to the box's edge; what still does not fit gets a smaller font
-    // rather than being cut off.
+    // up to the next label on its line ("Build 99") or the box's edge; what
+    // still does not fit gets a smaller font rather than being cut off.
     RECT place{};
     GetWindowRect(link, &place);
     MapWindowPoints(HWND_DESKTOP, Handle(), reinterpret_cast<POINT*>(&place), 2);
-    const int room = std::max<int>(place.right - place.left, kClientWidth - 4 - place.left);
+    int right = kClientWidth - 4;
+    for (HWND other = GetWindow(Handle(), GW_CHILD); other != nullptr; other = GetWindow(other, GW_HWNDNEXT)) {
+        RECT r{};
+        GetWindowRect(other, &r);
+        MapWindowPoints(HWND_DESKTOP, Handle(), reinterpret_cast<POINT*>(&r), 2);
+        if (other != link && r.left > place.left && r.top < place.bottom && r.bottom > place.top) {
+            right = std::min<int>(right, r.left - 4);
+        }
+    }
+    const int room = std::max<int>(place.right - place.left, right - place.left);
     const std::wstring text = TextOf(link);
     double points = kLinkPoints;
     HFONT font = m_linkFont;

@@ -2,6 +2,9 @@
 
 #include <windowsx.h>
 
+#include <algorithm>
+#include <cwchar>
+
 #include "app/Tapwell.h"
 #include "options/ColourTheme.h"
 
@@ -49,7 +52,18 @@ ColourSelectorWindow* ColourSelectorWindow::Create(HWND owner, Tapwell& app, std
                   {L"Background:", 300, 132}, {L"New Colors:", 296, 160},    {L"Font:", 300, 176},
                   {L"Background:", 300, 196}};
     for (const auto& label : labels) {
-        window->AddControl(L"STATIC", label.text, -1, SS_LEFT | SS_NOPREFIX, label.x, label.y, 72, 14, font);
+        HWND control =
+            window->AddControl(L"STATIC", label.text, -1, SS_LEFT | SS_NOPREFIX, label.x, label.y, 72, 14, font);
+        // As wide as its text in the font at hand ("Current Colors:" is wider
+        // than the design's 72 pixels in some), up to the window's edge.
+        HDC dc = GetDC(control);
+        HGDIOBJ old = SelectObject(dc, font);
+        SIZE size{};
+        GetTextExtentPoint32W(dc, label.text, static_cast<int>(wcslen(label.text)), &size);
+        SelectObject(dc, old);
+        ReleaseDC(control, dc);
+        const int width = std::min<int>(std::max<int>(72, size.cx + 1), kClientWidth - 2 - label.x);
+        SetWindowPos(control, nullptr, 0, 0, width, 14, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
     window->AddControl(L"BUTTON", L"Save New Colors", kSaveId, BS_PUSHBUTTON | WS_TABSTOP, 296, 228, 129, 21, font);
     window->AddControl(L"BUTTON", L"Default", kDefaultId, BS_PUSHBUTTON | WS_TABSTOP, 296, 248, 65, 21, font);

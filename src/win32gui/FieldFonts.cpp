@@ -16,12 +16,29 @@ FieldFonts::~FieldFonts() {
     for (HFONT font : m_fonts) DeleteObject(font);
 }
 
+namespace {
+
+void KeepMargins(HWND field) {
+    const LRESULT margins = SendMessageW(field, EM_GETMARGINS, 0, 0);
+    if (LOWORD(margins) == FieldFonts::kMarginPixels && HIWORD(margins) == FieldFonts::kMarginPixels) return;
+    SendMessageW(field, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN,
+                 MAKELPARAM(FieldFonts::kMarginPixels, FieldFonts::kMarginPixels));
+    InvalidateRect(field, nullptr, TRUE);
+}
+
+}  // namespace
+
 void FieldFonts::Fit(HWND field) const {
     const int length = GetWindowTextLengthW(field);
     std::wstring text(static_cast<size_t>(length) + 1, L'\0');
     GetWindowTextW(field, text.data(), length + 1);
     text.resize(static_cast<size_t>(length));
 
+    // A new font gives an edit control margins of the font's own (wine does
+    // so at every WM_SETFONT): the room would change with the font chosen,
+    // a text fitted in the smaller font would be cut in the larger, and the
+    // choice would swing from value to value. The fields keep a pixel.
+    KeepMargins(field);
     // The formatting rectangle: the client area less the margins and what
     // the control keeps for itself. The caret needs a pixel beside the text.
     RECT format{};
@@ -46,6 +63,20 @@ void FieldFonts::Fit(HWND field) const {
     }
     if (reinterpret_cast<HFONT>(SendMessageW(field, WM_GETFONT, 0, 0)) != chosen) {
         SendMessageW(field, WM_SETFONT, reinterpret_cast<WPARAM>(chosen), TRUE);
+        KeepMargins(field);
+    }
+    // Typing past the field's edge scrolled the text before the smaller font
+    // came; a new font keeps that scroll, which would hide the first digits
+    // ("87" of 987). The caret goes to the start and back, which scrolls the
+    // control back to its first character when the whole text fits.
+    const LRESULT first = SendMessageW(field, EM_POSFROMCHAR, 0, 0);
+    if (length > 0 && first != -1 && static_cast<short>(LOWORD(first)) < format.left) {
+        DWORD start = 0, end = 0;
+        SendMessageW(field, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+        SendMessageW(field, EM_SETSEL, 0, 0);
+        SendMessageW(field, EM_SCROLLCARET, 0, 0);
+        SendMessageW(field, EM_SETSEL, start, end);
+        SendMessageW(field, EM_SCROLLCARET, 0, 0);
     }
 }
 

@@ -18,10 +18,14 @@ public:
 
     HFONT Design() const { return m_fonts.front(); }
     // Gives `field` (an EDIT control) the font its text fits in; sets
-    // nothing when it already has it.
+    // nothing when it already has it. A text that fits is shown from its
+    // first character: the control scrolled it while it was wider.
     void Fit(HWND field) const;
 
     static constexpr int kSmallestPixels = 7;
+    // The space between a field's border and its text, left and right; Fit
+    // keeps it whatever font the field is given.
+    static constexpr int kMarginPixels = 1;
 
 private:
     std::vector<HFONT> m_fonts;  // largest first

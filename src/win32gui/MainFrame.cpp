@@ -4,6 +4,8 @@
 #include <windowsx.h>
 
 #include <cmath>
+#include <cwchar>
+#include <iterator>
 
 #include "app/Lifecycle.h"
 #include "app/MenuMarks.h"
@@ -425,8 +427,46 @@ void MainFrame::RestoreNormal() { ShowWindow(m_window, SW_RESTORE); }
 void MainFrame::FocusStepField(int row, StepField field) { m_table->FocusField(row, field); }
 void MainFrame::FocusLiveX() { SetFocus(m_liveX); }
 void MainFrame::MoveTo(double x, double y) {
-    SetWindowPos(m_window, nullptr, static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    int left = static_cast<int>(std::lround(x)), top = static_cast<int>(std::lround(y));
+    // Another copy's window already there (two started at once): this one
+    // goes a title strip lower and to the right, as desktop programs cascade
+    // theirs. The copies take turns, so that both do not look at the same moment.
+    HANDLE turn = CreateMutexW(nullptr, FALSE, L"Local\\TapwellPlacesItsWindow");
+    const bool held = turn != nullptr && WaitForSingleObject(turn, 2000) != WAIT_TIMEOUT;
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    const int step = m_colours.Px(24);
+    for (int tries = 0; tries < 32 && AnotherMainWindowAt(left, top); ++tries) {
+        if (left + step + Width() > work.right || top + step + Height() > work.bottom) break;
+        left += step;
+        top += step;
+    }
+    SetWindowPos(m_window, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (held) ReleaseMutex(turn);
+    if (turn != nullptr) CloseHandle(turn);
+}
+
+bool MainFrame::AnotherMainWindowAt(int left, int top) const {
+    struct Search {
+        HWND own;
+        POINT at;
+        bool found;
+    } search{m_window, POINT{left, top}, false};
+    EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(data);
+            wchar_t name[32] = {};
+            GetClassNameW(window, name, 32);
+            RECT r{};
+            if (window != s->own && IsWindowVisible(window) && wcscmp(name, kClassName) == 0 &&
+                GetWindowRect(window, &r) && r.left == s->at.x && r.top == s->at.y) {
+                s->found = true;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
 }
 double MainFrame::Width() const {
     RECT r{};
@@ -467,8 +507,19 @@ void MainFrame::BeginDrag() {
 
 void MainFrame::RunThen(void (Tapwell::*run)()) {
     (m_app.*run)();
+    CloseIfAsked();
+}
+
+void MainFrame::StartUp() {
+    // Start-up may run the table (AutoStart): a close during that run waits
+    // for it to unwind, as one during a run started by START does.
+    m_app.Life().FormLoad();
+    CloseIfAsked();
+}
+
+void MainFrame::CloseIfAsked() {
     // A close asked for during the run waited for the run to unwind.
-    if (m_closePending) {
+    if (m_closePending && m_window) {
         m_closePending = false;
         PostMessageW(m_window, WM_CLOSE, 0, 0);
     }
@@ -582,7 +633,10 @@ void MainFrame::Press(Part part, bool right) {
             InvalidatePart(part);
             return;
         case Part::Title:
-        case Part::Background: RefreshCounterItem(); return;
+        case Part::Background:
+            // Nothing here stays pressed: moving with the button down drags the window.
+            RefreshCounterItem();
+            break;
         default: break;
     }
     m_pressed = Part::None;
@@ -880,6 +934,19 @@ LRESULT MainFrame::HandleControl(HWND control, UINT message, WPARAM wParam, LPAR
             SetHint(SingleClickEditor::FieldHint(field, TextOf(control)));
         }
     }
+    if (id >= kSingleFieldId && message == WM_KEYDOWN && wParam == VK_TAB) {
+        // Tab and Shift+Tab go round the panel's fields in their order (X, Y,
+        // minutes, seconds, clicks), the caret at the start of the next.
+        constexpr int kCount = static_cast<int>(std::size(kJobPlaces));
+        int at = 0;
+        while (at < kCount && static_cast<UINT_PTR>(kJobPlaces[at].field) != id - kSingleFieldId) ++at;
+        at = (at + (GetKeyState(VK_SHIFT) < 0 ? kCount - 1 : 1)) % kCount;
+        HWND next = m_singleFields[static_cast<size_t>(kJobPlaces[at].field)];
+        SetFocus(next);
+        if (GetFocus() == next) SendMessageW(next, EM_SETSEL, 0, 0);
+        return 0;
+    }
+    if (id >= kSingleFieldId && message == WM_CHAR && wParam == L'\t') return 0;
     if (message == WM_SETFOCUS && id >= kSingleFieldId) {
         const auto field = static_cast<JobField>(id - kSingleFieldId);
         const LRESULT result = DefSubclassProc(control, message, wParam, lParam);

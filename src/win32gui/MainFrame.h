@@ -29,6 +29,9 @@ public:
 
     HWND Handle() const { return m_window; }
     void Show();
+    // The program's start-up (the stored settings, AutoStart's run), once the
+    // window is on the screen.
+    void StartUp();
     // A key or button arrived: posted from the keyboard hook.
     static constexpr UINT kInputArrivedMessage = WM_APP + 10;
 
@@ -96,6 +99,9 @@ private:
     void PopUp(HMENU menu);
     void BeginDrag();
     void RunThen(void (Tapwell::*run)());
+    void CloseIfAsked();
+    // A visible main window of another copy has its top left corner there.
+    bool AnotherMainWindowAt(int left, int top) const;
     void Close();
     void EndWithoutShutDown();
     void ScrollTo(int value);

@@ -1,5 +1,6 @@
 #include "win32gui/PopupWindow.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tapwell {
@@ -85,7 +86,29 @@ bool PopupWindow::Create(HWND owner, const std::wstring& title, int width, int h
         CreateWindowExW(0, kWindowClass, title.c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT, frame.right - frame.left,
                         frame.bottom - frame.top, owner, nullptr, GetModuleHandleW(nullptr), this);
     m_defaultFont = Font(L"MS Sans Serif", 8.25, false);
+    if (m_window != nullptr) PlaceOver(owner);
     return m_window != nullptr;
+}
+
+void PopupWindow::PlaceOver(HWND owner) {
+    // Centred over the window that opened it, as the Linux program places its
+    // boxes (the middle of the screen when that is hidden), and kept inside
+    // the work area of that window's screen.
+    RECT own{};
+    GetWindowRect(m_window, &own);
+    const int width = own.right - own.left, height = own.bottom - own.top;
+    const bool over = owner != nullptr && IsWindowVisible(owner) && !IsIconic(owner);
+    MONITORINFO screen{};
+    screen.cbSize = sizeof screen;
+    GetMonitorInfoW(MonitorFromWindow(over ? owner : m_window, MONITOR_DEFAULTTOPRIMARY), &screen);
+    const RECT work = screen.rcWork;
+    RECT centre = work;
+    if (over) GetWindowRect(owner, &centre);
+    int left = centre.left + ((centre.right - centre.left) - width) / 2;
+    int top = centre.top + ((centre.bottom - centre.top) - height) / 2;
+    left = std::max<int>(work.left, std::min<int>(left, work.right - width));
+    top = std::max<int>(work.top, std::min<int>(top, work.bottom - height));
+    SetWindowPos(m_window, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 HWND PopupWindow::AddControl(const wchar_t* windowClass, const std::wstring& text, int id, DWORD style, int x, int y,
@@ -125,7 +148,14 @@ void PopupWindow::ApplyTheme(const ThemeColours& theme) {
         m_back = CreateSolidBrush(ToColorRef(theme.BackValue()));
         m_textColour = ToColorRef(theme.FontValue());
     }
-    InvalidateRect(m_window, nullptr, TRUE);
+    RedrawColours();
+}
+
+void PopupWindow::RedrawColours() {
+    // The labels and option boxes are windows of their own, clipped out of
+    // this one's painting: they are told to paint again too, or they keep
+    // the colours they had.
+    RedrawWindow(m_window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 void PopupWindow::KeepColours(HWND control, COLORREF text) { m_kept[control] = text; }
@@ -136,7 +166,7 @@ void PopupWindow::PreviewTextColour(COLORREF text) {
         m_back = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
     }
     m_textColour = text;
-    InvalidateRect(m_window, nullptr, TRUE);
+    RedrawColours();
 }
 
 void PopupWindow::PreviewBackColour(COLORREF back) {
@@ -144,7 +174,7 @@ void PopupWindow::PreviewBackColour(COLORREF back) {
     m_themed = true;
     if (m_back != nullptr) DeleteObject(m_back);
     m_back = CreateSolidBrush(back);
-    InvalidateRect(m_window, nullptr, TRUE);
+    RedrawColours();
 }
 
 bool PopupWindow::ColourControl(HWND control, HDC dc, LRESULT& brush) {

@@ -56,6 +56,8 @@ protected:
     virtual bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
 private:
+    void PlaceOver(HWND owner);
+    void RedrawColours();
     static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
     bool ColourControl(HWND control, HDC dc, LRESULT& brush);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "app/StepEditor.h"
 #include "app/Tapwell.h"
@@ -421,9 +422,36 @@ LRESULT StepTablePane::HandleField(HWND field, UINT message, WPARAM wParam, LPAR
         case WM_MOUSEWHEEL:
             if (m_callbacks.wheel) m_callbacks.wheel(GET_WHEEL_DELTA_WPARAM(wParam));
             return 0;
+        case WM_KEYDOWN:
+            if (wParam == VK_TAB) {
+                if (row >= 0) TabFrom(row, which, GetKeyState(VK_SHIFT) < 0);
+                return 0;
+            }
+            break;
+        case WM_CHAR:
+            if (wParam == L'\t') return 0;  // Tab moves on (WM_KEYDOWN); it types nothing
+            break;
         default: break;
     }
     return DefSubclassProc(field, message, wParam, lParam);
+}
+
+void StepTablePane::TabFrom(int row, StepField which, bool backwards) {
+    // Along the row as the fields stand, then on to the next row's first field
+    // (back to the previous row's last with Shift); past the ends, round again.
+    constexpr int kPerRow = static_cast<int>(std::size(kFields));
+    const int count = m_app.State().table->RowCount();
+    if (count <= 0) return;
+    int column = 0;
+    while (column < kPerRow && kFields[column].field != which) ++column;
+    int position = row * kPerRow + column + (backwards ? -1 : 1);
+    const int last = count * kPerRow;
+    position = (position % last + last) % last;
+    const int nextRow = position / kPerRow;
+    const StepField next = kFields[position % kPerRow].field;
+    FocusField(nextRow, next);
+    // The caret at the start of the field reached, as the Linux window puts it.
+    if (HWND f = Field(nextRow, next); f && GetFocus() == f) SendMessageW(f, EM_SETSEL, 0, 0);
 }
 
 void StepTablePane::FieldLeft(StepField which, int row) {

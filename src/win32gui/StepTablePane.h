@@ -74,6 +74,8 @@ private:
     void Press(int x, int y, bool right, bool doubleClick);
     void Move(int x, int y, bool leftHeld);
     void FieldLeft(StepField which, int row);
+    // Tab and Shift+Tab in a field: the focus to the next or previous field.
+    void TabFrom(int row, StepField which, bool backwards);
     std::wstring TipText(const Hit& hit) const;
     double Offset() const;
     int FirstVisibleRow() const;

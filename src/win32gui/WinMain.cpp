@@ -54,7 +54,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         window.Show();
         // Start-up runs once the window is on the screen: its questions and an
         // auto-started run then have a window to belong to.
-        services.eventLoop->Post([&app] { app.Life().FormLoad(); });
+        services.eventLoop->Post([&window] { window.StartUp(); });
         MSG msg;
         while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
             TranslateMessage(&msg);

@@ -9,6 +9,7 @@
 #include "contracts/DialogsContract.h"
 #include "platform/win32/Win32EventLoop.h"
 #include "platform/win32/Win32Text.h"
+#include "support/ErrorStep.h"
 
 namespace tapwell {
 namespace {
@@ -211,6 +212,52 @@ TEST(DialogsTest, AnInputBoxWithoutAPositionIsCentredOnItsOwner) {
     GetWindowRect(owner.Get(), &ownerRect);
     EXPECT_NEAR((look.where.left + look.where.right) / 2, (ownerRect.left + ownerRect.right) / 2, 1);
     EXPECT_NEAR((look.where.top + look.where.bottom) / 2, (ownerRect.top + ownerRect.bottom) / 2, 1);
+}
+
+// Where a control of the box lies in the box's client area.
+RECT PlaceIn(HWND box, HWND control) {
+    RECT r{};
+    GetWindowRect(control, &r);
+    MapWindowPoints(HWND_DESKTOP, box, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+TEST(DialogsTest, AnInputBoxPromptShowsWholeHoweverManyLinesItTakes) {
+    const std::string prompts[] = {
+        "How many steps?",
+        std::string(ErrorStep::kAddressPrompt),
+        "One line.\nTwo lines.\nThree lines.\nFour lines.\nFive lines, the last of them.",
+    };
+    Win32Dialogs dialogs;
+    for (const std::string& prompt : prompts) {
+        SCOPED_TRACE(prompt);
+        LONG needed = 0, shown = 0, promptBottom = 0, fieldTop = 0, okBottom = 0, clientBottom = 0;
+        BoxAnswerer::WhenBoxOpens([&](HWND box) {
+            HWND label = GetDlgItem(box, Win32Dialogs::kPromptId);
+            const std::wstring text = BoxAnswerer::TextOf(label);
+            const RECT place = PlaceIn(box, label);
+            RECT calc{0, 0, place.right - place.left, 0};
+            HDC dc = GetDC(label);
+            HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0)));
+            DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &calc,
+                      DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
+            SelectObject(dc, old);
+            ReleaseDC(label, dc);
+            needed = calc.bottom;
+            shown = place.bottom - place.top;
+            promptBottom = place.bottom;
+            fieldTop = PlaceIn(box, GetDlgItem(box, Win32Dialogs::kTextId)).top;
+            okBottom = PlaceIn(box, GetDlgItem(box, IDOK)).bottom;
+            RECT client{};
+            GetClientRect(box, &client);
+            clientBottom = client.bottom;
+            BoxAnswerer::Press(box, IDCANCEL);
+        });
+        dialogs.InputBox(prompt, "Tapwell", "");
+        EXPECT_GE(shown, needed) << "the prompt's last lines are cut off";
+        EXPECT_GE(fieldTop, promptBottom) << "the field covers the prompt";
+        EXPECT_LE(okBottom, clientBottom) << "the buttons are outside the box";
+    }
 }
 
 TEST(DialogsTest, EscapeAndCancelGiveNoAnswer) {

@@ -463,6 +463,153 @@ class MainWindowTest(unittest.TestCase):
         for section in ("x", "y", "min", "sec", "#", "l", "rlclick", "textsendenabled"):
             self.assertIn("0", stored[section], section)
 
+    # --- closed by another program: taskkill (WM_CLOSE) and the end of the session
+
+    def run_then_end_from_outside(self, how, autostart):
+        settings = self.WAITING_STEP + "[Clicks]\nTotal#=41\n"
+        if autostart:
+            settings = settings.replace("MouseSaver=0\n", "MouseSaver=0\nAutoStart=yes\n")
+        window = self.start(settings)
+        # Keys only the shut-down save writes.
+        self.assertNotIn("smoothpointer", read_ini(self.settings)["form"])
+        if not autostart:
+            self.press_start(window)
+        self.wait_for_countdown()
+        # ON TOP on, during the run: the window's state at the end is what is saved.
+        self.click(window["x"] + 19 + 30, window["y"] + 88 + 7)
+        if how == "taskkill":
+            # Without /F: the program's windows are asked to close.
+            done = subprocess.run([DESKTOP.wine, "taskkill", "/IM", "Tapwell.exe"], env=DESKTOP.env,
+                                  capture_output=True, timeout=60, check=False)
+            self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+        else:
+            # Wine's log-off: every window is asked (WM_QUERYENDSESSION) and told (WM_ENDSESSION).
+            subprocess.run([DESKTOP.wine, "wineboot", "--end-session"], env=DESKTOP.env,
+                           capture_output=True, timeout=120, check=False)
+        self.wait_for_end()
+        stored = read_ini(self.settings)
+        for key in ("smoothpointer", "errorlog"):
+            self.assertIn(key, stored["form"], key)
+        self.assertEqual(stored["form"]["action"], "1")
+        self.assertEqual(stored["clicks"]["total#"], "41")
+        self.assertEqual(stored["sec"]["0"], "30")
+
+    def test_taskkill_during_a_run_started_by_start_stops_it_saves_and_ends(self):
+        self.run_then_end_from_outside("taskkill", autostart=False)
+
+    def test_taskkill_during_an_auto_started_run_stops_it_saves_and_ends(self):
+        self.run_then_end_from_outside("taskkill", autostart=True)
+
+    def test_the_end_of_the_session_during_a_run_saves_and_ends(self):
+        self.run_then_end_from_outside("end-session", autostart=False)
+
+    def test_the_end_of_the_session_during_an_auto_started_run_saves_and_ends(self):
+        self.run_then_end_from_outside("end-session", autostart=True)
+
+    # --- dragging the window; two copies at once
+
+    def test_the_title_the_background_and_a_panel_drag_the_window(self):
+        window = self.start("[StepCount]\n#=1\n[FORM]\nFirstRun=1\nAction=0\n")
+        # Where a drag begins, in the window: the painted title strip, the
+        # background left of the POS panel, the POS panel's frame.
+        for name, x, y in (("title", 60, 12), ("background", 4, 60), ("POS panel", 10, 60)):
+            with self.subTest(name):
+                before = main_window(DESKTOP.windows())
+                DESKTOP.xdotool("mousemove", str(before["x"] + x), str(before["y"] + y))
+                time.sleep(0.2)
+                DESKTOP.xdotool("mousedown", "1")
+                for step in range(1, 11):
+                    time.sleep(0.05)
+                    DESKTOP.xdotool("mousemove", str(before["x"] + x + 12 * step), str(before["y"] + y + 8 * step))
+                time.sleep(0.2)
+                DESKTOP.xdotool("mouseup", "1")
+                time.sleep(0.5)
+                after = main_window(DESKTOP.windows())
+                # The system's move follows the pointer from the move that began it: the first step may be lost.
+                self.assertIn((after["x"] - before["x"], after["y"] - before["y"]), ((120, 80), (108, 72)))
+        self.close_by_its_button(main_window(DESKTOP.windows()))
+
+    def test_a_second_copy_started_at_once_does_not_sit_on_the_first(self):
+        second = os.path.join(self.folder, "second")
+        os.makedirs(second)
+        shutil.copy2(ARGS.exe, os.path.join(second, "Tapwell.exe"))
+        settings = "[StepCount]\n#=1\n[FORM]\nFirstRun=1\nAction=0\n"
+        with open(os.path.join(second, "Settings.ini"), "wb") as f:
+            f.write(settings.replace("\n", "\r\n").encode("latin-1"))
+        other = subprocess.Popen([DESKTOP.wine, os.path.join(second, "Tapwell.exe")], cwd=second, env=DESKTOP.env,
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        def stop():
+            if other.poll() is None:
+                other.kill()
+            other.wait(timeout=30)
+        self.addCleanup(stop)
+        self.start(settings)
+        def two_placed(windows):
+            mains = [w for w in windows if w["class"] == "TapwellMain"]
+            return mains if len(mains) == 2 and all(control(w, "Text1")["text"] for w in mains) else None
+        time.sleep(2)  # both start-ups have placed their windows
+        mains = DESKTOP.wait_for("two main windows", two_placed)
+        places = sorted((w["x"], w["y"]) for w in mains)
+        self.assertNotEqual(places[0], places[1])
+        # Cascaded by the title strip's height, as desktop programs do.
+        self.assertEqual((places[1][0] - places[0][0], places[1][1] - places[0][1]), (24, 24))
+
+    # --- Tab and Shift+Tab between the fields
+
+    def press_keys(self, *keys):
+        for key in keys:
+            DESKTOP.xdotool("key", key)
+            time.sleep(0.2)
+
+    def test_tab_moves_along_the_step_row_and_on_to_the_next_row(self):
+        window = self.start("[StepCount]\n#=2\n[X]\n0=\n1=\n[Y]\n0=\n1=\n[MIN]\n0=\n1=\n[SEC]\n0=\n1=\n"
+                            "[#]\n0=\n1=\n[L]\n0=\n1=\n[FORM]\nFirstRun=1\nAction=0\n")
+        names = ["Text10", "Text11", "Text8", "Text9", "Text12", "Text16"]  # as the fields stand in a row
+        fields = ["%s(%d)" % (name, row) for row in (0, 1) for name in names]
+        self.assertEqual([control(window, f)["text"] for f in fields], [""] * 12)
+        self.click_control(window, "Text8(0)")
+        # X, Y, clicks, loops of the first row, then minutes and seconds of the second.
+        for i, digit in enumerate("123456"):
+            if i:
+                self.press_keys("Tab")
+            DESKTOP.xdotool("type", digit)
+        time.sleep(0.3)
+        # Shift+Tab goes back: into the second row's minutes, the caret at its start.
+        self.press_keys("shift+Tab")
+        DESKTOP.xdotool("type", "7")
+        # And back past the start of the row to the first row's loops.
+        self.press_keys("shift+Tab")
+        DESKTOP.xdotool("type", "8")
+        time.sleep(0.3)
+        window = main_window(DESKTOP.windows())
+        shown = {f: control(window, f)["text"] for f in fields}
+        expected = dict.fromkeys(fields, "")
+        expected.update({"Text8(0)": "1", "Text9(0)": "2", "Text12(0)": "3", "Text16(0)": "84",
+                         "Text10(1)": "75", "Text11(1)": "6"})
+        self.assertEqual(shown, expected)
+        self.close_by_its_button(window)
+
+    def test_tab_goes_round_the_single_click_panel(self):
+        window = self.start("[StepCount]\n#=1\n[Time]\nX=\nY=\nMIN=\nSEC=\n#=\n[FORM]\nFirstRun=1\nAction=0\n")
+        self.choose_from_main_menu(window, 1)  # "Enable Single Click Feature"
+        window = main_window(DESKTOP.windows())
+        names = ["Text3", "Text4", "Text5", "Text6", "Text7"]  # X, Y, minutes, seconds, clicks
+        self.assertEqual([control(window, n)["text"] for n in names], [""] * 5)
+        self.click_control(window, "Text3")
+        for i, digit in enumerate("12345"):
+            if i:
+                self.press_keys("Tab")
+            DESKTOP.xdotool("type", digit)
+        # Tab from the last goes round to the first; Shift+Tab from the first to the last.
+        self.press_keys("Tab")
+        DESKTOP.xdotool("type", "6")
+        self.press_keys("shift+Tab")
+        DESKTOP.xdotool("type", "7")
+        time.sleep(0.3)
+        window = main_window(DESKTOP.windows())
+        self.assertEqual([control(window, n)["text"] for n in names], ["61", "2", "3", "4", "75"])
+        self.close_by_its_button(window)
+
     # --- capture keys, Escape by the keyboard hook, fill-down, a stored menu mark
 
     MAIN_MENU_HOT_KEYS = 14  # "Enable HotKeys", counting the entries without separators

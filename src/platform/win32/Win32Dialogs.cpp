@@ -3,6 +3,8 @@
 #include "platform/win32/DialogTemplate.h"
 #include "platform/win32/Win32Text.h"
 
+#include <algorithm>
+
 namespace tapwell {
 
 namespace {
@@ -38,12 +40,48 @@ POINT CentredOn(HWND box, HWND over) {
             area.top + ((area.bottom - area.top) - (own.bottom - own.top)) / 2};
 }
 
+// Grows the prompt to the height its text takes, wrapped at its width, and
+// moves what lies below it down by as much: a prompt of any number of lines
+// shows whole (within the screen's work area).
+void FitPrompt(HWND box, const std::wstring& prompt) {
+    HWND label = GetDlgItem(box, Win32Dialogs::kPromptId);
+    RECT place{};
+    GetWindowRect(label, &place);
+    MapWindowPoints(HWND_DESKTOP, box, reinterpret_cast<POINT*>(&place), 2);
+    RECT needed{0, 0, place.right - place.left, 0};
+    HDC dc = GetDC(label);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0)));
+    DrawTextW(dc, prompt.c_str(), static_cast<int>(prompt.size()), &needed,
+              DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
+    SelectObject(dc, old);
+    ReleaseDC(label, dc);
+    RECT frame{};
+    GetWindowRect(box, &frame);
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    const int room = std::max<int>(0, (work.bottom - work.top) - (frame.bottom - frame.top));
+    const int grow = std::min<int>(room, std::max<int>(0, needed.bottom - (place.bottom - place.top)));
+    if (grow == 0) return;
+    SetWindowPos(label, nullptr, 0, 0, place.right - place.left, place.bottom - place.top + grow,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    for (int id : {Win32Dialogs::kTextId, IDOK, IDCANCEL}) {
+        HWND below = GetDlgItem(box, id);
+        RECT r{};
+        GetWindowRect(below, &r);
+        MapWindowPoints(HWND_DESKTOP, box, reinterpret_cast<POINT*>(&r), 2);
+        SetWindowPos(below, nullptr, r.left, r.top + grow, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    SetWindowPos(box, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top + grow,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 INT_PTR CALLBACK InputBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_INITDIALOG: {
             auto* request = reinterpret_cast<InputRequest*>(lParam);
             SetWindowLongPtrW(box, DWLP_USER, lParam);
             SetDlgItemTextW(box, Win32Dialogs::kPromptId, request->prompt.c_str());
+            FitPrompt(box, request->prompt);
             HWND edit = GetDlgItem(box, Win32Dialogs::kTextId);
             SetWindowTextW(edit, request->defaultText.c_str());
             POINT corner = request->position ? POINT{request->position->x, request->position->y}

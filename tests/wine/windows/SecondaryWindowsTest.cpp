@@ -137,6 +137,46 @@ TEST_F(SecondaryWindowsTest, EachOpensOnceBelongsToTheMainWindowAndAllCloseToget
     EXPECT_NE(OnlyWindowTitled(L"About"), nullptr);
 }
 
+TEST_F(SecondaryWindowsTest, AboutSelectorAndLoadOpenCentredOverTheMainWindow) {
+    // Not at the screen's top left over the main window: over its middle, as
+    // the Linux program places them, and inside the work area.
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    RECT main{};
+    GetWindowRect(m_main, &main);
+    ShowAboutBox(m_main, app);
+    OpenColourSelector(m_main, app, [] {});
+    OpenLoadSetDialog(m_main, app, [] {});
+    for (const wchar_t* title : {L"About", L"Color Selector", L"Load Settings..."}) {
+        SCOPED_TRACE(WideToUtf8(title));
+        HWND window = OnlyWindowTitled(title);
+        ASSERT_NE(window, nullptr);
+        RECT r{};
+        GetWindowRect(window, &r);
+        EXPECT_NEAR((r.left + r.right) / 2, (main.left + main.right) / 2, 1);
+        EXPECT_NEAR((r.top + r.bottom) / 2, (main.top + main.bottom) / 2, 1);
+        EXPECT_GE(r.left, work.left);
+        EXPECT_GE(r.top, work.top);
+        EXPECT_LE(r.right, work.right);
+        EXPECT_LE(r.bottom, work.bottom);
+    }
+}
+
+TEST_F(SecondaryWindowsTest, ABoxOverAMainWindowAtTheScreensEdgeStaysOnTheScreen) {
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    SetWindowPos(m_main, nullptr, work.right - 100, work.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    OpenColourSelector(m_main, app, [] {});
+    HWND window = OnlyWindowTitled(L"Color Selector");
+    ASSERT_NE(window, nullptr);
+    RECT r{};
+    GetWindowRect(window, &r);
+    EXPECT_EQ(r.right, work.right);
+    RECT main{};
+    GetWindowRect(m_main, &main);
+    EXPECT_NEAR((r.top + r.bottom) / 2, (main.top + main.bottom) / 2, 1);
+}
+
 // --- Load Settings...
 
 TEST_F(SecondaryWindowsTest, TheLoadDialogListsTheSetsAndEnablesLoadOnceOneIsChosen) {
@@ -275,6 +315,45 @@ TEST_F(SecondaryWindowsTest, TheAboutBoxShowsTheNameBuildAndLinks) {
     GetClientRect(box, &client);
     EXPECT_EQ(client.right, 325);
     EXPECT_EQ(client.bottom, 214);
+}
+
+// Where a child lies in its window's client area.
+RECT PlaceIn(HWND window, HWND child) {
+    RECT r{};
+    GetWindowRect(child, &r);
+    MapWindowPoints(HWND_DESKTOP, window, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+// The width of a control's text in its own font.
+LONG TextWidthOf(HWND control) {
+    const std::wstring text = TextOf(control);
+    HDC dc = GetDC(control);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    return size.cx;
+}
+
+TEST_F(SecondaryWindowsTest, TheMailAddressEndsBeforeTheBuildNumber) {
+    const std::string addresses[] = {"", "tapwell.support@example.org"};
+    for (const std::string& address : addresses) {
+        SCOPED_TRACE(address);
+        if (!address.empty()) {
+            ASSERT_TRUE(app.Settings().WriteSetting("Maker", "SupportMail", address));
+        }
+        ShowAboutBox(m_main, app);
+        HWND box = OnlyWindowTitled(L"About");
+        ASSERT_NE(box, nullptr);
+        const RECT mail = PlaceIn(box, GetDlgItem(box, AboutWindow::kMailId));
+        const RECT build = PlaceIn(box, GetDlgItem(box, AboutWindow::kBuildId));
+        RECT both{};
+        EXPECT_FALSE(IntersectRect(&both, &mail, &build)) << "the address runs into \"Build\"";
+        EXPECT_LE(TextWidthOf(GetDlgItem(box, AboutWindow::kMailId)), mail.right - mail.left) << "cut off";
+        CloseSecondaryWindows();
+    }
 }
 
 // The text colour a control is given when it asks its window.
@@ -441,6 +520,43 @@ TEST_F(ColourSelectorTest, SaveStoresThePairAndColoursTheMainWindowAgain) {
     EXPECT_EQ(Model(window).CurrentBack(), SquarePixel(255, 255));
     // The stored background now colours the selector itself.
     EXPECT_EQ(Snapshot(window).At(430, 5), SquarePixel(255, 255));
+}
+
+TEST_F(ColourSelectorTest, EveryLabelIsWideEnoughForItsText) {
+    HWND window = Open();
+    ASSERT_NE(window, nullptr);
+    int labels = 0;
+    for (HWND child = GetWindow(window, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t name[16] = {};
+        GetClassNameW(child, name, 16);
+        if (_wcsicmp(name, L"Static") != 0) continue;
+        ++labels;
+        SCOPED_TRACE(Utf8TextOf(child));
+        const RECT place = PlaceIn(window, child);
+        EXPECT_LT(TextWidthOf(child), place.right - place.left);
+    }
+    EXPECT_EQ(labels, 7);
+}
+
+TEST_F(ColourSelectorTest, SavingAThemePaintsTheLabelsAndOptionBoxesAgain) {
+    // They are windows of their own: unless they paint again they keep the
+    // old background around their text.
+    HWND window = Open();
+    ASSERT_NE(window, nullptr);
+    RedrawWindow(window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    Choose(window, ColourSelectorWindow::kBackOptionId);
+    SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, At(ColourSelectorWindow::kSquare, 255, 255));
+    SendMessageW(window, WM_LBUTTONUP, 0, At(ColourSelectorWindow::kSquare, 255, 255));
+    RedrawWindow(window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    Click(window, ColourSelectorWindow::kSaveId);
+    for (HWND child = GetWindow(window, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t name[16] = {};
+        GetClassNameW(child, name, 16);
+        const bool option = (GetWindowLongPtrW(child, GWL_STYLE) & BS_TYPEMASK) == BS_AUTORADIOBUTTON;
+        if (_wcsicmp(name, L"Static") != 0 && !(_wcsicmp(name, L"Button") == 0 && option)) continue;
+        SCOPED_TRACE(Utf8TextOf(child));
+        EXPECT_TRUE(GetUpdateRect(child, nullptr, FALSE)) << "it keeps the old colours";
+    }
 }
 
 TEST_F(ColourSelectorTest, PresetFillsTheNewSwatchesAndDefaultStoresTheDefaultPairAndCloses) {
