@@ -13,6 +13,7 @@ set(expected
   share/applications/tapwell.desktop
   share/icons/hicolor/scalable/apps/tapwell.svg
   share/tapwell/help/index.html share/tapwell/help/tapwell.css
+  share/tapwell/DefaultSettings.ini
   share/man/man1/tapwell.1.gz share/man/man1/tapcheck.1.gz
   share/metainfo/io.github.tapwell.Tapwell.metainfo.xml)
 if(CHM)

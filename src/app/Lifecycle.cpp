@@ -6,7 +6,6 @@
 
 #include "app/StepCount.h"
 #include "support/ReportWriteFailure.h"
-#include "app/StepCount.h"
 #include "common/FileIo.h"
 #include "common/NumberText.h"
 #include "common/TapwellError.h"
@@ -15,6 +14,7 @@
 #include "options/OptionsMenu.h"
 #include "options/SettingsSets.h"
 #include "settings/SettingsKeys.h"
+#include "settings/SettingsSeed.h"
 #include "settings/StepRecords.h"
 #include "support/ErrorStep.h"
 
@@ -54,6 +54,12 @@ void Lifecycle::FormLoad() {
 
     // A save killed half-way leaves its temporary file; none is being written now.
     RemoveStaleTemporaryFiles(m_parts.engine.settings.Path(), kStaleTemporaryAge);
+    // A new data folder starts from the default settings, which greet; a folder
+    // whose file went missing later gets the message below. A copy that could
+    // not be written leaves the file missing, and the message says so too.
+    if (m_parts.settingsSources) {
+        (void)SeedSettingsFile(m_parts.engine.settings.Path(), m_parts.settingsSources(), SettingsStore::kMaxFileBytes);
+    }
 
     // One read of the file serves every value that nothing before it writes.
     const SettingsRead read = m_parts.engine.settings.Read();
@@ -241,6 +247,8 @@ void Lifecycle::FormUnload() {
         });
         // Also a save that left values out says which.
         ReportWriteFailure(m_parts.engine.dialogs, result);
+        // From now on a missing file is one that went missing, not a new folder.
+        if (result) MarkDataFolderUsed(m_parts.engine.settings.Path());
     } catch (const TapwellError& error) {
         m_parts.engine.errorStep(error, ErrorStep::kFormUnload);
     }

@@ -23,6 +23,8 @@ struct LifecycleParts {
     StepCount& steps;
     std::filesystem::path dataFolder;
     std::function<std::filesystem::path()> helpFile;
+    // Where a new data folder takes its settings file from, first readable wins.
+    std::function<std::vector<std::filesystem::path>()> settingsSources;
     std::function<void(bool)> setOnTop;
     std::function<void(bool)> setTableLoop;
     std::function<void()> startTableRun;  // the table's START
@@ -35,8 +37,10 @@ class Lifecycle {
 public:
     explicit Lifecycle(LifecycleParts parts);
 
-    // Start-up: removes temporary files that killed saves left behind, then
-    // restores the whole state from the settings file (missing-file message; a
+    // Start-up: removes temporary files that killed saves left behind, gives a
+    // new data folder its settings file (SeedSettingsFile: the default settings,
+    // which greet), then restores the whole state from the settings file
+    // (missing-file message for a file that went missing after that; a
     // message for a file that is there but unreadable, too large or without a
     // single setting, which then starts with the defaults; rows, values, switches, check marks, mouse-saver delay, row
     // colours, the step-count dialog for a count of 0, the first-run greeting,

@@ -45,10 +45,11 @@ Tapwell::Tapwell(TapwellServices services, std::filesystem::path dataFolder)
       m_editor(std::make_unique<StepEditor>(m_state, services.dialogs, m_settings)),
       m_recording(std::make_unique<StepRecording>(m_state, m_engineServices, m_timers, *m_steps)),
       m_singleEditor(std::make_unique<SingleClickEditor>(m_state, services.dialogs, m_settings)),
-      m_lifecycle(std::make_unique<Lifecycle>(LifecycleParts{
-          m_state, m_engineServices, services.shell, *m_steps, m_dataFolder, [this] { return m_helpFile; },
-          [this](bool on) { SetOnTop(on); }, [this](bool on) { SetTableLoop(on); }, [this] { Command2_Click(); },
-          [this] { StopRun(); }, [this] { EndRecording(); }})),
+      m_lifecycle(std::make_unique<Lifecycle>(
+          LifecycleParts{m_state, m_engineServices, services.shell, *m_steps, m_dataFolder,
+                         [this] { return m_helpFile; }, [this] { return m_settingsSources; },
+                         [this](bool on) { SetOnTop(on); }, [this](bool on) { SetTableLoop(on); },
+                         [this] { Command2_Click(); }, [this] { StopRun(); }, [this] { EndRecording(); }})),
       m_options(std::make_unique<OptionsMenu>(m_state, m_settings, services.dialogs)),
       m_sets(std::make_unique<SettingsSets>(m_settings, services.dialogs, m_dataFolder)),
       m_keepAlive(std::make_unique<KeepAlive>(

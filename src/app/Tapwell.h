@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "engine/EngineServices.h"
 #include "engine/EngineState.h"
@@ -72,6 +73,9 @@ public:
     // The help document that the greeting, the Help item and the tutorial open.
     std::filesystem::path HelpFile() const { return m_helpFile; }
     void SetHelpFile(std::filesystem::path file) { m_helpFile = std::move(file); }
+    // Where a new data folder takes its settings file from (SettingsSeedSources);
+    // none unless told, so a new folder starts without one.
+    void SetSettingsSources(std::vector<std::filesystem::path> sources) { m_settingsSources = std::move(sources); }
 
     // The invisible buttons: multi-click run, single-click run.
     void Command2_Click() {
@@ -198,6 +202,7 @@ private:
     std::filesystem::path m_dataFolder;
     std::filesystem::path m_helpFile;
     std::filesystem::path m_programFolder;
+    std::vector<std::filesystem::path> m_settingsSources;
     SettingsStore m_settings;
     ForwardingWindowHost m_windowHost;
     ErrorStep m_errorStep;

@@ -22,7 +22,4 @@ public:
     virtual void OpenAddress(const std::string& address) = 0;
 };
 
-// The platform's checker system; each build links exactly one of them.
-std::unique_ptr<CheckerSystem> CreateCheckerSystem();
-
 }  // namespace tapwell

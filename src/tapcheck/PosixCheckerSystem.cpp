@@ -1,5 +1,8 @@
 #include "tapcheck/PosixCheckerSystem.h"
 
+#include "tapcheck/PlatformCheck.h"
+#include "tapcheck/RuntimeCheck.h"
+
 #include <spawn.h>
 
 #include <cerrno>
@@ -10,6 +13,24 @@ extern char** environ;
 
 namespace tapwell {
 namespace {
+
+constexpr const char* kHelpText =
+    "Usage: tapcheck [OPTION]\n"
+    "Check that the runtime file MSVBVM60.DLL is in the system directory with the\n"
+    "right size, then start Tapwell; otherwise offer to download the runtime.\n"
+    "\n"
+    "      --help     display this help and exit\n"
+    "      --version  output version information and exit\n"
+    "\n"
+    "Environment:\n"
+    "  TAPCHECK_SYSTEM_DIR     the system directory to look in (Linux; default\n"
+    "                          /usr/lib)\n"
+    "  TAPCHECK_DOWNLOAD_HOST  the host the runtime is downloaded from (default\n"
+    "                          download.tapwell.example)\n"
+    "\n"
+    "Exit status: 1 when the runtime is missing or has the wrong size; otherwise\n"
+    "the result of starting Tapwell: above 32 when it was started, else the\n"
+    "shell's error (2: not found). A wrong option exits with 2.\n";
 
 // The shell's failure values, so the exit status reads the same on every platform.
 int ShellErrorFor(int error) {
@@ -56,9 +77,12 @@ PosixCheckerSystem::Options PosixCheckerSystem::FromEnvironment() {
     return options;
 }
 
-std::unique_ptr<CheckerSystem> CreateCheckerSystem() {
-    return std::make_unique<PosixCheckerSystem>(PosixCheckerSystem::FromEnvironment());
+int RunPlatformCheck(std::FILE* out) {
+    PosixCheckerSystem system(PosixCheckerSystem::FromEnvironment());
+    return RunCheck(system, out, DownloadAddress(DownloadHost(std::getenv(kDownloadHostVariable))));
 }
+
+const char* PlatformHelpText() { return kHelpText; }
 
 std::string PosixCheckerSystem::SystemDirectory() { return m_options.systemDirectory; }
 

@@ -14,6 +14,7 @@
 #include "app/Tapwell.h"
 #include "common/DataPaths.h"
 #include "platform/win32/Win32Services.h"
+#include "settings/SettingsSeed.h"
 #include "support/HelpAndUpdates.h"
 #include "support/HelpLocation.h"
 #include "win32gui/KeyWatch.h"
@@ -36,6 +37,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
                                 *services.systemInfo, *services.autostart},
                 dataFolder);
     app.SetProgramFolder(inputs.programFolder);
+    app.SetSettingsSources(SettingsSeedSources(inputs));
     // For the end-to-end test of the keyboard hook: with the poll off, only the
     // hook can stop a run on Escape.
     const char* escapePoll = std::getenv("TAPWELL_ESCAPE_POLL");

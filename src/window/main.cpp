@@ -19,6 +19,7 @@
 #include "platform/CreateServices.h"
 #include "platform/posix/EndSignals.h"
 #include "platform/qt/QtDialogs.h"
+#include "settings/SettingsSeed.h"
 #include "player/PlayMain.h"
 #include "window/HelpMenu.h"
 #include "window/MainWindow.h"
@@ -146,6 +147,7 @@ int main(int argc, char** argv) {
                                 *services.systemInfo, *services.autostart},
                 dataFolder);
     app.SetProgramFolder(inputs.programFolder);
+    app.SetSettingsSources(SettingsSeedSources(inputs));
     MainWindow window(app);
     app.SetWindowHost(&window);
     ConnectHelpMenu(window, app);

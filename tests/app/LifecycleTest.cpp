@@ -12,6 +12,8 @@
 #include "helpers/AsOtherUser.h"
 #include "options/ColourTheme.h"
 #include "settings/ProfileFile.h"
+#include "settings/SettingsSeed.h"
+#include "common/DataPaths.h"
 #include "support/MakerSettings.h"
 
 namespace tapwell::test {
@@ -304,6 +306,100 @@ TEST_F(LifecycleTest, AFirstRunIsGreetedOnceAndThenShownTheTutorial) {
         EXPECT_TRUE(dialogs.Log().empty());
         EXPECT_EQ(secondWindow.IndexOf("tutorial"), -1);
     }
+}
+
+// The default settings that the packages ship.
+const std::filesystem::path kShippedDefaults =
+    std::filesystem::path(TAPWELL_SOURCE_DIR) / "docs/install/DefaultSettings.ini";
+
+TEST_F(LifecycleTest, ANewDataFolderStartsFromTheShippedDefaultsAndGreets) {
+    app.SetSettingsSources({folder / "absent.ini", kShippedDefaults});
+    dialogs.QueueAnswer(DialogAnswer::No);
+    Load();
+    EXPECT_EQ(dialogs.Log(),
+              (std::vector<std::string>{"message \"" + AppCaption() + "\" YesNo None: " + kGreeting + " -> No"}));
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"move 13.3,6.7", "tutorial", "colours"}));
+    // The defaults are the design values, with one row for the tutorial to point at.
+    EXPECT_EQ(state.table->RowCount(), 1);
+    EXPECT_EQ(state.table->Row(0), Step{});
+    const OptionMarks design;
+    EXPECT_EQ(state.options->showCount, design.showCount);
+    EXPECT_EQ(state.options->smoothPointer, design.smoothPointer);
+    EXPECT_EQ(state.options->startMin, design.startMin);
+    EXPECT_EQ(state.options->mouseSaver, design.mouseSaver);
+    EXPECT_EQ(state.options->errorLogging, design.errorLogging);
+    EXPECT_EQ(state.options->autoStart, design.autoStart);
+    EXPECT_EQ(state.options->startWithWindows, design.startWithWindows);
+    EXPECT_EQ(state.saver->delay, 60);
+    EXPECT_TRUE(app.Life().IgnoredKeys().empty());
+    // The copy is the user's: the tutorial has cleared its flag there.
+    EXPECT_EQ(Stored("FORM", "FirstRun"), "1");
+    EXPECT_EQ(Stored("StepCount", "#"), "1");
+}
+
+TEST_F(LifecycleTest, AFileThatWentMissingAfterTheFirstStartIsReportedNotReplaced) {
+    // However the folder got its first file: from the defaults, or from a
+    // shut-down after a start without any.
+    for (const bool seeded : {true, false}) {
+        SCOPED_TRACE(seeded ? "seeded" : "saved at shut-down");
+        TempFolder data;
+        {
+            Tapwell first{app.Services(), data.Path()};
+            if (seeded) first.SetSettingsSources({kShippedDefaults});
+            dialogs.SetResponder([](const DialogRequest& box) {
+                const DialogAnswer answer = box.buttons == MessageButtons::YesNo ? DialogAnswer::No : DialogAnswer::Ok;
+                return DialogReply{answer, std::nullopt, Milliseconds(0)};
+            });
+            first.Life().FormLoad();
+            first.Life().FormQueryUnload();
+            first.Life().FormUnload();
+            ASSERT_TRUE(std::filesystem::exists(data / "Settings.ini"));
+        }
+        std::filesystem::remove(data / "Settings.ini");
+        dialogs.SetResponder({});
+        dialogs.ClearLog();
+        Tapwell next{app.Services(), data.Path()};
+        next.SetSettingsSources({kShippedDefaults});
+        next.Life().FormLoad();
+        EXPECT_EQ(dialogs.Log(),
+                  (std::vector<std::string>{"message \"Tapwell\" Ok Information: " +
+                                            std::string(Lifecycle::kMissingFile) + " -> Ok (unscripted)"}));
+        EXPECT_FALSE(std::filesystem::exists(data / "Settings.ini"));
+    }
+}
+
+TEST_F(LifecycleTest, AUsersFolderForAReadOnlyCopyStartsFromTheFileBesideTheProgram) {
+    TempFolder program, home;
+    program.Write("Settings.ini", "[StepCount]\r\n#=3\r\n[X]\r\n2=77\r\n[FORM]\r\nFirstRun=1\r\n");
+    program.Write("DefaultSettings.ini", "[StepCount]\r\n#=1\r\n[FORM]\r\nFirstRun=0\r\n");
+    DataFolderInputs inputs;
+    inputs.programFolder = program.Path();
+    inputs.programFolderWritable = false;
+    inputs.home = home.Path().string();
+    const std::filesystem::path data = ResolveDataFolder(inputs);
+    ASSERT_EQ(data, home / ".config/tapwell");
+    std::filesystem::create_directories(data);
+
+    Tapwell copy{app.Services(), data};
+    copy.SetProgramFolder(program.Path());
+    copy.SetSettingsSources(SettingsSeedSources(inputs));
+    WindowCallLog copyWindow{copy.State()};
+    copy.SetWindowHost(&copyWindow);
+    copy.Life().FormLoad();
+    EXPECT_TRUE(dialogs.Log().empty()) << dialogs.Log().front();
+    EXPECT_EQ(copy.State().table->RowCount(), 3);
+    EXPECT_EQ(copy.State().table->Row(2).x, "77");
+    EXPECT_EQ(ProfileFile::FromBytes(home.Read(".config/tapwell/Settings.ini")).Read("X", "2"), "77");
+    // Without one beside the program, the defaults.
+    std::filesystem::remove(data / "Settings.ini");
+    std::filesystem::remove(data / ".tapwell-data");
+    std::filesystem::remove(program / "Settings.ini");
+    dialogs.QueueAnswer(DialogAnswer::No);
+    Tapwell again{app.Services(), data};
+    again.SetSettingsSources(SettingsSeedSources(inputs));
+    again.Life().FormLoad();
+    EXPECT_EQ(dialogs.Log().size(), 1u);
+    EXPECT_EQ(again.State().table->RowCount(), 1);
 }
 
 TEST_F(LifecycleTest, AFirstRunFlagClearedDuringStartUpOpensNoTutorial) {

@@ -54,7 +54,8 @@ foreach(f usr/bin/tapwell usr/bin/tapcheck
           usr/share/man/man1/tapwell.1.gz usr/share/man/man1/tapcheck.1.gz
           usr/share/doc/tapwell/copyright usr/share/doc/tapwell/changelog.Debian.gz
           usr/share/applications/tapwell.desktop usr/share/icons/hicolor/scalable/apps/tapwell.svg
-          usr/share/metainfo/${APPSTREAM_ID}.metainfo.xml usr/share/tapwell/help/index.html)
+          usr/share/metainfo/${APPSTREAM_ID}.metainfo.xml usr/share/tapwell/help/index.html
+          usr/share/tapwell/DefaultSettings.ini)
   if(NOT EXISTS "${root}/${f}")
     message(FATAL_ERROR "the package lacks ${f}")
   endif()

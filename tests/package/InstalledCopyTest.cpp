@@ -1,12 +1,14 @@
 // The program as the Debian package installs it (unpacked into a scratch root
 // by the package test), run on an Xvfb of its own: a copy whose folder the
 // user cannot write keeps its data in $XDG_CONFIG_HOME/tapwell, reads it from
-// there and writes it back there when closed.
+// there and writes it back there when closed; a new user's first start there
+// greets and offers the tutorial.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -16,6 +18,7 @@
 #include "XvfbServer.h"
 #include "helpers/ChildProcess.h"
 #include "helpers/TempFolder.h"
+#include "common/Version.h"
 #include "settings/ProfileFile.h"
 
 namespace tapwell {
@@ -50,6 +53,103 @@ std::vector<std::string> FolderNames(const fs::path& folder) {
     for (const fs::directory_entry& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// The installed /usr/bin as it is for a user: no writing, whoever we are, and
+// writable again afterwards, so that the next package test can clear the root.
+class ReadOnlyBin {
+public:
+    explicit ReadOnlyBin(fs::path bin) : m_bin(std::move(bin)) {
+        fs::permissions(m_bin, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                        fs::perm_options::remove);
+    }
+    ~ReadOnlyBin() { fs::permissions(m_bin, fs::perms::owner_write, fs::perm_options::add); }
+    ReadOnlyBin(const ReadOnlyBin&) = delete;
+    ReadOnlyBin& operator=(const ReadOnlyBin&) = delete;
+
+private:
+    fs::path m_bin;
+};
+
+// The installed program, as the user, with its data in `config`/tapwell.
+std::unique_ptr<test::ChildProcess> StartInstalled(const test::XvfbServer& server, const test::TempFolder& config,
+                                                   const test::TempFolder& home) {
+    const fs::path program = fs::path(TAPWELL_PACKAGE_ROOT) / "usr" / "bin" / "tapwell";
+    return std::make_unique<test::ChildProcess>(
+        AsTheUser({"env", "-u", "TAPWELL_HOME", "-u", "XDG_RUNTIME_DIR", "DISPLAY=" + server.Name(),
+                   "QT_QPA_PLATFORM=xcb", "XDG_CONFIG_HOME=" + config.Path().string(), "HOME=" + home.Path().string(),
+                   program.string()}),
+        test::ChildOptions{});
+}
+
+// Whether a window of that exact name is on the screen.
+bool WindowNamed(const std::string& name) {
+    return !test::ProgramOutput({"xdotool", "search", "--onlyvisible", "--name", "^" + name + "$"}).empty();
+}
+
+TEST(InstalledCopyTest, AFirstStartWithAnEmptyDataFolderGreetsAndOffersTheTutorial) {
+    const fs::path bin = fs::path(TAPWELL_PACKAGE_ROOT) / "usr" / "bin";
+    ASSERT_TRUE(fs::exists(bin / "tapwell")) << "the package test unpacks it";
+    const ReadOnlyBin readOnly(bin);
+    test::TempFolder config, home;
+    ASSERT_NO_FATAL_FAILURE(GiveToTheUser(config.Path()));
+    ASSERT_NO_FATAL_FAILURE(GiveToTheUser(home.Path()));
+
+    test::XvfbServer server;
+    ASSERT_FALSE(server.Name().empty()) << "Xvfb did not start";
+    setenv("DISPLAY", server.Name().c_str(), 1);
+    const auto tapwell = StartInstalled(server, config, home);
+    ASSERT_TRUE(tapwell->Started());
+
+    // The greeting, titled with the program's name and version (the missing
+    // file's message is titled "Tapwell"); No, and the tutorial opens.
+    const std::string caption = AppCaption();
+    ASSERT_TRUE(test::WaitFor([&] { return WindowNamed(caption); }, 20s)) << "no greeting";
+    EXPECT_FALSE(WindowNamed("Tapwell"));
+    ASSERT_TRUE(test::PressKey("Escape"));
+    EXPECT_TRUE(test::WaitFor([] { return WindowNamed("Simulator"); }, 10s)) << "no tutorial";
+    // The default settings are the user's now, and the tutorial has cleared the flag.
+    const auto settings = config / "tapwell" / "Settings.ini";
+    EXPECT_TRUE(test::WaitFor(
+        [&] { return ProfileFile::FromBytes(config.Read("tapwell/Settings.ini")).Read("FORM", "FirstRun") == "1"; },
+        10s))
+        << config.Read("tapwell/Settings.ini");
+    EXPECT_EQ(ProfileFile::FromBytes(config.Read("tapwell/Settings.ini")).Read("StepCount", "#"), "1");
+
+    test::WindowPlace window;
+    ASSERT_TRUE(test::WaitForMainWindow(window));
+    ASSERT_TRUE(test::ClickClose(window));
+    EXPECT_EQ(tapwell->Wait(), 0);
+    EXPECT_TRUE(fs::exists(settings));
+}
+
+TEST(InstalledCopyTest, AReadOnlyCopysOwnSettingsFileSeedsTheUsersFolder) {
+    const fs::path bin = fs::path(TAPWELL_PACKAGE_ROOT) / "usr" / "bin";
+    ASSERT_TRUE(fs::exists(bin / "tapwell")) << "the package test unpacks it";
+    // A copy that came with settings of its own, in a folder the user cannot write.
+    const std::string own = "[StepCount]\r\n#=3\r\n[X]\r\n2=77\r\n[FORM]\r\nFirstRun=1\r\n";
+    { std::ofstream(bin / "Settings.ini", std::ios::binary) << own; }
+    const std::unique_ptr<const fs::path, void (*)(const fs::path*)> removeIt(
+        &bin, [](const fs::path* folder) { fs::remove(*folder / "Settings.ini"); });
+    const ReadOnlyBin readOnly(bin);
+    test::TempFolder config, home;
+    ASSERT_NO_FATAL_FAILURE(GiveToTheUser(config.Path()));
+    ASSERT_NO_FATAL_FAILURE(GiveToTheUser(home.Path()));
+
+    test::XvfbServer server;
+    ASSERT_FALSE(server.Name().empty()) << "Xvfb did not start";
+    setenv("DISPLAY", server.Name().c_str(), 1);
+    const auto tapwell = StartInstalled(server, config, home);
+    ASSERT_TRUE(tapwell->Started());
+    test::WindowPlace window;
+    ASSERT_TRUE(test::WaitForMainWindow(window));
+    // No message of a missing file, no greeting: the copy's own settings.
+    EXPECT_FALSE(WindowNamed("Tapwell"));
+    EXPECT_FALSE(WindowNamed(AppCaption()));
+    EXPECT_EQ(config.Read("tapwell/Settings.ini"), own);
+    ASSERT_TRUE(test::ClickClose(window));
+    EXPECT_EQ(tapwell->Wait(), 0);
+    EXPECT_EQ(ProfileFile::FromBytes(config.Read("tapwell/Settings.ini")).Read("StepCount", "#"), "3");
 }
 
 TEST(InstalledCopyTest, KeepsItsDataInTheConfigFolderWhenItsFolderIsNotWritable) {

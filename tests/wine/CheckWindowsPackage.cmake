@@ -6,6 +6,7 @@
 cmake_minimum_required(VERSION 3.25)
 set(packager "${SOURCE}/cmake/PackageWindows.cmake")
 set(readme "${SOURCE}/docs/install/README-Windows.txt")
+set(defaults "${SOURCE}/docs/install/DefaultSettings.ini")
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
 
@@ -66,6 +67,48 @@ function(expect_contents zip)
   endwhile()
 endfunction()
 
+# A text file of the zip: Windows' line ends throughout, and what it says.
+function(expect_text zip inside)
+  cmake_parse_arguments(PARSE_ARGV 2 TEXT "" "" "HAS;LACKS")
+  # Byte by byte: file(READ) as text drops carriage returns.
+  file(READ "${zip}.unpacked/${inside}" hex HEX)
+  string(REGEX MATCHALL ".." bytes "${hex}")
+  set(previous "")
+  foreach(byte ${bytes})
+    if((byte STREQUAL "0a" AND NOT previous STREQUAL "0d") OR (previous STREQUAL "0d" AND NOT byte STREQUAL "0a"))
+      fail("${inside} in ${zip} has line ends other than CR LF")
+    endif()
+    set(previous "${byte}")
+  endforeach()
+  if(NOT hex MATCHES "0d0a$")
+    fail("${inside} in ${zip} does not end with CR LF")
+  endif()
+  file(READ "${zip}.unpacked/${inside}" text)
+  foreach(wanted ${TEXT_HAS})
+    string(FIND "${text}" "${wanted}" at)
+    if(at EQUAL -1)
+      fail("${inside} in ${zip} does not say \"${wanted}\"")
+    endif()
+  endforeach()
+  foreach(unwanted ${TEXT_LACKS})
+    string(FIND "${text}" "${unwanted}" at)
+    if(NOT at EQUAL -1)
+      fail("${inside} in ${zip} says \"${unwanted}\"")
+    endif()
+  endforeach()
+endfunction()
+
+# The number of symbols a Windows program's COFF header counts: 0 once stripped.
+function(pe_symbol_count file out)
+  file(READ "${file}" peOffset OFFSET 60 LIMIT 4 HEX)
+  string(REGEX REPLACE "(..)(..)(..)(..)" "\\4\\3\\2\\1" peOffset "${peOffset}")
+  math(EXPR at "0x${peOffset} + 4 + 12")
+  file(READ "${file}" count OFFSET ${at} LIMIT 4 HEX)
+  string(REGEX REPLACE "(..)(..)(..)(..)" "\\4\\3\\2\\1" count "${count}")
+  math(EXPR count "0x${count}")
+  set(${out} ${count} PARENT_SCOPE)
+endfunction()
+
 # Fixed inputs: a program, a checker, and two help folders, one compiled.
 set(in "${WORK}/in")
 file(WRITE "${in}/Prog.exe" "MZ the program")
@@ -78,21 +121,27 @@ file(WRITE "${in}/html/images/step.png" "PNG")
 file(WRITE "${in}/html/Tapwell.hhp" "[OPTIONS]")
 
 # With the program and the compiled help: the manual beside the programs, no HTML.
-package("${WORK}/full.zip" -DPROGRAM=${in}/Prog.exe -DTAPCHECK=${in}/check.exe -DHELP=${in}/chm -DREADME=${readme})
-expect_names("${WORK}/full.zip" Tapwell.exe tapcheck.exe Tapwell.chm README-Windows.txt)
+package("${WORK}/full.zip" -DPROGRAM=${in}/Prog.exe -DTAPCHECK=${in}/check.exe -DHELP=${in}/chm -DREADME=${readme}
+  -DDEFAULTS=${defaults})
+expect_names("${WORK}/full.zip" Tapwell.exe tapcheck.exe Tapwell.chm README-Windows.txt DefaultSettings.ini)
 expect_contents("${WORK}/full.zip" Tapwell.exe "${in}/Prog.exe" tapcheck.exe "${in}/check.exe"
-  Tapwell.chm "${in}/chm/Tapwell.chm" README-Windows.txt "${readme}")
+  Tapwell.chm "${in}/chm/Tapwell.chm")
+# The read-me names what the zip holds, and no help folder it lacks.
+expect_text("${WORK}/full.zip" README-Windows.txt HAS "Tapwell.chm" "DefaultSettings.ini" LACKS "help\\" "@HELP")
+expect_text("${WORK}/full.zip" DefaultSettings.ini HAS "FirstRun=0")
 
 # No program, no compiled help: the HTML help (pages, style, pictures; not the
 # compiler's project files) in its folder.
-package("${WORK}/html.zip" -DTAPCHECK=${in}/check.exe -DHELP=${in}/html -DREADME=${readme})
-expect_names("${WORK}/html.zip" tapcheck.exe README-Windows.txt help/index.html help/tapwell.css help/images/step.png)
+package("${WORK}/html.zip" -DTAPCHECK=${in}/check.exe -DHELP=${in}/html -DREADME=${readme} -DDEFAULTS=${defaults})
+expect_names("${WORK}/html.zip" tapcheck.exe README-Windows.txt DefaultSettings.ini
+  help/index.html help/tapwell.css help/images/step.png)
 expect_contents("${WORK}/html.zip" help/index.html "${in}/html/index.html"
   help/images/step.png "${in}/html/images/step.png")
+expect_text("${WORK}/html.zip" README-Windows.txt HAS "help\\index.html" LACKS "Tapwell.chm" "@HELP")
 
 # A packaging that cannot find its inputs fails rather than making a short zip.
 execute_process(COMMAND "${CMAKE_COMMAND}" -DOUTPUT=${WORK}/bad.zip -DTAPCHECK=${in}/missing.exe -DHELP=${in}/html
-  -DREADME=${readme} -P "${packager}" RESULT_VARIABLE result OUTPUT_QUIET ERROR_QUIET)
+  -DREADME=${readme} -DDEFAULTS=${defaults} -P "${packager}" RESULT_VARIABLE result OUTPUT_QUIET ERROR_QUIET)
 if(result EQUAL 0 OR EXISTS "${WORK}/bad.zip")
   fail("a missing tapcheck.exe was packaged without complaint")
 endif()
@@ -115,4 +164,22 @@ endforeach()
 if(NOT "Tapwell.chm" IN_LIST names AND NOT "help/index.html" IN_LIST names)
   fail("the build's zip holds no help: ${names}")
 endif()
+# The programs go in stripped, and the read-me names the help it holds.
+expect_contents("${WORK}/build.zip")
+foreach(program ${required})
+  if(program MATCHES "[.]exe$")
+    pe_symbol_count("${WORK}/build.zip.unpacked/${program}" symbols)
+    file(SIZE "${WORK}/build.zip.unpacked/${program}" size)
+    message(STATUS "CheckWindowsPackage: ${program} ${size} bytes, ${symbols} symbols")
+    if(NOT symbols EQUAL 0)
+      fail("${program} in the build's zip is not stripped: ${symbols} symbols")
+    endif()
+  endif()
+endforeach()
+if("Tapwell.chm" IN_LIST names)
+  expect_text("${WORK}/build.zip" README-Windows.txt HAS "Tapwell.chm" LACKS "help\\")
+else()
+  expect_text("${WORK}/build.zip" README-Windows.txt HAS "help\\index.html" LACKS "Tapwell.chm")
+endif()
+expect_text("${WORK}/build.zip" DefaultSettings.ini HAS "FirstRun=0")
 message(STATUS "CheckWindowsPackage: ${names}")

@@ -1,4 +1,5 @@
-// The start-at-log-on entry in the registry's machine-wide Run key.
+// The start-at-log-on entry in the registry: the user's own Run key, and the
+// machine-wide one that older versions wrote.
 #include "platform/win32/RegistryAutostart.h"
 
 #include <gtest/gtest.h>
@@ -13,9 +14,9 @@
 namespace tapwell {
 namespace {
 
-std::optional<std::wstring> RunValue() {
+std::optional<std::wstring> RunValue(HKEY root = HKEY_CURRENT_USER) {
     HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return std::nullopt;
+    if (RegOpenKeyExW(root, kRunKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return std::nullopt;
     wchar_t data[1024] = {};
     DWORD size = sizeof data - sizeof(wchar_t);
     DWORD type = 0;
@@ -27,7 +28,7 @@ std::optional<std::wstring> RunValue() {
 
 using contract::AutostartContract;
 
-// The machine-wide Run key of the test's wine prefix.
+// The user's Run key of the test's wine prefix.
 class RegistryAutostartSubject : public contract::AutostartSubject {
 public:
     Autostart& Entry() override { return m_autostart; }
@@ -61,10 +62,48 @@ INSTANTIATE_TEST_SUITE_P(Win32, AutostartContract,
                              "Registry", [] { return std::make_unique<RegistryAutostartSubject>(); }}),
                          contract::AutostartBackendName);
 
+// An entry as older versions wrote it, in the machine-wide Run key.
+void WriteMachineWideValue(const std::wstring& command) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const DWORD bytes = static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t));
+    ASSERT_EQ(RegSetValueExW(key, kRunValueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()), bytes),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+}
+
 class RegistryAutostartTest : public ::testing::Test {
 protected:
     void TearDown() override { (void)RegistryAutostart().Unregister(); }
 };
+
+TEST_F(RegistryAutostartTest, TheEntryGoesToTheUsersRunKeyNotTheMachineWideOne) {
+    RegistryAutostart autostart;
+    const AutostartResult registered = autostart.Register(L"C:\\Tools\\Tapwell.exe");
+    EXPECT_TRUE(registered.ok) << registered.reason;
+    EXPECT_EQ(RunValue(HKEY_CURRENT_USER), std::optional<std::wstring>(L"C:\\Tools\\Tapwell.exe"));
+    EXPECT_EQ(RunValue(HKEY_LOCAL_MACHINE), std::nullopt);
+}
+
+TEST_F(RegistryAutostartTest, UnregisteringAlsoRemovesAnOldMachineWideEntry) {
+    ASSERT_NO_FATAL_FAILURE(WriteMachineWideValue(L"C:\\Old\\Tapwell.exe"));
+    RegistryAutostart autostart;
+    ASSERT_TRUE(autostart.Register(L"C:\\Tools\\Tapwell.exe").ok);
+    const AutostartResult unregistered = autostart.Unregister();
+    EXPECT_TRUE(unregistered.ok) << unregistered.reason;
+    EXPECT_EQ(RunValue(HKEY_CURRENT_USER), std::nullopt);
+    EXPECT_EQ(RunValue(HKEY_LOCAL_MACHINE), std::nullopt);
+}
+
+TEST_F(RegistryAutostartTest, AMachineWideKeyThatRefusesIsNoFailure) {
+    ASSERT_TRUE(RegistryAutostart().Register(L"C:\\Tools\\Tapwell.exe").ok);
+    // As for a standard user on Windows: the old place cannot be opened for writing.
+    RegistryAutostart autostart(HKEY_CURRENT_USER, kRunKey, reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(0x12345678)));
+    const AutostartResult unregistered = autostart.Unregister();
+    EXPECT_TRUE(unregistered.ok) << unregistered.reason;
+    EXPECT_EQ(RunValue(HKEY_CURRENT_USER), std::nullopt);
+}
 
 TEST_F(RegistryAutostartTest, RegisterStoresTheFolderWithTapwellExeAndUnregisterRemovesIt) {
     struct Case {

@@ -1,10 +1,10 @@
-// tapcheck.exe as the user runs it, against a runtime file in wine's system directory.
+// tapcheck.exe as the user runs it: beside Tapwell.exe (a stand-in), in
+// wine's system, started from another folder.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <string>
 
 #include "helpers/TempFolder.h"
@@ -12,6 +12,8 @@
 
 namespace tapwell {
 namespace {
+
+namespace fs = std::filesystem;
 
 // The C runtime writes each "\n" of the texts as CR LF.
 std::string Crlf(const std::string& text) {
@@ -30,110 +32,110 @@ std::string SystemDirectory() {
 }
 
 const std::string kHead =
-    "\nThis program will check for the right file size of \nDynamic Link Library (MSVBVM60.DLL)\n";
-const std::string kFound = "\nFile (MSVBVM60.DLL): Found\n\nPlease Wait...\n";
-const std::string kDeclined = "\nPlease download Visual Basic SP5 Runtime Files in order to use Tapwell v1.2\n";
+    "\nThis program will check for the files that Tapwell needs: \nTapwell.exe and Dynamic Link Library "
+    "(COMCTL32.DLL)\n";
+const std::string kProgramAdvice = "Please unpack Tapwell.exe again beside tapcheck.exe in order to use Tapwell v1.2";
 
-// What the download question looked like when it was answered.
-struct SeenQuestion {
-    bool seen = false;
+// The box tapcheck showed, as it was when it was answered.
+struct SeenBox {
+    int seen = 0;
     std::string text;
-    bool yes = false, no = false, ok = false, cancel = false;
+    bool ok = false, yes = false, no = false;
 };
 
 class TapcheckTest : public ::testing::Test {
 protected:
-    void SetUp() override { m_runtime = std::filesystem::path(SystemDirectory()) / "MSVBVM60.DLL"; }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove(m_runtime, ignored);
-    }
-    void PlaceRuntime(std::optional<size_t> size) {
-        std::error_code ignored;
-        std::filesystem::remove(m_runtime, ignored);
-        if (size) std::ofstream(m_runtime, std::ios::binary) << std::string(*size, '\x4D');
-    }
-    // Runs tapcheck in the folder and answers its question No.
-    test::ProcessOutcome Run(const std::filesystem::path& folder) {
-        m_question = {};
-        return test::RunProcess(TAPCHECK_EXE, folder.string(), [this] {
+    void SetUp() override { fs::copy_file(TAPCHECK_EXE, m_folder / "tapcheck.exe"); }
+
+    // Runs the copy beside the program from another folder, and answers its box.
+    test::ProcessOutcome Run() {
+        m_box = {};
+        m_lastBox = nullptr;
+        const std::string checker = (m_folder / "tapcheck.exe").string();
+        return test::RunProcess("\"" + checker + "\"", m_elsewhere.Path().string(), [this] {
             HWND box = FindWindowA("#32770", "tapcheck");
-            if (box == nullptr || m_question.seen) return;
-            m_question.seen = true;
-            char text[512] = {};
-            GetDlgItemTextA(box, 0xFFFF, text, sizeof text);  // the message's static text
-            m_question.text = text;
-            m_question.yes = GetDlgItem(box, IDYES) != nullptr;
-            m_question.no = GetDlgItem(box, IDNO) != nullptr;
-            m_question.ok = GetDlgItem(box, IDOK) != nullptr;
-            m_question.cancel = GetDlgItem(box, IDCANCEL) != nullptr;
-            PostMessageA(box, WM_COMMAND, IDNO, 0);
+            if (box == nullptr || !IsWindowVisible(box)) return;
+            if (box != m_lastBox) {
+                m_lastBox = box;
+                ++m_box.seen;
+                char text[512] = {};
+                GetDlgItemTextA(box, 0xFFFF, text, sizeof text);  // the message's static text
+                m_box.text = text;
+                m_box.ok = GetDlgItem(box, IDOK) != nullptr;
+                m_box.yes = GetDlgItem(box, IDYES) != nullptr;
+                m_box.no = GetDlgItem(box, IDNO) != nullptr;
+            }
+            PostMessageA(box, WM_COMMAND, IDOK, 0);
         });
     }
 
-    std::filesystem::path m_runtime;
-    SeenQuestion m_question;
-    test::TempFolder m_folder;
-};
-
-TEST_F(TapcheckTest, ACorrectRuntimeStartsTapwellExeFromTheCurrentFolder) {
-    PlaceRuntime(1388544);
-    std::filesystem::copy_file(TAPWELL_STUB_EXE, m_folder / "Tapwell.exe");
-    const auto outcome = Run(m_folder.Path());
-    ASSERT_TRUE(outcome.started);
-    EXPECT_EQ(outcome.out, Crlf(kHead + "\nSystem directory " + SystemDirectory() + "\n" + kFound +
-                                "\nSize of MSVBVM60.DLL is 1388544 bytes: Correct\n"));
-    EXPECT_GT(outcome.exitCode, 32u);
-    EXPECT_FALSE(m_question.seen);
-    // The stub leaves its mark in the folder it was started in.
-    const auto until = GetTickCount() + 20000;
-    while (!std::filesystem::exists(m_folder / "started.txt") && GetTickCount() < until) Sleep(50);
-    EXPECT_TRUE(std::filesystem::exists(m_folder / "started.txt"));
-}
-
-TEST_F(TapcheckTest, WithoutTapwellExeTheStatusIsTheShellsError) {
-    PlaceRuntime(1388544);
-    const auto outcome = Run(m_folder.Path());
-    EXPECT_NE(outcome.out.find(Crlf("\nSize of MSVBVM60.DLL is 1388544 bytes: Correct\n")), std::string::npos)
-        << outcome.out;
-    EXPECT_LE(outcome.exitCode, 32u);
-    EXPECT_FALSE(m_question.seen);
-}
-
-struct Wrong {
-    const char* name;
-    std::optional<size_t> size;
-};
-void PrintTo(const Wrong& w, std::ostream* os) { *os << w.name; }
-
-class TapcheckWrongRuntimeTest : public TapcheckTest, public ::testing::WithParamInterface<Wrong> {};
-
-TEST_P(TapcheckWrongRuntimeTest, AsksAboutTheDownloadAndEndsWithOne) {
-    PlaceRuntime(GetParam().size);
-    std::filesystem::copy_file(TAPWELL_STUB_EXE, m_folder / "Tapwell.exe");
-    const auto outcome = Run(m_folder.Path());
-    std::string expected = kHead + "\nSystem directory " + SystemDirectory() + "\n";
-    if (GetParam().size) {
-        expected +=
-            kFound + "\nThe size of MSVBVM60.DLL is " + std::to_string(*GetParam().size) + " bytes: Incorrect\n";
-    } else {
-        expected += "\nFile (MSVBVM60.DLL): Not Found\n";
+    std::string Said(const std::string& lines) const {
+        return kHead + "\nProgram folder " + m_folder.Path().string() + "\n\nSystem directory " + SystemDirectory() +
+               "\n" + lines;
     }
-    EXPECT_EQ(outcome.out, Crlf(expected + kDeclined));
-    EXPECT_EQ(outcome.exitCode, 1u);
-    ASSERT_TRUE(m_question.seen);
-    EXPECT_EQ(m_question.text, "Would you like to download the Visual Basic SP5 Runtime Files?");
-    EXPECT_TRUE(m_question.yes);
-    EXPECT_TRUE(m_question.no);
-    EXPECT_FALSE(m_question.ok);
-    EXPECT_FALSE(m_question.cancel);
-    EXPECT_FALSE(std::filesystem::exists(m_folder / "started.txt"));
+    static std::string ControlsLines() {
+        const auto size = fs::file_size(fs::path(SystemDirectory()) / "COMCTL32.DLL");
+        return "\nFile (COMCTL32.DLL): Found\n\nPlease Wait...\n\nSize of COMCTL32.DLL is " + std::to_string(size) +
+               " bytes: Correct\n";
+    }
+    bool Started() const {
+        const auto until = GetTickCount() + 20000;
+        while (!fs::exists(m_folder / "started.txt") && GetTickCount() < until) Sleep(50);
+        return fs::exists(m_folder / "started.txt");
+    }
+
+    SeenBox m_box;
+    HWND m_lastBox = nullptr;
+    test::TempFolder m_folder, m_elsewhere;
+};
+
+TEST_F(TapcheckTest, StartsTheTapwellExeBesideItInItsOwnFolder) {
+    fs::copy_file(TAPWELL_STUB_EXE, m_folder / "Tapwell.exe");
+    const auto programSize = fs::file_size(m_folder / "Tapwell.exe");
+    const auto outcome = Run();
+    ASSERT_TRUE(outcome.started);
+    EXPECT_EQ(outcome.out, Crlf(Said("\nFile (Tapwell.exe): Found\n\nPlease Wait...\n\nSize of Tapwell.exe is " +
+                                     std::to_string(programSize) + " bytes: Correct\n" + ControlsLines())));
+    EXPECT_GT(outcome.exitCode, 32u);
+    EXPECT_EQ(m_box.seen, 0);
+    // The stand-in leaves its mark in the folder it was started in.
+    ASSERT_TRUE(Started());
+    std::ifstream mark(m_folder / "started.txt");
+    std::string folder;
+    std::getline(mark, folder);
+    EXPECT_EQ(fs::path(folder), m_folder.Path());
+    EXPECT_FALSE(fs::exists(m_elsewhere / "started.txt"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Tapcheck, TapcheckWrongRuntimeTest,
-                         ::testing::Values(Wrong{"OneByteShort", 1388543}, Wrong{"OneByteLong", 1388545},
-                                           Wrong{"Empty", 0}, Wrong{"Missing", std::nullopt}),
-                         [](const auto& info) { return std::string(info.param.name); });
+TEST_F(TapcheckTest, AMissingOrBrokenTapwellExeIsNamedWithNoDownloadOffered) {
+    struct Case {
+        const char* name;
+        const char* bytes;  // nullptr: no Tapwell.exe
+        std::string said;
+    };
+    for (const Case& c :
+         {Case{"missing", nullptr, "\nFile (Tapwell.exe): Not Found\n"},
+          Case{"empty", "",
+               "\nFile (Tapwell.exe): Found\n\nPlease Wait...\n\nThe size of Tapwell.exe is 0 bytes: Incorrect\n"},
+          Case{"no program", "PK\x03\x04",
+               "\nFile (Tapwell.exe): Found\n\nPlease Wait...\n\nThe size of Tapwell.exe is 4 bytes: Incorrect\n"}}) {
+        SCOPED_TRACE(c.name);
+        std::error_code ignored;
+        fs::remove(m_folder / "Tapwell.exe", ignored);
+        if (c.bytes) std::ofstream(m_folder / "Tapwell.exe", std::ios::binary) << c.bytes;
+        const auto outcome = Run();
+        ASSERT_TRUE(outcome.started);
+        EXPECT_EQ(outcome.out, Crlf(Said(c.said + "\n" + kProgramAdvice + "\n")));
+        EXPECT_EQ(outcome.exitCode, 1u);
+        // One box that says the same, to be read before the console closes; nothing to download.
+        EXPECT_EQ(m_box.seen, 1);
+        EXPECT_EQ(m_box.text, kProgramAdvice);
+        EXPECT_TRUE(m_box.ok);
+        EXPECT_FALSE(m_box.yes);
+        EXPECT_FALSE(m_box.no);
+        EXPECT_FALSE(fs::exists(m_folder / "started.txt"));
+    }
+}
 
 }  // namespace
 }  // namespace tapwell

@@ -11,7 +11,8 @@ AutostartResult Failed(const char* what, LONG error) {
 
 }  // namespace
 
-RegistryAutostart::RegistryAutostart(HKEY root, std::wstring keyPath) : m_root(root), m_keyPath(std::move(keyPath)) {}
+RegistryAutostart::RegistryAutostart(HKEY root, std::wstring keyPath, HKEY oldRoot)
+    : m_root(root), m_keyPath(std::move(keyPath)), m_oldRoot(oldRoot == root ? nullptr : oldRoot) {}
 
 std::wstring RegistryAutostart::CommandFor(const std::filesystem::path& program) {
     // The file name is fixed, whatever the running copy is called.
@@ -36,6 +37,13 @@ AutostartResult RegistryAutostart::Register(const std::filesystem::path& program
 }
 
 AutostartResult RegistryAutostart::Unregister() {
+    if (m_oldRoot != nullptr) {
+        HKEY old = nullptr;
+        if (RegOpenKeyExW(m_oldRoot, m_keyPath.c_str(), 0, KEY_SET_VALUE, &old) == ERROR_SUCCESS) {
+            (void)RegDeleteValueW(old, kRunValueName);
+            RegCloseKey(old);
+        }
+    }
     HKEY key = nullptr;
     LONG error = RegOpenKeyExW(m_root, m_keyPath.c_str(), 0, KEY_SET_VALUE, &key);
     if (error == ERROR_FILE_NOT_FOUND) return {};  // no list, so no entry either

@@ -1,0 +1,99 @@
+// The Windows program check against a fake system: what it says, when it
+// starts Tapwell, and what it tells the user instead.
+#include "tapcheck/ProgramCheck.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tapwell {
+namespace {
+
+const std::string kStart =
+    "\nThis program will check for the files that Tapwell needs: \nTapwell.exe and Dynamic Link Library "
+    "(COMCTL32.DLL)\n\nProgram folder C:\\Tools\\Tapwell\n\nSystem directory C:\\windows\\system32\n";
+
+class FakeProgramCheckSystem : public ProgramCheckSystem {
+public:
+    std::map<NeededFile, std::optional<FileLook>> files;
+    std::vector<std::string> told;
+    int starts = 0;
+
+    std::string ProgramFolder() override { return "C:\\Tools\\Tapwell"; }
+    std::string SystemDirectory() override { return "C:\\windows\\system32"; }
+    std::optional<FileLook> Look(NeededFile file) override { return files[file]; }
+    void Tell(const std::string& title, const std::string& text) override { told.push_back(title + ": " + text); }
+    int StartTapwell() override {
+        ++starts;
+        return 42;
+    }
+};
+
+std::string RunChecked(FakeProgramCheckSystem& system, int& status) {
+    std::FILE* out = std::tmpfile();
+    status = RunProgramCheck(system, out);
+    std::rewind(out);
+    std::string text;
+    for (int c; (c = std::fgetc(out)) != EOF;) text += static_cast<char>(c);
+    std::fclose(out);
+    return text;
+}
+
+TEST(ProgramCheck, BothFilesRightStartsTapwellWithTheStartsResult) {
+    FakeProgramCheckSystem system;
+    system.files[NeededFile::Program] = FileLook{1936384, true};
+    system.files[NeededFile::CommonControls] = FileLook{2070016, true};
+    int status = 0;
+    EXPECT_EQ(RunChecked(system, status), kStart +
+                                              "\nFile (Tapwell.exe): Found\n\nPlease Wait...\n"
+                                              "\nSize of Tapwell.exe is 1936384 bytes: Correct\n"
+                                              "\nFile (COMCTL32.DLL): Found\n\nPlease Wait...\n"
+                                              "\nSize of COMCTL32.DLL is 2070016 bytes: Correct\n");
+    EXPECT_EQ(status, 42);
+    EXPECT_EQ(system.starts, 1);
+    EXPECT_TRUE(system.told.empty());
+}
+
+TEST(ProgramCheck, AMissingOrWrongFileSaysWhatToDoAndEndsWithOne) {
+    struct Case {
+        const char* name;
+        std::optional<FileLook> program, controls;
+        std::string said;
+        std::string advice;
+    };
+    const std::string programAdvice =
+        "Please unpack Tapwell.exe again beside tapcheck.exe in order to use Tapwell v1.2";
+    const std::string controlsAdvice =
+        "Please repair the Windows system file COMCTL32.DLL in order to use Tapwell v1.2";
+    const std::string programRight =
+        "\nFile (Tapwell.exe): Found\n\nPlease Wait...\n\nSize of Tapwell.exe is 900 bytes: Correct\n";
+    for (const Case& c : {
+             Case{"no program", std::nullopt, FileLook{5, true}, "\nFile (Tapwell.exe): Not Found\n", programAdvice},
+             Case{"empty program", FileLook{0, false}, FileLook{5, true},
+                  "\nFile (Tapwell.exe): Found\n\nPlease Wait...\n\nThe size of Tapwell.exe is 0 bytes: Incorrect\n",
+                  programAdvice},
+             Case{"not a program", FileLook{700, false}, FileLook{5, true},
+                  "\nFile (Tapwell.exe): Found\n\nPlease Wait...\n"
+                  "\nThe size of Tapwell.exe is 700 bytes: Incorrect\n",
+                  programAdvice},
+             Case{"no common controls", FileLook{900, true}, std::nullopt,
+                  programRight + "\nFile (COMCTL32.DLL): Not Found\n", controlsAdvice},
+         }) {
+        SCOPED_TRACE(c.name);
+        FakeProgramCheckSystem system;
+        system.files[NeededFile::Program] = c.program;
+        system.files[NeededFile::CommonControls] = c.controls;
+        int status = 0;
+        EXPECT_EQ(RunChecked(system, status), kStart + c.said + "\n" + c.advice + "\n");
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(system.starts, 0);
+        EXPECT_EQ(system.told, (std::vector<std::string>{"tapcheck: " + c.advice}));
+    }
+}
+
+}  // namespace
+}  // namespace tapwell
