@@ -172,8 +172,13 @@ public:
         ChangeMarks marks;
         StatePart<HintLine> hint(marks, StateChange::Hint);
         bool stop = false;
-        WaitView view{
-            m_loop, hint, [] { return false; }, [] { return false; }, [&] { return stop; }, [] { return false; }};
+        WaitView view{m_loop,
+                      hint,
+                      [] { return false; },
+                      [] { return false; },
+                      [&] { return stop; },
+                      [] { return false; },
+                      [] { return false; }};
         std::vector<double> late;
         late.reserve(static_cast<size_t>(count));
         const auto span = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
