@@ -65,10 +65,17 @@ AboutWindow* AboutWindow::Create(HWND owner, Tapwell& app) {
     HWND tips =
         CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
                         CW_USEDEFAULT, CW_USEDEFAULT, box->Handle(), nullptr, GetModuleHandleW(nullptr), nullptr);
+    // Blue links read as links on the design's grey; a theme's background may
+    // be blue itself, so there the links take the theme's text colour, which
+    // the user chose to read on it, and stay underlined.
+    box->m_alwaysUnderlined = ReadTheme(app.Settings()).HasTheme();
     for (auto [link, tip] : {std::pair{mail, L"Email me"}, std::pair{webSite, L"Launch my website"}}) {
         box->FitLink(link);
-        // Themes leave the links blue, so they still read as links.
-        box->KeepColours(link, ToColorRef(kBlue));
+        if (box->m_alwaysUnderlined) {
+            box->Underline(link, true);
+        } else {
+            box->KeepColours(link, ToColorRef(kBlue));
+        }
         TOOLINFOW info{};
         info.cbSize = sizeof info;
         info.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
@@ -137,6 +144,7 @@ void AboutWindow::FitLink(HWND link) {
 }
 
 void AboutWindow::Underline(HWND link, bool on) {
+    on = on || m_alwaysUnderlined;
     bool& state = m_underlined[GetDlgCtrlID(link) == kMailId ? 0 : 1];
     if (state == on) return;
     state = on;

@@ -40,6 +40,7 @@ private:
     HFONT m_linkFont = nullptr;
     HFONT m_linkFontUnderlined = nullptr;
     bool m_underlined[2] = {false, false};  // the mail link, the web site link
+    bool m_alwaysUnderlined = false;        // under a theme, the links are always underlined
 };
 
 }  // namespace tapwell

@@ -366,16 +366,31 @@ COLORREF TextColourOf(HWND window, HWND control) {
     return colour;
 }
 
-TEST_F(SecondaryWindowsTest, AThemeColoursTheLabelsButTheLinksStayBlue) {
-    ASSERT_TRUE(app.Settings().WriteSetting("Form", "BGColor", "255"));
+// Blue links would vanish on a blue theme: under a theme they take its text
+// colour and stay underlined; without one they are blue.
+TEST_F(SecondaryWindowsTest, UnderAThemeTheLinksTakeItsTextColourAndStayUnderlined) {
+    ASSERT_TRUE(app.Settings().WriteSetting("Form", "BGColor", std::to_string(RGB(0, 0, 160))));
     ASSERT_TRUE(app.Settings().WriteSetting("Form", "FontColor", "65280"));
     ShowAboutBox(m_main, app);
     HWND box = OnlyWindowTitled(L"About");
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(TextColourOf(box, GetDlgItem(box, AboutWindow::kTitleId)), RGB(0, 255, 0));
-    EXPECT_EQ(TextColourOf(box, GetDlgItem(box, AboutWindow::kMailId)), RGB(0, 0, 255));
+    auto* about = reinterpret_cast<AboutWindow*>(GetWindowLongPtrW(box, GWLP_USERDATA));
+    for (int id : {AboutWindow::kTitleId, AboutWindow::kMailId, AboutWindow::kWebSiteId}) {
+        EXPECT_EQ(TextColourOf(box, GetDlgItem(box, id)), RGB(0, 255, 0)) << id;
+    }
+    SendMessageW(box, WM_MOUSEMOVE, 0, MAKELPARAM(300, 10));
+    EXPECT_TRUE(about->Underlined(AboutWindow::kMailId)) << "the pointer away from the links";
+    EXPECT_TRUE(about->Underlined(AboutWindow::kWebSiteId));
+    EXPECT_EQ(Snapshot(box).At(300, 10), static_cast<ColourWord>(RGB(0, 0, 160))) << "the background takes the theme";
+    CloseSecondaryWindows();
+
+    ASSERT_TRUE(app.Settings().WriteSetting("Form", "BGColor", ""));
+    ASSERT_TRUE(app.Settings().WriteSetting("Form", "FontColor", ""));
+    ShowAboutBox(m_main, app);
+    box = OnlyWindowTitled(L"About");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(TextColourOf(box, GetDlgItem(box, AboutWindow::kMailId)), RGB(0, 0, 255)) << "no theme: blue";
     EXPECT_EQ(TextColourOf(box, GetDlgItem(box, AboutWindow::kWebSiteId)), RGB(0, 0, 255));
-    EXPECT_EQ(Snapshot(box).At(300, 10), 255) << "the background takes the theme";
 }
 
 TEST_F(SecondaryWindowsTest, TheLinksOpenThroughTheShellAndCloseTheBox) {
