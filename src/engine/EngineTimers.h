@@ -8,7 +8,7 @@ namespace tapwell {
 
 // The main window's interval timers, by what each one polls or counts.
 struct EngineTimers {
-    std::unique_ptr<IntervalTimer> liveReadout;     // 50 ms, always on (100 ms while idle): the POS read-out
+    std::unique_ptr<IntervalTimer> liveReadout;     // 50 ms, always on: the POS read-out
     std::unique_ptr<IntervalTimer> clickDetection;  // 50 ms, while click detection is on
     std::unique_ptr<IntervalTimer> f12AndPause;     // 100 ms, always on: F12 capture, then F6 pause
     std::unique_ptr<IntervalTimer> digitKeys;       // 10 ms, while hot keys are on

@@ -7,7 +7,6 @@ IdlePolls::IdlePolls(EngineState& state, EngineTimers& timers, EventLoop& loop)
 
 void IdlePolls::Wake() {
     m_lastWake = m_loop.Now();
-    m_timers.liveReadout->SetInterval(kLiveInterval);
     m_timers.liveReadout->SetEnabled(true);
     m_timers.f12AndPause->SetEnabled(true);
     m_timers.escapeKey->SetEnabled(true);
@@ -19,11 +18,10 @@ void IdlePolls::Wake() {
 void IdlePolls::SleepIfQuiet() {
     if (!m_inputWakeUps || m_state.run->runActive) return;
     if (m_loop.Now() - m_lastWake < kQuiet) return;
-    for (IntervalTimer* timer : {m_timers.f12AndPause.get(), m_timers.escapeKey.get(), m_timers.digitKeys.get(),
-                                 m_timers.clickDetection.get()}) {
+    for (IntervalTimer* timer : {m_timers.liveReadout.get(), m_timers.f12AndPause.get(), m_timers.escapeKey.get(),
+                                 m_timers.digitKeys.get(), m_timers.clickDetection.get()}) {
         timer->SetEnabled(false);
     }
-    m_timers.liveReadout->SetInterval(kSleepingReadout);
 }
 
 }  // namespace tapwell

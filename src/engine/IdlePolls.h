@@ -9,18 +9,14 @@ namespace tapwell {
 // Lets the window's polls sleep while nothing happens. Where the input backend
 // says when input arrives, the polls (live read-out, F12 and F6, Escape, the
 // digit keys, click detection) are armed by arriving input and by runs, and
-// disarmed once the desktop has been quiet for a while with no run. The live
-// read-out alone goes on meanwhile, more slowly: another program may move the
-// pointer without any input arriving (a warp), and the read-out must follow.
-// Without such a backend the polls run all the time, as they always have.
+// disarmed once the desktop has been quiet for a while with no run: with no
+// input the program does not wake at all. Without such a backend the polls
+// run all the time, as they always have.
 class IdlePolls {
 public:
     // How long after the last input the polls keep running: long enough for
     // every poll to see the last change, the 100 ms ones several times over.
     static constexpr Milliseconds kQuiet{1000};
-    // The live read-out's interval while the polls sleep: a warped pointer
-    // shows within it, at ten questions a second.
-    static constexpr Milliseconds kSleepingReadout{100};
 
     IdlePolls(EngineState& state, EngineTimers& timers, EventLoop& loop);
 
@@ -30,7 +26,7 @@ public:
     // Input arrived, or a run begins: every poll that is switched on runs.
     void Wake();
     // From a running poll: puts the polls to sleep once it has been quiet
-    // long enough and no run is active; the read-out slows down.
+    // long enough and no run is active.
     void SleepIfQuiet();
 
 private:

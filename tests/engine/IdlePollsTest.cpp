@@ -26,51 +26,32 @@ TEST_F(IdlePollsTest, WithoutInputWakeUpsThePollsRunAllTheTime) {
     EXPECT_EQ(loop.ActiveTimers(), 3u);  // live read-out, F12 and F6, Escape
 }
 
-// Asleep, only the live read-out runs, at its slower pace.
 TEST_F(IdlePollsTest, AQuietDesktopPutsThePollsToSleepAndInputWakesThem) {
     app.SetInputWakeUps(true);
     loop.RunFor(900ms);
     EXPECT_EQ(loop.ActiveTimers(), 3u) << "still within the quiet time";
     loop.RunFor(400ms);
-    EXPECT_EQ(loop.ActiveTimers(), 1u);
-    EXPECT_EQ(app.Timers().liveReadout->Interval(), IdlePolls::kSleepingReadout);
-    loop.RunFor(1h);  // nothing wakes the other polls
-    EXPECT_EQ(loop.ActiveTimers(), 1u);
-    EXPECT_TRUE(app.Timers().liveReadout->Enabled());
+    EXPECT_EQ(loop.ActiveTimers(), 0u);
+    loop.RunFor(1h);  // nothing wakes the program
+    EXPECT_EQ(loop.ActiveTimers(), 0u);
 
     UserMoves(900, 700);
     EXPECT_EQ(loop.ActiveTimers(), 3u);
-    EXPECT_EQ(app.Timers().liveReadout->Interval(), kLiveInterval);
     loop.RunFor(60ms);
     EXPECT_EQ(state.capture->liveX, "900");  // the read-out caught up within a poll
     EXPECT_EQ(state.capture->liveY, "700");
     loop.RunFor(1200ms);
-    EXPECT_EQ(loop.ActiveTimers(), 1u);
-}
-
-// Another program's warp moves the pointer with no input arriving: the
-// read-out follows it within its sleeping interval, however long the quiet.
-TEST_F(IdlePollsTest, APointerWarpedWhileThePollsSleepShowsWithinTheReadoutInterval) {
-    app.SetInputWakeUps(true);
-    for (const Clock::duration quiet : {Clock::duration(2s), Clock::duration(1h)}) {
-        loop.RunFor(quiet);
-        const int x = state.capture->liveX == "321" ? 654 : 321;
-        desktop.SetCursorPos(x, 123);  // no InputArrived: a warp brings no input event
-        loop.RunFor(IdlePolls::kSleepingReadout);
-        EXPECT_EQ(state.capture->liveX, std::to_string(x));
-        EXPECT_EQ(state.capture->liveY, "123");
-        EXPECT_EQ(loop.ActiveTimers(), 1u) << "the other polls still sleep";
-    }
+    EXPECT_EQ(loop.ActiveTimers(), 0u);
 }
 
 TEST_F(IdlePollsTest, F12PressedWhileThePollsSleepStillCaptures) {
     app.SetInputWakeUps(true);
     SetSteps({{"", "", "", "", "", ""}, {"", "", "", "", "", ""}});
     loop.RunFor(2s);
-    ASSERT_EQ(loop.ActiveTimers(), 1u);
+    ASSERT_EQ(loop.ActiveTimers(), 0u);
     UserMoves(300, 200);
     loop.RunFor(2s);  // asleep again, with the read-out at 300,200
-    ASSERT_EQ(loop.ActiveTimers(), 1u);
+    ASSERT_EQ(loop.ActiveTimers(), 0u);
     desktop.PressKey(kVkF12);
     app.InputArrived();
     loop.RunFor(150ms);
@@ -85,7 +66,7 @@ TEST_F(IdlePollsTest, TheSwitchedOnPollsAreTheOnesThatWake) {
     app.SetInputWakeUps(true);
     app.eht_Click();  // the digit keys poll too
     loop.RunFor(2s);
-    EXPECT_EQ(loop.ActiveTimers(), 1u);
+    EXPECT_EQ(loop.ActiveTimers(), 0u);
     app.InputArrived();
     EXPECT_EQ(loop.ActiveTimers(), 4u);
     app.eht_Click();
@@ -98,7 +79,7 @@ TEST_F(IdlePollsTest, TheSwitchedOnPollsAreTheOnesThatWake) {
 TEST_F(IdlePollsTest, ARunKeepsThePollsRunningAndEscapeStillStopsIt) {
     app.SetInputWakeUps(true);
     loop.RunFor(2s);
-    ASSERT_EQ(loop.ActiveTimers(), 1u);
+    ASSERT_EQ(loop.ActiveTimers(), 0u);
     SetSteps({{"5", "5", "0", "30", "1", "0"}});
     const TimePoint start = loop.Now();
     loop.At(start + 20s, [&] { desktop.TapKey(kVkEscape); });  // no input reported: only the poll sees it

@@ -2,16 +2,19 @@
 // another program warps it: a warp brings no input event to wake the polls.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "XProbe.h"
 #include "XvfbServer.h"
 #include "app/Tapwell.h"
 #include "helpers/TempFolder.h"
 #include "platform/CreateServices.h"
+#include "platform/x11/X11PointerWatch.h"
 
 namespace tapwell {
 namespace {
@@ -79,12 +82,40 @@ TEST_F(X11LiveReadoutTest, APointerWarpedWhileIdleShowsInTheReadout) {
         ASSERT_TRUE(RunUntil([this] { return !m_app->Timers().f12AndPause->Enabled(); }, 5s))
             << "the polls never slept";
         m_probe->WarpPointer(at);
-        // Generous: the read-out asks ten times a second while idle.
+        // Generous: the pointer is asked after ten times a second.
         EXPECT_TRUE(RunUntil([&] { return ReadoutShows(at.x, at.y); }, 1s))
             << "POS shows " << m_app->State().capture->liveX << "," << m_app->State().capture->liveY << " for " << at.x
             << "," << at.y;
-        EXPECT_FALSE(m_app->Timers().f12AndPause->Enabled()) << "the warp woke the polls: no input arrived";
     }
+}
+
+}  // namespace
+}  // namespace tapwell
+
+namespace tapwell {
+namespace {
+
+// The watch tells of a pointer that moved with no input event, and of nothing
+// while it stands still.
+TEST(X11PointerWatchTest, TellsOfAWarpAndOfNothingElse) {
+    test::XvfbServer server;
+    ASSERT_FALSE(server.Name().empty()) << "Xvfb did not start";
+    test::XProbe probe(server.Name());
+    ASSERT_TRUE(probe.Connected());
+    std::atomic<int> moves{0};
+    auto watch = X11PointerWatch::Start(server.Name().c_str(), [&moves] { ++moves; });
+    ASSERT_NE(watch, nullptr);
+    const auto waitFor = [&moves](int count, std::chrono::milliseconds timeout) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (moves < count && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
+        return moves.load();
+    };
+    EXPECT_EQ(waitFor(1, 4 * X11PointerWatch::kInterval), 0) << "nothing moved";
+    for (int i = 1; i <= 3; ++i) {
+        probe.WarpPointer({100 * i, 50 * i});
+        EXPECT_EQ(waitFor(i, 2s), i);
+    }
+    EXPECT_EQ(waitFor(4, 4 * X11PointerWatch::kInterval), 3) << "the pointer stood still";
 }
 
 }  // namespace
