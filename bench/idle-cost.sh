@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Idle cost of the real program: tapwell on a virtual X server of its own, with
 # a two-step table loaded and the mouse saver on, left alone for IDLE_SECONDS
-# (30 by default). Its polls sleep once no input has arrived for a second.
-# Prints the processor time it used, from /proc/PID/stat (user + system ticks,
-# ended threads included), as a share of one core; fails above 0.05 %.
+# (30 by default). Its polls sleep once no input has arrived for a second;
+# only the pointer watch asks where the pointer is, ten times a second, so
+# that a warp shows in POS. Prints the processor time it used, from
+# /proc/PID/stat (user + system ticks, ended threads included), as a share of
+# one core; fails above 0.25 % (the watch alone measured 0.10-0.16 % on a
+# loaded two-core virtual machine, the sleeping polls 0.000 %).
 #   bench/idle-cost.sh BUILD_FOLDER
 set -euo pipefail
 build=$(cd "${1:?usage: bench/idle-cost.sh BUILD_FOLDER}" && pwd)
@@ -35,8 +38,8 @@ read -r pct cpu_ms wall < <(awk -v t="$((t1 - t0))" -v hz="$hz" -v w="$((w1 - w0
 echo "Idle cost: tapwell idle for ${wall} s on Xvfb $DISPLAY, no input arriving"
 printf '  user + system time (/proc/PID/stat): %d ticks of 1/%d s = %d ms, %.3f %% of one core\n' \
   "$((t1 - t0))" "$hz" "$cpu_ms" "$pct"
-if awk -v p="$pct" 'BEGIN { exit !(p > 0.05) }'; then
-  echo "FAIL: above 0.05 % of one core"
+if awk -v p="$pct" 'BEGIN { exit !(p > 0.25) }'; then
+  echo "FAIL: above 0.25 % of one core"
   exit 1
 fi
-echo "PASS: at most 0.05 % of one core"
+echo "PASS: at most 0.25 % of one core"

@@ -4,7 +4,10 @@
 # the target window (tapwell_target --times):
 #   drift  STEPS (20) steps of "wait WAIT (3) s, click" at different places:
 #          how much later than the waits add up to the last click came
-#          (median of DRIFT_RUNS, 3, and each run);
+#          (median of DRIFT_RUNS, 3, and each run); Tapwell twice, minimised
+#          ("Minimize on START" on) and with its window shown beside the
+#          clicks, since the window's redraws between the steps must not
+#          cost the schedule anything;
 #   burst  CLICKS (10000) clicks at one place as fast as the tool can: clicks
 #          per second at the target (median of BURST_RUNS, 3), and whether
 #          every one arrived;
@@ -69,14 +72,14 @@ rate() {
 }
 
 source "$(dirname "$0")/lib/step-table.sh"
-tapwell_settings() { # ROWS SECONDS CLICKS
+tapwell_settings() { # ROWS SECONDS CLICKS [STARTMIN]
   step_table "$1" "$1" "$2" "$3" 400 600 300 400
-  printf '[FORM]\r\nAutoStart=yes\r\nStartMin=1\r\nMouseSaver=0\r\nLoop=no\r\nFirstRun=1\r\n'
+  printf '[FORM]\r\nAutoStart=yes\r\nStartMin=%s\r\nMouseSaver=0\r\nLoop=no\r\nFirstRun=1\r\n' "${4:-1}"
 }
 
-run_tapwell() { # NAME ROWS SECONDS CLICKS EXPECTED TIMEOUT
+run_tapwell() { # NAME ROWS SECONDS CLICKS EXPECTED TIMEOUT [STARTMIN]
   mkdir -p "$work/$1-home"
-  tapwell_settings "$2" "$3" "$4" >"$work/$1-home/Settings.ini"
+  tapwell_settings "$2" "$3" "$4" "${7:-1}" >"$work/$1-home/Settings.ini"
   start_target "$1"
   TAPWELL_HOME="$work/$1-home" QT_QPA_PLATFORM=xcb "$program" 2>/dev/null &
   local app=$!
@@ -117,7 +120,8 @@ for ((i = 0; i < steps; i++)); do
   xte_args+=("mousemove $(x_of "$i") $(y_of "$i")" "usleep $(awk -v s="$wait_s" 'BEGIN { printf "%d", s * 1e6 }')" "mouseclick 1")
 done
 for ((r = 1; r <= drift_runs; r++)); do
-  run_tapwell "drift-tapwell-$r" "$steps" "$wait_s" 1 "$steps" "$limit"
+  run_tapwell "drift-tapwell-$r" "$steps" "$wait_s" 1 "$steps" "$limit" 1
+  run_tapwell "drift-shown-$r" "$steps" "$wait_s" 1 "$steps" "$limit" 0
   run_peer "drift-xdotool-$r" "$steps" "$limit" xdotool "${xdotool_args[@]}"
   run_peer "drift-xte-$r" "$steps" "$limit" xte "${xte_args[@]}"
   run_peer "drift-floor-$r" "$steps" "$limit" "$floor" "${floor_args[@]}"
@@ -174,21 +178,21 @@ if command -v actiona >/dev/null; then
 fi
 
 # --- report
-d_tap=$(median_lateness tapwell) d_xdo=$(median_lateness xdotool) d_xte=$(median_lateness xte)
+d_tap=$(median_lateness tapwell) d_shown=$(median_lateness shown) d_xdo=$(median_lateness xdotool) d_xte=$(median_lateness xte)
 d_floor=$(median_lateness floor)
 b_tap=$(median_rate tapwell) b_xdo=$(median_rate xdotool) b_xte=$(median_rate xte)
 echo "Tapwell beside its peers (same work, one Xvfb, the server's times at the target)"
-printf '  drift, %d x "wait %s s, click", last click late by (ms), median of %d runs (each run): tapwell %s, xdotool %s, xte %s\n' \
-  "$steps" "$wait_s" "$drift_runs" "$d_tap" "$d_xdo" "$d_xte"
-printf '  drift floor of this machine, a bare never-early client (tapwell_stepfloor), same work: %s; tapwell over it: %d ms\n' \
-  "$d_floor" "$((${d_tap%% *} - ${d_floor%% *}))"
+printf '  drift, %d x "wait %s s, click", last click late by (ms), median of %d runs (each run): tapwell minimised %s, tapwell shown %s, xdotool %s, xte %s\n' \
+  "$steps" "$wait_s" "$drift_runs" "$d_tap" "$d_shown" "$d_xdo" "$d_xte"
+printf '  drift floor of this machine, a bare never-early client (tapwell_stepfloor), same work: %s; tapwell over it: %d ms minimised, %d ms shown\n' \
+  "$d_floor" "$((${d_tap%% *} - ${d_floor%% *}))" "$((${d_shown%% *} - ${d_floor%% *}))"
 printf '  burst, %d clicks at one place, median of %d runs (clicks/s; fewest arrived): tapwell %s (%s), xdotool %s (%s), xte %s (%s)\n' \
   "$clicks" "$burst_runs" "$b_tap" "$(fewest_arrived tapwell)" "$b_xdo" "$(fewest_arrived xdotool)" "$b_xte" "$(fewest_arrived xte)"
 printf '  idle, window open, %d s (%% of one core): tapwell %s, actiona %s; xdotool and xte are not resident\n' \
   "$idle" "$idle_tapwell" "$idle_actiona"
-awk -v dt="${d_tap%% *}" -v dx="${d_xdo%% *}" -v de="${d_xte%% *}" -v bt="$b_tap" -v bx="$b_xdo" -v be="$b_xte" \
+awk -v dt="${d_tap%% *}" -v ds="${d_shown%% *}" -v dx="${d_xdo%% *}" -v de="${d_xte%% *}" -v bt="$b_tap" -v bx="$b_xdo" -v be="$b_xte" \
   'BEGIN {
      bestd = dx < de ? dx : de; bestb = bx > be ? bx : be
-     printf "  ratios to the best peer: drift %.2f (lateness, lower is better; best peer %d ms), burst %.2f (rate, higher is better; best peer %d/s)\n",
-       (bestd > 0 ? dt / bestd : 0), bestd, (bestb > 0 ? bt / bestb : 0), bestb
+     printf "  ratios to the best peer: drift %.2f minimised, %.2f shown (lateness, lower is better; best peer %d ms), burst %.2f (rate, higher is better; best peer %d/s)\n",
+       (bestd > 0 ? dt / bestd : 0), (bestd > 0 ? ds / bestd : 0), bestd, (bestb > 0 ? bt / bestb : 0), bestb
    }'

@@ -12,6 +12,9 @@ namespace {
 
 constexpr Clock::duration kBurstPumpInterval = std::chrono::milliseconds(1);
 constexpr int kClicksPerPump = 64;
+// How often AwaitFocusAfterClick asks the desktop: a window manager hands the
+// focus over within a few milliseconds.
+constexpr Clock::duration kFocusPoll = std::chrono::milliseconds(1);
 
 // Clicks held back by the desktop go out however the burst ends.
 class ClickBurst {
@@ -141,6 +144,16 @@ void GlideTo(InputOps& input, EventLoop& loop, std::int16_t x, std::int16_t y) {
         const bool moved = input.MoveAbsolute(nx, ny);
         loop.Pump();
         if (last || !moved) return;
+    }
+}
+
+bool AwaitFocusAfterClick(InputOps& input, EventLoop& loop, const StopCheck& stopped) {
+    const TimePoint limit = loop.Now() + kClickFocusWait;
+    for (;;) {
+        if (input.FocusFollowedClick()) return true;
+        const TimePoint now = loop.Now();
+        if (now >= limit || (stopped && stopped())) return false;
+        loop.WaitForEvents(std::min(limit, now + kFocusPoll));
     }
 }
 

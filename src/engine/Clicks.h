@@ -31,6 +31,16 @@ int ClickRightTimes(InputOps& input, EventLoop& loop, std::string_view countText
 // places the pointer exactly afterwards.
 void GlideTo(InputOps& input, EventLoop& loop, std::int16_t x, std::int16_t y);
 
+// The longest AwaitFocusAfterClick waits for the focus.
+inline constexpr Milliseconds kClickFocusWait{100};
+
+// Called between a click and the first key stroke after it: waits, letting
+// events through, until the desktop says the window clicked has the keyboard
+// focus, for at most kClickFocusWait, or until the stop check says stop.
+// Keys sent at once would overtake the focus on its way to the window and go
+// to the one that had it. Returns whether the focus came.
+bool AwaitFocusAfterClick(InputOps& input, EventLoop& loop, const StopCheck& stopped = {});
+
 // Types a send-keys text in pieces, pumping the event loop between them, so
 // the window stays live, a stop ends the typing within a piece, and memory
 // does not grow with what the text expands to. A piece is kept short enough

@@ -65,6 +65,12 @@ public:
     virtual ScreenPoint GetLeftPressPos() = 0;
     // Types the strokes into the focused window; with wait, returns after they were processed. False on failure.
     virtual bool SendKeyStrokes(const std::vector<KeyStroke>& strokes, bool wait) = 0;
+    // Whether keys sent now go to the window under the pointer, which the
+    // last click went to. A window manager that gives the focus to a clicked
+    // window does so some time after the click, and keys sent before then go
+    // to the window that had it. True where nothing hands the focus over or
+    // the desktop cannot tell.
+    virtual bool FocusFollowedClick() { return true; }
 
     // Many clicks at one place follow, as fast as they can go: until
     // EndClickBurst the desktop may send them on in batches rather than one by

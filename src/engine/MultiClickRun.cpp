@@ -234,7 +234,10 @@ bool MultiClickRun::Act(int row) {
     if (s && s->typing && !stopped()) {
         // A copy: the pumps between the pieces may change the row.
         const std::string text = s->textToType;
-        Attempt([&] { SendKeys(input, loop, "{END}", true, stopped); });
+        // The keys are for the window the step clicked, which may not have
+        // the focus yet.
+        if (report.clicks > 0) AwaitFocusAfterClick(input, loop, stopped);
+        if (!stopped()) Attempt([&] { SendKeys(input, loop, "{END}", true, stopped); });
         if (!stopped()) report.typed = TypeStepText(row, text);
         m_support.ActionEnded();
         acted = true;

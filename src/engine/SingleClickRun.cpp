@@ -87,7 +87,9 @@ RunEnd SingleClickRun::Run(std::optional<int> times) {
             m_services.input.ClickLeft();
             // A copy: handlers run between the pieces and may change the text.
             const std::string text = single.sendTextValue;
-            SendKeys(m_services.input, m_services.loop, text, false, stopped);
+            // The text is for the window just clicked, which may not have the focus yet.
+            AwaitFocusAfterClick(m_services.input, m_services.loop, stopped);
+            if (!stopped()) SendKeys(m_services.input, m_services.loop, text, false, stopped);
             m_support.ActionEnded();
             m_state.single.Edit().sendText = false;  // the text goes out once
             busy = true;

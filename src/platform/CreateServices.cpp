@@ -16,6 +16,7 @@
 #include "platform/qt/QtShell.h"
 #include "platform/x11/X11InputOps.h"
 #include "platform/x11/X11KeyboardNotices.h"
+#include "platform/x11/X11PointerWatch.h"
 
 namespace tapwell {
 
@@ -57,13 +58,19 @@ PlatformServices CreateServices() {
     if (!input) return services;
     // The connection's socket is readable when input waits; a round trip that
     // left events queued in the library says so itself.
-    services.watchInput = [x11 = input.get(),
-                           watcher = std::shared_ptr<InputWatcher>()](std::function<void()> arrived) mutable {
+    // A warp of the pointer by another program is no input event: the
+    // pointer watch tells of it, from its own thread.
+    services.watchInput = [x11 = input.get(), watcher = std::shared_ptr<InputWatcher>(),
+                           pointer = std::shared_ptr<X11PointerWatch>()](std::function<void()> arrived) mutable {
         x11->SetEventsQueuedListener({});
+        pointer.reset();  // before the context its posts go to
         watcher.reset();
         if (!arrived) return;
         watcher = std::make_shared<InputWatcher>(x11->ConnectionFd(), arrived);
         x11->SetEventsQueuedListener([arrived, context = watcher.get()] { QTimer::singleShot(0, context, arrived); });
+        pointer = X11PointerWatch::Start(nullptr, [arrived, context = watcher.get()] {
+            QMetaObject::invokeMethod(context, arrived, Qt::QueuedConnection);
+        });
     };
     // Qt follows the keyboard's state, and with it every button press on the
     // desktop: our own clicks would wake its reader thread while we wait for

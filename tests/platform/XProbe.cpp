@@ -19,6 +19,11 @@ ScreenPoint XProbe::Pointer() {
     return {rootX, rootY};
 }
 
+void XProbe::WarpPointer(ScreenPoint to) {
+    XWarpPointer(m_display, None, DefaultRootWindow(m_display), 0, 0, 0, 0, to.x, to.y);
+    XSync(m_display, False);
+}
+
 std::vector<unsigned long> XProbe::KeyboardMap() {
     int minCode = 0, maxCode = 0;
     XDisplayKeycodes(m_display, &minCode, &maxCode);

@@ -20,6 +20,8 @@ public:
 
     bool Connected() const { return m_display != nullptr; }
     ScreenPoint Pointer();
+    // Another program's warp of the pointer (XWarpPointer: no input event).
+    void WarpPointer(ScreenPoint to);
     // The whole core keyboard map: every key code's keysyms.
     std::vector<unsigned long> KeyboardMap();
     // Whether some key code carries this keysym at all.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <stdexcept>
+#include <utility>
 
 namespace tapwell {
 namespace {
@@ -139,6 +140,7 @@ bool FakeDesktop::ClickLeft() {
     if (m_inBurst) ++m_bursts.back().clicks;
     m_pressedSinceQuery[kVkLButton] = true;
     m_leftPress = m_pointer;  // the desktop sees the program's own presses too
+    m_focusPending = m_focusComesLate;
     return true;
 }
 
@@ -150,7 +152,18 @@ bool FakeDesktop::ClickRight() {
     ++m_rightClicks;
     if (m_inBurst) ++m_bursts.back().clicks;
     m_pressedSinceQuery[kVkRButton] = true;
+    m_focusPending = m_focusComesLate;
     return true;
+}
+
+bool FakeDesktop::FocusFollowedClick() {
+    ++m_focusQueries;
+    return !m_focusPending;
+}
+
+void FakeDesktop::HandFocusOver() {
+    if (!std::exchange(m_focusPending, false)) return;
+    Record("focus " + Point(m_pointer), false);
 }
 
 void FakeDesktop::BeginClickBurst() {

@@ -33,6 +33,7 @@ enum class FakeInputOp {
 //   "move X,Y"         MoveAbsolute; X,Y is the pixel it landed on (NormalisedMoves() keeps what was passed)
 //   "left X,Y"         ClickLeft at the pointer; "right X,Y" likewise
 //   "keys: S S ..."    SendKeyStrokes without wait; "keys wait: S S ..." with it
+//   "focus X,Y"        HandFocusOver gave the focus to the window clicked at X,Y
 //   "user move X,Y"    MoveUserPointer; X,Y clamped to the screen
 //   "user down 0xVK"   PressKey / PressButton, VK as two upper-case hex digits
 //   "user up 0xVK"     ReleaseKey / ReleaseButton; TapKey logs a down and an up
@@ -64,6 +65,7 @@ public:
     std::uint16_t GetAsyncKeyState(int virtualKey) override;
     ScreenPoint GetLeftPressPos() override;
     bool SendKeyStrokes(const std::vector<KeyStroke>& strokes, bool wait) override;
+    bool FocusFollowedClick() override;
     void BeginClickBurst() override;
     void EndClickBurst() override;
     InputRecorder* Recorder() override { return m_recorder; }
@@ -75,6 +77,13 @@ public:
     void SetScreenSize(std::int32_t width, std::int32_t height);
     void SetFailing(FakeInputOp op, bool failing = true);
     void ClearFailures();
+
+    // A window manager that gives the focus to a clicked window late: after
+    // each click FocusFollowedClick says no until HandFocusOver. Off at first:
+    // the focus is where the click went at once.
+    void SetFocusComesLate(bool late) { m_focusComesLate = late; }
+    // The window manager's turn: the window last clicked gets the focus.
+    void HandFocusOver();
 
     // What the user does.
     void MoveUserPointer(std::int32_t x, std::int32_t y);
@@ -99,6 +108,8 @@ public:
         bool ended = false;
     };
     const std::vector<Burst>& Bursts() const { return m_bursts; }
+    // How often the program asked whether the focus followed a click.
+    int FocusQueries() const { return m_focusQueries; }
     // A move from SetCursorPosForClick that nothing has sent yet: a real
     // desktop may not have made it.
     bool MoveHeld() const { return m_moveHeld; }
@@ -128,6 +139,9 @@ private:
     std::vector<Burst> m_bursts;
     bool m_inBurst = false;
     bool m_moveHeld = false;
+    bool m_focusComesLate = false;
+    bool m_focusPending = false;
+    int m_focusQueries = 0;
     InputRecorder* m_recorder = nullptr;
 };
 

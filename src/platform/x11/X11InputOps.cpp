@@ -129,6 +129,7 @@ bool X11InputOps::QueueMotion(std::int32_t x, std::int32_t y) {
         x = std::clamp(x, 0, size.width - 1);
         y = std::clamp(y, 0, size.height - 1);
     }
+    m_placedAt = ScreenPoint{x, y};
     return XTestFakeMotionEvent(m_display, m_screen, x, y, CurrentTime) != 0;
 }
 
@@ -169,6 +170,11 @@ bool X11InputOps::ClickRight() { return ClickButton(3); }
 bool X11InputOps::ClickButton(unsigned int button) {
     m_typist.RestoreSpareKeysWhenDue();
     m_heldMove = false;  // it goes out with this click
+    if (m_placedAt) {
+        m_clickedAt = std::exchange(m_placedAt, std::nullopt);
+    } else if (!m_inBurst) {
+        m_clickedAt.reset();  // wherever the pointer was
+    }
     if (!XTestFakeButtonEvent(m_display, button, True, CurrentTime)) return false;
     if (!XTestFakeButtonEvent(m_display, button, False, CurrentTime)) return false;
     if (m_inBurst) {
@@ -273,6 +279,46 @@ bool X11InputOps::SendKeyStrokes(const std::vector<KeyStroke>& strokes, bool wai
     DrainEvents(true);
     const bool typed = m_typist.Type(strokes);
     return Finish(wait) && typed;
+}
+
+bool X11InputOps::FocusFollowedClick() {
+    // Without a window manager nothing moves the focus on a click: the keys
+    // go where they would have gone anyway.
+    XWindowAttributes rootAttributes{};
+    if (!XGetWindowAttributes(m_display, m_root, &rootAttributes) ||
+        !(rootAttributes.all_event_masks & SubstructureRedirectMask)) {
+        return true;
+    }
+    Window rootReturn = 0, underPointer = 0;
+    int rootX = 0, rootY = 0, winX = 0, winY = 0;
+    unsigned int mask = 0;
+    if (!XQueryPointer(m_display, m_root, &rootReturn, &underPointer, &rootX, &rootY, &winX, &winY, &mask)) {
+        return true;  // the pointer is on another screen
+    }
+    // The window manager's grab of the last click freezes the pointer until
+    // it lets the click through: our move and click wait in the server, and
+    // the pointer and the focus are still where they were before.
+    if (m_clickedAt && !(*m_clickedAt == ScreenPoint{rootX, rootY})) return false;
+    if (underPointer == None) return true;  // the root itself: no window to take the focus
+    Window focus = None;
+    int revertTo = 0;
+    XGetInputFocus(m_display, &focus, &revertTo);
+    // PointerRoot sends the keys to the window under the pointer.
+    if (focus == PointerRoot) return true;
+    if (focus == None) return false;
+    return TopLevelOf(focus) == underPointer;
+}
+
+unsigned long X11InputOps::TopLevelOf(unsigned long window) {
+    for (;;) {
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(m_display, window, &root, &parent, &children, &count)) return 0;
+        if (children) XFree(children);
+        if (parent == m_root || parent == None) return window;
+        window = parent;
+    }
 }
 
 bool X11InputOps::Finish(bool wait) {

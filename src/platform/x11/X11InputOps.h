@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,7 @@ public:
     std::uint16_t GetAsyncKeyState(int virtualKey) override;
     ScreenPoint GetLeftPressPos() override;
     bool SendKeyStrokes(const std::vector<KeyStroke>& strokes, bool wait) override;
+    bool FocusFollowedClick() override;
     InputRecorder* Recorder() override { return this; }
 
     // InputRecorder
@@ -86,6 +88,9 @@ private:
     bool Finish(bool wait);
 
     void NotifyIfQueued();
+    // The child of the root that holds `window`, or `window` itself when it is
+    // one; 0 when the tree cannot be read (the window has gone).
+    unsigned long TopLevelOf(unsigned long window);
     // The server's time now, in its milliseconds: the time of a property
     // change on a window of ours, the one way X gives it.
     unsigned long ServerTimeNow();
@@ -102,6 +107,10 @@ private:
     bool m_inBurst = false;
     // A move queued for the next click and not yet sent.
     bool m_heldMove = false;
+    // Where this program last put the pointer, until a click takes it; where
+    // the last click went, when this program had put the pointer there.
+    std::optional<ScreenPoint> m_placedAt;
+    std::optional<ScreenPoint> m_clickedAt;
     int m_burstClicks = 0;
     static constexpr int kBurstSyncEvery = 128;
     unsigned long m_clockWindow = 0;  // an unmapped input-only window, made when first needed
