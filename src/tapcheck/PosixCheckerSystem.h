@@ -1,31 +1,28 @@
 #pragma once
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
-#include "tapcheck/CheckerSystem.h"
+#include "tapcheck/ProgramCheck.h"
 
 namespace tapwell {
 
-// Default of the folder that stands in for the Windows system directory.
-inline constexpr const char* kDefaultSystemDirectory = "/usr/lib";
-inline constexpr const char* kSystemDirectoryVariable = "TAPCHECK_SYSTEM_DIR";
-// Tapwell's file on Linux, started from the current folder.
-inline constexpr const char* kTapwellProgram = "./tapwell";
-// The shell's "started" value: anything above 32 means success.
+// The "started" value of the Windows shell, so that the exit status reads the
+// same on every platform: anything above 32 means success.
 inline constexpr int kStartedStatus = 33;
 
-// The checker on Linux: the system directory is a setting, the question is
-// asked on the terminal, and programs start from an argument list.
-class PosixCheckerSystem : public CheckerSystem {
+// The program check on Linux: tapwell in tapcheck's own folder (the package
+// puts both in one bin folder), the box as a line on the terminal, and the
+// start from an argument list.
+class PosixCheckerSystem : public ProgramCheckSystem {
 public:
     struct Options {
-        std::string systemDirectory = kDefaultSystemDirectory;
-        // The terminal the question goes to and comes from; null when there is none.
+        std::filesystem::path programFolder;  // the folder that holds tapcheck
+        // The terminal the box goes to and is answered from; null when there is none.
         std::FILE* terminalIn = nullptr;
         std::FILE* terminalOut = nullptr;
-        bool closeTerminal = false;       // the terminal was opened for this object
-        std::string opener = "xdg-open";  // looked up on PATH
+        bool closeTerminal = false;  // the terminal was opened for this object
     };
 
     explicit PosixCheckerSystem(Options options);
@@ -33,15 +30,18 @@ public:
     PosixCheckerSystem(const PosixCheckerSystem&) = delete;
     PosixCheckerSystem& operator=(const PosixCheckerSystem&) = delete;
 
-    // Options from the environment and the controlling terminal (/dev/tty).
+    // Options for the running tapcheck: its own folder and the controlling terminal (/dev/tty).
     static Options FromEnvironment();
 
+    std::string ProgramFolder() override;
     std::string SystemDirectory() override;
-    bool AskYesNo(const std::string& title, const std::string& text) override;
+    std::optional<FileLook> Look(NeededFile file) override;
+    void Tell(const std::string& title, const std::string& text) override;
     int StartTapwell() override;
-    void OpenAddress(const std::string& address) override;
 
 private:
+    std::filesystem::path ProgramPath() const;
+
     Options m_options;
 };
 

@@ -6,9 +6,9 @@ namespace tapwell {
 namespace {
 
 // Reports one file; true when it is right.
-bool CheckFile(ProgramCheckSystem& system, std::FILE* out, NeededFile needed) {
-    const std::string name(NeededFileName(needed));
-    const std::optional<FileLook> look = system.Look(needed);
+bool CheckFile(ProgramCheckSystem& system, std::FILE* out, const NeededFileText& needed) {
+    const std::string name(needed.name);
+    const std::optional<FileLook> look = system.Look(needed.file);
     if (!look) {
         std::fprintf(out, "\nFile (%s): Not Found\n", name.c_str());
         return false;
@@ -16,7 +16,7 @@ bool CheckFile(ProgramCheckSystem& system, std::FILE* out, NeededFile needed) {
     std::fprintf(out, "\nFile (%s): Found\n", name.c_str());
     std::fputs("\nPlease Wait...\n", out);
     const auto size = static_cast<unsigned long long>(look->size);
-    if (look->size > 0 && look->windowsProgram) {
+    if (look->size > 0 && look->runnable) {
         std::fprintf(out, "\nSize of %s is %llu bytes: Correct\n", name.c_str(), size);
         return true;
     }
@@ -26,28 +26,51 @@ bool CheckFile(ProgramCheckSystem& system, std::FILE* out, NeededFile needed) {
 
 }  // namespace
 
-std::string_view NeededFileName(NeededFile file) {
-    return file == NeededFile::Program ? kProgramFileName : kCommonControlsFileName;
-}
-
-std::string NeededFileAdvice(NeededFile file) {
-    if (file == NeededFile::Program) {
-        return "Please unpack Tapwell.exe again beside tapcheck.exe in order to use Tapwell v1.2";
-    }
-    return "Please repair the Windows system file COMCTL32.DLL in order to use Tapwell v1.2";
-}
-
-int RunProgramCheck(ProgramCheckSystem& system, std::FILE* out) {
-    std::fputs(
+const ProgramCheckTexts& WindowsProgramCheck() {
+    static const ProgramCheckTexts kTexts{
         "\nThis program will check for the files that Tapwell needs: \nTapwell.exe and Dynamic Link Library "
         "(COMCTL32.DLL)\n",
-        out);
+        true,
+        {
+            {NeededFile::Program, "Tapwell.exe",
+             "Please unpack Tapwell.exe again beside tapcheck.exe in order to use Tapwell v1.2"},
+            {NeededFile::CommonControls, "COMCTL32.DLL",
+             "Please repair the Windows system file COMCTL32.DLL in order to use Tapwell v1.2"},
+        }};
+    return kTexts;
+}
+
+const ProgramCheckTexts& LinuxProgramCheck() {
+    // tapwell's libraries are the package manager's to keep; the program file
+    // is what a broken or half-copied install loses.
+    static const ProgramCheckTexts kTexts{
+        "\nThis program will check for the file that Tapwell needs: \nthe program (tapwell)\n",
+        false,
+        {
+            {NeededFile::Program, "tapwell",
+             "Please install the tapwell package again, which puts tapwell beside tapcheck, in order to use "
+             "Tapwell v1.2"},
+        }};
+    return kTexts;
+}
+
+std::string_view NeededFileName(const ProgramCheckTexts& texts, NeededFile file) {
+    for (const NeededFileText& needed : texts.files) {
+        if (needed.file == file) return needed.name;
+    }
+    return {};
+}
+
+int RunProgramCheck(ProgramCheckSystem& system, const ProgramCheckTexts& texts, std::FILE* out) {
+    std::fputs(std::string(texts.start).c_str(), out);
     std::fprintf(out, "\nProgram folder %s\n", EscapeForTerminal(system.ProgramFolder()).c_str());
-    std::fprintf(out, "\nSystem directory %s\n", EscapeForTerminal(system.SystemDirectory()).c_str());
+    if (texts.showsSystemDirectory) {
+        std::fprintf(out, "\nSystem directory %s\n", EscapeForTerminal(system.SystemDirectory()).c_str());
+    }
     std::fflush(out);
-    for (const NeededFile needed : {NeededFile::Program, NeededFile::CommonControls}) {
+    for (const NeededFileText& needed : texts.files) {
         if (CheckFile(system, out, needed)) continue;
-        const std::string advice = NeededFileAdvice(needed);
+        const std::string advice(needed.advice);
         std::fprintf(out, "\n%s\n", advice.c_str());
         std::fflush(out);  // on screen before the box
         system.Tell(kQuestionTitle, advice);

@@ -5,23 +5,42 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tapwell {
 
-// What the Windows program Tapwell.exe needs and tapcheck checks there: the
-// program beside tapcheck, and the system's common controls, which draw its
-// buttons and boxes. It needs no runtime to be downloaded, so a failure
-// offers no download but says what to do.
+// What Tapwell needs and tapcheck checks: the program beside tapcheck and, on
+// Windows, the system's common controls, which draw its buttons and boxes.
+// Tapwell needs no runtime to be downloaded, so a failure offers no download
+// but says what to do.
 enum class NeededFile { Program, CommonControls };
 
-inline constexpr std::string_view kProgramFileName = "Tapwell.exe";
-inline constexpr std::string_view kCommonControlsFileName = "COMCTL32.DLL";
+// One file as the check reports it.
+struct NeededFileText {
+    NeededFile file;
+    std::string_view name;    // in the texts, e.g. "Tapwell.exe"
+    std::string_view advice;  // what the user is to do when it is missing or not right
+};
 
-// What looking at a needed file found: its size and whether it starts as a
-// Windows program does ("MZ"). Nothing when it cannot be opened.
+// What one platform's check says and looks at, in this order.
+struct ProgramCheckTexts {
+    std::string_view start;             // the opening text
+    bool showsSystemDirectory = false;  // a file of the system is among them
+    std::vector<NeededFileText> files;
+};
+
+// The check of Tapwell.exe on Windows and of tapwell on Linux.
+const ProgramCheckTexts& WindowsProgramCheck();
+const ProgramCheckTexts& LinuxProgramCheck();
+// The name `texts` gives the file; empty when it does not check that file.
+std::string_view NeededFileName(const ProgramCheckTexts& texts, NeededFile file);
+
+// What looking at a needed file found: its size and whether it is a program
+// this system runs (Windows: it starts "MZ"; Linux: an ELF file the user may
+// execute). Nothing when it cannot be opened or is no regular file.
 struct FileLook {
     std::uint64_t size = 0;
-    bool windowsProgram = false;
+    bool runnable = false;
 };
 
 // What the program check needs of the system, so that it can be tested with a fake.
@@ -34,24 +53,20 @@ public:
     virtual std::string SystemDirectory() = 0;
     // Opens and reads the needed file; nothing when it cannot be opened.
     virtual std::optional<FileLook> Look(NeededFile file) = 0;
-    // A box with an OK button and the given title: a console started from the
+    // Shows the text with the given title and waits for OK (Windows: a box;
+    // Linux: the terminal, when there is one): a console started from the
     // desktop closes when tapcheck ends, and the user must still read why.
     virtual void Tell(const std::string& title, const std::string& text) = 0;
-    // Starts Tapwell.exe from tapcheck's folder, without waiting for it: above
-    // 32 when it was started, the reason as a value of 32 or less when not.
+    // Starts Tapwell from tapcheck's folder, without waiting for it: above 32
+    // when it was started, the reason as a value of 32 or less when not.
     virtual int StartTapwell() = 0;
 };
 
-// The file's name in the texts.
-std::string_view NeededFileName(NeededFile file);
-// What the user is to do when the file is missing or not right.
-std::string NeededFileAdvice(NeededFile file);
-
 // The check: writes its texts to `out` in the runtime check's manner ("File
-// (Tapwell.exe): Found", "Size of ... bytes: Correct"), the program first,
-// then the common controls. A file is right when it is a Windows program (not
-// empty, starting "MZ"). When both are, starts Tapwell and returns the start's
-// result; otherwise says what to do, in the text and in a box, and returns 1.
-int RunProgramCheck(ProgramCheckSystem& system, std::FILE* out);
+// (Tapwell.exe): Found", "Size of ... bytes: Correct"), file by file in the
+// order of `texts`. A file is right when it is not empty and runnable. When
+// all are, starts Tapwell and returns the start's result; otherwise says what
+// to do, in the text and through Tell, and returns 1.
+int RunProgramCheck(ProgramCheckSystem& system, const ProgramCheckTexts& texts, std::FILE* out);
 
 }  // namespace tapwell

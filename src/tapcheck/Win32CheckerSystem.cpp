@@ -61,7 +61,7 @@ std::filesystem::path SystemFolder() {
 
 int RunPlatformCheck(std::FILE* out) {
     Win32CheckerSystem system;
-    return RunProgramCheck(system, out);
+    return RunProgramCheck(system, WindowsProgramCheck(), out);
 }
 
 const char* PlatformHelpText() { return kHelpText; }
@@ -74,7 +74,7 @@ std::string Win32CheckerSystem::SystemDirectory() { return Shown(m_systemDirecto
 
 std::optional<FileLook> Win32CheckerSystem::Look(NeededFile file) {
     const std::filesystem::path path = (file == NeededFile::Program ? m_programFolder : m_systemDirectory) /
-                                       std::filesystem::path(std::string(NeededFileName(file)));
+                                       std::filesystem::path(std::string(NeededFileName(WindowsProgramCheck(), file)));
     HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
@@ -88,8 +88,7 @@ std::optional<FileLook> Win32CheckerSystem::Look(NeededFile file) {
     look.size = static_cast<std::uint64_t>(size.QuadPart);
     char head[2] = {};
     DWORD got = 0;
-    look.windowsProgram =
-        ReadFile(handle, head, sizeof head, &got, nullptr) && got == 2 && head[0] == 'M' && head[1] == 'Z';
+    look.runnable = ReadFile(handle, head, sizeof head, &got, nullptr) && got == 2 && head[0] == 'M' && head[1] == 'Z';
     CloseHandle(handle);
     return look;
 }
@@ -100,7 +99,9 @@ void Win32CheckerSystem::Tell(const std::string& title, const std::string& text)
 
 int Win32CheckerSystem::StartTapwell() {
     // The one beside tapcheck that was checked, in its own folder, whatever the current folder is.
-    const std::filesystem::path program = m_programFolder / std::filesystem::path(std::string(kProgramFileName));
+    const std::filesystem::path program =
+        m_programFolder /
+        std::filesystem::path(std::string(NeededFileName(WindowsProgramCheck(), NeededFile::Program)));
     HINSTANCE result = ShellExecuteW(nullptr, L"open", program.c_str(), nullptr, m_programFolder.c_str(), SW_SHOW);
     return static_cast<int>(reinterpret_cast<std::intptr_t>(result));
 }

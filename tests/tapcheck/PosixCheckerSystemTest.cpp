@@ -6,42 +6,39 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "helpers/TempFolder.h"
 
 namespace tapwell {
 namespace {
 
-// Waits (boundedly) for a child process to leave its mark.
-std::string AwaitFile(const std::filesystem::path& file) {
+namespace fs = std::filesystem;
+
+// Waits (boundedly) for the stand-in to leave its mark.
+std::string AwaitMark(const fs::path& file) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < until) {
         std::ifstream in(file, std::ios::binary);
         std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (!text.empty() && text.back() == '\n') return text;
+        if (!text.empty()) return text;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return {};
 }
 
-void WriteScript(const std::filesystem::path& file, const std::string& body, bool executable = true) {
-    std::ofstream(file) << "#!/bin/sh\n" << body;
-    ::chmod(file.c_str(), executable ? 0755 : 0644);
+void PlaceStandIn(const fs::path& at, fs::perms perms = fs::perms(0755)) {
+    fs::copy_file(TAPWELL_STAND_IN, at);
+    fs::permissions(at, perms);
 }
 
-// Runs the test body with the folder as the current folder, as tapcheck is run.
-class InFolder {
-public:
-    explicit InFolder(const std::filesystem::path& folder) : m_old(std::filesystem::current_path()) {
-        std::filesystem::current_path(folder);
-    }
-    ~InFolder() { std::filesystem::current_path(m_old); }
-
-private:
-    std::filesystem::path m_old;
-};
+void WriteFile(const fs::path& at, const std::string& bytes, fs::perms perms) {
+    std::ofstream(at, std::ios::binary) << bytes;
+    fs::permissions(at, perms);
+}
 
 std::string Contents(std::FILE* f) {
     std::string text;
@@ -50,90 +47,143 @@ std::string Contents(std::FILE* f) {
     return text;
 }
 
-TEST(PosixCheckerSystemTest, StartsTapwellFromTheCurrentFolderWithAnArgumentList) {
-    test::TempFolder folder;
-    WriteScript(folder / "tapwell", "printf '%s|%s\\n' \"$0\" \"$#\" > started\n");
-    InFolder here(folder.Path());
-    PosixCheckerSystem system({});
+PosixCheckerSystem::Options InFolder(const fs::path& folder) {
+    PosixCheckerSystem::Options options;
+    options.programFolder = folder;
+    return options;
+}
+
+// Runs with another current folder, as a user starts tapcheck from anywhere.
+class ElsewhereAsCurrentFolder {
+public:
+    explicit ElsewhereAsCurrentFolder(const fs::path& folder) : m_old(fs::current_path()) { fs::current_path(folder); }
+    ~ElsewhereAsCurrentFolder() { fs::current_path(m_old); }
+
+private:
+    fs::path m_old;
+};
+
+TEST(PosixCheckerSystemTest, RightIsARegularElfFileThatMayBeRun) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> place;
+        bool found;
+        bool runnable;
+    };
+    const std::uint64_t standInSize = fs::file_size(TAPWELL_STAND_IN);
+    for (const Case& c : std::vector<Case>{
+             {"the program", [](const fs::path& at) { PlaceStandIn(at); }, true, true},
+             {"a link to the program",
+              [](const fs::path& at) {
+                  PlaceStandIn(at.parent_path() / "real");
+                  fs::create_symlink("real", at);
+              },
+              true, true},
+             {"the program, not executable", [](const fs::path& at) { PlaceStandIn(at, fs::perms(0644)); }, true,
+              false},
+             {"a script", [](const fs::path& at) { WriteFile(at, "#!/bin/sh\ntrue\n", fs::perms(0755)); }, true, false},
+             {"an empty file", [](const fs::path& at) { WriteFile(at, "", fs::perms(0755)); }, true, false},
+             {"missing", [](const fs::path&) {}, false, false},
+             {"a folder", [](const fs::path& at) { fs::create_directory(at); }, false, false},
+             {"a link to /dev/zero", [](const fs::path& at) { fs::create_symlink("/dev/zero", at); }, false, false},
+             {"a dangling link", [](const fs::path& at) { fs::create_symlink("nowhere", at); }, false, false},
+         }) {
+        SCOPED_TRACE(c.name);
+        test::TempFolder folder;
+        c.place(folder / "tapwell");
+        PosixCheckerSystem system(InFolder(folder.Path()));
+        const std::optional<FileLook> look = system.Look(NeededFile::Program);
+        ASSERT_EQ(look.has_value(), c.found);
+        if (!look) continue;
+        EXPECT_EQ(look->runnable, c.runnable);
+        EXPECT_EQ(look->size, fs::file_size(folder / "tapwell"));
+        if (c.runnable) {
+            EXPECT_EQ(look->size, standInSize);
+        }
+    }
+}
+
+TEST(PosixCheckerSystemTest, OnlyTheProgramIsLookedForAndNotInTheCurrentFolder) {
+    test::TempFolder besideCheck, current;
+    PlaceStandIn(current / "tapwell");
+    ElsewhereAsCurrentFolder here(current.Path());
+    PosixCheckerSystem system(InFolder(besideCheck.Path()));
+    EXPECT_FALSE(system.Look(NeededFile::Program).has_value());
+    PlaceStandIn(besideCheck / "tapwell");
+    EXPECT_TRUE(system.Look(NeededFile::Program).has_value());
+    EXPECT_FALSE(system.Look(NeededFile::CommonControls).has_value());
+    EXPECT_EQ(system.SystemDirectory(), "");
+}
+
+TEST(PosixCheckerSystemTest, StartsTheTapwellBesideItByItsPathWithNoArgumentsAndNoShell) {
+    // A folder name a shell would act on: the start must take it as it is.
+    test::TempFolder top, current;
+    const fs::path folder = top / "bin $(touch pwned); touch pwned2";
+    fs::create_directories(folder);
+    PlaceStandIn(folder / "tapwell");
+    ElsewhereAsCurrentFolder here(current.Path());
+    PosixCheckerSystem system(InFolder(folder));
     EXPECT_EQ(system.StartTapwell(), kStartedStatus);
-    EXPECT_EQ(AwaitFile(folder / "started"), "./tapwell|0\n");
+    EXPECT_EQ(AwaitMark(folder / "started"), (folder / "tapwell").string() + "|1|" + current.Path().string() + "\n");
+    EXPECT_FALSE(fs::exists(current / "pwned"));
+    EXPECT_FALSE(fs::exists(current / "pwned2"));
 }
 
 TEST(PosixCheckerSystemTest, AStartThatFailsGivesTheShellsErrorValue) {
     struct Case {
         const char* name;
         bool present;
-        bool executable;
         int expected;
     };
-    for (const Case& c : {Case{"missing", false, false, 2}, Case{"not executable", true, false, 5}}) {
+    for (const Case& c : {Case{"missing", false, 2}, Case{"not executable", true, 5}}) {
         SCOPED_TRACE(c.name);
         test::TempFolder folder;
-        if (c.present) WriteScript(folder / "tapwell", "touch started\n", c.executable);
-        InFolder here(folder.Path());
-        PosixCheckerSystem system({});
-        const int result = system.StartTapwell();
-        EXPECT_EQ(result, c.expected);
-        EXPECT_LE(result, 32);
+        if (c.present) PlaceStandIn(folder / "tapwell", fs::perms(0644));
+        PosixCheckerSystem system(InFolder(folder.Path()));
+        EXPECT_EQ(system.StartTapwell(), c.expected);
+        EXPECT_FALSE(fs::exists(folder / "started"));
     }
+    // Without a folder of its own nothing is started from the current one.
+    test::TempFolder current;
+    PlaceStandIn(current / "tapwell");
+    ElsewhereAsCurrentFolder here(current.Path());
+    PosixCheckerSystem system({});
+    EXPECT_EQ(system.StartTapwell(), 2);
 }
 
-TEST(PosixCheckerSystemTest, TheAddressReachesTheOpenerAsOneArgument) {
-    test::TempFolder folder;
-    WriteScript(folder / "opener", "printf '%s|%s\\n' \"$#\" \"$1\" > \"$(dirname \"$0\")/opened\"\n");
-    PosixCheckerSystem::Options options;
-    options.opener = (folder / "opener").string();
-    PosixCheckerSystem system(options);
-    const std::string address = "http://h.example/p?a=1&b=$(touch pwned) ; touch pwned2";
-    InFolder here(folder.Path());
-    system.OpenAddress(address);
-    EXPECT_EQ(AwaitFile(folder / "opened"), "1|" + address + "\n");
-    EXPECT_FALSE(std::filesystem::exists(folder / "pwned"));
-    EXPECT_FALSE(std::filesystem::exists(folder / "pwned2"));
-}
-
-TEST(PosixCheckerSystemTest, AsksOnTheTerminalAndTakesOnlyYesForYes) {
+TEST(PosixCheckerSystemTest, TellsOnTheTerminalAndWaitsForOneLine) {
     struct Case {
-        const char* typed;
-        bool expected;
+        std::string typed;
+        std::string left;  // what the next reader of the terminal gets
     };
-    for (const Case& c : {Case{"y\n", true}, Case{"Y\n", true}, Case{"  yes\n", true}, Case{"n\n", false},
-                          Case{"\n", false}, Case{"", false}, Case{"no y\n", false}, Case{"maybe\n", false}}) {
+    for (const Case& c :
+         {Case{"\nnext\n", "next\n"}, Case{"ok\nnext\n", "next\n"}, Case{std::string(200, 'x') + "\nnext\n", "next\n"},
+          Case{"", ""}, Case{"no end of line", ""}}) {
         SCOPED_TRACE(c.typed);
         std::FILE* in = std::tmpfile();
         std::FILE* out = std::tmpfile();
-        std::fputs(c.typed, in);
+        std::fputs(c.typed.c_str(), in);
         std::rewind(in);
         PosixCheckerSystem::Options options;
         options.terminalIn = in;
         options.terminalOut = out;
         PosixCheckerSystem system(options);
-        EXPECT_EQ(system.AskYesNo("tapcheck", "Download?"), c.expected);
-        EXPECT_EQ(Contents(out), "tapcheck: Download? [y/N] ");
+        system.Tell("tapcheck", "Please install it again");
+        EXPECT_EQ(Contents(out), "tapcheck: Please install it again [OK: Enter] ");
+        std::string left;
+        for (int ch; (ch = std::fgetc(in)) != EOF;) left += static_cast<char>(ch);
+        EXPECT_EQ(left, c.left);
         std::fclose(in);
         std::fclose(out);
     }
 }
 
-TEST(PosixCheckerSystemTest, WithoutATerminalTheAnswerIsNo) {
-    PosixCheckerSystem system({});
-    EXPECT_FALSE(system.AskYesNo("tapcheck", "Download?"));
-}
-
-TEST(PosixCheckerSystemTest, TheSystemDirectoryIsASettingWithADefault) {
-    const char* saved = std::getenv(kSystemDirectoryVariable);
-    const std::string savedValue = saved ? saved : "";
-    ::unsetenv(kSystemDirectoryVariable);
-    EXPECT_EQ(PosixCheckerSystem(PosixCheckerSystem::FromEnvironment()).SystemDirectory(), "/usr/lib");
-    ::setenv(kSystemDirectoryVariable, "", 1);
-    EXPECT_EQ(PosixCheckerSystem(PosixCheckerSystem::FromEnvironment()).SystemDirectory(), "/usr/lib");
-    ::setenv(kSystemDirectoryVariable, "/opt/runtime dir", 1);
-    EXPECT_EQ(PosixCheckerSystem(PosixCheckerSystem::FromEnvironment()).SystemDirectory(), "/opt/runtime dir");
-    if (saved) {
-        ::setenv(kSystemDirectoryVariable, savedValue.c_str(), 1);
-    } else {
-        ::unsetenv(kSystemDirectoryVariable);
-    }
+TEST(PosixCheckerSystemTest, ItsFolderIsTheOneItRunsFrom) {
+    // This test program stands in for tapcheck: /proc/self/exe is the same for both.
+    PosixCheckerSystem system(PosixCheckerSystem::FromEnvironment());
+    const fs::path expected = fs::canonical("/proc/self/exe").parent_path();
+    EXPECT_EQ(system.ProgramFolder(), expected.string());
+    EXPECT_TRUE(fs::exists(expected / "test_tapcheck"));
 }
 
 }  // namespace

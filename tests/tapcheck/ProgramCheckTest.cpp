@@ -1,4 +1,4 @@
-// The Windows program check against a fake system: what it says, when it
+// The program check against a fake system, with each platform's texts: what it says, when it
 // starts Tapwell, and what it tells the user instead.
 #include "tapcheck/ProgramCheck.h"
 
@@ -23,9 +23,15 @@ public:
     std::vector<std::string> told;
     int starts = 0;
 
+    std::vector<NeededFile> looked;
+
     std::string ProgramFolder() override { return "C:\\Tools\\Tapwell"; }
     std::string SystemDirectory() override { return "C:\\windows\\system32"; }
-    std::optional<FileLook> Look(NeededFile file) override { return files[file]; }
+
+    std::optional<FileLook> Look(NeededFile file) override {
+        looked.push_back(file);
+        return files[file];
+    }
     void Tell(const std::string& title, const std::string& text) override { told.push_back(title + ": " + text); }
     int StartTapwell() override {
         ++starts;
@@ -33,9 +39,10 @@ public:
     }
 };
 
-std::string RunChecked(FakeProgramCheckSystem& system, int& status) {
+std::string RunChecked(FakeProgramCheckSystem& system, int& status,
+                       const ProgramCheckTexts& texts = WindowsProgramCheck()) {
     std::FILE* out = std::tmpfile();
-    status = RunProgramCheck(system, out);
+    status = RunProgramCheck(system, texts, out);
     std::rewind(out);
     std::string text;
     for (int c; (c = std::fgetc(out)) != EOF;) text += static_cast<char>(c);
@@ -92,6 +99,42 @@ TEST(ProgramCheck, AMissingOrWrongFileSaysWhatToDoAndEndsWithOne) {
         EXPECT_EQ(status, 1);
         EXPECT_EQ(system.starts, 0);
         EXPECT_EQ(system.told, (std::vector<std::string>{"tapcheck: " + c.advice}));
+    }
+}
+
+// Linux checks tapwell beside tapcheck and nothing of the system: no system
+// directory is shown or looked at, and no download is offered.
+TEST(ProgramCheck, OnLinuxTapwellAloneIsCheckedAndAFaultSaysToReinstall) {
+    const std::string start =
+        "\nThis program will check for the file that Tapwell needs: \nthe program (tapwell)\n"
+        "\nProgram folder C:\\Tools\\Tapwell\n";
+    const std::string advice =
+        "Please install the tapwell package again, which puts tapwell beside tapcheck, in order to use Tapwell v1.2";
+    struct Case {
+        const char* name;
+        std::optional<FileLook> program;
+        std::string said;
+        int status;
+    };
+    for (const Case& c : {
+             Case{"right", FileLook{70000, true},
+                  "\nFile (tapwell): Found\n\nPlease Wait...\n\nSize of tapwell is 70000 bytes: Correct\n", 42},
+             Case{"missing", std::nullopt, "\nFile (tapwell): Not Found\n\n" + advice + "\n", 1},
+             Case{"not runnable", FileLook{12, false},
+                  "\nFile (tapwell): Found\n\nPlease Wait...\n\nThe size of tapwell is 12 bytes: Incorrect\n\n" +
+                      advice + "\n",
+                  1},
+         }) {
+        SCOPED_TRACE(c.name);
+        FakeProgramCheckSystem system;
+        system.files[NeededFile::Program] = c.program;
+        int status = 0;
+        EXPECT_EQ(RunChecked(system, status, LinuxProgramCheck()), start + c.said);
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(system.starts, c.status == 42 ? 1 : 0);
+        EXPECT_EQ(system.told,
+                  c.status == 42 ? std::vector<std::string>{} : std::vector<std::string>{"tapcheck: " + advice});
+        EXPECT_EQ(system.looked, std::vector<NeededFile>{NeededFile::Program});
     }
 }
 

@@ -1,0 +1,24 @@
+// Stands in for tapwell when tapcheck starts it: an ELF program that writes
+// how it was started (its argv[0], the number of arguments and its current
+// folder) to "started" beside itself, and ends.
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <string>
+
+int main(int argc, char** argv) {
+    const std::string self = argv[0];
+    const std::string::size_type slash = self.rfind('/');
+    const std::string mark = (slash == std::string::npos ? std::string(".") : self.substr(0, slash)) + "/started";
+    char folder[PATH_MAX] = {};
+    if (::getcwd(folder, sizeof folder) == nullptr) folder[0] = '\0';
+    const std::string line = self + "|" + std::to_string(argc) + "|" + folder + "\n";
+    // Written whole under another name, then renamed, so a reader never sees half of it.
+    const std::string part = mark + ".part";
+    std::FILE* out = std::fopen(part.c_str(), "w");
+    if (out == nullptr) return 1;
+    std::fputs(line.c_str(), out);
+    std::fclose(out);
+    return std::rename(part.c_str(), mark.c_str()) == 0 ? 0 : 1;
+}
