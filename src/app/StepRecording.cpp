@@ -1,11 +1,27 @@
 #include "app/StepRecording.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "app/StepCount.h"
+#include "common/Version.h"
 #include "engine/KeyDescription.h"
 
 namespace tapwell {
+namespace {
+
+// Characters as the editor's box counts them: UTF-16 units.
+std::size_t BoxLength(std::string_view utf8) {
+    std::size_t units = 0;
+    for (const char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte & 0xC0) == 0x80) continue;  // inside a character
+        units += byte >= 0xF0 ? 2 : 1;        // beyond the first plane: a surrogate pair
+    }
+    return units;
+}
+
+}  // namespace
 
 StepRecording::StepRecording(EngineState& state, EngineServices& services, EngineTimers& timers, StepCount& steps)
     : m_state(state), m_services(services), m_timers(timers), m_steps(steps) {}
@@ -62,7 +78,7 @@ void StepRecording::Poll() {
     if (!Recording() || !recorder) return;
     for (const RecordedInput& input : recorder->TakeRecorded()) {
         if (input.kind == RecordedInput::Kind::Click) {
-            AddClick(input);
+            if (!AddClick(input)) return;
             continue;
         }
         // Escape ends the recording and is not a key to type; what follows
@@ -71,14 +87,23 @@ void StepRecording::Poll() {
             Stop();
             return;
         }
-        AddKey(input.stroke);
+        if (!AddKey(input.stroke)) return;
     }
 }
 
-void StepRecording::AddClick(const RecordedInput& click) {
+void StepRecording::EndAtLimit(const std::string& message) {
+    // Ended before the box opens: the keys that answer it are not recorded.
+    Stop();
+    m_services.dialogs.MessageBox(message, AppCaption(), MessageButtons::Ok, MessageIcon::Information);
+}
+
+bool StepRecording::AddClick(const RecordedInput& click) {
     // Clicks on the program itself (its menu, its buttons) choose its commands.
-    if (m_services.window.ContainsScreenPoint(click.at)) return;
-    if (m_recorded >= kMaxSteps) return;
+    if (m_services.window.ContainsScreenPoint(click.at)) return true;
+    if (m_recorded >= kMaxSteps) {
+        EndAtLimit("Recording ended: the table holds " + std::to_string(kMaxSteps) + " steps, the most it can.");
+        return false;
+    }
 
     StepTable& table = m_state.table.Edit();
     const int rows = m_recorded + 1;
@@ -98,19 +123,33 @@ void StepRecording::AddClick(const RecordedInput& click) {
     step.loops = "0";
     step.button = click.button;
     m_lastClick = click.sinceStart;
+    m_lastRowChars = 0;
     ++m_recorded;
     ShowCount();
+    return true;
 }
 
-void StepRecording::AddKey(const KeyStroke& stroke) {
+bool StepRecording::AddKey(const KeyStroke& stroke) {
     // F6 and F12 are the program's own keys (pause, capture): they act, and
     // are not typed. Keys before the first click belong to no step.
-    if (stroke.key == NamedKey::F6 || stroke.key == NamedKey::F12 || m_recorded == 0) return;
+    if (stroke.key == NamedKey::F6 || stroke.key == NamedKey::F12 || m_recorded == 0) return true;
     const std::string text = WriteKeyStroke(stroke);
-    if (text.empty()) return;
+    if (text.empty()) return true;
+    // A text the editor could not show whole is no longer the user's to
+    // check; and dropping keys while the clicks go on would record steps
+    // that act on a screen the missing keys never made. So the recording
+    // ends here, the step's text whole up to its last key.
+    const std::size_t length = BoxLength(text);
+    if (m_lastRowChars + length > static_cast<std::size_t>(kMaxTextToTypeChars)) {
+        EndAtLimit("Recording ended: step " + std::to_string(m_recorded) + "'s text to type would pass " +
+                   std::to_string(kMaxTextToTypeChars) + " characters, the most a step takes.");
+        return false;
+    }
+    m_lastRowChars += length;
     Step& step = m_state.table.Edit().Row(m_recorded - 1);
     step.textToType += text;
     step.typing = true;
+    return true;
 }
 
 void StepRecording::ShowCount() { m_state.hint.Edit().text = HintText(m_recorded); }

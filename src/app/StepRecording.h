@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "engine/EngineServices.h"
@@ -16,7 +17,9 @@ class StepCount;
 // the wait since the click before), and the keys typed up to the next click
 // become that step's text to type. Turning it on starts a new recording that
 // fills the table from row 1; the step count follows the rows recorded. Escape
-// or the item again ends it. Nothing of it is stored but the table.
+// or the item again ends it. Nothing of it is stored but the table. A
+// recording that would need a row more than the table holds, or a text longer
+// than the editor takes, ends there with a message.
 class StepRecording {
 public:
     StepRecording(EngineState& state, EngineServices& services, EngineTimers& timers, StepCount& steps);
@@ -41,15 +44,18 @@ public:
 private:
     void Start();
     void Stop();
-    void AddClick(const RecordedInput& click);
-    void AddKey(const KeyStroke& stroke);
+    // Both false when the recording ended at a limit.
+    bool AddClick(const RecordedInput& click);
+    bool AddKey(const KeyStroke& stroke);
+    void EndAtLimit(const std::string& message);
     void ShowCount();
 
     EngineState& m_state;
     EngineServices& m_services;
     EngineTimers& m_timers;
     StepCount& m_steps;
-    int m_recorded = 0;  // rows filled by this recording
+    int m_recorded = 0;              // rows filled by this recording
+    std::size_t m_lastRowChars = 0;  // the last row's text to type, as the editor's box counts it
     Milliseconds m_lastClick{0};
 };
 

@@ -124,7 +124,7 @@ int ClickRightTimes(InputOps& input, EventLoop& loop, std::string_view countText
     return ClickTimes(input, loop, countText, false, stopped);
 }
 
-void GlideTo(InputOps& input, EventLoop& loop, std::int16_t x, std::int16_t y) {
+void GlideTo(InputOps& input, EventLoop& loop, std::int16_t x, std::int16_t y, const StopCheck& stopped) {
     const ScreenSize screen = input.GetScreenSize();
     if (screen.width <= 0 || screen.height <= 0) return;
     const double w = screen.width, h = screen.height;
@@ -143,7 +143,7 @@ void GlideTo(InputOps& input, EventLoop& loop, std::int16_t x, std::int16_t y) {
         const std::int32_t ny = last ? ty : py + Sign(dy) * 2 * sy;
         const bool moved = input.MoveAbsolute(nx, ny);
         loop.Pump();
-        if (last || !moved) return;
+        if (last || !moved || (stopped && stopped())) return;
     }
 }
 

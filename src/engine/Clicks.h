@@ -27,9 +27,11 @@ int ClickRightTimes(InputOps& input, EventLoop& loop, std::string_view countText
 // diagonally first and straight after, pumping the loop after each step. The
 // pointer is read afresh each step, so a glide resumes from wherever the user
 // put it. A target off the screen is aimed at the nearest point on it, so the
-// glide always ends; it also ends when the desktop refuses a move. The caller
-// places the pointer exactly afterwards.
-void GlideTo(InputOps& input, EventLoop& loop, std::int16_t x, std::int16_t y);
+// glide always ends; it also ends when the desktop refuses a move, and at the
+// step where the stop check says so (a glide crosses the screen in hundreds of
+// pumps: Escape must end it, not the click after it). The caller places the
+// pointer exactly afterwards, unless a stop came.
+void GlideTo(InputOps& input, EventLoop& loop, std::int16_t x, std::int16_t y, const StopCheck& stopped = {});
 
 // The longest AwaitFocusAfterClick waits for the focus.
 inline constexpr Milliseconds kClickFocusWait{100};

@@ -181,9 +181,13 @@ bool MultiClickRun::Act(int row) {
             const Step* s = m_state.RowOrNull(row);
             if (!s) return;
             const ScreenPoint to = m_support.Varied(ToInt16(s->x), ToInt16(s->y), offset);
-            GlideTo(input, loop, static_cast<std::int16_t>(to.x), static_cast<std::int16_t>(to.y));
+            GlideTo(input, loop, static_cast<std::int16_t>(to.x), static_cast<std::int16_t>(to.y),
+                    m_support.BurstStopped());
         });
         m_timers.saverWatch->SetEnabled(true);
+        // The glide let events through: a stop seen during it, or Escape
+        // pressed at its end, leaves the pointer where it is and clicks nothing.
+        if (m_support.BurstStopped()()) return false;
     }
     std::optional<ScreenPoint> place;
     Attempt([&] {

@@ -25,5 +25,8 @@ struct Step {
 // Longest texts the entry fields take while typing; 0 is no limit.
 inline constexpr int kMaxPositionChars = 4;
 inline constexpr int kMaxMinutesChars = 2;
+// Longest text to type the editor's box takes, in UTF-16 units: a one-line
+// box holds 32,767 of them on both desktops.
+inline constexpr int kMaxTextToTypeChars = 32767;
 
 }  // namespace tapwell

@@ -233,23 +233,97 @@ TEST_F(StepRecordingTest, AStartEndsItBeforeTheRunClicks) {
     ExpectRows({{"300", "300", "0", "1.0", ClickButton::Left, false, ""}});
 }
 
-TEST_F(StepRecordingTest, TheTableStopsGrowingAt32768Rows) {
+// A click that would need a row more than the table holds ends the
+// recording, with a word to the user: the last row keeps the keys typed
+// before it, and nothing heard after it is recorded.
+TEST_F(StepRecordingTest, TheRecordingEndsWithAMessageAtTheTablesLastRow) {
     StartRecording();
     AtSecond(1, [&] {
-        for (int i = 0; i < kMaxSteps + 5; ++i) recorder.UserClick({300 + i % 500, 300});
+        for (int i = 0; i < kMaxSteps; ++i) recorder.UserClick({300 + i % 500, 300});
         recorder.UserTypes(U"z");
+        for (int i = 0; i < 5; ++i) recorder.UserClick({800, 600});
+        recorder.UserTypes(U"y");
     });
     loop.RunFor(std::chrono::seconds(2));
     EXPECT_EQ(state.table->StepCountText(), "32768");
     EXPECT_EQ(state.table->RowCount(), kMaxSteps);
-    EXPECT_TRUE(state.options->recordSteps);
-    EXPECT_EQ(state.hint->text, "Rec 32768, Esc ends");
+    EXPECT_FALSE(state.options->recordSteps);
+    EXPECT_FALSE(recorder.Listening());
+    EXPECT_EQ(state.hint->text, "");
     const Step& last = state.table->Row(kMaxSteps - 1);
     EXPECT_EQ(last.x, std::to_string(300 + (kMaxSteps - 1) % 500));
     EXPECT_EQ(last.seconds, "0.0");
     EXPECT_EQ(last.textToType, "z");
     EXPECT_EQ(state.table->Row(0).seconds, "1.0");
+    ASSERT_EQ(dialogs.Requests().size(), 1u);
+    EXPECT_EQ(dialogs.Requests()[0].text, "Recording ended: the table holds 32768 steps, the most it can.");
+    EXPECT_EQ(dialogs.Requests()[0].icon, MessageIcon::Information);
 }
+
+// A step's keys fill its text to type as far as the editor's box takes
+// (32,767 UTF-16 units); the key that would pass that ends the recording
+// with a message, and is not cut in half. Each step has its own room.
+struct TextRoom {
+    const char* name;
+    std::vector<std::u32string> typed;  // after each click, one click each
+    std::vector<std::string> texts;     // the rows' texts afterwards
+    bool ends;                          // else a last click and "z" make one more row
+};
+
+std::ostream& operator<<(std::ostream& out, const TextRoom& t) { return out << t.name; }
+
+class StepRecordingTextRoomTest : public StepRecordingTest, public ::testing::WithParamInterface<TextRoom> {};
+
+TEST_P(StepRecordingTextRoomTest, AStepsKeysStopAtTheEditorsLimit) {
+    const TextRoom& t = GetParam();
+    StartRecording();
+    AtSecond(1, [&] {
+        for (const std::u32string& keys : t.typed) {
+            recorder.UserClick({400, 400});
+            recorder.UserTypes(keys);
+        }
+        recorder.UserClick({500, 500});
+        recorder.UserTypes(U"z");
+    });
+    loop.RunFor(std::chrono::seconds(2));
+    std::vector<std::string> texts;
+    for (int i = 0; i < state.table->RowCount(); ++i) texts.push_back(state.table->Row(i).textToType);
+    std::vector<std::string> expected = t.texts;
+    if (!t.ends) expected.push_back("z");
+    ASSERT_EQ(texts.size(), expected.size());
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(texts[i].size(), expected[i].size()) << "row " << i;
+        EXPECT_TRUE(texts[i] == expected[i]) << "row " << i;
+    }
+    EXPECT_EQ(state.options->recordSteps, !t.ends);
+    if (t.ends) {
+        ASSERT_EQ(dialogs.Requests().size(), 1u);
+        EXPECT_EQ(dialogs.Requests()[0].text,
+                  "Recording ended: step " + std::to_string(t.typed.size()) +
+                      "'s text to type would pass 32767 characters, the most a step takes.");
+    } else {
+        EXPECT_TRUE(dialogs.Requests().empty());
+    }
+}
+
+std::u32string As(std::size_t n) { return std::u32string(n, U'a'); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, StepRecordingTextRoomTest,
+    ::testing::Values(TextRoom{"AKeyPastTheRoomEnds", {As(32767) + U"b"}, {std::string(32767, 'a')}, true},
+                      TextRoom{"AKeyIsNotCutInHalf", {As(32765) + U"+"}, {std::string(32765, 'a')}, true},
+                      TextRoom{"AWideCharacterThatFitsIsKept",
+                               {As(32765) + U"\U0001F600"},
+                               {std::string(32765, 'a') + "\xF0\x9F\x98\x80"},
+                               false},
+                      TextRoom{
+                          "AWideCharacterCountsTwice", {As(32766) + U"\U0001F600"}, {std::string(32766, 'a')}, true},
+                      TextRoom{"EachStepHasItsOwnRoom",
+                               {As(32767), As(2), As(32767)},
+                               {std::string(32767, 'a'), "aa", std::string(32767, 'a')},
+                               false},
+                      TextRoom{"TheLaterStepIsNamed", {As(3), As(32768)}, {"aaa", std::string(32767, 'a')}, true}),
+    [](const ::testing::TestParamInfo<TextRoom>& info) { return std::string(info.param.name); });
 
 TEST_F(StepRecordingTest, WithoutARecorderTheItemDoesNothing) {
     desktop.SetRecorder(nullptr);

@@ -161,6 +161,40 @@ TEST_F(StopE2eTest, EscapeEndsABurstAtOnce) {
     EXPECT_EQ(written.Read("#", "0"), "32767");
 }
 
+// Smooth pointer on: Escape in the middle of a glide ends the run there. The
+// target hears the key and the clicks in the server's order, so a click that
+// comes after the key was sent after it.
+TEST_F(StopE2eTest, EscapeDuringAGlideClicksNothingAfterIt) {
+    ASSERT_NO_FATAL_FAILURE(StartProgram(std::string("[StepCount]\r\n#=2\r\n[Clicks]\r\nTotal#=0\r\n"
+                                                     "[X]\r\n0=300\r\n1=1000\r\n[Y]\r\n0=700\r\n1=300\r\n"
+                                                     "[MIN]\r\n0=0\r\n1=0\r\n[SEC]\r\n0=0\r\n1=0\r\n"
+                                                     "[#]\r\n0=1\r\n1=1\r\n[L]\r\n0=0\r\n1=0\r\n") +
+                                         kForm + "SmoothPointer=1\r\n"));
+    ASSERT_TRUE(ClickStart(m_window, 2));
+    ASSERT_GE(m_target
+                  ->WaitForLines(
+                      2, [](const std::string& l) { return IsPressOf(l, "ButtonPress"); }, 20s)
+                  .size(),
+              2u);
+    // Between the two places, away from both.
+    ASSERT_TRUE(WaitFor(
+        [] {
+            const ScreenPoint p = PointerNow();
+            return p.x > 450 && p.x < 850;
+        },
+        10s));
+    ASSERT_TRUE(PressKey("Escape"));
+    std::this_thread::sleep_for(1s);
+    const std::vector<std::string> lines = m_target->Lines();
+    const auto escape = std::find_if(lines.begin(), lines.end(),
+                                     [](const std::string& l) { return IsPressOf(l, "KeyPress keysym=Escape "); });
+    ASSERT_NE(escape, lines.end());
+    EXPECT_EQ(std::count_if(escape, lines.end(), [](const std::string& l) { return IsPressOf(l, "ButtonPress"); }), 0)
+        << "clicked after Escape";
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(m_target->Lines().size(), lines.size()) << "the run went on";
+}
+
 TEST_F(StopE2eTest, EscapeEndsALongTextAndTheWindowStaysLive) {
     ASSERT_NO_FATAL_FAILURE(StartProgram(std::string("[StepCount]\r\n#=1\r\n[Clicks]\r\nTotal#=0\r\n"
                                                      "[X]\r\n0=600\r\n[Y]\r\n0=300\r\n[MIN]\r\n0=0\r\n"

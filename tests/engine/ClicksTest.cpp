@@ -138,6 +138,16 @@ TEST_F(GlideTest, ResumesFromWhereTheUserPutThePointer) {
     EXPECT_GT(grabbing.reads, 250);  // came all the way back from (600, 600)
 }
 
+TEST_F(GlideTest, EndsAtTheStepWhereTheStopCheckSaysSo) {
+    int asked = 0;
+    GlideTo(desktop, loop, 500, 500, [&] { return ++asked == 7; });
+    EXPECT_EQ(asked, 7);
+    EXPECT_EQ(desktop.Log().size(), 7u);  // one move a step, none after the stop
+    // 2 pixels a step: still far from (500, 500).
+    EXPECT_LT(desktop.Pointer().x, 20);
+    EXPECT_LT(desktop.Pointer().y, 20);
+}
+
 TEST_F(GlideTest, EndsWhenTheDesktopRefusesToMove) {
     desktop.SetFailing(FakeInputOp::MoveAbsolute);
     GlideTo(desktop, loop, 500, 500);

@@ -167,6 +167,56 @@ TEST_F(StopAlwaysActsTest, EscapeEndsASingleClickBurstAndNothingIsTypedAfterIt) 
     EXPECT_FALSE(state.run->runActive);
 }
 
+// With Smooth pointer on, a glide crosses the screen in hundreds of turns of
+// the loop: a stop seen in any of them ends the glide at that step, and
+// nothing is placed, clicked or typed after it.
+struct GlideStop {
+    const char* name;
+    ScreenPoint userAt;  // where the pointer is as the step begins
+    ClickButton button;
+    int stopAtMove;
+    bool escape;  // Escape on the keyboard, or STOP at the next turn of the loop
+};
+
+std::ostream& operator<<(std::ostream& out, const GlideStop& g) { return out << g.name; }
+
+class GlideStopTest : public StopAlwaysActsTest, public ::testing::WithParamInterface<GlideStop> {};
+
+TEST_P(GlideStopTest, NothingIsClickedAfterTheStop) {
+    const GlideStop& g = GetParam();
+    state.options.Edit().smoothPointer = true;
+    SetSteps({{"600", "500", "0", "1", "1", "0"}, {"3", "4", "0", "0", "1", "0"}});
+    state.table.Edit().Row(0).button = g.button;
+    state.table.Edit().Row(0).typing = true;
+    state.table.Edit().Row(0).textToType = "late";
+    desktop.MoveUserPointer(g.userAt.x, g.userAt.y);
+    desktop.onMove = [&](int moves) {
+        if (moves != g.stopAtMove) return;
+        if (g.escape) {
+            desktop.TapKey(kVkEscape);
+        } else {
+            StopAtNextPump();
+        }
+    };
+    app.Command2_Click();
+    loop.Pump();  // the loop turns once the handler returns
+    EXPECT_EQ(desktop.Moves(), g.stopAtMove);
+    EXPECT_EQ(desktop.Placements(), 0);
+    EXPECT_EQ(desktop.LeftClicks() + desktop.RightClicks(), 0);
+    EXPECT_TRUE(desktop.pieceSizes.empty());
+    EXPECT_FALSE(state.run->runActive);
+    EXPECT_NEAR(Seconds(loop.Elapsed()), 1.0, 0.01);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, GlideStopTest,
+                         ::testing::Values(GlideStop{"EscapeMidwayLeft", {0, 0}, ClickButton::Left, 20, true},
+                                           GlideStop{"EscapeMidwayRight", {0, 0}, ClickButton::Right, 20, true},
+                                           GlideStop{"StopMidwayLeft", {0, 0}, ClickButton::Left, 20, false},
+                                           GlideStop{"StopMidwayRight", {0, 0}, ClickButton::Right, 20, false},
+                                           GlideStop{"EscapeOnTheLastStep", {600, 500}, ClickButton::Left, 1, true},
+                                           GlideStop{"StopOnTheLastStep", {600, 500}, ClickButton::Left, 1, false}),
+                         [](const ::testing::TestParamInfo<GlideStop>& info) { return std::string(info.param.name); });
+
 TEST_F(StopAlwaysActsTest, ALongTextGoesOutInBoundedPieces) {
     SetSteps({{"1", "2", "0", "0", "1", "0"}});
     state.table.Edit().Row(0).typing = true;

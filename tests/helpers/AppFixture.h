@@ -41,6 +41,8 @@ public:
         return FakeDesktop::SendHeldInput();
     }
     bool MoveAbsolute(std::int32_t nx, std::int32_t ny) override {
+        ++m_moves;
+        if (onMove) onMove(m_moves);
         NoteSent("move");
         return FakeDesktop::MoveAbsolute(nx, ny);
     }
@@ -69,6 +71,9 @@ public:
     std::function<void()> onClick;
     // Runs as the pointer is placed, with the number of placements so far.
     std::function<void(int)> onSet;
+    // Runs as a step of a glide is made, with the number of steps so far.
+    std::function<void(int)> onMove;
+    int Moves() const { return m_moves; }
     // Runs as keys are sent; pieceSizes has one entry per sending.
     std::function<void()> onKeys;
     std::vector<std::size_t> pieceSizes;
@@ -84,6 +89,7 @@ private:
     const VirtualEventLoop& m_loop;
     std::vector<std::string> m_sent;
     int m_sets = 0;
+    int m_moves = 0;
     std::vector<Clock::duration> m_clickTimes;
 };
 
