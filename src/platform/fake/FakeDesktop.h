@@ -74,6 +74,10 @@ public:
     // Set-up. The pointer is clamped into a new screen size.
     void SetScreenSize(std::int32_t width, std::int32_t height);
     void SetFailing(FakeInputOp op, bool failing = true);
+    // Whether the log, the moves, the keys sent and the bursts are kept (the
+    // default). A dry run of the player plays millions of actions and needs
+    // only the pointer and the counts: its memory must not grow with them.
+    void KeepRecords(bool keep) { m_keepRecords = keep; }
     void ClearFailures();
 
     // What the user does.
@@ -128,6 +132,7 @@ private:
     std::vector<Burst> m_bursts;
     bool m_inBurst = false;
     bool m_moveHeld = false;
+    bool m_keepRecords = true;
     InputRecorder* m_recorder = nullptr;
 };
 
