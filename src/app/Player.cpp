@@ -14,6 +14,8 @@
 #include "app/PlayDialogs.h"
 #include "common/DataPaths.h"
 #include "common/NativeFile.h"
+#include "common/NumberText.h"
+#include "common/TerminalText.h"
 #include "settings/SettingsKeys.h"
 #include "settings/SettingsStore.h"
 #include "settings/StepRecords.h"
@@ -52,12 +54,6 @@ std::string CsvField(const std::string& text) {
     return quoted + "\"";
 }
 
-// The value at the rank nearest to `fraction` of the sorted values.
-double Percentile(const std::vector<double>& sorted, double fraction) {
-    const auto rank = static_cast<std::size_t>(std::ceil(fraction * static_cast<double>(sorted.size())));
-    return sorted[std::clamp<std::size_t>(rank, 1, sorted.size()) - 1];
-}
-
 std::string ErrnoText(int error) { return std::generic_category().message(error); }
 
 // What the last failed stdio call said; a failure never reads as "Success".
@@ -71,7 +67,10 @@ std::filesystem::path MakePrivateFolder(std::error_code& error) {
     std::random_device seed;
     std::mt19937_64 random(seed());
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::filesystem::path folder = base / ("tapwell-play-" + std::to_string(random() % 1000000000000ULL));
+        // The process id in the name tells a later player whether the
+        // folder's owner still runs (a killed one never removes it).
+        const std::filesystem::path folder = base / (Player::kPrivateFolderPrefix + std::to_string(CurrentProcessId()) +
+                                                     "-" + std::to_string(random() % 1000000000000ULL));
         if (CreatePrivateFolder(folder)) return folder;
         if (errno != EEXIST) {
             error = std::error_code(errno, std::generic_category());
@@ -82,7 +81,44 @@ std::filesystem::path MakePrivateFolder(std::error_code& error) {
     return {};
 }
 
+// The process id in a private folder's name; none when the name is not one
+// the player gives.
+std::optional<long> PrivateFolderOwner(const std::string& name) {
+    const std::string prefix = Player::kPrivateFolderPrefix;
+    if (name.compare(0, prefix.size(), prefix) != 0) return std::nullopt;
+    const std::size_t dash = name.find('-', prefix.size());
+    if (dash == std::string::npos || dash == prefix.size() || dash + 1 == name.size()) return std::nullopt;
+    const auto digits = [](std::string_view text) {
+        return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    const std::string_view pid = std::string_view(name).substr(prefix.size(), dash - prefix.size());
+    if (!digits(pid) || !digits(std::string_view(name).substr(dash + 1)) || pid.size() > 9) return std::nullopt;
+    return std::stol(std::string(pid));
+}
+
+// Whether `file` begins as a report the player writes: its header line.
+// An empty file holds nothing to lose and counts as one.
+bool HoldsAReport(std::FILE* file) {
+    const std::string header = std::string(kReportHeader) + "\n";
+    std::string start(header.size(), '\0');
+    const std::size_t got = std::fread(start.data(), 1, start.size(), file);
+    if (std::ferror(file)) return false;
+    return got == 0 || start.substr(0, got) == header;
+}
+
 }  // namespace
+
+void Player::RemoveStalePrivateFolders(const std::filesystem::path& folder) {
+    std::error_code error;
+    std::filesystem::directory_iterator entries(folder, error);
+    for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
+        const std::filesystem::path path = entries->path();
+        const std::optional<long> owner = PrivateFolderOwner(path.filename().string());
+        if (!owner || *owner == CurrentProcessId() || !OwnFolder(path) || ProcessRuns(*owner)) continue;
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+}
 
 std::string FixedDecimals(double value, int decimals) {
     char buffer[64];
@@ -108,7 +144,7 @@ int Player::Refuse(std::ostream& err, const std::string& sentence, int status) {
 }
 
 int Player::Prepare(std::ostream& err) {
-    const std::string name = m_settings.string();
+    const std::string name = ShownOnTerminal(m_settings.string());
     std::error_code error;
     if (!std::filesystem::exists(m_settings, error)) {
         return Refuse(err, "There is no settings file " + name + ": nothing was played.");
@@ -151,23 +187,11 @@ int Player::Prepare(std::ostream& err) {
         }
     }
     if (!m_request.report.empty()) {
-        // The header goes out at once: a file that cannot take it (a full
-        // disk, /dev/full) is found before anything is clicked.
-        errno = 0;
-        m_report = std::fopen(m_request.report.c_str(), "wb");
-        int failure = m_report ? 0 : LastError();
-        if (m_report && (std::fputs(kReportHeader, m_report) < 0 || std::fputc('\n', m_report) == EOF ||
-                         std::fflush(m_report) != 0)) {
-            failure = LastError();
-        }
-        if (failure != 0) {
-            if (m_report) std::fclose(m_report);
-            m_report = nullptr;
-            return Refuse(err,
-                          "The report file " + m_request.report + " cannot be written (" + ErrnoText(failure) +
-                              "): nothing was played.",
-                          kFailed);
-        }
+        if (const int status = OpenReport(err); status != kFinished) return status;
+    }
+    // Copies that killed players left behind are removed before this one is made.
+    if (const std::filesystem::path temp = std::filesystem::temp_directory_path(error); !error) {
+        RemoveStalePrivateFolders(temp);
     }
     m_private = MakePrivateFolder(error);
     if (!m_private.empty()) {
@@ -180,7 +204,60 @@ int Player::Prepare(std::ostream& err) {
     return kFinished;
 }
 
+int Player::OpenReport(std::ostream& err) {
+    const std::string name = ShownOnTerminal(m_request.report);
+    const std::filesystem::path report(m_request.report);
+    const auto refuse = [&](const std::string& why) {
+        if (m_report) std::fclose(m_report);
+        m_report = nullptr;
+        // As a report that cannot be written: the run never started.
+        return Refuse(err, "The report file " + name + " " + why + ": nothing was played.", kFailed);
+    };
+    const auto failed = [&](int failure) { return refuse("cannot be written (" + ErrnoText(failure) + ")"); };
+    std::error_code error;
+    const bool existed = std::filesystem::exists(report, error);
+    errno = 0;
+    if (!existed) {
+        // A name that is taken meanwhile is not taken over.
+        m_report = CreateNew(report);
+        if (!m_report) return failed(LastError());
+    } else {
+        // Through links and other names (the same device and inode): the
+        // file played is never the report, nor is it emptied.
+        std::error_code ignored;
+        if (std::filesystem::equivalent(report, m_settings, ignored)) {
+            return refuse("is the settings file being played; it was left as it was");
+        }
+        // A device, a FIFO or a folder is not a report (and a FIFO would
+        // hold the open for ever).
+        const bool regular = std::filesystem::is_regular_file(report, ignored);
+        errno = 0;
+        if (regular) m_report = OpenExistingForUpdate(report);
+        if (!regular || (!m_report && errno == EINVAL)) {
+            return refuse("is no regular file; it was left as it was");
+        }
+        if (!m_report) return failed(LastError());
+        // Only a report of an earlier run may be written over, and only once
+        // this one has its header to write.
+        if (!HoldsAReport(m_report)) {
+            return refuse("holds something other than a report of this player; it was left as it was");
+        }
+        errno = 0;
+        if (!TruncateToEmpty(m_report)) return failed(LastError());
+    }
+    // The header goes out at once: a file that cannot take it (a full disk)
+    // is found before anything is clicked.
+    errno = 0;
+    if (std::fputs(kReportHeader, m_report) < 0 || std::fputc('\n', m_report) == EOF || std::fflush(m_report) != 0) {
+        return failed(LastError());
+    }
+    return kFinished;
+}
+
 void Player::Note(const ActionReport& action, TimePoint start, std::ostream& out, std::ostream& err) {
+    // Past the bound (the engine may act once more before it sees the stop)
+    // nothing more is told.
+    if (m_boundReached) return;
     const double plannedSeconds = SecondsBetween(start, action.planned);
     const double actualSeconds = SecondsBetween(start, action.actual);
     // A pause the user made is not the run's lateness.
@@ -206,9 +283,10 @@ void Player::Note(const ActionReport& action, TimePoint start, std::ostream& out
         clickedY = std::to_string(action.clicked->y);
     }
     if (action.clicked && (clickedX != action.x || clickedY != action.y)) {
-        line += "  (" + clickedX + "," + clickedY + ") planned (" + action.x + "," + action.y + ")";
+        line += "  (" + clickedX + "," + clickedY + ") planned (" + ShownOnTerminal(action.x) + "," +
+                ShownOnTerminal(action.y) + ")";
     } else {
-        line += "  (" + action.x + "," + action.y + ")";
+        line += "  (" + ShownOnTerminal(action.x) + "," + ShownOnTerminal(action.y) + ")";
     }
     line += std::string("  ") + ButtonName(action.button) + "  " +
             Plural(static_cast<std::uint64_t>(std::max(action.clicks, 0)), "click", "clicks");
@@ -224,7 +302,12 @@ void Player::Note(const ActionReport& action, TimePoint start, std::ostream& out
                     err);
     }
     m_clicks += static_cast<std::uint64_t>(std::max(action.clicks, 0));
-    m_lateness.push_back(latenessMs);
+    m_lateness.Add(latenessMs);
+    ++m_actions;
+    if (m_maxActions && m_actions >= *m_maxActions) {
+        m_boundReached = true;
+        if (m_app) m_app->StopRun();
+    }
 }
 
 void Player::WriteReport(const std::string& text, std::ostream& err) {
@@ -237,8 +320,8 @@ void Player::WriteReport(const std::string& text, std::ostream& err) {
 }
 
 void Player::FailReport(int error, std::ostream& err, const char* consequence) {
-    err << kProgram << "The report file " << m_request.report << " could not be written (" << ErrnoText(error)
-        << "): " << consequence << ".\n";
+    err << kProgram << "The report file " << ShownOnTerminal(m_request.report) << " could not be written ("
+        << ErrnoText(error) << "): " << consequence << ".\n";
     if (m_report) std::fclose(m_report);
     m_report = nullptr;
     m_reportFailed = true;
@@ -252,18 +335,19 @@ void Player::CloseReport(std::ostream& err) {
 }
 
 void Player::PrintSummary(std::ostream& out, double totalSeconds, double pausedSeconds) const {
-    std::string line = Plural(m_lateness.size(), "action", "actions") + ", " + Plural(m_clicks, "click", "clicks") +
+    std::string line = Plural(m_actions, "action", "actions") + ", " + Plural(m_clicks, "click", "clicks") +
                        ", total " + FixedDecimals(totalSeconds, 3) + " s";
     if (m_request.dryRun) {
         line += " (dry run: nothing was clicked)";
     } else {
         if (pausedSeconds > 0) line += ", paused " + FixedDecimals(pausedSeconds, 3) + " s";
-        if (!m_lateness.empty()) {
-            std::vector<double> lateness = m_lateness;
-            std::sort(lateness.begin(), lateness.end());
-            line += ", lateness p50 " + FixedDecimals(Percentile(lateness, 0.5), 1) + " ms, p99 " +
-                    FixedDecimals(Percentile(lateness, 0.99), 1) + " ms, max " + FixedDecimals(lateness.back(), 1) +
-                    " ms";
+        if (m_lateness.Count() > 0) {
+            // Past some thousands of actions the percentiles come from a
+            // histogram, within half a percent.
+            const char* about = m_lateness.Exact() ? "" : "~";
+            line += ", lateness p50 " + std::string(about) + FixedDecimals(m_lateness.Percentile(0.5), 1) +
+                    " ms, p99 " + about + FixedDecimals(m_lateness.Percentile(0.99), 1) + " ms, max " +
+                    FixedDecimals(m_lateness.Max(), 1) + " ms";
         }
     }
     out << line << std::endl;
@@ -299,6 +383,20 @@ int Player::Play(const TapwellServices& services, std::ostream& out, std::ostrea
     const bool endless = !m_request.single && !passes && app.State().run->tableLoop;
     if (endless && m_request.dryRun) passes = 1;
     if (endless && !m_request.dryRun) err << kProgram << "LOOP is on: the table repeats until Escape.\n";
+    m_maxActions = m_request.maxActions ? std::optional<std::uint64_t>(*m_request.maxActions) : std::nullopt;
+    if (m_request.dryRun && !m_maxActions) m_maxActions = kDryRunMaxActions;
+    if (!m_request.single && m_request.dryRun) {
+        // Such a step repeats until Escape, which never comes in a dry run;
+        // with no wait, virtual time does not even move.
+        const StepTable& table = *app.State().table;
+        for (int row = 0; row < table.LoopRows(); ++row) {
+            const std::string& loops = table.Row(row).loops;
+            if (TryToDouble(loops)) continue;
+            err << kProgram << "Step " << row + 1 << " repeats until Escape (its loop count '" << ShownOnTerminal(loops)
+                << "' is no number): the dry run ends after " << *m_maxActions << " actions.\n";
+            break;
+        }
+    }
 
     const TimePoint start = services.loop.Now();
     app.SetActionObserver([this, start, &out, &err](const ActionReport& action) { Note(action, start, out, err); });
@@ -317,6 +415,10 @@ int Player::Play(const TapwellServices& services, std::ostream& out, std::ostrea
 
     if (endless && m_request.dryRun) out << "LOOP is on: the table repeats until Escape; one pass is shown.\n";
     PrintSummary(out, total, std::chrono::duration<double>(dialogs.TotalPaused()).count());
+    if (m_boundReached && !m_interruption && end != RunEnd::Finished) {
+        err << kProgram << "Ended after " << m_actions << " actions, the most --max-actions allows.\n";
+        return m_reportFailed ? kFailed : kFinished;
+    }
     if (m_interruption && end != RunEnd::Finished) {
         err << kProgram << "Stopped by " << m_interruption->reason << ".\n";
         return m_interruption->status;

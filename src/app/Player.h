@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/LatenessSummary.h"
 #include "app/Tapwell.h"
 #include "common/CommandLine.h"
 #include "engine/ActionReport.h"
@@ -29,6 +30,12 @@ public:
     static constexpr int kFailed = 1;
     static constexpr int kBadInput = 2;
     static constexpr int kStopped = 130;  // ended by Escape, as a shell reports an interrupt
+    // A dry run of a table that never ends (LOOP with --loops, a step whose
+    // loop count is no number) ends after this many actions unless told otherwise.
+    static constexpr std::uint64_t kDryRunMaxActions = 1000000;
+    // The private copies' folders in the temporary folder: the prefix, then
+    // the process id of the player that made it, "-" and a random number.
+    static constexpr const char* kPrivateFolderPrefix = "tapwell-play-";
 
     // `defaultSettings`: the program's own settings file, played when the
     // request names none.
@@ -65,12 +72,20 @@ public:
     // The folder of the private copy; empty before Prepare.
     const std::filesystem::path& PrivateFolder() const { return m_private; }
 
+    // Removes the private copies in `folder` that players which no longer run
+    // left behind (killed, so their own cleaning never came): only this
+    // user's folders named as the player names them. A live player's stays.
+    static void RemoveStalePrivateFolders(const std::filesystem::path& folder);
+
 private:
     struct Interruption {
         std::string reason;
         int status = 0;
     };
     int Refuse(std::ostream& err, const std::string& sentence, int status = kBadInput);
+    // Opens the report: a new file, or one this player wrote before, which is
+    // then emptied; never the settings file or anything else already there.
+    int OpenReport(std::ostream& err);
     void Note(const ActionReport& action, TimePoint start, std::ostream& out, std::ostream& err);
     void PrintSummary(std::ostream& out, double totalSeconds, double pausedSeconds) const;
     // Writes to the report; the first failure is said on `err` (file and
@@ -88,10 +103,13 @@ private:
     PlayDialogs* m_dialogs = nullptr;  // while playing
     Tapwell* m_app = nullptr;          // while playing
     std::optional<Interruption> m_interruption;
-    // What the summary needs of each action, and no more: a long run keeps
-    // one number per action.
-    std::vector<double> m_lateness;
+    // What the summary needs of the actions, in memory that does not grow
+    // however long the run goes on.
+    LatenessSummary m_lateness;
+    std::uint64_t m_actions = 0;
     std::uint64_t m_clicks = 0;
+    std::optional<std::uint64_t> m_maxActions;  // the bound on the run's actions
+    bool m_boundReached = false;
 };
 
 // Seconds (or any value) with a fixed number of decimals and "." whatever the

@@ -28,11 +28,12 @@ inline constexpr int kCommandLineErrorStatus = 2;
 
 // tapwell --play: what to play and how.
 struct PlayRequest {
-    std::string settings;      // the settings file; empty: the program's own
-    bool single = false;       // the single-click job instead of the table
-    std::optional<int> loops;  // how many times in all; none: once, or LOOP's way
-    std::string report;        // a CSV file for the actions; empty: none
-    bool dryRun = false;       // the schedule in virtual time, nothing clicked
+    std::string settings;           // the settings file; empty: the program's own
+    bool single = false;            // the single-click job instead of the table
+    std::optional<int> loops;       // how many times in all; none: once, or LOOP's way
+    std::string report;             // a CSV file for the actions; empty: none
+    bool dryRun = false;            // the schedule in virtual time, nothing clicked
+    std::optional<int> maxActions;  // the run ends after this many actions; none: a dry run's default
 };
 
 struct CommandLine {
@@ -94,7 +95,7 @@ inline bool ReadPlayOption(const std::vector<std::string>& args, std::size_t& i,
                            std::string& lastPlayOption, std::string& failure) {
     const std::string option = "--" + std::string(name);
     const bool flag = name == "play" || name == "single" || name == "dry-run";
-    const bool valued = name == "settings" || name == "loops" || name == "report";
+    const bool valued = name == "settings" || name == "loops" || name == "report" || name == "max-actions";
     if (!flag && !valued) return false;
     if (flag) {
         if (inlineValue) {
@@ -120,6 +121,11 @@ inline bool ReadPlayOption(const std::vector<std::string>& args, std::size_t& i,
     if (name == "loops") {
         play.loops = ParseCount(value);
         if (!play.loops) failure = "option '--loops' needs a whole number of 1 or more, not '" + value + "'";
+        return true;
+    }
+    if (name == "max-actions") {
+        play.maxActions = ParseCount(value);
+        if (!play.maxActions) failure = "option '--max-actions' needs a whole number of 1 or more, not '" + value + "'";
         return true;
     }
     if (value.empty()) {

@@ -21,6 +21,24 @@ std::FILE* CreateNew(const std::filesystem::path& file);
 // modes), never one already there; false with errno set when it cannot be made.
 bool CreatePrivateFolder(const std::filesystem::path& folder);
 
+// An existing regular file opened for reading and writing bytes, neither
+// created nor cut short, and without waiting for the other end of a FIFO;
+// nullptr with errno set when it cannot be (EINVAL: not a regular file).
+std::FILE* OpenExistingForUpdate(const std::filesystem::path& file);
+
+// The open file cut to no bytes, to be written from its start; false with
+// errno set when it cannot be.
+bool TruncateToEmpty(std::FILE* f);
+
+// This program's process id, and whether a process with that id still runs
+// (one this user may not signal counts as running).
+long CurrentProcessId();
+bool ProcessRuns(long pid);
+
+// Whether the folder (not a link to one) belongs to this user; everything in
+// the user's own temporary folder does where the system has no owners.
+bool OwnFolder(const std::filesystem::path& folder);
+
 // The stream's bytes flushed through to the disk; false with errno set when not.
 bool FlushToDisk(std::FILE* f);
 

@@ -53,6 +53,7 @@ int Play(const PlayRequest& request, char* programName, EndSignals& endSignals) 
         // schedule at once, nothing touched, no display needed.
         VirtualEventLoop loop;
         FakeDesktop desktop;
+        desktop.KeepRecords(false);
         RecordingShell shell;
         FakeAutostart autostart;
         const int status =

@@ -14,6 +14,7 @@
 #include "app/Lifecycle.h"
 #include "app/Tapwell.h"
 #include "common/CommandLine.h"
+#include "common/TerminalText.h"
 #include "common/DataPaths.h"
 #include "common/NumberText.h"
 #include "platform/CreateServices.h"
@@ -79,10 +80,16 @@ constexpr const char* kHelpText =
     "                       when the stored LOOP switch is on, until Escape\n"
     "      --report FILE    also write the actions to FILE as CSV, with where each\n"
     "                       click went (a random offset moves it) beside where\n"
-    "                       the step aimed\n"
+    "                       the step aimed. FILE must be new, empty or an earlier\n"
+    "                       report; the settings file or any other file is refused\n"
+    "                       and left as it was\n"
     "      --dry-run        click nothing: print when each action would happen and\n"
     "                       the total time, computed at once in virtual time (no\n"
     "                       display needed); a looping table shows one pass\n"
+    "      --max-actions N  end the run after N actions (N >= 1); a dry run ends\n"
+    "                       after 1000000 unless told otherwise, so that a table\n"
+    "                       that never ends (a step whose loop count is no\n"
+    "                       number) ends too\n"
     "\n"
     "Environment:\n"
     "  TAPWELL_HOME     the data folder (Settings.ini, the settings sets, Error.log);\n"
@@ -97,7 +104,8 @@ constexpr const char* kHelpText =
     "With --play: 0 when played to the end, 130 when stopped by Escape, 128+N\n"
     "when stopped by signal N (SIGHUP 129, SIGINT 130, SIGTERM 143), 2 for a\n"
     "settings file that cannot be played (nothing is run), 1 for other failures\n"
-    "(a report that cannot be written among them).\n";
+    "(a report that cannot be written or is refused among them); a run ended by\n"
+    "--max-actions ends with 0.\n";
 
 }  // namespace
 
@@ -110,7 +118,8 @@ int main(int argc, char** argv) {
         case CommandLineRequest::Help: std::fputs(kHelpText, stdout); return 0;
         case CommandLineRequest::Version: std::fputs(VersionText("tapwell").c_str(), stdout); return 0;
         case CommandLineRequest::Error:
-            std::fputs(CommandLineErrorText("tapwell", commandLine.error).c_str(), stderr);
+            // The error quotes the argument: its control characters stay off the terminal.
+            std::fputs(CommandLineErrorText("tapwell", ShownOnTerminal(commandLine.error)).c_str(), stderr);
             return kCommandLineErrorStatus;
         case CommandLineRequest::Play: return PlayMain(commandLine.play, argv[0]);
         case CommandLineRequest::Run: break;

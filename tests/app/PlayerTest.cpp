@@ -4,7 +4,10 @@
 #include "app/Player.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <regex>
@@ -311,10 +314,8 @@ TEST_F(PlayerTest, AReportThatCannotBeWrittenIsSaidWithItsReasonAndNothingPlays)
         std::string report;
         std::string reason;
     };
-    // A full disk takes the open and refuses the first bytes.
     const ReportCase cases[] = {
         {"a folder that is not there", (m_home / "no" / "such" / "r.csv").string(), "No such file or directory"},
-        {"a full disk", "/dev/full", "No space left on device"},
     };
     for (const ReportCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -457,6 +458,222 @@ TEST_F(PlayerTest, AnInterruptionFromOutsideEndsTheRunAsEscapeDoesWithItsOwnStat
     EXPECT_EQ(lines[3].rfind("3 actions, 5 clicks, total 2.500 s, lateness p50 ", 0), 0u) << lines[3];
     EXPECT_EQ(m_err.str(), "tapwell: Stopped by SIGTERM.\n");
     EXPECT_EQ(m_desktop.LeftClicks(), 1);
+}
+
+}  // namespace
+}  // namespace tapwell
+
+namespace tapwell {
+namespace {
+
+constexpr const char* kHeaderLine =
+    "step,planned_s,actual_s,lateness_ms,x,y,button,clicks,typed,clicked_x,clicked_y,paused_ms\n";
+
+TEST_F(PlayerTest, AReportThatWouldWriteOverTheSettingsOrAnyOtherFileIsRefusedAndLeftAlone) {
+    struct Case {
+        const char* what;
+        std::function<std::string()> make;  // makes the report's name
+        std::string reason;
+    };
+    const std::filesystem::path settings = m_home / "Settings.ini";
+    const Case cases[] = {
+        {"the settings file itself", [&] { return settings.string(); }, "is the settings file being played"},
+        {"a link to it",
+         [&] {
+             std::filesystem::create_symlink(settings, m_home / "link.csv");
+             return (m_home / "link.csv").string();
+         },
+         "is the settings file being played"},
+        {"another name of it",
+         [&] {
+             std::filesystem::create_hard_link(settings, m_home / "hard.csv");
+             return (m_home / "hard.csv").string();
+         },
+         "is the settings file being played"},
+        {"the same file by a longer way", [&] { return (m_home / "." / "Settings.ini").string(); },
+         "is the settings file being played"},
+        {"another settings file",
+         [&] {
+             m_home.Write("Other.ini", ThreeSteps());
+             return (m_home / "Other.ini").string();
+         },
+         "holds something other than a report of this player"},
+        {"a file whose first line is almost the header",
+         [&] {
+             m_home.Write("near.csv", std::string(kHeaderLine).substr(0, 40) + "\nmine\n");
+             return (m_home / "near.csv").string();
+         },
+         "holds something other than a report of this player"},
+        {"a device", [] { return std::string("/dev/full"); }, "is no regular file"},
+        {"a folder", [&] { return m_home.Path().string(); }, "is no regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* name : {"link.csv", "hard.csv", "Other.ini", "near.csv"})
+            std::filesystem::remove(m_home / name);
+        m_err.str("");
+        m_out.str("");
+        m_home.Write("Settings.ini", ThreeSteps());
+        PlayRequest request = DryRun();
+        request.settings = settings.string();
+        request.report = c.make();
+        const std::string before = std::filesystem::is_regular_file(request.report) ? TempRead(request.report) : "";
+        EXPECT_EQ(Play(request), Player::kFailed);
+        EXPECT_EQ(m_err.str(), "tapwell: The report file " + request.report + " " + c.reason +
+                                   "; it was left as it was: nothing was played.\n");
+        EXPECT_EQ(m_out.str(), "");
+        EXPECT_EQ(m_desktop.Log(), std::vector<std::string>{});
+        EXPECT_EQ(m_home.Read("Settings.ini"), ThreeSteps());
+        if (std::filesystem::is_regular_file(request.report)) {
+            EXPECT_EQ(TempRead(request.report), before);
+        }
+    }
+}
+
+TEST_F(PlayerTest, AReportMayBeNewEmptyOrAnEarlierReportWhichItReplaces) {
+    const std::string earlier = std::string(kHeaderLine) + "1,0,0,0,1,1,left,1,0,1,1,0.000\n";
+    for (const std::string& start : {std::string("new"), std::string(), earlier}) {
+        SCOPED_TRACE(start);
+        std::filesystem::remove(m_home / "r.csv");
+        if (start != "new") m_home.Write("r.csv", start);
+        m_out.str("");
+        PlayRequest request = DryRun();
+        request.report = (m_home / "r.csv").string();
+        EXPECT_EQ(PlayFile(ThreeSteps(), request), Player::kFinished) << m_err.str();
+        const std::string report = m_home.Read("r.csv");
+        EXPECT_EQ(report.rfind(kHeaderLine, 0), 0u) << report;
+        EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 5) << report;
+    }
+}
+
+TEST_F(PlayerTest, AnEarlierLongerReportLeavesNoTailBehind) {
+    std::string earlier = kHeaderLine;
+    for (int i = 0; i < 50; ++i) earlier += "9,9.000000,9.000000,0.000,1,1,left,1,0,1,1,0.000\n";
+    m_home.Write("r.csv", earlier);
+    PlayRequest request = DryRun();
+    request.report = (m_home / "r.csv").string();
+    EXPECT_EQ(PlayFile(ThreeSteps(), request), Player::kFinished) << m_err.str();
+    const std::string report = m_home.Read("r.csv");
+    EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 5) << report;
+    EXPECT_EQ(report.find("9,9.0"), std::string::npos) << report;
+}
+
+TEST_F(PlayerTest, AStepWhoseLoopCountIsNoNumberEndsADryRunAtTheBoundWithAMessage) {
+    // Step 2 has no wait and repeats until Escape: virtual time stays where it is.
+    std::string stored = ThreeSteps();
+    stored.replace(stored.find("[L]\r\n0=0\r\n1=1"), 14, "[L]\r\n0=0\r\n1=x");
+    PlayRequest request = DryRun();
+    request.maxActions = 40;
+    EXPECT_EQ(PlayFile(stored, request), Player::kFinished);
+    const std::vector<std::string> lines = Lines(m_out.str());
+    ASSERT_EQ(lines.size(), 41u) << m_out.str();
+    EXPECT_EQ(lines[39], "step 2  1.500 s  (300,400)  right  2 clicks");
+    EXPECT_EQ(lines[40].rfind("40 actions, 79 clicks, total 1.500 s (dry run", 0), 0u) << lines[40];
+    EXPECT_EQ(m_err.str(),
+              "tapwell: Step 2 repeats until Escape (its loop count 'x' is no number): the dry run ends after 40 "
+              "actions.\n"
+              "tapwell: Ended after 40 actions, the most --max-actions allows.\n");
+}
+
+TEST_F(PlayerTest, ManyLoopsEndAtTheBoundAndADryRunHasOneByDefault) {
+    PlayRequest request = DryRun();
+    request.loops = 2147483647;
+    request.maxActions = 10;
+    EXPECT_EQ(PlayFile(ThreeSteps(), request), Player::kFinished);
+    EXPECT_EQ(Lines(m_out.str()).size(), 11u) << m_out.str();
+    EXPECT_NE(m_out.str().find("10 actions, "), std::string::npos) << m_out.str();
+    EXPECT_EQ(m_err.str(), "tapwell: Ended after 10 actions, the most --max-actions allows.\n");
+    EXPECT_EQ(Player::kDryRunMaxActions, 1000000u);
+}
+
+TEST_F(PlayerTest, TheBoundEndsARealRunTooAndNoActionPastItIsTold) {
+    PlayRequest request;
+    request.loops = 5;
+    request.maxActions = 6;
+    EXPECT_EQ(PlayFile(ThreeSteps(), request), Player::kFinished);
+    EXPECT_NE(m_out.str().find("6 actions, 9 clicks"), std::string::npos) << m_out.str();
+    EXPECT_EQ(m_err.str(), "tapwell: Ended after 6 actions, the most --max-actions allows.\n");
+    // A run shorter than its bound is not said to have met it.
+    m_out.str("");
+    m_err.str("");
+    request.loops = 1;
+    request.maxActions = 5;
+    EXPECT_EQ(PlayFile(ThreeSteps(), request), Player::kFinished);
+    EXPECT_EQ(m_err.str(), "");
+}
+
+TEST_F(PlayerTest, FileNamesReachTheTerminalWithTheirControlCharactersEscaped) {
+    const std::string name = (m_home / "a\x1b]0;owned\x07.ini").string();
+    PlayRequest request;
+    request.settings = name;
+    EXPECT_EQ(Play(request), Player::kBadInput);
+    EXPECT_EQ(m_err.str().find('\x1b'), std::string::npos) << m_err.str();
+    EXPECT_NE(m_err.str().find("a\\x1b]0;owned\\x07.ini: nothing was played"), std::string::npos) << m_err.str();
+
+    m_err.str("");
+    request = DryRun();
+    request.report = (m_home /
+                      "r\x9b"
+                      "2J.csv")
+                         .string();  // the 8-bit CSI, as a lone byte
+    m_home.Write(std::string("r\x9b") + "2J.csv", "not a report\n");
+    EXPECT_EQ(PlayFile(ThreeSteps(), request), Player::kFailed);
+    EXPECT_NE(m_err.str().find("r\\x9b2J.csv holds something other"), std::string::npos) << m_err.str();
+}
+
+// A process id that no process has any more: a child that has ended and been reaped.
+long GonePid() {
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    waitpid(child, nullptr, 0);
+    return static_cast<long>(child);
+}
+
+TEST_F(PlayerTest, PrivateCopiesOfPlayersThatNoLongerRunAreRemovedAndNoOtherFolder) {
+    const std::filesystem::path temp = m_home / "tmp";
+    const std::string gone = std::to_string(GonePid());
+    const std::string own = std::to_string(getpid());
+    struct Case {
+        std::string name;
+        bool removed;
+    };
+    const Case cases[] = {
+        {"tapwell-play-" + gone + "-123", true},
+        {"tapwell-play-1-123", false},  // init runs (and may not be signalled)
+        {"tapwell-play-" + own + "-5", false},
+        {"tapwell-play-" + gone, false},
+        {"tapwell-play-" + gone + "-12x", false},
+        {"tapwell-player-" + gone + "-1", false},
+        {"other-" + gone + "-1", false},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::create_directories(temp / c.name);
+        std::ofstream(temp / c.name / "Settings.ini") << "[X]\n0=1\n";
+    }
+    // A link by such a name is no folder of a player's: neither it nor what it leads to goes.
+    std::filesystem::create_directories(m_home / "kept");
+    std::filesystem::create_directory_symlink(m_home / "kept", temp / ("tapwell-play-" + gone + "-9"));
+    // A file by such a name is no folder either.
+    std::ofstream(temp / ("tapwell-play-" + gone + "-8")) << "x";
+
+    // The player cleans at its start, in the temporary folder it uses.
+    const char* before = std::getenv("TMPDIR");
+    const std::string saved = before ? before : "";
+    setenv("TMPDIR", temp.c_str(), 1);
+    const int status = PlayFile(ThreeSteps(), DryRun());
+    if (before) {
+        setenv("TMPDIR", saved.c_str(), 1);
+    } else {
+        unsetenv("TMPDIR");
+    }
+    EXPECT_EQ(status, Player::kFinished);
+    EXPECT_EQ(m_private.parent_path(), temp);
+    for (const Case& c : cases) EXPECT_EQ(std::filesystem::exists(temp / c.name), !c.removed) << c.name;
+    EXPECT_TRUE(std::filesystem::is_symlink(temp / ("tapwell-play-" + gone + "-9")));
+    EXPECT_TRUE(std::filesystem::exists(m_home / "kept"));
+    EXPECT_TRUE(std::filesystem::exists(temp / ("tapwell-play-" + gone + "-8")));
+    // Its own name tells its process id.
+    EXPECT_EQ(m_private.filename().string().rfind("tapwell-play-" + own + "-", 0), 0u) << m_private;
 }
 
 }  // namespace

@@ -89,8 +89,9 @@ struct PlayCase {
     std::string error;  // when request is Error
 };
 
-PlayRequest Play(std::string settings, bool single, std::optional<int> loops, std::string report, bool dryRun) {
-    return PlayRequest{std::move(settings), single, loops, std::move(report), dryRun};
+PlayRequest Play(std::string settings, bool single, std::optional<int> loops, std::string report, bool dryRun,
+                 std::optional<int> maxActions = std::nullopt) {
+    return PlayRequest{std::move(settings), single, loops, std::move(report), dryRun, maxActions};
 }
 
 // clang-format off
@@ -105,6 +106,18 @@ const PlayCase kPlayCases[] = {
      Play("--single", false, std::nullopt, "", false), ""},
     {"the last of a repeated option wins", &kPlayerRules, {"--play", "--loops", "2", "--loops", "5"}, R::Play,
      Play("", false, 5, "", false), ""},
+    {"a bound on the actions", &kPlayerRules, {"--play", "--dry-run", "--max-actions", "2147483647"}, R::Play,
+     Play("", false, std::nullopt, "", true, 2147483647), ""},
+    {"a bound after an equals sign", &kPlayerRules, {"--play", "--max-actions=7"}, R::Play,
+     Play("", false, std::nullopt, "", false, 7), ""},
+    {"a bound of 0", &kPlayerRules, {"--play", "--max-actions", "0"}, R::Error, {},
+     "option '--max-actions' needs a whole number of 1 or more, not '0'"},
+    {"a bound that is no number", &kPlayerRules, {"--play", "--max-actions=1e6"}, R::Error, {},
+     "option '--max-actions' needs a whole number of 1 or more, not '1e6'"},
+    {"a bound without its number", &kPlayerRules, {"--play", "--max-actions"}, R::Error, {},
+     "option '--max-actions' requires an argument"},
+    {"a bound without --play", &kPlayerRules, {"--max-actions", "3"}, R::Error, {},
+     "option '--max-actions' works only with --play"},
     {"help wins over play", &kPlayerRules, {"--play", "--help"}, R::Help, {}, ""},
     {"loops 0", &kPlayerRules, {"--play", "--loops", "0"}, R::Error, {},
      "option '--loops' needs a whole number of 1 or more, not '0'"},
@@ -157,6 +170,7 @@ TEST(CommandLine, ReadsThePlayerOptions) {
         EXPECT_EQ(line.play.loops, c.play.loops);
         EXPECT_EQ(line.play.report, c.play.report);
         EXPECT_EQ(line.play.dryRun, c.play.dryRun);
+        EXPECT_EQ(line.play.maxActions, c.play.maxActions);
     }
 }
 

@@ -147,3 +147,34 @@ TEST(FakeDesktopTest, TheLogRecordsInjectedAndUserEventsInOrderAndFailuresChange
 
 }  // namespace
 }  // namespace tapwell
+
+namespace tapwell {
+namespace {
+
+TEST(FakeDesktopTest, WithoutRecordsItStillActsAndCountsButKeepsNothingThatGrows) {
+    FakeDesktop desktop;
+    desktop.KeepRecords(false);
+    for (int i = 0; i < 1000; ++i) {
+        desktop.BeginClickBurst();
+        desktop.SetCursorPos(i % 500, 7);
+        desktop.ClickLeft();
+        desktop.ClickRight();
+        desktop.EndClickBurst();
+        desktop.MoveAbsolute(32768, 32768);
+        desktop.SendKeyStrokes({KeyStroke{}}, false);
+        desktop.TapKey(kVkF6);
+    }
+    EXPECT_EQ(desktop.LeftClicks(), 1000);
+    EXPECT_EQ(desktop.RightClicks(), 1000);
+    EXPECT_EQ(desktop.Pointer(), (ScreenPoint{512, 384}));
+    EXPECT_TRUE(desktop.Log().empty());
+    EXPECT_TRUE(desktop.NormalisedMoves().empty());
+    EXPECT_TRUE(desktop.Sent().empty());
+    // Only the burst under way, whole.
+    ASSERT_EQ(desktop.Bursts().size(), 1u);
+    EXPECT_EQ(desktop.Bursts().back().clicks, 2);
+    EXPECT_TRUE(desktop.Bursts().back().ended);
+}
+
+}  // namespace
+}  // namespace tapwell

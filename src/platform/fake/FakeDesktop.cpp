@@ -96,6 +96,7 @@ std::string FakeDesktop::Hex(int virtualKey) {
 }
 
 void FakeDesktop::Record(std::string entry, bool failed) {
+    if (!m_keepRecords) return;
     if (failed) entry += " failed";
     m_log.push_back(std::move(entry));
 }
@@ -167,6 +168,8 @@ void FakeDesktop::HandFocusOver() {
 }
 
 void FakeDesktop::BeginClickBurst() {
+    // Without records only the burst under way is kept.
+    if (!m_keepRecords) m_bursts.clear();
     m_bursts.push_back({});
     m_inBurst = true;
 }
@@ -186,7 +189,7 @@ bool FakeDesktop::MoveAbsolute(std::int32_t nx, std::int32_t ny) {
     Record("move " + Point(target), failed);
     if (failed) return false;
     m_pointer = target;
-    m_normalisedMoves.push_back({nx, ny});
+    if (m_keepRecords) m_normalisedMoves.push_back({nx, ny});
     return true;
 }
 
@@ -212,7 +215,7 @@ bool FakeDesktop::SendKeyStrokes(const std::vector<KeyStroke>& strokes, bool wai
     bool failed = Fails(FakeInputOp::SendKeyStrokes);
     Record(std::move(entry), failed);
     if (failed) return false;
-    m_sent.push_back({strokes, wait});
+    if (m_keepRecords) m_sent.push_back({strokes, wait});
     return true;
 }
 

@@ -76,6 +76,10 @@ public:
     // Set-up. The pointer is clamped into a new screen size.
     void SetScreenSize(std::int32_t width, std::int32_t height);
     void SetFailing(FakeInputOp op, bool failing = true);
+    // Whether the log, the moves, the keys sent and the bursts are kept (the
+    // default). A dry run of the player plays millions of actions and needs
+    // only the pointer and the counts: its memory must not grow with them.
+    void KeepRecords(bool keep) { m_keepRecords = keep; }
     void ClearFailures();
 
     // A window manager that gives the focus to a clicked window late: after
@@ -142,6 +146,7 @@ private:
     bool m_focusComesLate = false;
     bool m_focusPending = false;
     int m_focusQueries = 0;
+    bool m_keepRecords = true;
     InputRecorder* m_recorder = nullptr;
 };
 
