@@ -58,7 +58,8 @@ void Lifecycle::FormLoad() {
     // whose file went missing later gets the message below. A copy that could
     // not be written leaves the file missing, and the message says so too.
     if (m_parts.settingsSources) {
-        (void)SeedSettingsFile(m_parts.engine.settings.Path(), m_parts.settingsSources(), SettingsStore::kMaxFileBytes);
+        (void)SeedSettingsFile(m_parts.engine.settings.Path(), m_parts.settingsSources(),
+                               m_parts.engine.settings.MaxFileBytes());
     }
 
     // One read of the file serves every value that nothing before it writes.
