@@ -58,7 +58,8 @@ void Lifecycle::FormLoad() {
     // whose file went missing later gets the message below. A copy that could
     // not be written leaves the file missing, and the message says so too.
     if (m_parts.settingsSources) {
-        (void)SeedSettingsFile(m_parts.engine.settings.Path(), m_parts.settingsSources(), SettingsStore::kMaxFileBytes);
+        (void)SeedSettingsFile(m_parts.engine.settings.Path(), m_parts.settingsSources(),
+                               m_parts.engine.settings.MaxFileBytes());
     }
 
     // One read of the file serves every value that nothing before it writes.
@@ -198,9 +199,13 @@ std::string Lifecycle::UnusableFileMessage(const SettingsRead& read) const {
         case SettingsRead::Status::TooLarge:
             return "The settings file " + path + " was not read: " + read.reason + "." + kDefaults +
                    " The file is left as it is and will not be saved over.";
-        case SettingsRead::Status::NoSettings:
-            return "The settings file " + path + " holds no settings this program can read." + kDefaults +
-                   " Before it is saved over, a copy is kept as " + m_parts.engine.settings.BackupPath().string() + ".";
+        case SettingsRead::Status::NoSettings: {
+            const std::filesystem::path backup = m_parts.engine.settings.BackupPath();
+            const std::string base = "The settings file " + path + " holds no settings this program can read.";
+            // Every backup name taken: the save refuses to replace it, and says so then.
+            if (backup.empty()) return base + kDefaults + " It will not be saved over.";
+            return base + kDefaults + " Before it is saved over, a copy is kept as " + backup.string() + ".";
+        }
         case SettingsRead::Status::Missing:
         case SettingsRead::Status::Read: break;
     }

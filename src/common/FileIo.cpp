@@ -50,6 +50,19 @@ std::filesystem::path WriteTarget(const std::filesystem::path& file) {
     return target;  // a loop: the rename below fails and says so
 }
 
+// "a pipe (FIFO)": what is at `file` when it is not a regular file.
+std::string KindOfFile(const std::filesystem::path& file) {
+    std::error_code ec;
+    switch (std::filesystem::status(file, ec).type()) {
+        case std::filesystem::file_type::directory: return "a folder";
+        case std::filesystem::file_type::fifo: return "a pipe (FIFO)";
+        case std::filesystem::file_type::character: return "a character device";
+        case std::filesystem::file_type::block: return "a block device";
+        case std::filesystem::file_type::socket: return "a socket";
+        default: return "something other than a file";
+    }
+}
+
 WriteResult WriteFileAtomicallyAt(const std::filesystem::path& file, std::string_view bytes);
 
 }  // namespace
@@ -64,7 +77,13 @@ std::string WriteResult::Message() const {
 
 ReadResult ReadWholeFile(const std::filesystem::path& file, std::uintmax_t maxBytes) {
     ReadResult result;
-    std::FILE* f = OpenForReading(file);
+    bool notRegular = false;
+    std::FILE* f = OpenForReading(file, notRegular);
+    if (notRegular) {
+        result.status = ReadResult::Status::Failed;
+        result.reason = "it is " + KindOfFile(file) + ", not a regular file";
+        return result;
+    }
     if (!f) {
         int error = errno;
         result.status = error == ENOENT ? ReadResult::Status::Missing : ReadResult::Status::Failed;
@@ -105,6 +124,15 @@ ReadResult ReadWholeFile(const std::filesystem::path& file, std::uintmax_t maxBy
 
 WriteResult WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes) {
     const std::filesystem::path target = WriteTarget(file);
+    // Renaming over a pipe or a device would put a file in its place (as root,
+    // in place of /dev/null); a folder cannot be replaced. Only a regular file,
+    // or a name not taken yet, is written.
+    std::error_code statusError;
+    const auto status = std::filesystem::status(target, statusError);
+    if (!statusError && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        return WriteResult::Failure(file, std::string(target == file ? "it is " : "it leads to ") + KindOfFile(target) +
+                                              ", not a regular file; it was left as it is");
+    }
     WriteResult result = WriteFileAtomicallyAt(target, bytes);
     result.file = file;  // the user knows the file by the name they gave
     return result;

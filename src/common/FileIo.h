@@ -41,6 +41,8 @@ struct ReadResult {
 
 // The whole file; a file that does not exist is Missing, not Failed. A file
 // longer than maxBytes is TooLarge, and no more of it than that is read.
+// Anything but a regular file (a folder, a pipe, a device) is Failed, and
+// opening it neither waits nor reads from it.
 ReadResult ReadWholeFile(const std::filesystem::path& file, std::uintmax_t maxBytes = UINTMAX_MAX);
 
 // Replaces the file as a whole: the bytes go to a temporary file beside it
@@ -48,7 +50,9 @@ ReadResult ReadWholeFile(const std::filesystem::path& file, std::uintmax_t maxBy
 // file is renamed over the old one. At any moment the file on disk is the old
 // one or the new one, never a mix. A symbolic link is written through: the
 // temporary file goes beside the link's target and replaces the target, so
-// the link stays and its target gets the bytes.
+// the link stays and its target gets the bytes. Only a regular file or a name
+// not taken yet is written: a folder, pipe, device or socket there (or at the
+// link's end) is refused and left as it is.
 WriteResult WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes);
 
 // Removes the temporary files that writes of `file` left behind when they were

@@ -11,7 +11,10 @@ namespace tapwell {
 
 // The file opened for reading bytes; nullptr with errno set when it cannot be.
 // The path reaches the system whole, also names the 8-bit code page cannot spell.
-std::FILE* OpenForReading(const std::filesystem::path& file);
+// Only a regular file is opened: for anything else (a folder, a pipe, a device,
+// a socket) `notRegular` is set and nullptr returned, without waiting for a
+// writer at a pipe's other end or touching the device.
+std::FILE* OpenForReading(const std::filesystem::path& file, bool& notRegular);
 
 // A new file for writing bytes that nothing else made first: never follows or
 // reuses something already there. nullptr with errno set when it cannot be made.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <new>
+#include <stdexcept>
 #include <utility>
 
 #include "common/DataPaths.h"
@@ -50,6 +52,27 @@ bool IsReservedDeviceName(std::string_view name) {
 
 std::string ReadFailure(const std::filesystem::path& file, const std::string& reason) {
     return "Could not read " + file.string() + ": " + reason;
+}
+
+// A set is read as Settings.ini is, and under the same limit: Settings.ini is
+// a copy of it next, and must be read back at the next start. The size is
+// looked at before anything is read; a file that still does not fit in memory
+// is told the same way rather than ending the program.
+ReadResult ReadSettingsCopy(const std::filesystem::path& file, std::uintmax_t maxBytes) {
+    ReadResult read;
+    try {
+        read = ReadWholeFile(file, maxBytes);
+    } catch (const std::bad_alloc&) {
+        read = ReadResult{ReadResult::Status::TooLarge, {}, {}};
+    } catch (const std::length_error&) {
+        read = ReadResult{ReadResult::Status::TooLarge, {}, {}};
+    }
+    if (read.status == ReadResult::Status::TooLarge) {
+        std::error_code ec;
+        const std::uintmax_t size = std::filesystem::file_size(file, ec);
+        read.reason = TooLargeReason(ec ? std::nullopt : std::optional<std::uintmax_t>(size), maxBytes);
+    }
+    return read;
 }
 
 }  // namespace
@@ -146,7 +169,7 @@ SaveSetOutcome SettingsSets::SaveSettingsSet(const SettingsSetValues& values) {
         return SaveSetOutcome::Refused;
     }
 
-    ReadResult source = ReadWholeFile(m_settings.Path());
+    ReadResult source = ReadSettingsCopy(m_settings.Path(), m_settings.MaxFileBytes());
     if (source.status != ReadResult::Status::Ok) {
         Tell(ReadFailure(m_settings.Path(), source.reason), MessageIcon::Exclamation);
         return SaveSetOutcome::Failed;
@@ -176,7 +199,7 @@ LoadSetOutcome SettingsSets::LoadSettingsSet(std::string_view fileName, const st
     }
 
     const std::filesystem::path set = SetPath(fileName);
-    ReadResult source = ReadWholeFile(set);
+    ReadResult source = ReadSettingsCopy(set, m_settings.MaxFileBytes());
     if (source.status != ReadResult::Status::Ok) {
         Tell(ReadFailure(set, source.reason) + ". The settings were not changed.", MessageIcon::Exclamation);
         return LoadSetOutcome::Failed;

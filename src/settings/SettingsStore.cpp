@@ -23,14 +23,30 @@ const std::shared_ptr<const ProfileFile>& EmptyFile() {
     return kEmpty;
 }
 
+// Backups beyond this many are not made: the user is told instead.
+constexpr int kMaxBackups = 1000;
+
 }  // namespace
 
-SettingsStore::SettingsStore(std::filesystem::path file) : m_file(std::move(file)) {}
+std::string TooLargeReason(std::optional<std::uintmax_t> size, std::uintmax_t limit) {
+    const std::string what = size ? "it is " + Megabytes(*size) : "it is larger than " + Megabytes(limit);
+    return what + ", far larger than any settings file this program writes";
+}
+
+SettingsStore::SettingsStore(std::filesystem::path file, std::uintmax_t maxFileBytes)
+    : m_file(std::move(file)), m_maxFileBytes(maxFileBytes) {}
 
 std::filesystem::path SettingsStore::BackupPath() const {
-    std::filesystem::path backup = m_file;
-    backup += ".bak";
-    return backup;
+    for (int number = 0; number < kMaxBackups; ++number) {
+        std::filesystem::path backup = m_file;
+        backup += number == 0 ? std::string(".bak") : "." + std::to_string(number) + ".bak";
+        std::error_code ec;
+        // Taken is anything there, also a link that leads nowhere.
+        if (std::filesystem::symlink_status(backup, ec).type() == std::filesystem::file_type::not_found) {
+            return backup;
+        }
+    }
+    return {};
 }
 
 SettingsRead SettingsStore::ReadFromDisk() const {
@@ -38,20 +54,19 @@ SettingsRead SettingsStore::ReadFromDisk() const {
     result.file = EmptyFile();
     std::error_code sizeError;
     const std::uintmax_t size = std::filesystem::file_size(m_file, sizeError);
-    if (!sizeError && size > kMaxFileBytes) {
+    if (!sizeError && size > m_maxFileBytes) {
         result.status = SettingsRead::Status::TooLarge;
         result.size = size;
-        result.reason = "it is " + Megabytes(size) + ", far larger than any settings file this program writes";
+        result.reason = TooLargeReason(size, m_maxFileBytes);
         return result;
     }
     try {
-        ReadResult read = ReadWholeFile(m_file, kMaxFileBytes);
+        ReadResult read = ReadWholeFile(m_file, m_maxFileBytes);
         result.size = read.bytes.size();
         if (read.status == ReadResult::Status::Missing) return result;
         if (read.status == ReadResult::Status::TooLarge) {
             result.status = SettingsRead::Status::TooLarge;
-            result.reason = "it is larger than " + Megabytes(kMaxFileBytes) +
-                            ", far larger than any settings file this program writes";
+            result.reason = TooLargeReason(std::nullopt, m_maxFileBytes);
             return result;
         }
         if (read.status == ReadResult::Status::Failed) {
@@ -111,14 +126,20 @@ WriteResult SettingsStore::Update(const std::function<void(ProfileFile&)>& edit)
             return WriteResult::Failure(m_file, "the file was left as it is: " + read.reason);
         case SettingsRead::Status::NoSettings: {
             // Whatever it is, it is the user's: a copy stays before it is replaced.
-            ReadResult original = ReadWholeFile(m_file, kMaxFileBytes);
+            ReadResult original = ReadWholeFile(m_file, m_maxFileBytes);
             if (original.status != ReadResult::Status::Ok) {
                 return WriteResult::Failure(m_file, "the file could not be read (" + original.reason + ")");
             }
-            WriteResult kept = WriteFileAtomically(BackupPath(), original.bytes);
+            const std::filesystem::path backup = BackupPath();
+            if (backup.empty()) {
+                return WriteResult::Failure(
+                    m_file, "it holds no settings and could not be kept: " + std::to_string(kMaxBackups) +
+                                " earlier copies already have the backup names");
+            }
+            WriteResult kept = WriteFileAtomically(backup, original.bytes);
             if (!kept) {
-                return WriteResult::Failure(m_file, "it holds no settings and could not be kept as " +
-                                                        BackupPath().string() + " (" + kept.reason + ")");
+                return WriteResult::Failure(m_file, "it holds no settings and could not be kept as " + backup.string() +
+                                                        " (" + kept.reason + ")");
             }
             break;
         }
@@ -133,6 +154,12 @@ WriteResult SettingsStore::Update(const std::function<void(ProfileFile&)>& edit)
             return WriteResult::Failure(m_file, "a value holds a line break or a name is not valid");
         }
         std::string bytes = file.ToBytes();
+        if (bytes.size() > m_maxFileBytes) {
+            // Written, it would be refused at the next start: the old file stays, and is read.
+            return WriteResult::Failure(m_file, "the settings would take " + Megabytes(bytes.size()) +
+                                                    ", more than the " + Megabytes(m_maxFileBytes) +
+                                                    " this program reads back; the file was left as it is");
+        }
         WriteResult result = WriteFileAtomically(m_file, bytes);
         if (!result) return result;
         result.skipped = file.TakeSkipped();

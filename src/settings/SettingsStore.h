@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -33,16 +34,28 @@ struct SettingsRead {
 // settings set) can be taken right after. Reads check the file on disk each
 // time; when its bytes are the ones parsed last, that parse serves again, so
 // start-up and later reads parse a file once however many values they take.
+// Why a settings file of `size` bytes (unknown: nullopt) is not read, when
+// `limit` is the largest read: "it is 65 MB, far larger than any settings file
+// this program writes".
+std::string TooLargeReason(std::optional<std::uintmax_t> size, std::uintmax_t limit);
+
 class SettingsStore {
 public:
     // Far beyond any file this program writes (a table of 32768 rows with long
     // texts stays well under it); a larger one is not read and not saved over.
+    // It bounds writes too: a read file can grow when it is written again (a
+    // Windows-1252 file up to three times as UTF-8), and settings that would
+    // not be read back are not written.
     static constexpr std::uintmax_t kMaxFileBytes = std::uintmax_t{64} * 1024 * 1024;
 
-    explicit SettingsStore(std::filesystem::path file);
+    explicit SettingsStore(std::filesystem::path file, std::uintmax_t maxFileBytes = kMaxFileBytes);
 
     const std::filesystem::path& Path() const { return m_file; }
-    // Where a file without settings is kept before it is first saved over.
+    // The largest file read, and written.
+    std::uintmax_t MaxFileBytes() const { return m_maxFileBytes; }
+    // Where a file without settings is kept before it is first saved over: the
+    // first name not taken of Settings.ini.bak, Settings.ini.1.bak,
+    // Settings.ini.2.bak ..., so that earlier copies stay. Empty when all are taken.
     std::filesystem::path BackupPath() const;
 
     // The file and what was found, for start-up to tell the user.
@@ -63,7 +76,9 @@ public:
     // the file cannot hold are left out and listed in the result's `skipped`.
     // A file that exists but cannot be read, or is too large, is not
     // overwritten: its other values would be lost. A file without settings is
-    // copied to BackupPath() first and then replaced by a clean one.
+    // copied to BackupPath() first and then replaced by a clean one. Settings
+    // that would make a file larger than MaxFileBytes() are not written: the
+    // file stays as it was, one the next start reads.
     WriteResult Update(const std::function<void(ProfileFile&)>& edit);
 
     // How often the file has been parsed: reads that found it unchanged do not count.
@@ -73,6 +88,7 @@ private:
     SettingsRead ReadFromDisk() const;
 
     std::filesystem::path m_file;
+    std::uintmax_t m_maxFileBytes;
     // The last parse and a digest of the bytes it came from.
     mutable std::shared_ptr<const ProfileFile> m_parsed;
     mutable std::uint64_t m_parsedDigest = 0;

@@ -10,6 +10,7 @@
 #include "common/Version.h"
 #include "engine/MouseSaver.h"
 #include "helpers/AsOtherUser.h"
+#include "helpers/FifoGuard.h"
 #include "options/ColourTheme.h"
 #include "settings/ProfileFile.h"
 #include "settings/SettingsSeed.h"
@@ -571,6 +572,38 @@ TEST_F(LifecycleTest, AFileWithoutSettingsIsToldAtStartAndKeptAsBakWhenSaved) {
         EXPECT_EQ(Stored("StepCount", "#"), "2") << c.name;
         EXPECT_TRUE(folder.Read("Settings.ini").starts_with("[FORM]\r\n")) << c.name;  // a clean file
     }
+}
+
+TEST_F(LifecycleTest, TheUsersOwnBakStaysAndTheCopyTakesTheNextName) {
+    folder.Write("Settings.ini.bak", "[StepCount]\r\n#=7\r\n");  // the user's own backup
+    folder.Write("Settings.ini", "no section here\r\n");
+    dialogs.QueueAnswer(DialogAnswer::Ok);
+    dialogs.QueueInput(std::string("2"));
+    Load();
+    ASSERT_GE(dialogs.Requests().size(), 1u);
+    EXPECT_NE(dialogs.Requests()[0].text.find("a copy is kept as " + (folder / "Settings.ini.1.bak").string() + "."),
+              std::string::npos)
+        << dialogs.Requests()[0].text;
+    Close();
+    EXPECT_EQ(folder.Read("Settings.ini.bak"), "[StepCount]\r\n#=7\r\n");
+    EXPECT_EQ(folder.Read("Settings.ini.1.bak"), "no section here\r\n");
+    EXPECT_EQ(Stored("StepCount", "#"), "2");
+}
+
+TEST_F(LifecycleTest, AFifoAsTheSettingsFileIsToldAtStartAndNotSavedOver) {
+    ASSERT_TRUE(MakeFifo(folder / "Settings.ini"));
+    dialogs.QueueAnswer(DialogAnswer::Ok);
+    dialogs.QueueInput(std::string("2"));
+    EXPECT_TRUE(ReturnsWithoutAWriter(folder / "Settings.ini", [this] {
+        Load();
+        Close();
+    }));
+    ASSERT_GE(dialogs.Requests().size(), 1u);
+    EXPECT_EQ(dialogs.Requests()[0].text, "The settings file " + (folder / "Settings.ini").string() +
+                                              " could not be read (it is a pipe (FIFO), not a regular file). The "
+                                              "program starts with its default settings. The file will not be saved "
+                                              "over.");
+    EXPECT_TRUE(std::filesystem::is_fifo(std::filesystem::symlink_status(folder / "Settings.ini")));
 }
 
 TEST_F(LifecycleTest, AFileFarTooLargeIsToldAtStartAndLeftAsItIs) {

@@ -3,11 +3,21 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <set>
+#include <iostream>
 #include <string>
+#include <vector>
 
+#include "helpers/FifoGuard.h"
 #include "helpers/TempFolder.h"
+
+#include <sys/socket.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 
 namespace tapwell {
 namespace {
@@ -55,6 +65,107 @@ TEST(WriteFileAtomically, AChainOfLinksIsFollowedToTheEnd) {
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status(folder / "middle.ini")));
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status(folder / "Settings.ini")));
     EXPECT_EQ(folder.Read("target.ini"), "new");
+}
+
+// Something at `path` that is not a regular file, as a test can make it; ""
+// when it was made, else why it could not be (then the case is skipped).
+struct NodeCase {
+    const char* name;
+    std::function<std::string(const fs::path&)> make;
+    fs::file_type type;
+};
+
+std::string MakeSocket(const fs::path& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd < 0) return std::strerror(errno);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string name = path.string();
+    if (name.size() >= sizeof address.sun_path) {
+        ::close(fd);
+        return "the path is too long for a socket";
+    }
+    std::memcpy(address.sun_path, name.c_str(), name.size() + 1);
+    const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    const std::string reason = bound ? std::string() : std::strerror(errno);
+    ::close(fd);  // the node stays
+    return reason;
+}
+
+const std::vector<NodeCase>& Nodes() {
+    static const std::vector<NodeCase> kNodes{
+        {"a FIFO", [](const fs::path& p) { return test::MakeFifo(p) ? std::string() : std::strerror(errno); },
+         fs::file_type::fifo},
+        {"a socket", MakeSocket, fs::file_type::socket},
+        // A private copy of /dev/null: making one needs root, so others skip it.
+        {"a character device",
+         [](const fs::path& p) {
+             return ::mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0 ? std::string() : std::strerror(errno);
+         },
+         fs::file_type::character},
+        {"a folder",
+         [](const fs::path& p) {
+             std::error_code ec;
+             return fs::create_directory(p, ec) ? std::string() : ec.message();
+         },
+         fs::file_type::directory},
+    };
+    return kNodes;
+}
+
+TEST(WriteFileAtomically, ALinkToSomethingButARegularFileIsRefusedAndLeftAlone) {
+    for (const NodeCase& c : Nodes()) {
+        for (const bool throughLink : {true, false}) {
+            TempFolder folder;
+            const fs::path node = throughLink ? folder / "device" : folder / "Settings.ini";
+            if (const std::string problem = c.make(node); !problem.empty()) {
+                std::cout << "[  SKIPPED ] " << c.name << ": " << problem << "\n";
+                continue;
+            }
+            if (throughLink) fs::create_symlink("device", folder / "Settings.ini");
+            const std::string what = std::string(c.name) + (throughLink ? " behind a link" : "");
+
+            const WriteResult result = WriteFileAtomically(folder / "Settings.ini", "[FORM]\r\nLoop=yes\r\n");
+            EXPECT_FALSE(result) << what;
+            EXPECT_EQ(result.file, folder / "Settings.ini") << what;
+            const std::string kind = c.type == fs::file_type::fifo        ? "a pipe (FIFO)"
+                                     : c.type == fs::file_type::socket    ? "a socket"
+                                     : c.type == fs::file_type::character ? "a character device"
+                                                                          : "a folder";
+            EXPECT_EQ(result.Message(), "Could not write " + (folder / "Settings.ini").string() + ": " +
+                                            (throughLink ? "it leads to " : "it is ") + kind +
+                                            ", not a regular file; it was left as it is")
+                << what;
+            EXPECT_EQ(fs::symlink_status(node).type(), c.type) << what;
+            if (throughLink) {
+                EXPECT_TRUE(fs::is_symlink(fs::symlink_status(folder / "Settings.ini"))) << what;
+            }
+            const std::set<std::string> expected =
+                throughLink ? std::set<std::string>{"Settings.ini", "device"} : std::set<std::string>{"Settings.ini"};
+            EXPECT_EQ(Names(folder.Path()), expected) << what;  // no temporary file left either
+        }
+    }
+}
+
+TEST(ReadWholeFile, AnythingButARegularFileIsFailedWithoutWaitingOrReading) {
+    for (const NodeCase& c : Nodes()) {
+        TempFolder folder;
+        const fs::path node = folder / "Settings.ini";
+        if (const std::string problem = c.make(node); !problem.empty()) {
+            std::cout << "[  SKIPPED ] " << c.name << ": " << problem << "\n";
+            continue;
+        }
+        fs::create_symlink("Settings.ini", folder / "link.ini");
+        for (const fs::path& path : {node, folder / "link.ini"}) {
+            ReadResult read;
+            // A FIFO without a writer would hold a plain open for ever.
+            EXPECT_TRUE(test::ReturnsWithoutAWriter(node, [&] { read = ReadWholeFile(path); })) << c.name;
+            EXPECT_EQ(read.status, ReadResult::Status::Failed) << c.name;
+            EXPECT_NE(read.reason.find("not a regular file"), std::string::npos) << c.name << ": " << read.reason;
+            EXPECT_TRUE(read.bytes.empty()) << c.name;
+        }
+        EXPECT_EQ(fs::symlink_status(node).type(), c.type) << c.name;
+    }
 }
 
 TEST(RemoveStaleTemporaryFiles, OnlyOldTemporaryFilesOfThatFileGo) {

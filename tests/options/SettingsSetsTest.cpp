@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "helpers/FifoGuard.h"
 #include "helpers/TempFolder.h"
 #include "platform/fake/ScriptedDialogs.h"
 
@@ -205,6 +206,34 @@ TEST_F(SettingsSetsTest, AReadOnlySetIsNotReplacedAndTheUserIsToldWhy) {
                                     (folder / "Locked.cfg").string() + ": the file is read-only -> Ok (unscripted)");
 }
 
+TEST_F(SettingsSetsTest, ASetNameLinkedToAPipeIsNotWrittenThrough) {
+    ASSERT_TRUE(test::MakeFifo(folder / "pipe"));
+    std::filesystem::create_symlink("pipe", folder / "Linked.cfg");
+    EXPECT_EQ(SaveAs("Linked"), SaveSetOutcome::Failed);
+    EXPECT_TRUE(std::filesystem::is_fifo(std::filesystem::symlink_status(folder / "pipe")));
+    ASSERT_EQ(dialogs.Log().size(), 2u);
+    EXPECT_EQ(dialogs.Log()[1], "message \"Tapwell v1.2\" Ok Exclamation: Could not write " +
+                                    (folder / "Linked.cfg").string() +
+                                    ": it leads to a pipe (FIFO), not a regular file; it was left as it is -> Ok "
+                                    "(unscripted)");
+}
+
+// Loading copies the set into Settings.ini, which must be read at the next start.
+TEST_F(SettingsSetsTest, ASetLargerThanSettingsMayBeIsNotLoaded) {
+    SettingsStore limited{folder / "Settings.ini", 100};
+    SettingsSets limitedSets{limited, dialogs, folder.Path()};
+    folder.Write("Settings.ini", "[StepCount]\r\n#=1\r\n");
+    folder.Write("Big.cfg", "[StepCount]\r\n#=5\r\n[TextType]\r\n0=" + std::string(100, 'a') + "\r\n");
+    dialogs.QueueAnswer(DialogAnswer::Yes);
+    EXPECT_EQ(limitedSets.LoadSettingsSet("Big.cfg"), LoadSetOutcome::Failed);
+    EXPECT_EQ(folder.Read("Settings.ini"), "[StepCount]\r\n#=1\r\n");
+    ASSERT_EQ(dialogs.Log().size(), 2u);
+    EXPECT_NE(dialogs.Log()[1].find("far larger than any settings file this program writes. The settings were not "
+                                    "changed."),
+              std::string::npos)
+        << dialogs.Log()[1];
+}
+
 TEST_F(SettingsSetsTest, WhenTheStateCannotBeWrittenNoSetIsMade) {
     folder.Write("Settings.ini", "[FORM]\r\n");
     std::filesystem::permissions(settings.Path(), std::filesystem::perms::owner_read);
@@ -288,13 +317,25 @@ TEST_F(LoadSettingsSetTest, AFailedCopyLeavesSettingsAsTheyWereAndTheProgramRunn
              ": No such file or directory. The settings were not changed."},
         {"Work.cfg", [this] { std::filesystem::permissions(settings.Path(), std::filesystem::perms::owner_read); },
          "Could not write " + settings.Path().string() + ": the file is read-only. The settings were not changed."},
+        // Larger than Settings.ini may be: the size is looked at before anything is read (sparse: cheap).
+        {"Huge.cfg",
+         [this] {
+             folder.Write("Huge.cfg", kSet);
+             std::filesystem::resize_file(folder / "Huge.cfg", SettingsStore::kMaxFileBytes + 1);
+         },
+         "Could not read " + (folder / "Huge.cfg").string() +
+             ": it is 64 MB, far larger than any settings file this program writes. The settings were not changed."},
+        {"Pipe.cfg", [this] { ASSERT_TRUE(test::MakeFifo(folder / "Pipe.cfg")); },
+         "Could not read " + (folder / "Pipe.cfg").string() +
+             ": it is a pipe (FIFO), not a regular file. The settings were not changed."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         dialogs.ClearLog();
         c.prepare();
         dialogs.QueueAnswer(DialogAnswer::Yes);
-        LoadSetOutcome outcome = sets.LoadSettingsSet(c.name);
+        LoadSetOutcome outcome = LoadSetOutcome::Loaded;
+        EXPECT_TRUE(test::ReturnsWithoutAWriter(folder / c.name, [&] { outcome = sets.LoadSettingsSet(c.name); }));
         EXPECT_EQ(outcome, LoadSetOutcome::Failed);
         EXPECT_FALSE(EndsProgram(outcome));
         EXPECT_EQ(folder.Read("Settings.ini"), kCurrent);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "helpers/AsOtherUser.h"
+#include "helpers/FifoGuard.h"
 #include "helpers/TempFolder.h"
 
 namespace tapwell {
@@ -104,13 +105,114 @@ TEST_F(SettingsStoreTest, AFileWithoutSettingsIsKeptAsBakBeforeItIsReplaced) {
     const SettingsRead read = store.Read();
     EXPECT_EQ(read.status, SettingsRead::Status::NoSettings);
     EXPECT_EQ(store.ReadSetting("FORM", "Action"), "");
+    EXPECT_EQ(store.BackupPath(), folder / "Settings.ini.bak");
     EXPECT_FALSE(std::filesystem::exists(store.BackupPath()));  // not before a write
 
     ASSERT_TRUE(store.WriteSetting("FORM", "Action", "1"));
-    EXPECT_EQ(store.BackupPath(), folder / "Settings.ini.bak");
     EXPECT_EQ(folder.Read("Settings.ini.bak"), junk);
     EXPECT_EQ(folder.Read("Settings.ini"), "[FORM]\r\nAction=1\r\n");  // clean, without the junk
     EXPECT_EQ(store.Read().status, SettingsRead::Status::Read);
+}
+
+TEST_F(SettingsStoreTest, EarlierBackupsStayAndTheCopyTakesTheFirstFreeNumber) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> taken;  // already there; a name ending in "@" is a link that leads nowhere
+        std::string backup;
+    };
+    const Case cases[] = {
+        {"none yet", {}, "Settings.ini.bak"},
+        {"the user's own .bak", {"Settings.ini.bak"}, "Settings.ini.1.bak"},
+        {"two earlier", {"Settings.ini.bak", "Settings.ini.1.bak"}, "Settings.ini.2.bak"},
+        {"a gap is filled", {"Settings.ini.bak", "Settings.ini.2.bak"}, "Settings.ini.1.bak"},
+        {"a dangling link is taken", {"Settings.ini.bak@"}, "Settings.ini.1.bak"},
+    };
+    const std::string junk = "no section here\r\n";
+    for (const Case& c : cases) {
+        TempFolder here;
+        SettingsStore own{here / "Settings.ini"};
+        for (std::string name : c.taken) {
+            if (name.ends_with('@')) {
+                name.pop_back();
+                std::filesystem::create_symlink("nowhere", here / name);
+            } else {
+                here.Write(name, "earlier copy " + name);
+            }
+        }
+        here.Write("Settings.ini", junk);
+        EXPECT_EQ(own.BackupPath(), here / c.backup) << c.name;
+
+        ASSERT_TRUE(own.WriteSetting("FORM", "Action", "1")) << c.name;
+        EXPECT_EQ(here.Read(c.backup), junk) << c.name;
+        for (const std::string& name : c.taken) {
+            if (name.ends_with('@')) {
+                const std::string link = name.substr(0, name.size() - 1);
+                EXPECT_TRUE(std::filesystem::is_symlink(std::filesystem::symlink_status(here / link))) << c.name;
+                EXPECT_FALSE(std::filesystem::exists(here / "nowhere")) << c.name;
+            } else {
+                EXPECT_EQ(here.Read(name), "earlier copy " + name) << c.name;
+            }
+        }
+        EXPECT_EQ(here.Read("Settings.ini"), "[FORM]\r\nAction=1\r\n") << c.name;
+    }
+}
+
+TEST_F(SettingsStoreTest, AFifoAsTheFileIsToldUnreadableAndNeverWrittenOver) {
+    ASSERT_TRUE(test::MakeFifo(store.Path()));
+    SettingsRead read;
+    WriteResult written;
+    EXPECT_TRUE(test::ReturnsWithoutAWriter(store.Path(), [&] {
+        read = store.Read();
+        written = store.WriteSetting("FORM", "Loop", "no");
+    }));
+    EXPECT_EQ(read.status, SettingsRead::Status::Unreadable);
+    EXPECT_EQ(read.reason, "it is a pipe (FIFO), not a regular file");
+    EXPECT_FALSE(written);
+    EXPECT_TRUE(std::filesystem::is_fifo(std::filesystem::symlink_status(store.Path())));
+}
+
+// Reading turns Windows-1252 and UTF-16 into UTF-8, which can be larger: up to
+// three bytes for one. What would not be read back is not written.
+TEST_F(SettingsStoreTest, SettingsThatWouldGrowPastTheReadLimitAreNotWritten) {
+    constexpr std::uintmax_t kLimit = 4096;
+    std::string cjkUtf16 = "\xFF\xFE";  // little-endian, with its mark
+    for (char c : std::string("[TextType]\r\n0=")) cjkUtf16 += std::string{c, '\0'};
+    for (int i = 0; i < 1800; ++i) cjkUtf16 += "\x2D\x4E";  // U+4E2D: two bytes here, three in UTF-8
+    for (char c : std::string("\r\n")) cjkUtf16 += std::string{c, '\0'};
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"Windows-1252, one byte to three", "[TextType]\r\n0=" + std::string(1400, '\x80') + "\r\n"},
+        {"Windows-1252, one byte to two", "[TextType]\r\n0=" + std::string(2500, '\xE9') + "\r\n"},
+        {"UTF-16, two bytes to three", cjkUtf16},
+    };
+    for (const Case& c : cases) {
+        ASSERT_LE(c.bytes.size(), kLimit) << c.name;
+        TempFolder here;
+        SettingsStore limited{here / "Settings.ini", kLimit};
+        here.Write("Settings.ini", c.bytes);
+        ASSERT_EQ(limited.Read().status, SettingsRead::Status::Read) << c.name;
+        const std::string value = limited.ReadSetting("TextType", "0");
+        ASSERT_GT(value.size(), kLimit) << c.name;
+
+        const WriteResult result = limited.WriteSetting("FORM", "Loop", "yes");
+        EXPECT_FALSE(result) << c.name;
+        EXPECT_NE(result.Message().find("this program reads back; the file was left as it is"), std::string::npos)
+            << c.name << ": " << result.Message();
+        EXPECT_EQ(here.Read("Settings.ini"), c.bytes) << c.name;
+        // And the next start reads it as before.
+        SettingsStore nextStart{here / "Settings.ini", kLimit};
+        EXPECT_EQ(nextStart.Read().status, SettingsRead::Status::Read) << c.name;
+        EXPECT_EQ(nextStart.ReadSetting("TextType", "0"), value) << c.name;
+    }
+    // What fits is written, and read back.
+    TempFolder here;
+    SettingsStore limited{here / "Settings.ini", kLimit};
+    here.Write("Settings.ini", "[TextType]\r\n0=" + std::string(1000, '\xE9') + "\r\n");
+    ASSERT_TRUE(limited.WriteSetting("FORM", "Loop", "yes"));
+    EXPECT_EQ(SettingsStore(here / "Settings.ini", kLimit).ReadSetting("FORM", "Loop"), "yes");
 }
 
 TEST_F(SettingsStoreTest, AnEmptyFileOrAnEmptySectionIsNoFileToKeep) {

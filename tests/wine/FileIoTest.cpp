@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <chrono>
+#include <future>
 #include <string>
 
 #include "helpers/TempFolder.h"
@@ -62,6 +64,27 @@ TEST_P(FileIoTest, AWriteIntoAMissingFolderFailsWithAReason) {
     EXPECT_FALSE(result);
     EXPECT_FALSE(result.reason.empty());
     EXPECT_FALSE(FileExists(file));
+}
+
+// A pipe or a device is not a settings file: reading one would wait for ever
+// (a pipe whose server never writes) or read nothing as if it were empty.
+TEST(FileIoNotAFile, APipeOrADeviceIsFailedWithoutWaiting) {
+    const std::wstring pipeName = L"\\\\.\\pipe\\tapwell-test-" + std::to_wstring(GetCurrentProcessId());
+    HANDLE server =
+        CreateNamedPipeW(pipeName.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr);
+    ASSERT_NE(server, INVALID_HANDLE_VALUE);
+    for (const std::filesystem::path& path : {std::filesystem::path(pipeName), std::filesystem::path(L"NUL")}) {
+        auto read = std::async(std::launch::async, [&path] { return ReadWholeFile(path); });
+        const bool returned = read.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+        // A reader held by the pipe is let go when the server drops it.
+        if (!returned) DisconnectNamedPipe(server);
+        EXPECT_TRUE(returned) << path.string();
+        const ReadResult result = read.get();
+        EXPECT_EQ(result.status, ReadResult::Status::Failed) << path.string();
+        EXPECT_NE(result.reason.find("not a regular file"), std::string::npos)
+            << path.string() << ": " << result.reason;
+    }
+    CloseHandle(server);
 }
 
 INSTANTIATE_TEST_SUITE_P(FileIo, FileIoTest,

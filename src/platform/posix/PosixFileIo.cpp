@@ -1,15 +1,48 @@
 #include "common/NativeFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>  // mkdir
-#include <unistd.h>    // fsync
+#include <fcntl.h>     // open, fcntl
+#include <sys/stat.h>  // mkdir, fstat
+#include <unistd.h>    // fsync, close
 
 #include <cerrno>
 #include <csignal>
 
 namespace tapwell {
 
-std::FILE* OpenForReading(const std::filesystem::path& file) { return std::fopen(file.c_str(), "rb"); }
+std::FILE* OpenForReading(const std::filesystem::path& file, bool& notRegular) {
+    notRegular = false;
+    // A device is not opened at all: opening some of them does something.
+    struct stat info {};
+    if (::stat(file.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        notRegular = true;
+        return nullptr;
+    }
+    // Without O_NONBLOCK, opening a FIFO waits for a writer for ever; one put in
+    // the file's place since the look above is caught by fstat below.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    if (::fstat(fd, &info) != 0) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return nullptr;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        notRegular = true;
+        ::close(fd);
+        return nullptr;
+    }
+    // A regular file reads the same either way; the flag goes so reads wait as usual.
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    std::FILE* f = ::fdopen(fd, "rb");
+    if (f == nullptr) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+    }
+    return f;
+}
 
 std::FILE* CreateNew(const std::filesystem::path& file) { return std::fopen(file.c_str(), "wbx"); }
 
