@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/CommandLine.h"
+#include "common/TerminalText.h"
 #include "tapcheck/PlatformCheck.h"
 
 int main(int argc, char** argv) {
@@ -15,7 +16,8 @@ int main(int argc, char** argv) {
             std::fputs(tapwell::VersionText("tapcheck").c_str(), stdout);
             return 0;
         case tapwell::CommandLineRequest::Error:
-            std::fputs(tapwell::CommandLineErrorText("tapcheck", commandLine.error).c_str(), stderr);
+            std::fputs(tapwell::CommandLineErrorText("tapcheck", tapwell::ShownOnTerminal(commandLine.error)).c_str(),
+                       stderr);
             return tapwell::kCommandLineErrorStatus;
         case tapwell::CommandLineRequest::Play:  // not among the checker's options
         case tapwell::CommandLineRequest::Run: break;
