@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "common/HostName.h"
+#include "common/TerminalText.h"
 
 namespace tapwell {
 namespace {
@@ -29,33 +30,6 @@ std::FILE* OpenRegularFile(const char* path) {
     return file;
 }
 
-// The length of the well-formed UTF-8 character that `text` starts with, 0
-// when it starts with none (overlong forms and surrogates included).
-std::size_t Utf8Length(std::string_view text) {
-    const auto at = [&text](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char lead = at(0);
-    std::size_t length = 0;
-    unsigned char low = 0x80, high = 0xbf;  // the range of the second byte
-    if (lead >= 0xc2 && lead <= 0xdf) {
-        length = 2;
-    } else if (lead >= 0xe0 && lead <= 0xef) {
-        length = 3;
-        if (lead == 0xe0) low = 0xa0;
-        if (lead == 0xed) high = 0x9f;
-    } else if (lead >= 0xf0 && lead <= 0xf4) {
-        length = 4;
-        if (lead == 0xf0) low = 0x90;
-        if (lead == 0xf4) high = 0x8f;
-    } else {
-        return 0;
-    }
-    if (text.size() < length || at(1) < low || at(1) > high) return 0;
-    for (std::size_t k = 2; k < length; ++k) {
-        if (at(k) < 0x80 || at(k) > 0xbf) return 0;
-    }
-    return length;
-}
-
 // Joins directory and file name in the fixed buffer; false when they do not fit.
 bool JoinRuntimePath(const std::string& directory, char (&path)[kPathBufferSize]) {
     const std::size_t needed = directory.size() + 1 + kRuntimeFileName.size() + 1;
@@ -70,42 +44,7 @@ bool JoinRuntimePath(const std::string& directory, char (&path)[kPathBufferSize]
 
 }  // namespace
 
-std::string EscapeForTerminal(std::string_view text) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string shown;
-    shown.reserve(text.size());
-    const auto escape = [&shown](unsigned char byte) {
-        shown += "\\x";
-        shown += kHex[byte >> 4];
-        shown += kHex[byte & 0xf];
-    };
-    for (std::size_t i = 0; i < text.size();) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte < 0x80) {
-            // C0 controls and DEL would act on the terminal; the rest prints as is.
-            if (byte < 0x20 || byte == 0x7f) {
-                escape(byte);
-            } else {
-                shown += text[i];
-            }
-            ++i;
-            continue;
-        }
-        // A well-formed UTF-8 character prints as is, except the C1 controls
-        // (U+0080 to U+009F, the 8-bit CSI among them); any other byte is escaped.
-        const std::size_t length = Utf8Length(text.substr(i));
-        const bool c1 = length == 2 && byte == 0xc2 && static_cast<unsigned char>(text[i + 1]) < 0xa0;
-        if (length == 0 || c1) {
-            for (std::size_t k = 0; k < std::max<std::size_t>(length, 1); ++k)
-                escape(static_cast<unsigned char>(text[i + k]));
-            i += std::max<std::size_t>(length, 1);
-        } else {
-            shown.append(text.substr(i, length));
-            i += length;
-        }
-    }
-    return shown;
-}
+std::string EscapeForTerminal(std::string_view text) { return ShownOnTerminal(text); }
 
 std::string DownloadHost(const char* fromEnvironment) {
     if (fromEnvironment != nullptr && IsHostName(fromEnvironment)) return fromEnvironment;
