@@ -10,6 +10,11 @@ FieldFonts::FieldFonts(int designPixels, bool bold) {
     for (int pixels = designPixels; pixels >= kSmallestPixels || m_fonts.empty(); --pixels) {
         m_fonts.push_back(gdi::SansFont(pixels, bold));
     }
+    // Last, narrower faces of the smallest size: a long count in a narrow
+    // field (the Clicks column) shows whole rather than its last digits.
+    for (int width = kCondensedWidest; width >= kCondensedNarrowest; --width) {
+        m_fonts.push_back(gdi::SansFont(kSmallestPixels, bold, width));
+    }
 }
 
 FieldFonts::~FieldFonts() {

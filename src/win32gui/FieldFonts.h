@@ -7,7 +7,7 @@
 namespace tapwell {
 
 // The number fields' fonts: the design size and smaller ones, down to
-// kSmallestPixels. A value wider than its field (a 4-digit position, a long
+// kSmallestPixels, then narrower faces of that size. A value wider than its field (a 4-digit position, a long
 // interval) takes the largest that shows it whole, as the Linux window does.
 class FieldFonts {
 public:
@@ -23,6 +23,9 @@ public:
     void Fit(HWND field) const;
 
     static constexpr int kSmallestPixels = 7;
+    // The average glyph widths of the narrower faces tried after the smallest size.
+    static constexpr int kCondensedWidest = 3;
+    static constexpr int kCondensedNarrowest = 2;
     // The space between a field's border and its text, left and right; Fit
     // keeps it whatever font the field is given.
     static constexpr int kMarginPixels = 1;

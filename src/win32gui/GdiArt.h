@@ -10,7 +10,8 @@ namespace tapwell::gdi {
 enum class Glyph { Minimise, Close };
 
 // A font of the window's one face, `pixels` high.
-HFONT SansFont(int pixels, bool bold = false);
+// With `width`, the glyphs' average width in pixels: a narrower face than the design's.
+HFONT SansFont(int pixels, bool bold = false, int width = 0);
 
 void FillColour(HDC dc, const RECT& r, COLORREF colour);
 // Text centred in the rectangle, in the colour given, transparent background.

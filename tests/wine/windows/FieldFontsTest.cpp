@@ -91,7 +91,7 @@ TEST(FieldFontsTyping, TypedValuesShowFromTheirFirstDigitOnceTheyFit) {
     const struct {
         int width;
         const wchar_t* typed;
-    } cases[] = {{25, L"987"}, {25, L"120"}, {25, L"1234"}, {18, L"10"}, {18, L"99"}};
+    } cases[] = {{25, L"987"}, {25, L"120"}, {25, L"1234"}, {18, L"10"}, {18, L"99"}, {18, L"100"}, {18, L"2500"}};
     FieldFonts fonts(12);
     HWND parent = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 200, 50, nullptr, nullptr,
                                   GetModuleHandleW(nullptr), nullptr);
