@@ -14,6 +14,9 @@ import sys
 import time
 import unittest
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from wine_desktop import read_ini  # noqa: E402
+
 ARGS = None
 # Wide enough for four-digit X positions.
 SCREEN = (1600, 900)
@@ -37,22 +40,6 @@ def find_program(*names):
         if found:
             return found
     raise RuntimeError("none of %s found" % (names,))
-
-
-def read_ini(path):
-    """Sections and keys of a settings file, lower-cased names, values as written."""
-    sections = {}
-    current = None
-    with open(path, "rb") as f:
-        text = f.read().decode("latin-1")
-    for line in text.splitlines():
-        line = line.strip()
-        if line.startswith("[") and line.endswith("]"):
-            current = sections.setdefault(line[1:-1].lower(), {})
-        elif "=" in line and current is not None:
-            key, value = line.split("=", 1)
-            current[key.lower()] = value
-    return sections
 
 
 def read_lines(path):

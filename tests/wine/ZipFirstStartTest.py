@@ -15,30 +15,11 @@ import unittest
 import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from wine_desktop import WineDesktop, wait_for  # noqa: E402
+from wine_desktop import WineDesktop, read_ini, wait_for  # noqa: E402
 
 ARGS = None
 GREETING = "This is your first time running this program."
 MISSING = "Failed to locate Settings file."
-
-
-def read_ini(path):
-    """Sections and keys of a settings file, lower-cased names, values as written."""
-    sections = {}
-    current = None
-    try:
-        with open(path, "rb") as f:
-            text = f.read().decode("latin-1")
-    except FileNotFoundError:
-        return sections
-    for line in text.splitlines():
-        line = line.strip()
-        if line.startswith("[") and line.endswith("]"):
-            current = sections.setdefault(line[1:-1].lower(), {})
-        elif "=" in line and current is not None:
-            key, value = line.split("=", 1)
-            current[key.lower()] = value
-    return sections
 
 
 def dump(desktop):

@@ -145,6 +145,25 @@ class WineDesktop:
         self.env = None
 
 
+def read_ini(path):
+    """Sections and keys of a settings file, lower-cased names, values as written; none when it is missing."""
+    sections = {}
+    current = None
+    try:
+        with open(path, "rb") as f:
+            text = f.read().decode("latin-1")
+    except FileNotFoundError:
+        return sections
+    for line in text.splitlines():
+        line = line.strip()
+        if line.startswith("[") and line.endswith("]"):
+            current = sections.setdefault(line[1:-1].lower(), {})
+        elif "=" in line and current is not None:
+            key, value = line.split("=", 1)
+            current[key.lower()] = value
+    return sections
+
+
 def wait_for(condition, timeout, what):
     """Polls `condition` until it gives something true; fails after `timeout` seconds."""
     deadline = time.monotonic() + timeout
