@@ -7,8 +7,9 @@
 namespace tapwell {
 
 // The number fields' fonts: the design size and smaller ones, down to
-// kSmallestPixels, then narrower faces of that size. A value wider than its field (a 4-digit position, a long
-// interval) takes the largest that shows it whole, as the Linux window does.
+// kSmallestPixels, then narrower faces of that size. A value wider than its
+// field (a 4-digit position, a long interval, a long count) takes the largest
+// that shows it whole, as the Linux window does.
 class FieldFonts {
 public:
     explicit FieldFonts(int designPixels, bool bold = false);
