@@ -12,7 +12,7 @@ TIDY_JOBS ?= 2
 RUN_CLANG_TIDY ?= run-clang-tidy-14
 CLANG_TIDY ?= clang-tidy-14
 
-.PHONY: all deps build run test test-wine package package-win test-sanitize format format-check tidy bench fuzz clean
+.PHONY: all deps build run test test-native test-wine package package-win test-sanitize format format-check tidy bench fuzz clean
 
 # The sources clang-format keeps in the house style (.clang-format).
 FORMATTED = $(shell git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'bench/*.h' 'cmake/*.cpp')
@@ -31,7 +31,19 @@ build: deps $(BUILD)/CMakeCache.txt
 run: build
 	@scripts/run-tapwell $(BUILD)/tapwell
 
-test: format-check tidy build test-wine test-sanitize
+# The stages do not depend on one another but for the native build, and the
+# wine and end-to-end tests spend most of their time waiting on windows: they
+# run side by side, each stage's output printed whole when it ends. Then the
+# slowest tests of all three builds.
+TEST_STAGES ?= 4
+test: deps
+	@$(MAKE) --no-print-directory --output-sync=target -j $(TEST_STAGES) format-check tidy test-native test-wine test-sanitize
+	@echo "make test: every stage passed; the slowest tests:"
+	@scripts/slowest-tests $(BUILD) build-win $(SANITIZE_BUILD)
+
+# The native build's tests: the core, the GUI offscreen, the backends, the
+# whole program on Xvfb, the package.
+test-native: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # The core's tests (virtual time, fakes), tapcheck's and the parsers' corpora
