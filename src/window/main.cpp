@@ -179,6 +179,8 @@ int main(int argc, char** argv) {
         &application, &QGuiApplication::commitDataRequest, &window,
         [&window](QSessionManager& /*session*/) { window.SaveForSession(); }, Qt::DirectConnection);
     window.show();
+    // What the desktop's backend cannot do, until the first hint replaces it.
+    if (!services.backendHint.empty()) app.ShowHint(services.backendHint);
     // Start-up runs once the window is on the screen: its questions and an
     // auto-started run then have a window to belong to.
     QTimer::singleShot(0, &window, [&window] { window.StartUp(); });
