@@ -48,8 +48,25 @@ void CreateWlrootsServices(PlatformServices& services) {
     std::unique_ptr<WlrootsInputOps> input = WlrootsInputOps::Open(nullptr, services.problem);
     if (!input) return;
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", IsSet("DISPLAY") ? "wayland;xcb" : "wayland", 1);
-    services.backendLine = std::string("wlroots (Wayland): ") + WlrootsInputOps::kLimits;
-    services.backendHint = "Wayland: no Escape/F6/F12, no live pointer";
+    // On sway, Escape and F6 reach a run through bindings made for its time.
+    if (const std::optional<std::string> swaySocket = Environment("SWAYSOCK")) {
+        input->SetStopKeys(SwayStopKeys::Connect(*swaySocket));
+    }
+    services.backendLine = "wlroots (Wayland): " + input->Limits();
+    services.backendHint =
+        input->StopKeys() ? "Wayland: no F12, no live pointer" : "Wayland: no Escape/F6/F12, no live pointer";
+    if (SwayStopKeys* stopKeys = input->StopKeys()) {
+        // A binding's event wakes the loop: Escape acts as it comes.
+        services.watchInput = [stopKeys,
+                               watcher = std::shared_ptr<InputWatcher>()](std::function<void()> arrived) mutable {
+            watcher.reset();
+            if (!arrived) return;
+            watcher = std::make_shared<InputWatcher>(stopKeys->EventFd(), [stopKeys, arrived] {
+                stopKeys->ReadEvents();  // what is read no longer wakes the watcher
+                arrived();
+            });
+        };
+    }
     services.input = std::move(input);
     services.eventLoop = std::make_unique<QtEventLoop>();
     AddDesktopServices(services);

@@ -22,7 +22,9 @@ TEST_F(StopKeysTakenTest, EachRunTakesTheStopKeysForItsTimeOnly) {
     for (const Run run : {Run::TableToItsEnd, Run::TableStoppedByEscape, Run::SingleClickLoopStoppedByEscape}) {
         SCOPED_TRACE(static_cast<int>(run));
         const auto before = static_cast<std::ptrdiff_t>(desktop.StopKeyChanges().size());
-        auto changes = [&] { return std::vector<bool>(desktop.StopKeyChanges().begin() + before, desktop.StopKeyChanges().end()); };
+        auto changes = [&] {
+            return std::vector<bool>(desktop.StopKeyChanges().begin() + before, desktop.StopKeyChanges().end());
+        };
         std::vector<bool> duringRun;
         loop.After(1s, [&] {
             duringRun = changes();

@@ -39,7 +39,6 @@ SwaySession::SwaySession(const std::string& extraConfig) {
     options.noInput = true;
     options.dropVariablePrefixes = DroppedVariables();
     options.dropVariablePrefixes.push_back("XDG_RUNTIME_DIR=");
-    options.dropVariablePrefixes.push_back("SWAYSOCK=");
     options.environment = {"XDG_RUNTIME_DIR=" + runtime.string(),
                            "WLR_BACKENDS=headless",
                            "WLR_LIBINPUT_NO_DEVICES=1",
@@ -55,18 +54,18 @@ SwaySession::SwaySession(const std::string& extraConfig) {
         std::error_code error;
         for (const auto& entry : std::filesystem::directory_iterator(runtime, error)) {
             const std::string name = entry.path().filename().string();
+            if (name.rfind("sway-ipc.", 0) == 0) m_ipcSocket = entry.path().string();
             if (name.rfind("wayland-", 0) != 0 || name.find('.') != std::string::npos) continue;
-            if (WlrootsInputOps::CompositorOffersIt(entry.path().c_str())) {
-                m_display = entry.path().string();
-                return;
-            }
+            if (WlrootsInputOps::CompositorOffersIt(entry.path().c_str())) m_display = entry.path().string();
         }
+        if (!m_display.empty() && !m_ipcSocket.empty()) return;
+        m_display.clear();
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 }
 
 std::vector<std::string> SwaySession::ClientEnvironment() const {
-    return {"WAYLAND_DISPLAY=" + m_display, "QT_QPA_PLATFORM=wayland"};
+    return {"WAYLAND_DISPLAY=" + m_display, "SWAYSOCK=" + m_ipcSocket, "QT_QPA_PLATFORM=wayland"};
 }
 
 WaylandTarget::WaylandTarget(const SwaySession& session, const std::vector<std::string>& options) {

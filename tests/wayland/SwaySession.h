@@ -29,6 +29,8 @@ public:
     bool Ready() const { return !m_display.empty(); }
     // The socket's full path, for WAYLAND_DISPLAY.
     const std::string& Display() const { return m_display; }
+    // Sway's IPC socket, for SWAYSOCK.
+    const std::string& IpcSocket() const { return m_ipcSocket; }
     // What a client of this compositor needs in its environment ("NAME=value").
     std::vector<std::string> ClientEnvironment() const;
     // The variables a client must not take from the test's own environment.
@@ -40,6 +42,7 @@ private:
     TempFolder m_folder;
     std::unique_ptr<ChildProcess> m_process;
     std::string m_display;
+    std::string m_ipcSocket;
 };
 
 // The native Wayland target (tapwell_wayland_target) on a SwaySession: a

@@ -52,6 +52,7 @@ void EnterWaylandSession(ScopedEnvironment& environment, const SwaySession& sess
     environment.Set("WAYLAND_DISPLAY", session.Display());
     environment.Set("DISPLAY", std::nullopt);
     environment.Set("TAPWELL_BACKEND", std::nullopt);
+    environment.Set("SWAYSOCK", std::nullopt);
 }
 
 class WlrootsServicesSubject : public contract::ServicesSubject {
@@ -114,26 +115,37 @@ TEST(BackendRequestTest, EachValueForcesABackendOrSaysWhyNot) {
 }
 
 // What the session offers decides, unless TAPWELL_BACKEND says otherwise;
-// a wrong value makes no service at all.
+// a wrong value makes no service at all. With sway's IPC socket, Escape and
+// F6 reach runs, and their events wake the loop.
 TEST(WaylandCreateServicesTest, TheCompositorOrTheVariableChoosesTheBackend) {
     SwaySession session;
     ASSERT_TRUE(session.Ready()) << "sway did not start";
     struct Case {
         std::optional<std::string> forced;
-        std::string line;     // the backend line's start; empty: no services
+        bool swaySocket;
+        std::string line;     // the backend line; empty: no services
         std::string problem;  // a part of the problem when there is one
     };
+    const std::string unknownPointer =
+        "wlroots (Wayland): the pointer's live position is unknown (the last one "
+        "set is used); ";
     const Case cases[] = {
-        {std::nullopt, "wlroots (Wayland): the pointer's live position is unknown", ""},
-        {"wlroots", "wlroots (Wayland): ", ""},
-        {"x11", "", "Wayland session without X11 support"},
-        {"kde", "", "not built yet"},
+        {std::nullopt, false, unknownPointer + "Escape, F6 and F12 are not heard; Record Steps is off", ""},
+        {"wlroots", false, unknownPointer + "Escape, F6 and F12 are not heard; Record Steps is off", ""},
+        {std::nullopt, true,
+         unknownPointer +
+             "Escape and F6 act through sway's key bindings during a run; F12 and the digits are not heard; "
+             "Record Steps is off",
+         ""},
+        {"x11", false, "", "Wayland session without X11 support"},
+        {"kde", true, "", "not built yet"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.forced.value_or("(unset)"));
+        SCOPED_TRACE(c.forced.value_or("(unset)") + (c.swaySocket ? " with SWAYSOCK" : ""));
         ScopedEnvironment environment;
         EnterWaylandSession(environment, session);
         environment.Set("TAPWELL_BACKEND", c.forced);
+        if (c.swaySocket) environment.Set("SWAYSOCK", session.IpcSocket());
         const PlatformServices services = CreateServices();
         if (c.line.empty()) {
             EXPECT_NE(services.problem.find(c.problem), std::string::npos) << services.problem;
@@ -142,8 +154,10 @@ TEST(WaylandCreateServicesTest, TheCompositorOrTheVariableChoosesTheBackend) {
             continue;
         }
         EXPECT_EQ(services.problem, "");
-        EXPECT_EQ(services.backendLine.rfind(c.line, 0), 0u) << services.backendLine;
+        EXPECT_EQ(services.backendLine, c.line);
         EXPECT_NE(services.backendHint.find("no live pointer"), std::string::npos) << services.backendHint;
+        EXPECT_EQ(services.backendHint.find("Escape") == std::string::npos, c.swaySocket) << services.backendHint;
+        EXPECT_EQ(static_cast<bool>(services.watchInput), c.swaySocket);
         ASSERT_NE(services.input, nullptr);
         EXPECT_EQ(services.input->GetScreenSize(), (ScreenSize{SwaySession::kWidth, SwaySession::kHeight}));
     }

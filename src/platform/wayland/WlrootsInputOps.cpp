@@ -372,9 +372,26 @@ void WlrootsInputOps::EndClickBurst() {
     Finish(true);
 }
 
+std::string WlrootsInputOps::Limits() const {
+    std::string limits = "the pointer's live position is unknown (the last one set is used); ";
+    limits += m_stopKeys
+                  ? "Escape and F6 act through sway's key bindings during a run; F12 and the digits are not heard"
+                  : "Escape, F6 and F12 are not heard";
+    return limits + "; Record Steps is off";
+}
+
+void WlrootsInputOps::TakeStopKeys(bool taken) {
+    if (m_stopKeys) m_stopKeys->Take(taken);
+}
+
 std::uint16_t WlrootsInputOps::GetAsyncKeyState(int virtualKey) {
     if (m_inBurst) Finish(false);
     DispatchPending();
+    if (m_stopKeys && (virtualKey == kVkEscape || virtualKey == kVkF6)) {
+        m_stopKeys->ReadEvents();
+        const bool pressed = virtualKey == kVkEscape ? m_stopKeys->TakeEscape() : m_stopKeys->TakeF6();
+        return pressed ? kKeyPressedSinceLastQuery : 0;
+    }
     // Only Tapwell's own clicks are known; they are over when the call returned.
     if (virtualKey == kVkLButton) return std::exchange(m_leftPressed, false) ? kKeyPressedSinceLastQuery : 0;
     if (virtualKey == kVkRButton) return std::exchange(m_rightPressed, false) ? kKeyPressedSinceLastQuery : 0;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/InputOps.h"
+#include "platform/wayland/SwayStopKeys.h"
 #include "platform/wayland/VirtualKeymap.h"
 
 struct wl_display;
@@ -32,16 +33,15 @@ namespace tapwell {
 // What Wayland does not give a client:
 // - the pointer's position: GetCursorPos returns where Tapwell last put it,
 //   not where the user moved it since;
-// - the keys and buttons pressed elsewhere: GetAsyncKeyState reports only
-//   Tapwell's own clicks (as presses of their button) and 0 for every key,
-//   so Escape and F6 do not reach a run from here;
+// - the keys and buttons pressed elsewhere: GetAsyncKeyState reports
+//   Tapwell's own clicks (as presses of their button), Escape and F6 during
+//   a run where sway binds them for us (SwayStopKeys), and 0 for every other
+//   key: F12 and the digits do not capture positions;
 // - the user's clicks and keys for recording: Recorder is null.
 class WlrootsInputOps final : public InputOps {
 public:
-    // What the factory reports in the player's first line and the hint line.
-    static constexpr const char* kLimits =
-        "the pointer's live position is unknown (the last one set is used); Escape, F6 and F12 are not "
-        "heard; Record Steps is off";
+    // What it cannot do, as the player's first line says it.
+    std::string Limits() const;
 
     // Whether the compositor at `displayName` (nullptr: $WAYLAND_DISPLAY)
     // offers the virtual pointer and keyboard managers; false also when it
@@ -78,6 +78,12 @@ public:
     std::uint16_t GetAsyncKeyState(int virtualKey) override;
     ScreenPoint GetLeftPressPos() override;
     bool SendKeyStrokes(const std::vector<KeyStroke>& strokes, bool wait) override;
+    // Binds Escape and F6 for the run where sway's IPC was given.
+    void TakeStopKeys(bool taken) override;
+
+    // Escape and F6 through sway's key bindings; without it they are not heard.
+    void SetStopKeys(std::unique_ptr<SwayStopKeys> stopKeys) { m_stopKeys = std::move(stopKeys); }
+    SwayStopKeys* StopKeys() { return m_stopKeys.get(); }
 
     // Registry and output listeners (C callbacks).
     struct Listeners;
@@ -137,6 +143,7 @@ private:
     std::optional<ScreenPoint> m_leftPressAt;
 
     VirtualKeymap m_keymap;
+    std::unique_ptr<SwayStopKeys> m_stopKeys;
 };
 
 }  // namespace tapwell
