@@ -31,9 +31,9 @@ struct XkbKeymap {
 TEST(VirtualKeymapTest, EverySymbolTypesFromItsKeyAndBothCasesShareOne) {
     // Letters of two cases, a caseless letter, symbols beyond the Basic
     // Multilingual Plane, named keys and punctuation.
-    const std::vector<std::uint32_t> keysyms = {XKB_KEY_a,      XKB_KEY_A,         XKB_KEY_eacute, XKB_KEY_Eacute,
-                                                0x010020AC,     0x01004E2D,        0x0101F600,     XKB_KEY_Return,
-                                                XKB_KEY_F5,     XKB_KEY_5,         XKB_KEY_exclam, XKB_KEY_BackSpace,
+    const std::vector<std::uint32_t> keysyms = {XKB_KEY_a,      XKB_KEY_A,           XKB_KEY_eacute, XKB_KEY_Eacute,
+                                                0x010020AC,     0x01004E2D,          0x0101F600,     XKB_KEY_Return,
+                                                XKB_KEY_F5,     XKB_KEY_5,           XKB_KEY_exclam, XKB_KEY_BackSpace,
                                                 XKB_KEY_Escape, XKB_KEY_ISO_Left_Tab};
     VirtualKeymap map;
     ASSERT_TRUE(map.Add(keysyms));
@@ -57,8 +57,9 @@ TEST(VirtualKeymapTest, TheModifierKeysSetTheirModifiers) {
     VirtualKeymap map;
     const XkbKeymap compiled(map.Text());
     ASSERT_NE(compiled.keymap, nullptr) << map.Text();
-    const std::pair<std::uint32_t, const char*> modifiers[] = {
-        {map.ShiftCode(), XKB_MOD_NAME_SHIFT}, {map.ControlCode(), XKB_MOD_NAME_CTRL}, {map.AltCode(), XKB_MOD_NAME_ALT}};
+    const std::pair<std::uint32_t, const char*> modifiers[] = {{map.ShiftCode(), XKB_MOD_NAME_SHIFT},
+                                                               {map.ControlCode(), XKB_MOD_NAME_CTRL},
+                                                               {map.AltCode(), XKB_MOD_NAME_ALT}};
     for (const auto& [code, name] : modifiers) {
         SCOPED_TRACE(name);
         std::unique_ptr<xkb_state, decltype(&xkb_state_unref)> state{xkb_state_new(compiled.keymap.get()),
