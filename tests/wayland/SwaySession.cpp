@@ -15,7 +15,7 @@ constexpr uid_t kUnprivileged = 65534;
 
 }  // namespace
 
-SwaySession::SwaySession(const std::string& extraConfig) {
+SwaySession::SwaySession(const std::string& extraConfig, int outputs) {
     const std::filesystem::path runtime = m_folder / "run";
     std::filesystem::create_directory(runtime);
     const bool root = geteuid() == 0;
@@ -43,7 +43,7 @@ SwaySession::SwaySession(const std::string& extraConfig) {
                            "WLR_BACKENDS=headless",
                            "WLR_LIBINPUT_NO_DEVICES=1",
                            "WLR_RENDERER=pixman",
-                           "WLR_HEADLESS_OUTPUTS=1",
+                           "WLR_HEADLESS_OUTPUTS=" + std::to_string(outputs),
                            "HOME=" + m_folder.Path().string()};
     m_process = std::make_unique<ChildProcess>(args, options);
     if (!m_process->Started()) return;

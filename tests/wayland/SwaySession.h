@@ -24,8 +24,9 @@ public:
     static constexpr int kWidth = 1280;
     static constexpr int kHeight = 720;
 
-    // `extraConfig`: more lines of sway's configuration (window rules).
-    explicit SwaySession(const std::string& extraConfig = "");
+    // `extraConfig`: more lines of sway's configuration (window rules, the
+    // places of outputs past the first); `outputs`: how many headless outputs.
+    explicit SwaySession(const std::string& extraConfig = "", int outputs = 1);
     bool Ready() const { return !m_display.empty(); }
     // The socket's full path, for WAYLAND_DISPLAY.
     const std::string& Display() const { return m_display; }

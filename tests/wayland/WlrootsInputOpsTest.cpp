@@ -173,6 +173,35 @@ TEST_F(WlrootsInputOpsTest, ATextWithMoreCharactersThanAKeymapHoldsArrivesWhole)
     EXPECT_EQ(received, text);
 }
 
+// Two outputs side by side, the second at scale 2: the screen is the
+// layout's logical bounding box, and a click on the second output lands at
+// its window's logical surface-local place.
+TEST(WlrootsInputOpsLayoutTest, ClicksSpanEveryOutputInLogicalLayoutCoordinates) {
+    SwaySession session(
+        "output HEADLESS-2 mode 1280x720 position 1280 0 scale 2\n"
+        "for_window [app_id=\"tapwell_second\"] floating enable, move absolute position 1400 100, focus",
+        2);
+    ASSERT_TRUE(session.Ready()) << "sway did not start";
+    WaylandTarget target(session, {"--app-id", "tapwell_second", "--size", "400x200"});
+    ASSERT_TRUE(target.Ready()) << "the Wayland target did not start";
+    std::string problem;
+    std::unique_ptr<WlrootsInputOps> input = WlrootsInputOps::Open(session.Display().c_str(), problem);
+    ASSERT_NE(input, nullptr) << problem;
+
+    // 1280 + 1280 / 2 wide; the first output's 720 high.
+    EXPECT_EQ(input->GetScreenSize(), (ScreenSize{1920, 720}));
+    ASSERT_TRUE(input->SetCursorPos(1500, 200));
+    ASSERT_TRUE(input->ClickLeft());
+    ASSERT_TRUE(input->SetCursorPosForClick(1799, 299));
+    ASSERT_TRUE(input->ClickRight());
+    EXPECT_EQ(target.WaitForLines(4, test::IsButtonLine, 5s), (std::vector<std::string>{
+                                                                  "ButtonPress button=1 x=100 y=100",
+                                                                  "ButtonRelease button=1 x=100 y=100",
+                                                                  "ButtonPress button=3 x=399 y=199",
+                                                                  "ButtonRelease button=3 x=399 y=199",
+                                                              }));
+}
+
 TEST(WlrootsInputOpsOpenTest, NoCompositorIsReportedByName) {
     test::TempFolder folder;
     const std::string display = (folder / "wayland-none").string();
