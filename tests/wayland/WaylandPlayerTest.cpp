@@ -150,5 +150,34 @@ TEST_F(WaylandPlayerTest, EscapeFromAnotherKeyboardStopsALongWaitAndIsGivenBackA
               std::vector<std::string>{"KeyPress keysym=Escape state=0x0 text=\\x1b"});
 }
 
+// Without a terminal F6 holds the run until F6 comes again, both through
+// sway's binding.
+TEST_F(WaylandPlayerTest, F6FromAnotherKeyboardHoldsTheRunUntilF6Again) {
+    // 0.2 s and a click; 2 s and a click.
+    std::string settings = kThreeSteps;
+    settings.replace(settings.find("1=0\r\n2=0.3"), 3, "1=2");
+    settings.replace(settings.find("#=3"), 3, "#=2");
+    std::unique_ptr<test::ChildProcess> player = StartPlayer(settings);
+    ASSERT_TRUE(player->Started());
+    std::string problem;
+    std::unique_ptr<WlrootsInputOps> other = WlrootsInputOps::Open(m_session.Display().c_str(), problem);
+    ASSERT_NE(other, nullptr) << problem;
+    std::string line;
+    ASSERT_TRUE(player->ReadLine(line, 20s));  // the backend
+    ASSERT_TRUE(player->ReadLine(line, 20s));  // the first step
+    const std::vector<KeyStroke> f6{KeyStroke{NamedKey::F6}};
+    ASSERT_TRUE(other->SendKeyStrokes(f6, true));
+    // Past the second step's time, and nothing more came.
+    std::this_thread::sleep_for(3s);
+    EXPECT_EQ(m_target->WaitForLines(0, test::IsButtonLine, 0s).size(), 2u) << "the run went on while paused";
+    ASSERT_TRUE(other->SendKeyStrokes(f6, true));
+    const test::ChildOutcome outcome = player->RunToEnd(10s);
+    EXPECT_EQ(outcome.status, 0) << outcome.output;
+    EXPECT_EQ(m_target->WaitForLines(4, test::IsButtonLine, 5s).size(), 4u);
+    EXPECT_TRUE(std::regex_search(outcome.output,
+                                  std::regex(R"(step 2  planned .* paused \d+\.\d{3} s  \(700,400\)  right  1 click)")))
+        << outcome.output;
+}
+
 }  // namespace
 }  // namespace tapwell

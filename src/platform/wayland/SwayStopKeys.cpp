@@ -134,10 +134,11 @@ bool SwayStopKeys::Take(bool taken) {
         // What was pressed before the run does not stop it.
         ReadEvents();
         m_escape = m_f6 = false;
-        done = Run(std::string("bindsym --no-repeat Escape ") + kStopCommand + "; bindsym --no-repeat F6 " +
-                   kPauseCommand);
+        // Also while a window inhibits the compositor's shortcuts: a stop must always act.
+        done = Run(std::string("bindsym --no-repeat --inhibited Escape ") + kStopCommand +
+                   "; bindsym --no-repeat --inhibited F6 " + kPauseCommand);
     } else {
-        done = Run("unbindsym Escape; unbindsym F6");
+        done = Run("unbindsym --inhibited Escape; unbindsym --inhibited F6");  // the flags name the binding
     }
     // Given back even when sway refused: nothing of ours is left bound then.
     m_taken = taken && done;
