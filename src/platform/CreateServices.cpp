@@ -53,8 +53,8 @@ void CreateWlrootsServices(PlatformServices& services) {
         input->SetStopKeys(SwayStopKeys::Connect(*swaySocket));
     }
     services.backendLine = "wlroots (Wayland): " + input->Limits();
-    services.backendHint =
-        input->StopKeys() ? "Wayland: no F12, no live pointer" : "Wayland: no Escape/F6/F12, no live pointer";
+    // The hint box shows some 24 characters: POS is the read-out that stands still.
+    services.backendHint = input->StopKeys() ? "Wayland: no F12, no POS" : "Wayland: no keys, no POS";
     if (SwayStopKeys* stopKeys = input->StopKeys()) {
         // A binding's event wakes the loop: Escape acts as it comes.
         services.watchInput = [stopKeys,

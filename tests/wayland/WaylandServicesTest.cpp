@@ -155,8 +155,7 @@ TEST(WaylandCreateServicesTest, TheCompositorOrTheVariableChoosesTheBackend) {
         }
         EXPECT_EQ(services.problem, "");
         EXPECT_EQ(services.backendLine, c.line);
-        EXPECT_NE(services.backendHint.find("no live pointer"), std::string::npos) << services.backendHint;
-        EXPECT_EQ(services.backendHint.find("Escape") == std::string::npos, c.swaySocket) << services.backendHint;
+        EXPECT_EQ(services.backendHint, c.swaySocket ? "Wayland: no F12, no POS" : "Wayland: no keys, no POS");
         EXPECT_EQ(static_cast<bool>(services.watchInput), c.swaySocket);
         ASSERT_NE(services.input, nullptr);
         EXPECT_EQ(services.input->GetScreenSize(), (ScreenSize{SwaySession::kWidth, SwaySession::kHeight}));
