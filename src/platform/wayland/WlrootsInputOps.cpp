@@ -493,6 +493,9 @@ bool WlrootsInputOps::SendKeyStrokes(const std::vector<KeyStroke>& strokes, bool
             SendKey(place->inputCode, false);
             for (auto it = held.rbegin(); it != held.rend(); ++it) SendKey(*it, false);
             if (mask != 0) zwp_virtual_keyboard_v1_modifiers(m_keyboard, 0, 0, 0, 0);
+            // libwayland gives up the connection when its socket is full: a
+            // long text waits for the compositor now and then.
+            if ((i - index + 1) % kStrokesPerRoundTrip == 0 && !Finish(true)) return false;
         }
         index = end;
     }

@@ -137,6 +137,7 @@ private:
     bool m_inBurst = false;
     int m_burstClicks = 0;
     static constexpr int kBurstSyncEvery = 128;
+    static constexpr std::size_t kStrokesPerRoundTrip = 64;
     // Tapwell's own presses since the previous query of their button.
     bool m_leftPressed = false;
     bool m_rightPressed = false;
