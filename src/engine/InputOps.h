@@ -78,6 +78,11 @@ public:
     virtual void BeginClickBurst() {}
     virtual void EndClickBurst() {}
 
+    // A run starts (true) or has ended (false). A desktop that hears no keys
+    // pressed in other programs may take Escape and F6 for the run's time,
+    // so that they reach GetAsyncKeyState, and give them back at its end.
+    virtual void TakeStopKeys(bool /*taken*/) {}
+
     // Listens to the user's own clicks and keys for recording them; null where
     // the desktop cannot tell them.
     virtual InputRecorder* Recorder() { return nullptr; }

@@ -39,7 +39,7 @@ MultiClickRun::MultiClickRun(EngineState& state, EngineServices& services, Engin
     : m_state(state), m_services(services), m_timers(timers), m_support(support), m_control(control), m_saver(saver) {}
 
 RunEnd MultiClickRun::Perform(std::optional<int> passes) {
-    ActiveRun active(m_state);
+    ActiveRun active(m_state, m_services.input);
     if (!active.Entered()) return RunEnd::NotStarted;  // runs never nest
     m_refusedTexts.clear();
     Start();

@@ -96,14 +96,19 @@ enum class RunEnd {
     Failed,      // an error ended it (the error step has been told)
 };
 
-// Marks a run as active for its lifetime; false from Enter() when one already is.
+// Marks a run as active for its lifetime, with the desktop's stop keys
+// taken for it; false from Entered() when one already is.
 class ActiveRun {
 public:
-    explicit ActiveRun(EngineState& state) : m_state(state), m_entered(!state.run->runActive) {
-        if (m_entered) m_state.run.Edit().runActive = true;
+    ActiveRun(EngineState& state, InputOps& input) : m_state(state), m_input(input), m_entered(!state.run->runActive) {
+        if (!m_entered) return;
+        m_state.run.Edit().runActive = true;
+        m_input.TakeStopKeys(true);
     }
     ~ActiveRun() {
-        if (m_entered) m_state.run.Edit().runActive = false;
+        if (!m_entered) return;
+        m_input.TakeStopKeys(false);
+        m_state.run.Edit().runActive = false;
     }
     ActiveRun(const ActiveRun&) = delete;
     ActiveRun& operator=(const ActiveRun&) = delete;
@@ -111,6 +116,7 @@ public:
 
 private:
     EngineState& m_state;
+    InputOps& m_input;
     bool m_entered;
 };
 

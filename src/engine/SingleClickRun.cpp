@@ -13,7 +13,7 @@ SingleClickRun::SingleClickRun(EngineState& state, EngineServices& services, Run
     : m_state(state), m_services(services), m_support(support), m_control(control) {}
 
 RunEnd SingleClickRun::Perform(std::optional<int> times) {
-    ActiveRun active(m_state);
+    ActiveRun active(m_state, m_services.input);
     if (!active.Entered()) return RunEnd::NotStarted;  // runs never nest
     try {
         return Run(times);

@@ -8,12 +8,14 @@
 #include <memory>
 #include <filesystem>
 
+#include "platform/BackendChoice.h"
 #include "platform/posix/PosixSystemInfo.h"
 #include "platform/posix/XdgAutostart.h"
 #include "platform/qt/InputWatcher.h"
 #include "platform/qt/QtDialogs.h"
 #include "platform/qt/QtEventLoop.h"
 #include "platform/qt/QtShell.h"
+#include "platform/wayland/WlrootsInputOps.h"
 #include "platform/x11/X11InputOps.h"
 #include "platform/x11/X11KeyboardNotices.h"
 #include "platform/x11/X11PointerWatch.h"
@@ -33,29 +35,66 @@ bool IsSet(const char* name) {
     return value && *value;
 }
 
-}  // namespace
+void AddDesktopServices(PlatformServices& services) {
+    services.dialogs = std::make_unique<QtDialogs>();
+    services.shell = std::make_unique<QtShell>();
+    services.systemInfo = std::make_unique<PosixSystemInfo>();
+    services.autostart = std::make_unique<XdgAutostart>(XdgAutostart::FromEnvironment());
+}
 
-PlatformServices CreateServices() {
-    PlatformServices services;
+// Wayland through a wlroots compositor's virtual pointer and keyboard. The
+// windows are Wayland's too where Qt's plugin for it is installed.
+void CreateWlrootsServices(PlatformServices& services) {
+    std::unique_ptr<WlrootsInputOps> input = WlrootsInputOps::Open(nullptr, services.problem);
+    if (!input) return;
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", IsSet("DISPLAY") ? "wayland;xcb" : "wayland", 1);
+    // On sway, Escape and F6 reach a run through bindings made for its time.
+    if (const std::optional<std::string> swaySocket = Environment("SWAYSOCK")) {
+        input->SetStopKeys(SwayStopKeys::Connect(*swaySocket));
+    }
+    services.backendLine = "wlroots (Wayland): " + input->Limits();
+    // The hint box shows some 24 characters: POS is the read-out that stands still.
+    services.backendHint = input->StopKeys() ? "Wayland: no F12, no POS" : "Wayland: no keys, no POS";
+    if (SwayStopKeys* stopKeys = input->StopKeys()) {
+        // A binding's event wakes the loop: Escape acts as it comes.
+        services.watchInput = [stopKeys,
+                               watcher = std::shared_ptr<InputWatcher>()](std::function<void()> arrived) mutable {
+            watcher.reset();
+            if (!arrived) return;
+            watcher = std::make_shared<InputWatcher>(stopKeys->EventFd(), [stopKeys, arrived] {
+                stopKeys->ReadEvents();  // what is read no longer wakes the watcher
+                arrived();
+            });
+        };
+    }
+    services.input = std::move(input);
+    services.eventLoop = std::make_unique<QtEventLoop>();
+    AddDesktopServices(services);
+}
+
+void CreateX11Services(PlatformServices& services) {
     // Clicks and keys go to X; the windows must be on X too, also in a
     // Wayland session that offers XWayland.
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "xcb", 1);
     if (!IsSet("DISPLAY")) {
         if (IsSet("WAYLAND_DISPLAY")) {
             services.problem =
-                "This is a Wayland session without X11 support (WAYLAND_DISPLAY is set, DISPLAY "
-                "is not). Wayland is not supported yet: Tapwell needs an X11 display. Start it in "
-                "an X11 session, or enable XWayland.";
+                "This is a Wayland session without X11 support (WAYLAND_DISPLAY is set, DISPLAY is not), and its "
+                "compositor offers no virtual pointer and keyboard (zwlr_virtual_pointer_manager_v1, "
+                "zwp_virtual_keyboard_manager_v1), as sway and other wlroots compositors do, or cannot be "
+                "reached. Other Wayland desktops are not supported yet: enable XWayland, or start Tapwell in an "
+                "X11 session.";
         } else {
             services.problem =
                 "Tapwell needs an X11 display, and DISPLAY is not set. Start it from your desktop "
                 "session (its menu, or a terminal opened there), or set DISPLAY to a running X "
                 "server. Without a screen, a virtual one serves: xvfb-run tapwell (package xvfb).";
         }
-        return services;
+        return;
     }
     std::unique_ptr<X11InputOps> input = X11InputOps::Open(nullptr, services.problem);
-    if (!input) return services;
+    if (!input) return;
+    services.backendLine = "x11";
     // The connection's socket is readable when input waits; a round trip that
     // left events queued in the library says so itself.
     // A warp of the pointer by another program is no input event: the
@@ -83,10 +122,28 @@ PlatformServices CreateServices() {
     loop->SetDeadlineWarmUp([x11 = input.get()] { x11->KeepServerAwake(); });
     services.input = std::move(input);
     services.eventLoop = std::move(loop);
-    services.dialogs = std::make_unique<QtDialogs>();
-    services.shell = std::make_unique<QtShell>();
-    services.systemInfo = std::make_unique<PosixSystemInfo>();
-    services.autostart = std::make_unique<XdgAutostart>(XdgAutostart::FromEnvironment());
+    AddDesktopServices(services);
+}
+
+}  // namespace
+
+PlatformServices CreateServices() {
+    PlatformServices services;
+    const BackendRequest request = ParseBackendRequest(Environment("TAPWELL_BACKEND"));
+    if (!request.problem.empty()) {
+        services.problem = request.problem;
+        return services;
+    }
+    Backend backend = request.backend;
+    if (backend == Backend::Auto) {
+        backend =
+            IsSet("WAYLAND_DISPLAY") && WlrootsInputOps::CompositorOffersIt(nullptr) ? Backend::Wlroots : Backend::X11;
+    }
+    if (backend == Backend::Wlroots) {
+        CreateWlrootsServices(services);
+    } else {
+        CreateX11Services(services);
+    }
     return services;
 }
 

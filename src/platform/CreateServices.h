@@ -30,14 +30,23 @@ struct PlatformServices {
     // Tunes the GUI toolkit's own connection to the display; call it once,
     // after the QApplication is made. Empty where there is nothing to tune.
     std::function<void()> tuneGuiConnection;
+    // Which backend gives the input, and what it cannot do: "x11", or
+    // "wlroots (Wayland): ..." with its limits. The player prints it first.
+    std::string backendLine;
+    // The same limits, short enough for the window's hint line at start;
+    // empty when the backend has none worth saying.
+    std::string backendHint;
     // Why the desktop cannot be used, as a sentence for the user; empty when
     // every service above was made. When set, no service is.
     std::string problem;
 };
 
 // The one place that picks the real backends, and the window system Qt is to
-// use with them. Call it before the QApplication exists: without a usable X
+// use with them. Call it before the QApplication exists: without a usable
 // display Qt would abort on its own, without a word the user could act on.
+// TAPWELL_BACKEND=x11|wlroots forces a backend; otherwise a Wayland session
+// whose compositor offers the wlroots virtual pointer and keyboard gets the
+// wlroots backend, and any other session X11 (in Wayland: XWayland).
 PlatformServices CreateServices();
 
 // What decides the data folder, read from this process and its environment.

@@ -68,6 +68,8 @@ int Play(const PlayRequest& request, char* programName, EndSignals& endSignals) 
         std::cerr << "tapwell: " << services.problem << "\n";
         return Player::kFailed;
     }
+    // Which desktop the clicks go to, and what it cannot do, before the first action.
+    std::cout << "input: " << services.backendLine << std::endl;
     // The event loop and its timers are Qt's, without any window.
     int argc = 1;
     char* argv[] = {programName, nullptr};

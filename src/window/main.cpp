@@ -58,7 +58,8 @@ constexpr const char* kHelpText =
     "  or:  tapwell --play [--settings FILE] [--single] [--loops N] [--report FILE]\n"
     "                      [--dry-run]\n"
     "Wait, move the mouse pointer, click and type on your behalf, from a table of\n"
-    "steps or a single-click job, on an X11 desktop.\n"
+    "steps or a single-click job, on an X11 desktop or a wlroots Wayland compositor\n"
+    "(sway).\n"
     "\n"
     "      --help     display this help and exit\n"
     "      --version  output version information and exit\n"
@@ -67,8 +68,9 @@ constexpr const char* kHelpText =
     "\n"
     "Playing without the window:\n"
     "      --play           run the stored step table as START would, with the same\n"
-    "                       waits, but without a window; one line per action and a\n"
-    "                       summary on the standard output. Escape stops (exit\n"
+    "                       waits, but without a window; on the standard output\n"
+    "                       the input backend and what it cannot do, one line per\n"
+    "                       action and a summary. Escape stops (exit\n"
     "                       status 130), F6 pauses (time paused is not counted\n"
     "                       as lateness); on a terminal Enter goes on, elsewhere\n"
     "                       F6 again\n"
@@ -98,9 +100,13 @@ constexpr const char* kHelpText =
     "                   one) keeps its data in $XDG_CONFIG_HOME/tapwell, by default\n"
     "                   ~/.config/tapwell; any other keeps it beside the program\n"
     "  DISPLAY          the X11 display to work on (on Wayland: XWayland's)\n"
+    "  WAYLAND_DISPLAY  a Wayland session: its compositor is used when it offers the\n"
+    "                   wlroots virtual pointer and keyboard (sway does)\n"
+    "  SWAYSOCK         sway's IPC socket: Escape and F6 reach runs through it\n"
+    "  TAPWELL_BACKEND  x11 or wlroots: that input backend, whatever the session\n"
     "\n"
     "Exit status: 0 when closed normally (SIGTERM, SIGHUP and SIGINT close as the\n"
-    "close button does), 1 when no X11 display can be used, 2 for a wrong option.\n"
+    "close button does), 1 when no desktop can be used, 2 for a wrong option.\n"
     "With --play: 0 when played to the end, 130 when stopped by Escape, 128+N\n"
     "when stopped by signal N (SIGHUP 129, SIGINT 130, SIGTERM 143), 2 for a\n"
     "settings file that cannot be played (nothing is run), 1 for other failures\n"
@@ -179,6 +185,8 @@ int main(int argc, char** argv) {
         &application, &QGuiApplication::commitDataRequest, &window,
         [&window](QSessionManager& /*session*/) { window.SaveForSession(); }, Qt::DirectConnection);
     window.show();
+    // What the desktop's backend cannot do, until the first hint replaces it.
+    if (!services.backendHint.empty()) app.ShowHint(services.backendHint);
     // Start-up runs once the window is on the screen: its questions and an
     // auto-started run then have a window to belong to.
     QTimer::singleShot(0, &window, [&window] { window.StartUp(); });

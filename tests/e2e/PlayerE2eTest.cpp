@@ -108,8 +108,11 @@ TEST_F(PlayerE2eTest, PlaysAStoredTableWithoutAWindowAndLeavesTheFileAsItWas) {
     }
     EXPECT_EQ(keysyms, (std::vector<std::string>{"End", "h", "i", "Return"}));
 
-    const std::vector<std::string> lines = Lines(outcome.output);
-    ASSERT_EQ(lines.size(), 4u) << outcome.output;
+    // The backend first (X11 has nothing it cannot do), then the actions.
+    std::vector<std::string> lines = Lines(outcome.output);
+    ASSERT_EQ(lines.size(), 5u) << outcome.output;
+    EXPECT_EQ(lines[0], "input: x11");
+    lines.erase(lines.begin());
     const std::regex action(
         R"(step (\d)  planned (\d+\.\d{3}) s  actual (\d+\.\d{3}) s  late (-?\d+\.\d) ms  \((\d+),(\d+)\)  (left|right)  1 click(.*))");
     const char* expected[3][5] = {{"1", "600", "300", "left", ""},
@@ -146,7 +149,8 @@ TEST_F(PlayerE2eTest, EscapeFromOutsideStopsALongWaitWithNothingClicked) {
     const ChildOutcome outcome = player->RunToEnd(10s);
     EXPECT_FALSE(outcome.hung) << "Escape did not stop the wait";
     EXPECT_EQ(outcome.status, 130);
-    EXPECT_TRUE(std::regex_match(outcome.output, std::regex(R"(0 actions, 0 clicks, total \d+\.\d{3} s\n)")))
+    EXPECT_TRUE(
+        std::regex_match(outcome.output, std::regex(R"(input: x11\n0 actions, 0 clicks, total \d+\.\d{3} s\n)")))
         << outcome.output;
     EXPECT_EQ(ButtonLines(*m_target), std::vector<std::string>{});
     EXPECT_EQ(m_home.Read("Settings.ini"), settings);
@@ -188,6 +192,8 @@ TEST_F(PlayerE2eTest, ASignalStopsTheRunPrintsTheSummaryAndLeavesNoCopyBehind) {
         ASSERT_TRUE(player->Started());
         std::string first;
         ASSERT_TRUE(player->ReadLine(first, 20s));
+        EXPECT_EQ(first, "input: x11");
+        ASSERT_TRUE(player->ReadLine(first, 20s));
         EXPECT_EQ(first.rfind("step 1  planned ", 0), 0u) << first;
         // While it plays, its copy of the settings is there, for it alone.
         const std::vector<std::string> left = LeftInTemp();
@@ -215,7 +221,8 @@ TEST_F(PlayerE2eTest, WithoutATerminalF6HoldsTheRunUntilF6Again) {
     std::unique_ptr<ChildProcess> player = StartPlayer(settings);
     ASSERT_TRUE(player->Started());
     std::string line;
-    ASSERT_TRUE(player->ReadLine(line, 20s));
+    ASSERT_TRUE(player->ReadLine(line, 20s));  // the backend
+    ASSERT_TRUE(player->ReadLine(line, 20s));  // the first step
     ASSERT_TRUE(PressKey("F6"));
     // Long past the second step's time, and nothing more came.
     std::this_thread::sleep_for(4500ms);

@@ -88,12 +88,14 @@ void ExpectNoServices(const PlatformServices& services) {
     EXPECT_EQ(services.autostart, nullptr);
 }
 
-TEST(CreateServicesTest, WaylandWithoutXIsNamedAsNotSupportedYet) {
+// No compositor answers at wayland-0 here: neither backend can be had.
+TEST(CreateServicesTest, WaylandWithoutXOrTheWlrootsProtocolsIsNamed) {
     ScopedEnvironment environment;
     environment.Set("DISPLAY", std::nullopt);
     environment.Set("WAYLAND_DISPLAY", "wayland-0");
     const PlatformServices services = CreateServices();
-    EXPECT_NE(services.problem.find("Wayland is not supported yet"), std::string::npos) << services.problem;
+    EXPECT_NE(services.problem.find("Wayland session without X11 support"), std::string::npos) << services.problem;
+    EXPECT_NE(services.problem.find("zwlr_virtual_pointer_manager_v1"), std::string::npos) << services.problem;
     ExpectNoServices(services);
 }
 

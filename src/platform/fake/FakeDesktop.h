@@ -68,6 +68,7 @@ public:
     bool FocusFollowedClick() override;
     void BeginClickBurst() override;
     void EndClickBurst() override;
+    void TakeStopKeys(bool taken) override { m_stopKeyChanges.push_back(taken); }
     InputRecorder* Recorder() override { return m_recorder; }
 
     // The listener to the user's own clicks and keys; none unless given.
@@ -112,6 +113,8 @@ public:
         bool ended = false;
     };
     const std::vector<Burst>& Bursts() const { return m_bursts; }
+    // Each TakeStopKeys, in order: true when a run took the stop keys.
+    const std::vector<bool>& StopKeyChanges() const { return m_stopKeyChanges; }
     // How often the program asked whether the focus followed a click.
     int FocusQueries() const { return m_focusQueries; }
     // A move from SetCursorPosForClick that nothing has sent yet: a real
@@ -142,6 +145,7 @@ private:
     int m_rightClicks = 0;
     std::vector<Burst> m_bursts;
     bool m_inBurst = false;
+    std::vector<bool> m_stopKeyChanges;
     bool m_moveHeld = false;
     bool m_focusComesLate = false;
     bool m_focusPending = false;

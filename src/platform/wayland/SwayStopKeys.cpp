@@ -1,0 +1,182 @@
+#include "platform/wayland/SwayStopKeys.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+namespace tapwell {
+
+namespace {
+
+// The i3 IPC framing sway speaks: "i3-ipc", the payload's length and the
+// message type, both 32-bit in the machine's byte order, then the payload.
+constexpr char kMagic[] = {'i', '3', '-', 'i', 'p', 'c'};
+constexpr std::size_t kHeaderSize = sizeof kMagic + 8;
+constexpr std::uint32_t kRunCommand = 0;
+constexpr std::uint32_t kSubscribe = 2;
+constexpr std::uint32_t kBindingEvent = 0x80000005;
+constexpr std::chrono::milliseconds kAnswerTimeout{2000};
+
+// What the bindings run: nothing, under names that tell them apart.
+constexpr const char* kStopCommand = "nop tapwell-stop";
+constexpr const char* kPauseCommand = "nop tapwell-pause";
+
+int ConnectTo(const std::string& path) {
+    sockaddr_un address{};
+    if (path.empty() || path.size() >= sizeof address.sun_path) return -1;
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.c_str(), path.size());
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool Send(int fd, std::uint32_t type, const std::string& payload) {
+    std::string message(kMagic, sizeof kMagic);
+    const auto length = static_cast<std::uint32_t>(payload.size());
+    message.append(reinterpret_cast<const char*>(&length), sizeof length);
+    message.append(reinterpret_cast<const char*>(&type), sizeof type);
+    message += payload;
+    std::size_t sent = 0;
+    while (sent < message.size()) {
+        const ssize_t n = send(fd, message.data() + sent, message.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) return false;
+        sent += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Takes one whole message off the front of `bytes`; false while it is not all there.
+bool TakeMessage(std::string& bytes, std::uint32_t& type, std::string& payload) {
+    if (bytes.size() < kHeaderSize) return false;
+    std::uint32_t length = 0;
+    std::memcpy(&length, bytes.data() + sizeof kMagic, sizeof length);
+    std::memcpy(&type, bytes.data() + sizeof kMagic + 4, sizeof type);
+    if (bytes.size() < kHeaderSize + length) return false;
+    payload = bytes.substr(kHeaderSize, length);
+    bytes.erase(0, kHeaderSize + length);
+    return true;
+}
+
+// Reads the answer to a request, waiting at most kAnswerTimeout.
+bool ReadAnswer(int fd, std::uint32_t wantedType, std::string& payload) {
+    std::string bytes;
+    const auto deadline = std::chrono::steady_clock::now() + kAnswerTimeout;
+    for (;;) {
+        std::uint32_t type = 0;
+        while (TakeMessage(bytes, type, payload)) {
+            if (type == wantedType) return true;
+        }
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return false;
+        pollfd poller{fd, POLLIN, 0};
+        if (poll(&poller, 1, static_cast<int>(left.count())) <= 0) return false;
+        char chunk[4096];
+        const ssize_t n = read(fd, chunk, sizeof chunk);
+        if (n <= 0) return false;
+        bytes.append(chunk, static_cast<std::size_t>(n));
+    }
+}
+
+// Sway answers a command with a list of results, one per command run; each
+// says "success": true or false.
+bool Succeeded(const std::string& answer) {
+    return answer.find("\"success\": true") != std::string::npos &&
+           answer.find("\"success\": false") == std::string::npos;
+}
+
+}  // namespace
+
+std::unique_ptr<SwayStopKeys> SwayStopKeys::Connect(const std::string& socketPath) {
+    const int commands = ConnectTo(socketPath);
+    if (commands < 0) return nullptr;
+    const int events = ConnectTo(socketPath);
+    if (events < 0) {
+        close(commands);
+        return nullptr;
+    }
+    std::unique_ptr<SwayStopKeys> keys(new SwayStopKeys(commands, events));
+    std::string answer;
+    if (!Send(events, kSubscribe, "[\"binding\"]") || !ReadAnswer(events, kSubscribe, answer) || !Succeeded(answer)) {
+        return nullptr;
+    }
+    return keys;
+}
+
+SwayStopKeys::~SwayStopKeys() {
+    if (m_taken) Take(false);
+    close(m_commands);
+    close(m_events);
+    if (m_quietWriteEnd >= 0) close(m_quietWriteEnd);
+}
+
+bool SwayStopKeys::Run(const std::string& command) {
+    std::string answer;
+    return Send(m_commands, kRunCommand, command) && ReadAnswer(m_commands, kRunCommand, answer) && Succeeded(answer);
+}
+
+bool SwayStopKeys::Take(bool taken) {
+    if (taken == m_taken) return true;
+    bool done = false;
+    if (taken) {
+        // What was pressed before the run does not stop it.
+        ReadEvents();
+        m_escape = m_f6 = false;
+        // Also while a window inhibits the compositor's shortcuts: a stop must always act.
+        done = Run(std::string("bindsym --no-repeat --inhibited Escape ") + kStopCommand +
+                   "; bindsym --no-repeat --inhibited F6 " + kPauseCommand);
+    } else {
+        done = Run("unbindsym --inhibited Escape; unbindsym --inhibited F6");  // the flags name the binding
+    }
+    // Given back even when sway refused: nothing of ours is left bound then.
+    m_taken = taken && done;
+    return done;
+}
+
+void SwayStopKeys::ReadEvents() {
+    for (;;) {
+        pollfd poller{m_events, POLLIN, 0};
+        if (poll(&poller, 1, 0) <= 0) break;
+        char chunk[4096];
+        const ssize_t n = read(m_events, chunk, sizeof chunk);
+        if (n == 0) {
+            // Sway has gone, and the session with it. The descriptor becomes
+            // one that is never readable, so that a watcher of it falls quiet.
+            int quiet[2] = {-1, -1};
+            if (pipe2(quiet, O_CLOEXEC) == 0) {
+                dup2(quiet[0], m_events);
+                close(quiet[0]);
+                m_quietWriteEnd = quiet[1];
+            }
+            m_taken = false;
+            break;
+        }
+        if (n < 0) break;
+        m_pending.append(chunk, static_cast<std::size_t>(n));
+    }
+    std::uint32_t type = 0;
+    std::string payload;
+    while (TakeMessage(m_pending, type, payload)) {
+        if (type != kBindingEvent || !m_taken) continue;
+        if (payload.find(kStopCommand) != std::string::npos) m_escape = true;
+        if (payload.find(kPauseCommand) != std::string::npos) m_f6 = true;
+    }
+}
+
+bool SwayStopKeys::TakeEscape() { return std::exchange(m_escape, false); }
+
+bool SwayStopKeys::TakeF6() { return std::exchange(m_f6, false); }
+
+}  // namespace tapwell

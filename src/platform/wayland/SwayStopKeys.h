@@ -1,0 +1,49 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace tapwell {
+
+// Escape and F6 on sway, which tells no client of keys meant for another:
+// while a run lasts, sway itself is asked (over its IPC socket, $SWAYSOCK)
+// to bind them to a command that does nothing, and each time a binding runs
+// sway says so on a subscribed connection. The bindings are removed when the
+// run ends. Sway handles those two keys meanwhile: the focused window does
+// not get them during a run, as with any sway binding.
+class SwayStopKeys {
+public:
+    // Connects twice to sway's IPC socket (commands, and the binding events);
+    // nothing when it cannot be reached or refuses the subscription.
+    static std::unique_ptr<SwayStopKeys> Connect(const std::string& socketPath);
+    ~SwayStopKeys();
+    SwayStopKeys(const SwayStopKeys&) = delete;
+    SwayStopKeys& operator=(const SwayStopKeys&) = delete;
+
+    // Binds Escape and F6 (true) or removes those bindings (false); false
+    // when sway did not do it.
+    bool Take(bool taken);
+    bool Taken() const { return m_taken; }
+    // The events connection: readable when sway has run a binding.
+    int EventFd() const { return m_events; }
+    // Reads what sway has said, without waiting.
+    void ReadEvents();
+    // Whether Escape (stop) or F6 (pause) was pressed since the last call that asked.
+    bool TakeEscape();
+    bool TakeF6();
+
+private:
+    SwayStopKeys(int commands, int events) : m_commands(commands), m_events(events) {}
+    // Runs a sway command and waits for its answer; false when it failed.
+    bool Run(const std::string& command);
+
+    int m_commands;
+    int m_events;
+    int m_quietWriteEnd = -1;  // keeps m_events unreadable once sway has gone
+    bool m_taken = false;
+    bool m_escape = false;
+    bool m_f6 = false;
+    std::string m_pending;  // bytes of a message not yet whole
+};
+
+}  // namespace tapwell

@@ -1,0 +1,150 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/InputOps.h"
+#include "platform/wayland/SwayStopKeys.h"
+#include "platform/wayland/VirtualKeymap.h"
+
+struct wl_display;
+struct wl_registry;
+struct wl_seat;
+struct wl_output;
+struct zwlr_virtual_pointer_manager_v1;
+struct zwlr_virtual_pointer_v1;
+struct zwp_virtual_keyboard_manager_v1;
+struct zwp_virtual_keyboard_v1;
+struct zxdg_output_manager_v1;
+struct zxdg_output_v1;
+
+namespace tapwell {
+
+// The desktop on a wlroots compositor (sway and its kin), on a Wayland
+// connection of its own: a virtual pointer moves and clicks
+// (zwlr_virtual_pointer_v1), a virtual keyboard types with a keymap Tapwell
+// writes (zwp_virtual_keyboard_v1, VirtualKeymap). Positions are the
+// compositor's logical layout coordinates over all outputs, the layout's
+// bounding box being the screen.
+//
+// What Wayland does not give a client:
+// - the pointer's position: GetCursorPos returns where Tapwell last put it,
+//   not where the user moved it since;
+// - the keys and buttons pressed elsewhere: GetAsyncKeyState reports
+//   Tapwell's own clicks (as presses of their button), Escape and F6 during
+//   a run where sway binds them for us (SwayStopKeys), and 0 for every other
+//   key: F12 and the digits do not capture positions;
+// - the user's clicks and keys for recording: Recorder is null.
+class WlrootsInputOps final : public InputOps {
+public:
+    // What it cannot do, as the player's first line says it.
+    std::string Limits() const;
+
+    // Whether the compositor at `displayName` (nullptr: $WAYLAND_DISPLAY)
+    // offers the virtual pointer and keyboard managers; false also when it
+    // cannot be reached.
+    static bool CompositorOffersIt(const char* displayName);
+
+    // Connects, makes the virtual devices and waits until the compositor has
+    // them in use. Nothing, and a sentence for the user in `problem`, when
+    // the connection fails or a protocol is missing.
+    static std::unique_ptr<WlrootsInputOps> Open(const char* displayName, std::string& problem);
+
+    ~WlrootsInputOps() override;
+    WlrootsInputOps(const WlrootsInputOps&) = delete;
+    WlrootsInputOps& operator=(const WlrootsInputOps&) = delete;
+
+    // The connection's socket, readable when the compositor has told something.
+    int ConnectionFd() const;
+    // Handles what the compositor has sent, without waiting (outputs added,
+    // moved or removed).
+    void DispatchPending();
+
+    // Where Tapwell last put the pointer; (0, 0) before it put it anywhere.
+    ScreenPoint GetCursorPos() override;
+    bool SetCursorPos(std::int32_t x, std::int32_t y) override;
+    bool SetCursorPosForClick(std::int32_t x, std::int32_t y) override;
+    bool SendHeldInput() override;
+    bool ClickLeft() override;
+    bool ClickRight() override;
+    void BeginClickBurst() override;
+    void EndClickBurst() override;
+    bool MoveAbsolute(std::int32_t nx, std::int32_t ny) override;
+    // The bounding box of the output layout; 0 x 0 before any output is known.
+    ScreenSize GetScreenSize() override;
+    std::uint16_t GetAsyncKeyState(int virtualKey) override;
+    ScreenPoint GetLeftPressPos() override;
+    bool SendKeyStrokes(const std::vector<KeyStroke>& strokes, bool wait) override;
+    // Binds Escape and F6 for the run where sway's IPC was given.
+    void TakeStopKeys(bool taken) override;
+
+    // Escape and F6 through sway's key bindings; without it they are not heard.
+    void SetStopKeys(std::unique_ptr<SwayStopKeys> stopKeys) { m_stopKeys = std::move(stopKeys); }
+    SwayStopKeys* StopKeys() { return m_stopKeys.get(); }
+
+    // Registry and output listeners (C callbacks).
+    struct Listeners;
+    friend struct Listeners;
+
+private:
+    // One output as the compositor describes it: its place in the layout
+    // (xdg-output's logical one when offered) and, as a fall-back, its mode and scale.
+    struct Output {
+        std::uint32_t name = 0;  // the registry's
+        wl_output* output = nullptr;
+        zxdg_output_v1* xdgOutput = nullptr;
+        std::int32_t x = 0, y = 0;
+        std::int32_t modeWidth = 0, modeHeight = 0, scale = 1, transform = 0;
+        std::optional<ScreenPoint> logicalPos;
+        std::optional<ScreenSize> logicalSize;
+    };
+    struct Box {
+        std::int32_t x = 0, y = 0, width = 0, height = 0;
+    };
+
+    explicit WlrootsInputOps(wl_display* display);
+    bool Bind(std::string& problem);
+    void AddOutput(std::uint32_t name, std::uint32_t version);
+    void WatchXdgOutput(Output& output);
+    Box LayoutBox() const;
+
+    // Sends a move to a place on the layout, clamped to it, and a frame.
+    bool SendMotion(std::int32_t x, std::int32_t y);
+    bool Click(std::uint32_t button, int virtualKey);
+    // Flushes; with wait, also waits until the compositor has handled what was sent.
+    bool Finish(bool wait);
+    std::uint32_t Now() const;
+    bool SendKey(std::uint32_t inputCode, bool down);
+    // A keymap that holds every symbol of `keysyms` is in the compositor's hands.
+    bool EnsureKeys(const std::vector<std::uint32_t>& keysyms);
+    bool SendKeymap();
+
+    wl_display* m_display;
+    wl_registry* m_registry = nullptr;
+    wl_seat* m_seat = nullptr;
+    zwlr_virtual_pointer_manager_v1* m_pointerManager = nullptr;
+    zwp_virtual_keyboard_manager_v1* m_keyboardManager = nullptr;
+    zxdg_output_manager_v1* m_xdgOutputManager = nullptr;
+    zwlr_virtual_pointer_v1* m_pointer = nullptr;
+    zwp_virtual_keyboard_v1* m_keyboard = nullptr;
+    std::vector<std::unique_ptr<Output>> m_outputs;
+
+    ScreenPoint m_lastPos;
+    bool m_heldMove = false;
+    bool m_inBurst = false;
+    int m_burstClicks = 0;
+    static constexpr int kBurstSyncEvery = 128;
+    static constexpr std::size_t kStrokesPerRoundTrip = 64;
+    // Tapwell's own presses since the previous query of their button.
+    bool m_leftPressed = false;
+    bool m_rightPressed = false;
+    std::optional<ScreenPoint> m_leftPressAt;
+
+    VirtualKeymap m_keymap;
+    std::unique_ptr<SwayStopKeys> m_stopKeys;
+};
+
+}  // namespace tapwell

@@ -1,0 +1,112 @@
+#include "SwaySession.h"
+
+#include <unistd.h>
+
+#include <fstream>
+#include <thread>
+
+#include "platform/wayland/WlrootsInputOps.h"
+
+namespace tapwell::test {
+
+namespace {
+
+constexpr uid_t kUnprivileged = 65534;
+
+}  // namespace
+
+SwaySession::SwaySession(const std::string& extraConfig, int outputs) {
+    const std::filesystem::path runtime = m_folder / "run";
+    std::filesystem::create_directory(runtime);
+    const bool root = geteuid() == 0;
+    if (root && chown(runtime.c_str(), kUnprivileged, kUnprivileged) != 0) return;
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+    m_folder.Write("config", "output HEADLESS-1 mode " + std::to_string(kWidth) + "x" + std::to_string(kHeight) +
+                                 " position 0 0\n"
+                                 "xwayland disable\n"
+                                 "default_border none\n"
+                                 "default_floating_border none\n" +
+                                 extraConfig + "\n");
+
+    std::vector<std::string> args;
+    if (root) {
+        args = {"setpriv", "--reuid=" + std::to_string(kUnprivileged), "--regid=" + std::to_string(kUnprivileged),
+                "--clear-groups"};
+    }
+    args.insert(args.end(), {"sway", "-c", (m_folder / "config").string()});
+    ChildOptions options;
+    options.quiet = true;
+    options.noInput = true;
+    options.dropVariablePrefixes = DroppedVariables();
+    options.dropVariablePrefixes.push_back("XDG_RUNTIME_DIR=");
+    options.environment = {"XDG_RUNTIME_DIR=" + runtime.string(),
+                           "WLR_BACKENDS=headless",
+                           "WLR_LIBINPUT_NO_DEVICES=1",
+                           "WLR_RENDERER=pixman",
+                           "WLR_HEADLESS_OUTPUTS=" + std::to_string(outputs),
+                           "HOME=" + m_folder.Path().string()};
+    m_process = std::make_unique<ChildProcess>(args, options);
+    if (!m_process->Started()) return;
+
+    // Ready once the socket answers with the globals the backend needs.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(runtime, error)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("sway-ipc.", 0) == 0) m_ipcSocket = entry.path().string();
+            if (name.rfind("wayland-", 0) != 0 || name.find('.') != std::string::npos) continue;
+            if (WlrootsInputOps::CompositorOffersIt(entry.path().c_str())) m_display = entry.path().string();
+        }
+        if (!m_display.empty() && !m_ipcSocket.empty()) return;
+        m_display.clear();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+std::vector<std::string> SwaySession::ClientEnvironment() const {
+    return {"WAYLAND_DISPLAY=" + m_display, "SWAYSOCK=" + m_ipcSocket, "QT_QPA_PLATFORM=wayland"};
+}
+
+WaylandTarget::WaylandTarget(const SwaySession& session, const std::vector<std::string>& options) {
+    std::vector<std::string> args{TAPWELL_WAYLAND_TARGET};
+    args.insert(args.end(), options.begin(), options.end());
+    args.push_back((m_folder / "events.log").string());
+    ChildOptions childOptions;
+    childOptions.captureOutput = true;
+    childOptions.quiet = true;
+    childOptions.dropVariablePrefixes = SwaySession::DroppedVariables();
+    childOptions.environment = session.ClientEnvironment();
+    childOptions.environment.push_back("QT_WAYLAND_DISABLE_WINDOWDECORATION=1");
+    m_process = std::make_unique<ChildProcess>(args, childOptions);
+    std::string line;
+    m_ready = m_process->ReadLine(line, std::chrono::seconds(15)) && line == "ready";
+}
+
+std::vector<std::string> WaylandTarget::Lines() const {
+    std::vector<std::string> lines;
+    std::ifstream in(m_folder / "events.log");
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> WaylandTarget::WaitForLines(std::size_t count,
+                                                     const std::function<bool(const std::string&)>& keep,
+                                                     std::chrono::milliseconds timeout) const {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    std::vector<std::string> kept;
+    for (;;) {
+        kept.clear();
+        for (const std::string& line : Lines()) {
+            if (keep(line)) kept.push_back(line);
+        }
+        if (kept.size() >= count || std::chrono::steady_clock::now() >= deadline) return kept;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+bool IsButtonLine(const std::string& line) { return line.rfind("Button", 0) == 0; }
+
+bool IsKeyLine(const std::string& line) { return line.rfind("KeyPress ", 0) == 0; }
+
+}  // namespace tapwell::test

@@ -1,0 +1,178 @@
+// The factory's choice of backend: a wlroots compositor gets the wlroots
+// backend, TAPWELL_BACKEND forces one or is refused with a reason.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "SwaySession.h"
+#include "contracts/ServicesContract.h"
+#include "platform/BackendChoice.h"
+#include "platform/CreateServices.h"
+
+namespace tapwell {
+namespace {
+
+using contract::ServicesContract;
+using test::SwaySession;
+
+// Sets (or, with nothing, removes) environment variables for one test and
+// puts the old values back afterwards.
+class ScopedEnvironment {
+public:
+    void Set(const std::string& name, const std::optional<std::string>& value) {
+        if (!m_saved.count(name)) {
+            const char* old = std::getenv(name.c_str());
+            m_saved[name] = old ? std::optional<std::string>(old) : std::nullopt;
+        }
+        if (value) {
+            setenv(name.c_str(), value->c_str(), 1);
+        } else {
+            unsetenv(name.c_str());
+        }
+    }
+    ~ScopedEnvironment() {
+        for (const auto& [name, value] : m_saved) {
+            if (value) {
+                setenv(name.c_str(), value->c_str(), 1);
+            } else {
+                unsetenv(name.c_str());
+            }
+        }
+    }
+
+private:
+    std::map<std::string, std::optional<std::string>> m_saved;
+};
+
+// A Wayland session with no X display at all, on a sway of its own.
+void EnterWaylandSession(ScopedEnvironment& environment, const SwaySession& session) {
+    environment.Set("WAYLAND_DISPLAY", session.Display());
+    environment.Set("DISPLAY", std::nullopt);
+    environment.Set("TAPWELL_BACKEND", std::nullopt);
+    environment.Set("SWAYSOCK", std::nullopt);
+}
+
+class WlrootsServicesSubject : public contract::ServicesSubject {
+public:
+    PlatformServices Create() override {
+        m_session = std::make_unique<SwaySession>();
+        EXPECT_TRUE(m_session->Ready()) << "sway did not start";
+        EnterWaylandSession(m_environment, *m_session);
+        return CreateServices();
+    }
+    DataFolderInputs Gather() override { return GatherDataFolderInputs(); }
+    bool MakesDialogs() const override { return true; }
+    bool KnowsWindowsVersion() const override { return false; }
+    ScreenSize Screen() const override { return {SwaySession::kWidth, SwaySession::kHeight}; }
+    std::string ProgramFileName() const override { return "test_wayland"; }
+    std::string ConfigHomeVariable() const override { return "XDG_CONFIG_HOME"; }
+    std::string HomeVariable() const override { return "HOME"; }
+    void SetEnvironment(const std::string& name, const std::optional<std::string>& value) override {
+        m_environment.Set(name, value);
+    }
+
+private:
+    ScopedEnvironment m_environment;  // put back after the compositor has gone
+    std::unique_ptr<SwaySession> m_session;
+};
+
+INSTANTIATE_TEST_SUITE_P(Wlroots, ServicesContract,
+                         ::testing::Values(contract::ServicesBackend{
+                             "Wlroots", [] { return std::make_unique<WlrootsServicesSubject>(); }}),
+                         contract::ServicesBackendName);
+
+TEST(BackendRequestTest, EachValueForcesABackendOrSaysWhyNot) {
+    struct Case {
+        std::optional<std::string> value;
+        Backend backend;
+        std::string problemPart;  // empty: no problem
+    };
+    const Case cases[] = {
+        {std::nullopt, Backend::Auto, ""},
+        {"", Backend::Auto, ""},
+        {"x11", Backend::X11, ""},
+        {"X11", Backend::X11, ""},
+        {"wlroots", Backend::Wlroots, ""},
+        {"kde", Backend::Auto, "TAPWELL_BACKEND=kde: that backend is not built yet"},
+        {"portal", Backend::Auto, "TAPWELL_BACKEND=portal: that backend is not built yet"},
+        {"gnome", Backend::Auto, "TAPWELL_BACKEND=gnome names no backend"},
+        {"x\x1b[2J", Backend::Auto, "TAPWELL_BACKEND=x\\x1b[2J names no backend"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value.value_or("(unset)"));
+        const BackendRequest request = ParseBackendRequest(c.value);
+        EXPECT_EQ(request.backend, c.backend);
+        if (c.problemPart.empty()) {
+            EXPECT_EQ(request.problem, "");
+        } else {
+            EXPECT_NE(request.problem.find(c.problemPart), std::string::npos) << request.problem;
+            EXPECT_NE(request.problem.find("x11 and wlroots"), std::string::npos) << request.problem;
+        }
+    }
+}
+
+// What the session offers decides, unless TAPWELL_BACKEND says otherwise;
+// a wrong value makes no service at all. With sway's IPC socket, Escape and
+// F6 reach runs, and their events wake the loop.
+TEST(WaylandCreateServicesTest, TheCompositorOrTheVariableChoosesTheBackend) {
+    SwaySession session;
+    ASSERT_TRUE(session.Ready()) << "sway did not start";
+    struct Case {
+        std::optional<std::string> forced;
+        bool swaySocket;
+        std::string line;     // the backend line; empty: no services
+        std::string problem;  // a part of the problem when there is one
+    };
+    const std::string unknownPointer =
+        "wlroots (Wayland): the pointer's live position is unknown (the last one "
+        "set is used); ";
+    const Case cases[] = {
+        {std::nullopt, false, unknownPointer + "Escape, F6 and F12 are not heard; Record Steps is off", ""},
+        {"wlroots", false, unknownPointer + "Escape, F6 and F12 are not heard; Record Steps is off", ""},
+        {std::nullopt, true,
+         unknownPointer +
+             "Escape and F6 act through sway's key bindings during a run; F12 and the digits are not heard; "
+             "Record Steps is off",
+         ""},
+        {"x11", false, "", "Wayland session without X11 support"},
+        {"kde", true, "", "not built yet"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.forced.value_or("(unset)") + (c.swaySocket ? " with SWAYSOCK" : ""));
+        ScopedEnvironment environment;
+        EnterWaylandSession(environment, session);
+        environment.Set("TAPWELL_BACKEND", c.forced);
+        if (c.swaySocket) environment.Set("SWAYSOCK", session.IpcSocket());
+        const PlatformServices services = CreateServices();
+        if (c.line.empty()) {
+            EXPECT_NE(services.problem.find(c.problem), std::string::npos) << services.problem;
+            EXPECT_EQ(services.input, nullptr);
+            EXPECT_EQ(services.eventLoop, nullptr);
+            continue;
+        }
+        EXPECT_EQ(services.problem, "");
+        EXPECT_EQ(services.backendLine, c.line);
+        EXPECT_EQ(services.backendHint, c.swaySocket ? "Wayland: no F12, no POS" : "Wayland: no keys, no POS");
+        EXPECT_EQ(static_cast<bool>(services.watchInput), c.swaySocket);
+        ASSERT_NE(services.input, nullptr);
+        EXPECT_EQ(services.input->GetScreenSize(), (ScreenSize{SwaySession::kWidth, SwaySession::kHeight}));
+    }
+}
+
+// A compositor without the protocols (here: none answering) and no X display.
+TEST(WaylandCreateServicesTest, AWaylandSessionWithoutThemOrXSaysWhatIsMissing) {
+    test::TempFolder folder;
+    ScopedEnvironment environment;
+    environment.Set("WAYLAND_DISPLAY", (folder / "wayland-none").string());
+    environment.Set("DISPLAY", std::nullopt);
+    environment.Set("TAPWELL_BACKEND", std::nullopt);
+    const PlatformServices services = CreateServices();
+    EXPECT_NE(services.problem.find("offers no virtual pointer and keyboard"), std::string::npos) << services.problem;
+    EXPECT_EQ(services.input, nullptr);
+}
+
+}  // namespace
+}  // namespace tapwell

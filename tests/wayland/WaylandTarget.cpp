@@ -1,0 +1,142 @@
+// tapwell_wayland_target [--app-id ID] [--size WxH] [--motion] LOGFILE: a
+// plain Qt window on Wayland (QT_QPA_PLATFORM=wayland) that writes one line
+// per button or key event it receives to LOGFILE, flushed at once, so a test
+// can see exactly what reached a native Wayland program other than Tapwell.
+// Positions are surface-local, in logical pixels. Prints "ready" once the
+// window is shown and has the keyboard focus. Runs until it is killed.
+//
+//   ButtonPress button=1 x=100 y=200
+//   ButtonRelease button=1 x=100 y=200
+//   Motion x=100 y=200                       (with --motion)
+//   KeyPress keysym=a state=0x0 text=a
+//
+// The format is tapwell_target's (tests/e2e/TargetClient.cpp): state holds
+// Shift 0x1, Control 0x4, Alt 0x8; text is the key's UTF-8 text, with bytes
+// below 0x20, 0x7f and "\" written as \xNN. The compositor's window rules
+// place the window by its app id.
+#include <xkbcommon/xkbcommon.h>
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRasterWindow>
+#include <QTimer>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+std::string Escaped(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) {
+        if (c < 0x20 || c == 0x7F || c == '\\') {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            out += hex;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+int ButtonNumber(Qt::MouseButton button) {
+    switch (button) {
+        case Qt::LeftButton: return 1;
+        case Qt::MiddleButton: return 2;
+        case Qt::RightButton: return 3;
+        default: return 0;
+    }
+}
+
+class TargetWindow : public QRasterWindow {
+public:
+    TargetWindow(std::FILE* log, bool motion) : m_log(log), m_motion(motion) {}
+
+protected:
+    void paintEvent(QPaintEvent* /*event*/) override {
+        QPainter(this).fillRect(QRect(QPoint(0, 0), size()), Qt::white);
+    }
+
+    void mousePressEvent(QMouseEvent* event) override { LogButton("ButtonPress", event); }
+    void mouseReleaseEvent(QMouseEvent* event) override { LogButton("ButtonRelease", event); }
+    void mouseMoveEvent(QMouseEvent* event) override {
+        if (!m_motion) return;
+        const QPoint at = event->position().toPoint();
+        std::fprintf(m_log, "Motion x=%d y=%d\n", at.x(), at.y());
+        std::fflush(m_log);
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        char name[64] = {};
+        if (xkb_keysym_get_name(event->nativeVirtualKey(), name, sizeof name) <= 0) {
+            std::snprintf(name, sizeof name, "0x%x", event->nativeVirtualKey());
+        }
+        unsigned int state = 0;
+        if (event->modifiers() & Qt::ShiftModifier) state |= 0x1;
+        if (event->modifiers() & Qt::ControlModifier) state |= 0x4;
+        if (event->modifiers() & Qt::AltModifier) state |= 0x8;
+        std::fprintf(m_log, "KeyPress keysym=%s state=0x%x text=%s\n", name, state,
+                     Escaped(event->text().toStdString()).c_str());
+        std::fflush(m_log);
+    }
+
+private:
+    void LogButton(const char* what, QMouseEvent* event) {
+        const QPoint at = event->position().toPoint();
+        std::fprintf(m_log, "%s button=%d x=%d y=%d\n", what, ButtonNumber(event->button()), at.x(), at.y());
+        std::fflush(m_log);
+    }
+
+    std::FILE* m_log;
+    bool m_motion;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QString appId = "tapwell_wayland_target";
+    QSize size(640, 480);
+    bool motion = false;
+    int arg = 1;
+    for (; arg < argc - 1; ++arg) {
+        if (std::strcmp(argv[arg], "--app-id") == 0 && arg + 1 < argc - 1) {
+            appId = argv[++arg];
+        } else if (std::strcmp(argv[arg], "--size") == 0 && arg + 1 < argc - 1) {
+            int width = 0, height = 0;
+            if (std::sscanf(argv[++arg], "%dx%d", &width, &height) != 2) break;
+            size = QSize(width, height);
+        } else if (std::strcmp(argv[arg], "--motion") == 0) {
+            motion = true;
+        } else {
+            break;
+        }
+    }
+    if (arg != argc - 1) {
+        std::fprintf(stderr, "usage: tapwell_wayland_target [--app-id ID] [--size WxH] [--motion] LOGFILE\n");
+        return 2;
+    }
+    std::FILE* log = std::fopen(argv[argc - 1], "w");
+    if (!log) {
+        std::perror(argv[argc - 1]);
+        return 1;
+    }
+    QGuiApplication application(argc, argv);
+    // The window rules of the test's compositor find the window by it.
+    QGuiApplication::setDesktopFileName(appId);
+    TargetWindow window(log, motion);
+    window.setFlag(Qt::FramelessWindowHint);
+    window.resize(size);
+    window.show();
+    // Ready once the compositor has given the window the keyboard focus.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!window.isActive() || !window.isExposed()) return;
+        poll.stop();
+        std::printf("ready\n");
+        std::fflush(stdout);
+    });
+    poll.start(10);
+    return application.exec();
+}
