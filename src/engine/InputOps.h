@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/KeyStroke.h"
@@ -65,6 +66,10 @@ public:
     virtual ScreenPoint GetLeftPressPos() = 0;
     // Types the strokes into the focused window; with wait, returns after they were processed. False on failure.
     virtual bool SendKeyStrokes(const std::vector<KeyStroke>& strokes, bool wait) = 0;
+    // The characters that strokes sent since the previous call could not
+    // type, where the desktop types only what its keyboard layout has keys
+    // for; empty where every one went.
+    virtual std::u32string TakeUntypedCharacters() { return {}; }
     // Whether keys sent now go to the window under the pointer, which the
     // last click went to. A window manager that gives the focus to a clicked
     // window does so some time after the click, and keys sent before then go

@@ -15,6 +15,7 @@
 #include "platform/qt/QtDialogs.h"
 #include "platform/qt/QtEventLoop.h"
 #include "platform/qt/QtShell.h"
+#include "platform/wayland/KdeInputOps.h"
 #include "platform/wayland/WlrootsInputOps.h"
 #include "platform/x11/X11InputOps.h"
 #include "platform/x11/X11KeyboardNotices.h"
@@ -72,6 +73,18 @@ void CreateWlrootsServices(PlatformServices& services) {
     AddDesktopServices(services);
 }
 
+// Wayland on KDE Plasma through KWin's fake input.
+void CreateKdeServices(PlatformServices& services) {
+    std::unique_ptr<KdeInputOps> input = KdeInputOps::Open(nullptr, services.problem);
+    if (!input) return;
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", IsSet("DISPLAY") ? "wayland;xcb" : "wayland", 1);
+    services.backendLine = "kde (Wayland): " + input->Limits();
+    services.backendHint = "KDE: no keys, no POS";
+    services.input = std::move(input);
+    services.eventLoop = std::make_unique<QtEventLoop>();
+    AddDesktopServices(services);
+}
+
 void CreateX11Services(PlatformServices& services) {
     // Clicks and keys go to X; the windows must be on X too, also in a
     // Wayland session that offers XWayland.
@@ -81,9 +94,10 @@ void CreateX11Services(PlatformServices& services) {
             services.problem =
                 "This is a Wayland session without X11 support (WAYLAND_DISPLAY is set, DISPLAY is not), and its "
                 "compositor offers no virtual pointer and keyboard (zwlr_virtual_pointer_manager_v1, "
-                "zwp_virtual_keyboard_manager_v1), as sway and other wlroots compositors do, or cannot be "
-                "reached. Other Wayland desktops are not supported yet: enable XWayland, or start Tapwell in an "
-                "X11 session.";
+                "zwp_virtual_keyboard_manager_v1) as sway and other wlroots compositors do, nor KWin's fake input "
+                "(org_kde_kwin_fake_input, which KWin gives only to a program an installed desktop entry names), "
+                "or cannot be reached. Other Wayland desktops are not supported yet: enable XWayland, or start "
+                "Tapwell in an X11 session.";
         } else {
             services.problem =
                 "Tapwell needs an X11 display, and DISPLAY is not set. Start it from your desktop "
@@ -136,13 +150,21 @@ PlatformServices CreateServices() {
     }
     Backend backend = request.backend;
     if (backend == Backend::Auto) {
-        backend =
-            IsSet("WAYLAND_DISPLAY") && WlrootsInputOps::CompositorOffersIt(nullptr) ? Backend::Wlroots : Backend::X11;
+        // The fixed order: wlroots, kde, x11 (BackendChoice.h).
+        backend = Backend::X11;
+        if (IsSet("WAYLAND_DISPLAY")) {
+            if (WlrootsInputOps::CompositorOffersIt(nullptr)) {
+                backend = Backend::Wlroots;
+            } else if (KdeInputOps::CompositorOffersIt(nullptr)) {
+                backend = Backend::Kde;
+            }
+        }
     }
-    if (backend == Backend::Wlroots) {
-        CreateWlrootsServices(services);
-    } else {
-        CreateX11Services(services);
+    switch (backend) {
+        case Backend::Wlroots: CreateWlrootsServices(services); break;
+        case Backend::Kde: CreateKdeServices(services); break;
+        case Backend::X11:
+        case Backend::Auto: CreateX11Services(services); break;
     }
     return services;
 }

@@ -46,12 +46,17 @@ private:
     std::string m_ipcSocket;
 };
 
-// The native Wayland target (tapwell_wayland_target) on a SwaySession: a
-// window that logs each button and key event it receives, placed by the
-// session's window rules for its app id.
+// The native Wayland target (tapwell_wayland_target) on a SwaySession (or
+// another compositor): a window that logs each button and key event it
+// receives, placed by the session's window rules for its app id, or full
+// screen with --fullscreen.
 class WaylandTarget {
 public:
-    WaylandTarget(const SwaySession& session, const std::vector<std::string>& options);
+    WaylandTarget(const SwaySession& session, const std::vector<std::string>& options)
+        : WaylandTarget(session.ClientEnvironment(), SwaySession::DroppedVariables(), options) {}
+    // On another compositor: its clients' environment, and what they must not inherit.
+    WaylandTarget(const std::vector<std::string>& environment, const std::vector<std::string>& dropped,
+                  const std::vector<std::string>& options);
     bool Ready() const { return m_ready; }
     std::vector<std::string> Lines() const;
     // Waits until the log has at least `count` lines that pass `keep`; the lines that pass.

@@ -96,7 +96,8 @@ TEST(BackendRequestTest, EachValueForcesABackendOrSaysWhyNot) {
         {"x11", Backend::X11, ""},
         {"X11", Backend::X11, ""},
         {"wlroots", Backend::Wlroots, ""},
-        {"kde", Backend::Auto, "TAPWELL_BACKEND=kde: that backend is not built yet"},
+        {"kde", Backend::Kde, ""},
+        {"KDE", Backend::Kde, ""},
         {"portal", Backend::Auto, "TAPWELL_BACKEND=portal: that backend is not built yet"},
         {"gnome", Backend::Auto, "TAPWELL_BACKEND=gnome names no backend"},
         {"x\x1b[2J", Backend::Auto, "TAPWELL_BACKEND=x\\x1b[2J names no backend"},
@@ -109,7 +110,7 @@ TEST(BackendRequestTest, EachValueForcesABackendOrSaysWhyNot) {
             EXPECT_EQ(request.problem, "");
         } else {
             EXPECT_NE(request.problem.find(c.problemPart), std::string::npos) << request.problem;
-            EXPECT_NE(request.problem.find("x11 and wlroots"), std::string::npos) << request.problem;
+            EXPECT_NE(request.problem.find("x11, wlroots and kde"), std::string::npos) << request.problem;
         }
     }
 }
@@ -138,7 +139,7 @@ TEST(WaylandCreateServicesTest, TheCompositorOrTheVariableChoosesTheBackend) {
              "Record Steps is off",
          ""},
         {"x11", false, "", "Wayland session without X11 support"},
-        {"kde", true, "", "not built yet"},
+        {"kde", true, "", "does not give Tapwell KWin's fake input (org_kde_kwin_fake_input, version 4)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.forced.value_or("(unset)") + (c.swaySocket ? " with SWAYSOCK" : ""));

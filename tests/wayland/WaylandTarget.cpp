@@ -1,4 +1,4 @@
-// tapwell_wayland_target [--app-id ID] [--size WxH] [--motion] LOGFILE: a
+// tapwell_wayland_target [--app-id ID] [--size WxH] [--fullscreen] [--motion] LOGFILE: a
 // plain Qt window on Wayland (QT_QPA_PLATFORM=wayland) that writes one line
 // per button or key event it receives to LOGFILE, flushed at once, so a test
 // can see exactly what reached a native Wayland program other than Tapwell.
@@ -13,7 +13,9 @@
 // The format is tapwell_target's (tests/e2e/TargetClient.cpp): state holds
 // Shift 0x1, Control 0x4, Alt 0x8; text is the key's UTF-8 text, with bytes
 // below 0x20, 0x7f and "\" written as \xNN. The compositor's window rules
-// place the window by its app id.
+// place the window by its app id; --fullscreen asks for the whole output
+// instead, where no rules are (KWin), so that surface-local places are the
+// screen's.
 #include <xkbcommon/xkbcommon.h>
 
 #include <QGuiApplication>
@@ -21,6 +23,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRasterWindow>
+#include <QScreen>
 #include <QTimer>
 #include <cstdio>
 #include <cstring>
@@ -99,6 +102,7 @@ int main(int argc, char** argv) {
     QString appId = "tapwell_wayland_target";
     QSize size(640, 480);
     bool motion = false;
+    bool fullScreen = false;
     int arg = 1;
     for (; arg < argc - 1; ++arg) {
         if (std::strcmp(argv[arg], "--app-id") == 0 && arg + 1 < argc - 1) {
@@ -109,12 +113,15 @@ int main(int argc, char** argv) {
             size = QSize(width, height);
         } else if (std::strcmp(argv[arg], "--motion") == 0) {
             motion = true;
+        } else if (std::strcmp(argv[arg], "--fullscreen") == 0) {
+            fullScreen = true;
         } else {
             break;
         }
     }
     if (arg != argc - 1) {
-        std::fprintf(stderr, "usage: tapwell_wayland_target [--app-id ID] [--size WxH] [--motion] LOGFILE\n");
+        std::fprintf(stderr,
+                     "usage: tapwell_wayland_target [--app-id ID] [--size WxH] [--fullscreen] [--motion] LOGFILE\n");
         return 2;
     }
     std::FILE* log = std::fopen(argv[argc - 1], "w");
@@ -128,11 +135,16 @@ int main(int argc, char** argv) {
     TargetWindow window(log, motion);
     window.setFlag(Qt::FramelessWindowHint);
     window.resize(size);
-    window.show();
+    if (fullScreen) {
+        window.showFullScreen();
+    } else {
+        window.show();
+    }
     // Ready once the compositor has given the window the keyboard focus.
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         if (!window.isActive() || !window.isExposed()) return;
+        if (fullScreen && window.size() != window.screen()->size()) return;
         poll.stop();
         std::printf("ready\n");
         std::fflush(stdout);

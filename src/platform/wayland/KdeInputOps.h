@@ -1,0 +1,110 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/InputOps.h"
+#include "platform/wayland/LayoutKeys.h"
+#include "platform/wayland/OutputLayout.h"
+
+struct wl_display;
+struct wl_registry;
+struct wl_seat;
+struct wl_keyboard;
+struct org_kde_kwin_fake_input;
+
+namespace tapwell {
+
+// The desktop on KDE Plasma (KWin), on a Wayland connection of its own,
+// through KWin's fake input (org_kde_kwin_fake_input, version 4): absolute
+// pointer motion in the compositor's logical layout coordinates (the
+// layout's bounding box being the screen), buttons, and the keys of the
+// compositor's own keyboard layout, pressed by their Linux input codes.
+// KWin offers the interface only to a program that an installed desktop
+// entry names with X-KDE-Wayland-Interfaces=org_kde_kwin_fake_input.
+//
+// Typing finds each character's key in the layout that the compositor gives
+// a wl_keyboard of the seat (LayoutKeys), with Shift for the second level.
+// A character the layout has no key for is not typed: it is counted for
+// TakeUntypedCharacters, and the strokes' call returns false.
+//
+// What it cannot do, as on every Wayland desktop: know the pointer's
+// position (GetCursorPos returns where Tapwell last put it), hear keys and
+// buttons pressed elsewhere (GetAsyncKeyState reports Tapwell's own clicks
+// only), record the user's input (Recorder is null).
+class KdeInputOps final : public InputOps {
+public:
+    // What it cannot do, as the player's first line says it.
+    std::string Limits() const;
+
+    // Whether the compositor at `displayName` (nullptr: $WAYLAND_DISPLAY)
+    // offers fake input to this program; false also when it cannot be reached.
+    static bool CompositorOffersIt(const char* displayName);
+
+    // Connects, authenticates, reads the keyboard layout and waits until the
+    // compositor has the fake device in use. Nothing, and a sentence for the
+    // user in `problem`, when that fails.
+    static std::unique_ptr<KdeInputOps> Open(const char* displayName, std::string& problem);
+
+    ~KdeInputOps() override;
+    KdeInputOps(const KdeInputOps&) = delete;
+    KdeInputOps& operator=(const KdeInputOps&) = delete;
+
+    // Where Tapwell last put the pointer; (0, 0) before it put it anywhere.
+    ScreenPoint GetCursorPos() override;
+    bool SetCursorPos(std::int32_t x, std::int32_t y) override;
+    bool SetCursorPosForClick(std::int32_t x, std::int32_t y) override;
+    bool SendHeldInput() override;
+    bool ClickLeft() override;
+    bool ClickRight() override;
+    void BeginClickBurst() override;
+    void EndClickBurst() override;
+    bool MoveAbsolute(std::int32_t nx, std::int32_t ny) override;
+    // The bounding box of the output layout; 0 x 0 before any output is known.
+    ScreenSize GetScreenSize() override;
+    std::uint16_t GetAsyncKeyState(int virtualKey) override;
+    ScreenPoint GetLeftPressPos() override;
+    bool SendKeyStrokes(const std::vector<KeyStroke>& strokes, bool wait) override;
+    std::u32string TakeUntypedCharacters() override;
+
+    // Registry, seat and keyboard listeners (C callbacks).
+    struct Listeners;
+    friend struct Listeners;
+
+private:
+    explicit KdeInputOps(wl_display* display);
+    bool Bind(std::string& problem);
+    // Handles what the compositor has sent, without waiting.
+    void DispatchPending();
+    bool SendMotion(std::int32_t x, std::int32_t y);
+    bool Click(std::uint32_t button, int virtualKey);
+    // Flushes; with wait, also waits until the compositor has handled what was sent.
+    bool Finish(bool wait);
+    void SendKey(std::uint32_t inputCode, bool down);
+
+    wl_display* m_display;
+    wl_registry* m_registry = nullptr;
+    wl_seat* m_seat = nullptr;
+    std::uint32_t m_seatCapabilities = 0;
+    wl_keyboard* m_keyboard = nullptr;
+    org_kde_kwin_fake_input* m_fakeInput = nullptr;
+    std::uint32_t m_fakeInputVersion = 0;
+    OutputLayout m_layout;
+    std::optional<LayoutKeys> m_keys;
+
+    ScreenPoint m_lastPos;
+    bool m_heldMove = false;
+    bool m_inBurst = false;
+    int m_burstClicks = 0;
+    static constexpr int kBurstSyncEvery = 128;
+    static constexpr std::size_t kStrokesPerRoundTrip = 64;
+    bool m_leftPressed = false;
+    bool m_rightPressed = false;
+    std::optional<ScreenPoint> m_leftPressAt;
+    std::u32string m_untyped;
+};
+
+}  // namespace tapwell
