@@ -1,5 +1,6 @@
 #include "engine/MultiClickRun.h"
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -272,7 +273,8 @@ std::uint64_t MultiClickRun::TypeStepText(int row, const std::string& text) {
                                                      shown),
                                  ErrorStep::kStartButton);
         }
-        return m_support.Observed() ? CountKeyStrokes(text) : 0;
+        const std::uint64_t strokes = CountKeyStrokes(text);
+        return m_support.Observed() ? strokes - std::min<std::uint64_t>(strokes, untyped.size()) : 0;
     } catch (const KeyDescriptionError& error) {
         // A text that cannot be typed is skipped like any failing operation,
         // but the user hears of it, once a run for each step.

@@ -24,9 +24,19 @@ bool Answers(const std::string& path) {
 }  // namespace
 
 std::vector<std::string> KwinSession::DroppedVariables() {
-    return {"WAYLAND_DISPLAY=", "DISPLAY=", "TAPWELL_BACKEND=", "QT_QPA_PLATFORM=", "SWAYSOCK=",
-            "DBUS_SESSION_BUS_ADDRESS=", "XDG_RUNTIME_DIR=", "XDG_DATA_HOME=", "XDG_CONFIG_HOME=",
-            "XDG_CACHE_HOME=", "XDG_DATA_DIRS=", "XDG_CONFIG_DIRS=", "HOME="};
+    return {"WAYLAND_DISPLAY=",
+            "DISPLAY=",
+            "TAPWELL_BACKEND=",
+            "QT_QPA_PLATFORM=",
+            "SWAYSOCK=",
+            "DBUS_SESSION_BUS_ADDRESS=",
+            "XDG_RUNTIME_DIR=",
+            "XDG_DATA_HOME=",
+            "XDG_CONFIG_HOME=",
+            "XDG_CACHE_HOME=",
+            "XDG_DATA_DIRS=",
+            "XDG_CONFIG_DIRS=",
+            "HOME="};
 }
 
 std::vector<std::string> KwinSession::SessionEnvironment() const {
@@ -65,8 +75,7 @@ KwinSession::KwinSession(const std::vector<std::filesystem::path>& fakeInputProg
     for (const std::filesystem::path& program : fakeInputPrograms) {
         m_folder.Write("data/applications/tapwell-test-" + std::to_string(index++) + ".desktop",
                        "[Desktop Entry]\nType=Application\nName=" + program.filename().string() +
-                           "\nExec=" + program.string() +
-                           "\nX-KDE-Wayland-Interfaces=org_kde_kwin_fake_input\n");
+                           "\nExec=" + program.string() + "\nX-KDE-Wayland-Interfaces=org_kde_kwin_fake_input\n");
     }
     ChildOptions helperOptions;
     helperOptions.quiet = true;

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <map>
 #include <optional>
 #include <string>
 
+#include "ScopedEnvironment.h"
 #include "SwaySession.h"
 #include "contracts/ServicesContract.h"
 #include "platform/BackendChoice.h"
@@ -16,36 +16,8 @@ namespace tapwell {
 namespace {
 
 using contract::ServicesContract;
+using test::ScopedEnvironment;
 using test::SwaySession;
-
-// Sets (or, with nothing, removes) environment variables for one test and
-// puts the old values back afterwards.
-class ScopedEnvironment {
-public:
-    void Set(const std::string& name, const std::optional<std::string>& value) {
-        if (!m_saved.count(name)) {
-            const char* old = std::getenv(name.c_str());
-            m_saved[name] = old ? std::optional<std::string>(old) : std::nullopt;
-        }
-        if (value) {
-            setenv(name.c_str(), value->c_str(), 1);
-        } else {
-            unsetenv(name.c_str());
-        }
-    }
-    ~ScopedEnvironment() {
-        for (const auto& [name, value] : m_saved) {
-            if (value) {
-                setenv(name.c_str(), value->c_str(), 1);
-            } else {
-                unsetenv(name.c_str());
-            }
-        }
-    }
-
-private:
-    std::map<std::string, std::optional<std::string>> m_saved;
-};
 
 // A Wayland session with no X display at all, on a sway of its own.
 void EnterWaylandSession(ScopedEnvironment& environment, const SwaySession& session) {

@@ -51,9 +51,8 @@ const wl_output_listener kOutputListener = {
     OutputLayout::Listeners::Scale,    OutputLayout::Listeners::Name, OutputLayout::Listeners::Description,
 };
 const zxdg_output_v1_listener kXdgOutputListener = {
-    OutputLayout::Listeners::LogicalPosition, OutputLayout::Listeners::LogicalSize,
-    OutputLayout::Listeners::XdgDone,         OutputLayout::Listeners::XdgName,
-    OutputLayout::Listeners::XdgDescription,
+    OutputLayout::Listeners::LogicalPosition, OutputLayout::Listeners::LogicalSize,    OutputLayout::Listeners::XdgDone,
+    OutputLayout::Listeners::XdgName,         OutputLayout::Listeners::XdgDescription,
 };
 
 }  // namespace
@@ -70,8 +69,7 @@ void OutputLayout::Clear() {
     m_xdgOutputManager = nullptr;
 }
 
-bool OutputLayout::AddGlobal(wl_registry* registry, std::uint32_t name, const char* interface,
-                             std::uint32_t version) {
+bool OutputLayout::AddGlobal(wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t version) {
     if (std::strcmp(interface, wl_output_interface.name) == 0) {
         auto output = std::make_unique<Output>();
         output->name = name;
