@@ -79,7 +79,11 @@ void CreateKdeServices(PlatformServices& services) {
     if (!input) return;
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", IsSet("DISPLAY") ? "wayland;xcb" : "wayland", 1);
     services.backendLine = "kde (Wayland): " + input->Limits();
-    services.backendHint = "KDE: no keys, no POS";
+    services.backendHint = "KDE: no F12, no POS";
+    // A shortcut's press wakes the loop: Escape acts as it comes.
+    services.watchInput = [stopKeys = &input->StopKeys()](std::function<void()> arrived) {
+        stopKeys->SetArrived(std::move(arrived));
+    };
     services.input = std::move(input);
     services.eventLoop = std::make_unique<QtEventLoop>();
     AddDesktopServices(services);

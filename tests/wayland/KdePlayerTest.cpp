@@ -4,16 +4,20 @@
 // others reported by step.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "KwinSession.h"
 #include "SwaySession.h"
 #include "TargetWindow.h"
+#include "engine/KeyStroke.h"
 #include "helpers/TempFolder.h"
+#include "platform/wayland/KdeInputOps.h"
 
 namespace tapwell {
 namespace {
@@ -45,60 +49,77 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
-TEST(KdePlayerTest, AStoredTableReachesAFullScreenWindowOnKwin) {
-    KwinSession session({TAPWELL_PROGRAM});
-    ASSERT_TRUE(session.Ready()) << session.Problem();
-    WaylandTarget target(session.ClientEnvironment(), KwinSession::DroppedVariables(),
-                         {"--app-id", "tapwell_full", "--fullscreen"});
-    ASSERT_TRUE(target.Ready()) << "the Wayland target did not start";
+class KdePlayerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_session.Ready()) << m_session.Problem();
+        m_target =
+            std::make_unique<WaylandTarget>(m_session.ClientEnvironment(), KwinSession::DroppedVariables(),
+                                            std::vector<std::string>{"--app-id", "tapwell_full", "--fullscreen"});
+        ASSERT_TRUE(m_target->Ready()) << "the Wayland target did not start";
+    }
 
-    test::TempFolder home;
-    home.Write("Settings.ini", kThreeSteps);
-    test::ChildOptions options;
-    options.captureOutput = true;
-    options.errorsToOutput = true;  // the error step's report
-    options.noInput = true;
-    options.dropVariablePrefixes = KwinSession::DroppedVariables();
-    options.environment = session.ClientEnvironment();
-    options.environment.push_back("TMPDIR=" + home.Path().string());
-    test::ChildProcess player({TAPWELL_PROGRAM, "--play", "--settings", (home / "Settings.ini").string()}, options);
+    std::unique_ptr<test::ChildProcess> StartPlayer(const std::string& settings) {
+        m_home.Write("Settings.ini", settings);
+        test::ChildOptions options;
+        options.captureOutput = true;
+        options.errorsToOutput = true;  // the error step's report
+        options.noInput = true;
+        options.dropVariablePrefixes = KwinSession::DroppedVariables();
+        options.environment = m_session.ClientEnvironment();
+        options.environment.push_back("TMPDIR=" + m_home.Path().string());
+        return std::make_unique<test::ChildProcess>(
+            std::vector<std::string>{TAPWELL_PROGRAM, "--play", "--settings", (m_home / "Settings.ini").string()},
+            options);
+    }
+
+    // tapwell, and this program for the keys a test presses as another client.
+    KwinSession m_session{{TAPWELL_PROGRAM, std::filesystem::read_symlink("/proc/self/exe")}};
+    std::unique_ptr<WaylandTarget> m_target;
+    test::TempFolder m_home;
+};
+
+TEST_F(KdePlayerTest, AStoredTableReachesAFullScreenWindowOnKwin) {
+    std::unique_ptr<test::ChildProcess> started = StartPlayer(kThreeSteps);
+    test::ChildProcess& player = *started;
     ASSERT_TRUE(player.Started());
     const test::ChildOutcome outcome = player.RunToEnd(30s);
     EXPECT_FALSE(outcome.hung);
 
     // Full screen: the window's places are the screen's.
-    EXPECT_EQ(target.WaitForLines(6, test::IsButtonLine, 5s), (std::vector<std::string>{
-                                                                  "ButtonPress button=1 x=300 y=250",
-                                                                  "ButtonRelease button=1 x=300 y=250",
-                                                                  "ButtonPress button=3 x=700 y=400",
-                                                                  "ButtonRelease button=3 x=700 y=400",
-                                                                  "ButtonPress button=1 x=150 y=80",
-                                                                  "ButtonRelease button=1 x=150 y=80",
-                                                              }));
+    EXPECT_EQ(m_target->WaitForLines(6, test::IsButtonLine, 5s), (std::vector<std::string>{
+                                                                     "ButtonPress button=1 x=300 y=250",
+                                                                     "ButtonRelease button=1 x=300 y=250",
+                                                                     "ButtonPress button=3 x=700 y=400",
+                                                                     "ButtonRelease button=3 x=700 y=400",
+                                                                     "ButtonPress button=1 x=150 y=80",
+                                                                     "ButtonRelease button=1 x=150 y=80",
+                                                                 }));
     // The step's End, then the text but for the character the layout lacks.
     auto isTypedKey = [](const std::string& line) {
         test::LoggedKey key;
         return test::ParseKeyPress(line, key) && !test::IsModifierKeysym(key.keysym);
     };
-    EXPECT_EQ(target.WaitForLines(9, isTypedKey, 5s), (std::vector<std::string>{
-                                                          "KeyPress keysym=End state=0x0 text=",
-                                                          "KeyPress keysym=H state=0x1 text=H",
-                                                          "KeyPress keysym=i state=0x0 text=i",
-                                                          "KeyPress keysym=space state=0x0 text= ",
-                                                          "KeyPress keysym=w state=0x0 text=w",
-                                                          "KeyPress keysym=r state=0x0 text=r",
-                                                          "KeyPress keysym=l state=0x0 text=l",
-                                                          "KeyPress keysym=d state=0x0 text=d",
-                                                          "KeyPress keysym=exclam state=0x1 text=!",
-                                                      }));
+    EXPECT_EQ(m_target->WaitForLines(9, isTypedKey, 5s), (std::vector<std::string>{
+                                                             "KeyPress keysym=End state=0x0 text=",
+                                                             "KeyPress keysym=H state=0x1 text=H",
+                                                             "KeyPress keysym=i state=0x0 text=i",
+                                                             "KeyPress keysym=space state=0x0 text= ",
+                                                             "KeyPress keysym=w state=0x0 text=w",
+                                                             "KeyPress keysym=r state=0x0 text=r",
+                                                             "KeyPress keysym=l state=0x0 text=l",
+                                                             "KeyPress keysym=d state=0x0 text=d",
+                                                             "KeyPress keysym=exclam state=0x1 text=!",
+                                                         }));
 
     // The backend and what it cannot do first; the character not typed is
     // reported with its step, and not counted as typed.
     const std::vector<std::string> lines = Lines(outcome.output);
     ASSERT_GE(lines.size(), 5u) << outcome.output;
     EXPECT_EQ(lines[0],
-              "input: kde (Wayland): the pointer's live position is unknown (the last one set is used); Escape, F6 "
-              "and F12 are not heard; characters the keyboard layout lacks are not typed; Record Steps is off");
+              "input: kde (Wayland): the pointer's live position is unknown (the last one set is used); Escape and "
+              "F6 act through KDE's global shortcuts during a run; F12 and the digits are not heard; characters the "
+              "keyboard layout lacks are not typed; Record Steps is off");
     EXPECT_NE(outcome.output.find("Tapwell: Error: Step 3: the keyboard layout has no key for these characters, so "
                                   "they were not typed: ö\n"),
               std::string::npos)
@@ -118,7 +139,39 @@ TEST(KdePlayerTest, AStoredTableReachesAFullScreenWindowOnKwin) {
         ASSERT_TRUE(std::regex_match(actions[i], m, action)) << actions[i];
         for (int part = 0; part < 5; ++part) EXPECT_EQ(m[part + 1], expected[i][part]) << actions[i];
     }
-    EXPECT_EQ(home.Read("Settings.ini"), kThreeSteps);
+    EXPECT_EQ(m_home.Read("Settings.ini"), kThreeSteps);
+}
+
+// Escape pressed through another client's fake input is KWin's shortcut
+// during the run and stops its long wait; after the run it is the focused
+// window's again.
+TEST_F(KdePlayerTest, EscapeFromAnotherClientStopsALongWaitAndIsGivenBackAfter) {
+    std::string settings = kThreeSteps;
+    settings.replace(settings.find("0=0.2"), 5, "0=60");
+    std::unique_ptr<test::ChildProcess> player = StartPlayer(settings);
+    ASSERT_TRUE(player->Started());
+    std::string first;
+    ASSERT_TRUE(player->ReadLine(first, 20s));
+    EXPECT_EQ(first.rfind("input: kde (Wayland): ", 0), 0u) << first;
+    std::string problem;
+    std::unique_ptr<KdeInputOps> other = KdeInputOps::Open(m_session.Display().c_str(), problem);
+    ASSERT_NE(other, nullptr) << problem;
+    // Well into the first wait, whose run has registered the shortcut by now.
+    std::this_thread::sleep_for(1s);
+    const std::vector<KeyStroke> escape{KeyStroke{NamedKey::Escape}};
+    ASSERT_TRUE(other->SendKeyStrokes(escape, true));
+    const test::ChildOutcome outcome = player->RunToEnd(10s);
+    EXPECT_FALSE(outcome.hung) << "Escape did not stop the wait";
+    EXPECT_EQ(outcome.status, 130);
+    EXPECT_TRUE(std::regex_search(outcome.output, std::regex(R"((^|\n)0 actions, 0 clicks, total \d+\.\d{3} s\n)")))
+        << outcome.output;
+    EXPECT_NE(outcome.output.find("tapwell: Stopped by Escape.\n"), std::string::npos) << outcome.output;
+    EXPECT_EQ(outcome.output.find("step "), std::string::npos) << outcome.output;
+    EXPECT_EQ(m_target->Lines(), std::vector<std::string>{}) << "the shortcut let Escape through, or a click came";
+
+    ASSERT_TRUE(other->SendKeyStrokes(escape, true));
+    EXPECT_EQ(m_target->WaitForLines(1, test::IsKeyLine, 5s),
+              std::vector<std::string>{"KeyPress keysym=Escape state=0x0 text=\\x1b"});
 }
 
 }  // namespace

@@ -26,8 +26,9 @@ TEST(KdeCreateServicesTest, KwinsFakeInputIsChosenUnlessTheVariableSaysOtherwise
         std::string problem;  // a part of the problem when there is one
     };
     const std::string kdeLine =
-        "kde (Wayland): the pointer's live position is unknown (the last one set is used); Escape, F6 and F12 are "
-        "not heard; characters the keyboard layout lacks are not typed; Record Steps is off";
+        "kde (Wayland): the pointer's live position is unknown (the last one set is used); Escape and F6 act "
+        "through KDE's global shortcuts during a run; F12 and the digits are not heard; characters the keyboard layout "
+        "lacks are not typed; Record Steps is off";
     const Case cases[] = {
         {std::nullopt, kdeLine, ""},
         {"kde", kdeLine, ""},
@@ -49,7 +50,7 @@ TEST(KdeCreateServicesTest, KwinsFakeInputIsChosenUnlessTheVariableSaysOtherwise
         }
         EXPECT_EQ(services.problem, "");
         EXPECT_EQ(services.backendLine, c.line);
-        EXPECT_EQ(services.backendHint, "KDE: no keys, no POS");
+        EXPECT_EQ(services.backendHint, "KDE: no F12, no POS");
         ASSERT_NE(services.input, nullptr);
         EXPECT_EQ(services.input->GetScreenSize(), (ScreenSize{KwinSession::kWidth, KwinSession::kHeight}));
     }

@@ -273,13 +273,17 @@ void KdeInputOps::EndClickBurst() {
 }
 
 std::string KdeInputOps::Limits() const {
-    return "the pointer's live position is unknown (the last one set is used); Escape, F6 and F12 are not heard; "
-           "characters the keyboard layout lacks are not typed; Record Steps is off";
+    return "the pointer's live position is unknown (the last one set is used); Escape and F6 act through KDE's "
+           "global shortcuts during a run; F12 and the digits are not heard; characters the keyboard layout lacks "
+           "are not typed; Record Steps is off";
 }
 
 std::uint16_t KdeInputOps::GetAsyncKeyState(int virtualKey) {
     if (m_inBurst) Finish(false);
     DispatchPending();
+    // The shortcuts' presses arrive on the event loop.
+    if (virtualKey == kVkEscape) return m_stopKeys.TakeEscape() ? kKeyPressedSinceLastQuery : 0;
+    if (virtualKey == kVkF6) return m_stopKeys.TakeF6() ? kKeyPressedSinceLastQuery : 0;
     if (virtualKey == kVkLButton) return std::exchange(m_leftPressed, false) ? kKeyPressedSinceLastQuery : 0;
     if (virtualKey == kVkRButton) return std::exchange(m_rightPressed, false) ? kKeyPressedSinceLastQuery : 0;
     return 0;
@@ -326,5 +330,7 @@ bool KdeInputOps::SendKeyStrokes(const std::vector<KeyStroke>& strokes, bool wai
 }
 
 std::u32string KdeInputOps::TakeUntypedCharacters() { return std::exchange(m_untyped, {}); }
+
+void KdeInputOps::TakeStopKeys(bool taken) { m_stopKeys.Take(taken); }
 
 }  // namespace tapwell

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/InputOps.h"
+#include "platform/wayland/KdeStopKeys.h"
 #include "platform/wayland/LayoutKeys.h"
 #include "platform/wayland/OutputLayout.h"
 
@@ -33,8 +34,10 @@ namespace tapwell {
 //
 // What it cannot do, as on every Wayland desktop: know the pointer's
 // position (GetCursorPos returns where Tapwell last put it), hear keys and
-// buttons pressed elsewhere (GetAsyncKeyState reports Tapwell's own clicks
-// only), record the user's input (Recorder is null).
+// buttons pressed elsewhere (GetAsyncKeyState reports Tapwell's own clicks,
+// and Escape and F6 during a run through KWin's global shortcuts,
+// KdeStopKeys; F12 and the digits are not heard), record the user's input
+// (Recorder is null).
 class KdeInputOps final : public InputOps {
 public:
     // What it cannot do, as the player's first line says it.
@@ -69,6 +72,9 @@ public:
     ScreenPoint GetLeftPressPos() override;
     bool SendKeyStrokes(const std::vector<KeyStroke>& strokes, bool wait) override;
     std::u32string TakeUntypedCharacters() override;
+    // Registers Escape and F6 as global shortcuts for the run's time.
+    void TakeStopKeys(bool taken) override;
+    KdeStopKeys& StopKeys() { return m_stopKeys; }
 
     // Registry, seat and keyboard listeners (C callbacks).
     struct Listeners;
@@ -105,6 +111,7 @@ private:
     bool m_rightPressed = false;
     std::optional<ScreenPoint> m_leftPressAt;
     std::u32string m_untyped;
+    KdeStopKeys m_stopKeys;
 };
 
 }  // namespace tapwell
