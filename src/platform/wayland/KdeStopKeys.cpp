@@ -65,9 +65,9 @@ bool KdeStopKeys::Take(bool taken) {
     bool all = true;
     for (const auto& [action, key] : shortcuts) {
         Call(QStringLiteral("doRegister"), {ActionId(action)});
-        const QDBusMessage answer = Call(QStringLiteral("setShortcut"),
-                                         {ActionId(action), QVariant::fromValue(QList<int>{key}),
-                                          QVariant::fromValue(kSetPresent | kNoAutoloading)});
+        const QDBusMessage answer =
+            Call(QStringLiteral("setShortcut"), {ActionId(action), QVariant::fromValue(QList<int>{key}),
+                                                 QVariant::fromValue(kSetPresent | kNoAutoloading)});
         const QList<int> given = answer.type() == QDBusMessage::ReplyMessage && !answer.arguments().isEmpty()
                                      ? qdbus_cast<QList<int>>(answer.arguments().first())
                                      : QList<int>{};
@@ -76,9 +76,9 @@ bool KdeStopKeys::Take(bool taken) {
     if (!m_listening) {
         const QDBusReply<QDBusObjectPath> component = Call(QStringLiteral("getComponent"), {kComponent});
         if (component.isValid()) {
-            m_listening = QDBusConnection::sessionBus().connect(
-                kService, component.value().path(), kComponentInterface, QStringLiteral("globalShortcutPressed"),
-                this, SLOT(Pressed(QString, QString, qlonglong)));
+            m_listening = QDBusConnection::sessionBus().connect(kService, component.value().path(), kComponentInterface,
+                                                                QStringLiteral("globalShortcutPressed"), this,
+                                                                SLOT(Pressed(QString, QString, qlonglong)));
         }
     }
     m_taken = all && m_listening;
