@@ -1,5 +1,7 @@
 #include "engine/Clicks.h"
 
+#include "common/TextEncoding.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
@@ -165,6 +167,18 @@ bool SendKeys(InputOps& input, EventLoop& loop, std::string_view keys, bool wait
         ForEachKeyStroke(keys, [&](const KeyStroke& stroke, std::size_t count) { return sender.Add(stroke, count); });
     if (finished) sender.Flush();
     return sender.Accepted();
+}
+
+std::string DescribeUntypedCharacters(const std::u32string& untyped) {
+    std::u32string distinct;
+    std::string shown;
+    for (const char32_t c : untyped) {
+        if (distinct.find(c) != std::u32string::npos) continue;
+        distinct += c;
+        if (!shown.empty()) shown += ' ';
+        AppendUtf8(shown, c);
+    }
+    return "the keyboard layout has no key for these characters, so they were not typed: " + shown;
 }
 
 }  // namespace tapwell

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "engine/EventLoop.h"
@@ -50,5 +51,9 @@ bool AwaitFocusAfterClick(InputOps& input, EventLoop& loop, const StopCheck& sto
 // Throws KeyDescriptionError for bad notation before typing anything.
 // Returns false when the desktop refused any of the keys.
 bool SendKeys(InputOps& input, EventLoop& loop, std::string_view keys, bool wait, const StopCheck& stopped = {});
+
+// What the user is told of characters the desktop could not type
+// (InputOps::TakeUntypedCharacters): each once, in the order they came.
+std::string DescribeUntypedCharacters(const std::u32string& untyped);
 
 }  // namespace tapwell

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "common/NumberText.h"
-#include "common/TextEncoding.h"
 #include "engine/Clicks.h"
 #include "engine/KeyDescription.h"
 #include "settings/StepRecords.h"
@@ -259,19 +258,9 @@ std::uint64_t MultiClickRun::TypeStepText(int row, const std::string& text) {
         const std::u32string untyped = m_services.input.TakeUntypedCharacters();
         if (!untyped.empty() && m_refusedTexts.insert(row).second && m_services.errorStep) {
             // The rest was typed; the user hears which characters were not, once a run for each step.
-            std::u32string distinct;
-            std::string shown;
-            for (const char32_t c : untyped) {
-                if (distinct.find(c) != std::u32string::npos) continue;
-                distinct += c;
-                if (!shown.empty()) shown += ' ';
-                AppendUtf8(shown, c);
-            }
-            m_services.errorStep(KeyDescriptionError("Step " + std::to_string(row + 1) +
-                                                     ": the keyboard layout has no key for these characters, so "
-                                                     "they were not typed: " +
-                                                     shown),
-                                 ErrorStep::kStartButton);
+            m_services.errorStep(
+                KeyDescriptionError("Step " + std::to_string(row + 1) + ": " + DescribeUntypedCharacters(untyped)),
+                ErrorStep::kStartButton);
         }
         const std::uint64_t strokes = CountKeyStrokes(text);
         return m_support.Observed() ? strokes - std::min<std::uint64_t>(strokes, untyped.size()) : 0;

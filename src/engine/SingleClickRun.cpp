@@ -1,5 +1,7 @@
 #include "engine/SingleClickRun.h"
 
+#include <algorithm>
+
 #include "common/NumberText.h"
 #include "common/Version.h"
 #include "engine/Clicks.h"
@@ -89,13 +91,21 @@ RunEnd SingleClickRun::Run(std::optional<int> times) {
             const std::string text = single.sendTextValue;
             // The text is for the window just clicked, which may not have the focus yet.
             AwaitFocusAfterClick(m_services.input, m_services.loop, stopped);
+            m_services.input.TakeUntypedCharacters();  // what an earlier text left
             if (!stopped()) SendKeys(m_services.input, m_services.loop, text, false, stopped);
+            // The rest was typed; the user hears which characters were not.
+            const std::u32string untyped = m_services.input.TakeUntypedCharacters();
+            if (!untyped.empty() && m_services.errorStep) {
+                m_services.errorStep(KeyDescriptionError("Send text: " + DescribeUntypedCharacters(untyped)),
+                                     ErrorStep::kStartButton);
+            }
             m_support.ActionEnded();
             m_state.single.Edit().sendText = false;  // the text goes out once
             busy = true;
             if (m_support.Observed()) {
                 report.clicks += 1;
-                report.typed = CountKeyStrokes(text);
+                const std::uint64_t strokes = CountKeyStrokes(text);
+                report.typed = strokes - std::min<std::uint64_t>(strokes, untyped.size());
             }
         }
         m_services.input.SendHeldInput();  // no click may have taken it

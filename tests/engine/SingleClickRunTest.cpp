@@ -139,5 +139,22 @@ TEST_F(SingleClickRunTest, AWaitEndedEarlyStillActsAtItsDeadline) {
     EXPECT_GE(loop.EarlyEnds(), 2);
 }
 
+// What the layout lacks is not typed, and is said.
+TEST_F(SingleClickRunTest, SendTextReportsTheCharactersTheLayoutLacks) {
+    SetJob("4", "5", "0", "0", "1");
+    state.single.Edit().leftClick = false;
+    state.single.Edit().sendText = true;
+    state.single.Edit().sendTextValue = "a€b";
+    desktop.SetMissingCharacters(U"€");
+    app.Command3_Click();
+    loop.Pump();  // the loop turns once the handler returns
+    EXPECT_EQ(desktop.Log(), (std::vector<std::string>{"set 4,5", "left 4,5", "keys: a b"}));
+    ASSERT_EQ(dialogs.Requests().size(), 1u);
+    EXPECT_NE(dialogs.Requests()[0].text.find(
+                  "Send text: the keyboard layout has no key for these characters, so they were not typed: €"),
+              std::string::npos)
+        << dialogs.Requests()[0].text;
+}
+
 }  // namespace
 }  // namespace tapwell::test

@@ -208,7 +208,18 @@ std::uint16_t FakeDesktop::GetAsyncKeyState(int virtualKey) {
     return state;
 }
 
-bool FakeDesktop::SendKeyStrokes(const std::vector<KeyStroke>& strokes, bool wait) {
+bool FakeDesktop::SendKeyStrokes(const std::vector<KeyStroke>& given, bool wait) {
+    std::vector<KeyStroke> strokes;
+    strokes.reserve(given.size());
+    bool allTyped = true;
+    for (const KeyStroke& stroke : given) {
+        if (stroke.key == NamedKey::None && m_missing.find(stroke.character) != std::u32string::npos) {
+            m_untyped += stroke.character;
+            allTyped = false;
+        } else {
+            strokes.push_back(stroke);
+        }
+    }
     std::string entry = wait ? "keys wait:" : "keys:";
     for (const KeyStroke& stroke : strokes) entry += " " + DescribeStroke(stroke);
     m_moveHeld = false;
@@ -216,8 +227,10 @@ bool FakeDesktop::SendKeyStrokes(const std::vector<KeyStroke>& strokes, bool wai
     Record(std::move(entry), failed);
     if (failed) return false;
     if (m_keepRecords) m_sent.push_back({strokes, wait});
-    return true;
+    return allTyped;
 }
+
+std::u32string FakeDesktop::TakeUntypedCharacters() { return std::exchange(m_untyped, {}); }
 
 void FakeDesktop::SetScreenSize(std::int32_t width, std::int32_t height) {
     m_screen = {width, height};

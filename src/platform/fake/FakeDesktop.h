@@ -65,6 +65,10 @@ public:
     std::uint16_t GetAsyncKeyState(int virtualKey) override;
     ScreenPoint GetLeftPressPos() override;
     bool SendKeyStrokes(const std::vector<KeyStroke>& strokes, bool wait) override;
+    std::u32string TakeUntypedCharacters() override;
+    // Characters the desktop's keyboard layout lacks: their strokes are not
+    // sent but kept for TakeUntypedCharacters, and the call returns false.
+    void SetMissingCharacters(std::u32string missing) { m_missing = std::move(missing); }
     bool FocusFollowedClick() override;
     void BeginClickBurst() override;
     void EndClickBurst() override;
@@ -151,6 +155,8 @@ private:
     bool m_focusPending = false;
     int m_focusQueries = 0;
     bool m_keepRecords = true;
+    std::u32string m_missing;
+    std::u32string m_untyped;
     InputRecorder* m_recorder = nullptr;
 };
 
