@@ -3,7 +3,13 @@
 // layout lacks said rather than dropped.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <wayland-client.h>
+
+#include <atomic>
+#include <cstring>
 #include <filesystem>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,6 +20,8 @@
 #include "contracts/InputOpsContract.h"
 #include "engine/KeyDescription.h"
 #include "platform/wayland/KdeInputOps.h"
+#include "platform/wayland/SeatClipboard.h"
+#include "wlr-data-control-unstable-v1-client-protocol.h"
 
 namespace tapwell {
 namespace {
@@ -132,8 +140,8 @@ TEST_F(KdeInputOpsTest, ClicksArriveWhereAndWithTheButtonTheyWereMade) {
 // Each description as the engine expands it, on KWin's default (us)
 // layout: keysym, modifier state and text of every key that is no
 // modifier; a character of the second level comes with Shift, as the
-// user types it. What the layout lacks is not typed, and is told.
-TEST_F(KdeInputOpsTest, TheLayoutsCharactersArriveAndTheOthersAreTold) {
+// user types it.
+TEST_F(KdeInputOpsTest, TheLayoutsCharactersArriveWithTheirKeysAndLevels) {
     struct Case {
         std::string description;
         bool allTyped;
@@ -154,7 +162,6 @@ TEST_F(KdeInputOpsTest, TheLayoutsCharactersArriveAndTheOthersAreTold) {
         {"{ENTER}{TAB}{BACKSPACE}", true, {"Return", "Tab", "BackSpace"}, {0, 0, 0}, "\r\t\b", U""},
         {"{LEFT}{F5}{HOME}", true, {"Left", "F5", "Home"}, {0, 0, 0}, "", U""},
         {"a<b{{}", true, {"a", "less", "b", "braceleft"}, {0, 1, 0, 1}, "a<b{", U""},
-        {"xé€y", false, {"x", "y"}, {0, 0}, "xy", U"é€"},
     };
     std::size_t typed = 0;
     for (const Case& c : cases) {
@@ -187,6 +194,109 @@ TEST(KdeInputOpsOpenTest, AProgramNoDesktopEntryNamesIsRefusedWithTheReason) {
     std::string problem;
     EXPECT_EQ(KdeInputOps::Open(session.Display().c_str(), problem), nullptr);
     EXPECT_NE(problem.find("X-KDE-Wayland-Interfaces=org_kde_kwin_fake_input"), std::string::npos) << problem;
+}
+
+// Another client's view of the seat's clipboard, as a clipboard manager has it.
+class ClipboardClient {
+public:
+    explicit ClipboardClient(const std::string& display) : m_display(wl_display_connect(display.c_str())) {
+        if (!m_display) return;
+        wl_registry* registry = wl_display_get_registry(m_display);
+        wl_registry_add_listener(registry, &kListener, this);
+        wl_display_roundtrip(m_display);
+        wl_registry_destroy(registry);
+        if (m_manager && m_seat) m_clipboard = std::make_unique<SeatClipboard>(m_display, m_manager, m_seat);
+        wl_display_roundtrip(m_display);
+    }
+    ~ClipboardClient() {
+        Serve(false);
+        m_clipboard.reset();
+        if (m_seat) wl_seat_destroy(m_seat);
+        if (m_display) wl_display_disconnect(m_display);
+    }
+    SeatClipboard* Clipboard() { return m_clipboard.get(); }
+
+    // Reads its events on a thread of its own (true) until told to stop
+    // (false), so that what it offers is served while the test's thread is
+    // busy; Clipboard() is not to be used meanwhile.
+    void Serve(bool on) {
+        if (!on) {
+            m_stop = true;
+            if (m_server.joinable()) m_server.join();
+            return;
+        }
+        m_stop = false;
+        m_server = std::thread([this] {
+            while (!m_stop) {
+                wl_display_flush(m_display);
+                if (wl_display_prepare_read(m_display) != 0) {
+                    wl_display_dispatch_pending(m_display);
+                    continue;
+                }
+                pollfd fd{wl_display_get_fd(m_display), POLLIN, 0};
+                if (poll(&fd, 1, 10) > 0) {
+                    wl_display_read_events(m_display);
+                } else {
+                    wl_display_cancel_read(m_display);
+                }
+                wl_display_dispatch_pending(m_display);
+            }
+        });
+    }
+
+private:
+    static void Global(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
+                       std::uint32_t /*version*/) {
+        auto* self = static_cast<ClipboardClient*>(data);
+        if (std::strcmp(interface, wl_seat_interface.name) == 0 && !self->m_seat) {
+            self->m_seat = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
+        } else if (std::strcmp(interface, zwlr_data_control_manager_v1_interface.name) == 0 && !self->m_manager) {
+            self->m_manager = static_cast<zwlr_data_control_manager_v1*>(
+                wl_registry_bind(registry, name, &zwlr_data_control_manager_v1_interface, 1));
+        }
+    }
+    static void GlobalRemove(void* /*data*/, wl_registry* /*registry*/, std::uint32_t /*name*/) {}
+    static constexpr wl_registry_listener kListener = {Global, GlobalRemove};
+
+    wl_display* m_display;
+    wl_seat* m_seat = nullptr;
+    zwlr_data_control_manager_v1* m_manager = nullptr;
+    std::unique_ptr<SeatClipboard> m_clipboard;
+    std::thread m_server;
+    std::atomic<bool> m_stop{false};
+};
+
+// What the layout lacks is pasted with Ctrl+V into the focused window, and
+// the clipboard holds what it held before once the typing is over.
+TEST_F(KdeInputOpsTest, CharactersTheLayoutLacksArePastedAndTheClipboardIsPutBack) {
+    ClipboardClient other(m_session.Display());
+    ASSERT_NE(other.Clipboard(), nullptr) << "KWin offers no data control";
+    ASSERT_TRUE(other.Clipboard()->SetText("kept"));
+
+    other.Serve(true);  // the backend reads what it holds before it pastes
+    ASSERT_TRUE(m_input->SendKeyStrokes(ParseKeyDescription("xé€y中"), true));
+    other.Serve(false);
+    EXPECT_EQ(m_input->TakeUntypedCharacters(), U"");
+    auto isTypedOrPasted = [](const std::string& line) {
+        test::LoggedKey key;
+        return line.rfind("Paste ", 0) == 0 || (test::ParseKeyPress(line, key) && !test::IsModifierKeysym(key.keysym));
+    };
+    EXPECT_EQ(m_target->WaitForLines(6, isTypedOrPasted, 5s), (std::vector<std::string>{
+                                                                  "KeyPress keysym=x state=0x0 text=x",
+                                                                  "KeyPress keysym=v state=0x4 text=\\x16",
+                                                                  "Paste text=é€",
+                                                                  "KeyPress keysym=y state=0x0 text=y",
+                                                                  "KeyPress keysym=v state=0x4 text=\\x16",
+                                                                  "Paste text=中",
+                                                              }));
+
+    // The old contents are the backend's to serve now: it reads its events while the other client asks.
+    std::future<SeatClipboard::Contents> read =
+        std::async(std::launch::async, [&] { return other.Clipboard()->Read(); });
+    while (read.wait_for(5ms) != std::future_status::ready) m_input->GetScreenSize();
+    const SeatClipboard::Contents contents = read.get();
+    ASSERT_FALSE(contents.empty());
+    for (const auto& [type, bytes] : contents) EXPECT_EQ(bytes, "kept") << type;
 }
 
 }  // namespace

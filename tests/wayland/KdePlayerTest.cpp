@@ -1,7 +1,7 @@
 // tapwell --play on a headless KWin of the test's own: a stored table
 // played into a native, full-screen Wayland window arrives at the right
-// places with the right buttons, the layout's characters exact and the
-// others reported by step.
+// places with the right buttons, the layout's characters typed and the
+// others pasted.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -96,39 +96,38 @@ TEST_F(KdePlayerTest, AStoredTableReachesAFullScreenWindowOnKwin) {
                                                                      "ButtonRelease button=1 x=150 y=80",
                                                                  }));
     // The step's End, then the text but for the character the layout lacks.
-    auto isTypedKey = [](const std::string& line) {
+    // The step's End, then the text, its "ö" pasted.
+    auto isTypedOrPasted = [](const std::string& line) {
         test::LoggedKey key;
-        return test::ParseKeyPress(line, key) && !test::IsModifierKeysym(key.keysym);
+        return line.rfind("Paste ", 0) == 0 || (test::ParseKeyPress(line, key) && !test::IsModifierKeysym(key.keysym));
     };
-    EXPECT_EQ(m_target->WaitForLines(9, isTypedKey, 5s), (std::vector<std::string>{
-                                                             "KeyPress keysym=End state=0x0 text=",
-                                                             "KeyPress keysym=H state=0x1 text=H",
-                                                             "KeyPress keysym=i state=0x0 text=i",
-                                                             "KeyPress keysym=space state=0x0 text= ",
-                                                             "KeyPress keysym=w state=0x0 text=w",
-                                                             "KeyPress keysym=r state=0x0 text=r",
-                                                             "KeyPress keysym=l state=0x0 text=l",
-                                                             "KeyPress keysym=d state=0x0 text=d",
-                                                             "KeyPress keysym=exclam state=0x1 text=!",
-                                                         }));
+    EXPECT_EQ(m_target->WaitForLines(11, isTypedOrPasted, 5s), (std::vector<std::string>{
+                                                                   "KeyPress keysym=End state=0x0 text=",
+                                                                   "KeyPress keysym=H state=0x1 text=H",
+                                                                   "KeyPress keysym=i state=0x0 text=i",
+                                                                   "KeyPress keysym=space state=0x0 text= ",
+                                                                   "KeyPress keysym=w state=0x0 text=w",
+                                                                   "KeyPress keysym=v state=0x4 text=\\x16",
+                                                                   "Paste text=ö",
+                                                                   "KeyPress keysym=r state=0x0 text=r",
+                                                                   "KeyPress keysym=l state=0x0 text=l",
+                                                                   "KeyPress keysym=d state=0x0 text=d",
+                                                                   "KeyPress keysym=exclam state=0x1 text=!",
+                                                               }));
 
-    // The backend and what it cannot do first; the character not typed is
-    // reported with its step, and not counted as typed.
+    // The backend and what it cannot do first; nothing is reported missing.
     const std::vector<std::string> lines = Lines(outcome.output);
     ASSERT_GE(lines.size(), 5u) << outcome.output;
     EXPECT_EQ(lines[0],
               "input: kde (Wayland): the pointer's live position is unknown (the last one set is used); Escape and "
               "F6 act through KDE's global shortcuts during a run; F12 and the digits are not heard; characters the "
-              "keyboard layout lacks are not typed; Record Steps is off");
-    EXPECT_NE(outcome.output.find("Tapwell: Error: Step 3: the keyboard layout has no key for these characters, so "
-                                  "they were not typed: ö\n"),
-              std::string::npos)
-        << outcome.output;
+              "keyboard layout lacks are pasted (Ctrl+V), the clipboard put back after; Record Steps is off");
+    EXPECT_EQ(outcome.output.find("Error"), std::string::npos) << outcome.output;
     const std::regex action(
         R"(step (\d)  planned \d+\.\d{3} s  actual \d+\.\d{3} s  late -?\d+\.\d ms  \((\d+),(\d+)\)  (left|right)  1 click(.*))");
     const char* expected[3][5] = {{"1", "300", "250", "left", ""},
                                   {"2", "700", "400", "right", ""},
-                                  {"3", "150", "80", "left", "  typed 8 characters"}};
+                                  {"3", "150", "80", "left", "  typed 9 characters"}};
     std::vector<std::string> actions;
     for (const std::string& line : lines) {
         if (line.rfind("step ", 0) == 0) actions.push_back(line);

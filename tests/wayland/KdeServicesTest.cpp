@@ -28,7 +28,7 @@ TEST(KdeCreateServicesTest, KwinsFakeInputIsChosenUnlessTheVariableSaysOtherwise
     const std::string kdeLine =
         "kde (Wayland): the pointer's live position is unknown (the last one set is used); Escape and F6 act "
         "through KDE's global shortcuts during a run; F12 and the digits are not heard; characters the keyboard layout "
-        "lacks are not typed; Record Steps is off";
+        "lacks are pasted (Ctrl+V), the clipboard put back after; Record Steps is off";
     const Case cases[] = {
         {std::nullopt, kdeLine, ""},
         {"kde", kdeLine, ""},

@@ -5,15 +5,19 @@
 #include <sys/mman.h>
 #include <unistd.h>
 #include <wayland-client.h>
+#include <xkbcommon/xkbcommon.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
 
 #include "fake-input-client-protocol.h"
+#include "common/TextEncoding.h"
 #include "platform/wayland/WaylandKeys.h"
+#include "wlr-data-control-unstable-v1-client-protocol.h"
 
 namespace tapwell {
 
@@ -24,6 +28,8 @@ constexpr std::uint32_t kFakeInputVersion = 4;
 constexpr std::uint32_t kReleased = 0;
 constexpr std::uint32_t kPressed = 1;
 constexpr std::uint32_t kKeymapXkbV1 = 1;
+// How long the focused window has to take a paste.
+constexpr std::chrono::milliseconds kPasteTimeout{1000};
 
 std::string DisplayLabel(const char* displayName) {
     if (displayName && *displayName) return displayName;
@@ -57,6 +63,9 @@ struct KdeInputOps::Listeners {
             self.m_fakeInputVersion = std::min(version, kFakeInputVersion);
             self.m_fakeInput = static_cast<org_kde_kwin_fake_input*>(
                 wl_registry_bind(registry, name, &org_kde_kwin_fake_input_interface, self.m_fakeInputVersion));
+        } else if (std::strcmp(interface, zwlr_data_control_manager_v1_interface.name) == 0 && !self.m_dataControl) {
+            self.m_dataControl = static_cast<zwlr_data_control_manager_v1*>(
+                wl_registry_bind(registry, name, &zwlr_data_control_manager_v1_interface, 1));
         } else {
             self.m_layout.AddGlobal(registry, name, interface, version);
         }
@@ -159,6 +168,9 @@ bool KdeInputOps::Bind(std::string& problem) {
     }
     WarmUpNewDevices();
     if (wl_display_roundtrip(m_display) < 0) return false;
+    if (m_dataControl) {
+        m_clipboard = std::make_unique<SeatClipboard>(m_display, std::exchange(m_dataControl, nullptr), m_seat);
+    }
     if (m_seatCapabilities & WL_SEAT_CAPABILITY_KEYBOARD) {
         m_keyboard = wl_seat_get_keyboard(m_seat);
         wl_keyboard_add_listener(m_keyboard, &kKeyboardListener, this);
@@ -169,6 +181,8 @@ bool KdeInputOps::Bind(std::string& problem) {
 
 KdeInputOps::~KdeInputOps() {
     if (m_keyboard) wl_keyboard_destroy(m_keyboard);
+    m_clipboard.reset();
+    if (m_dataControl) zwlr_data_control_manager_v1_destroy(m_dataControl);
     if (m_fakeInput) org_kde_kwin_fake_input_destroy(m_fakeInput);
     m_layout.Clear();
     if (m_seat) wl_seat_destroy(m_seat);
@@ -273,9 +287,12 @@ void KdeInputOps::EndClickBurst() {
 }
 
 std::string KdeInputOps::Limits() const {
-    return "the pointer's live position is unknown (the last one set is used); Escape and F6 act through KDE's "
-           "global shortcuts during a run; F12 and the digits are not heard; characters the keyboard layout lacks "
-           "are not typed; Record Steps is off";
+    std::string limits =
+        "the pointer's live position is unknown (the last one set is used); Escape and F6 act through KDE's global "
+        "shortcuts during a run; F12 and the digits are not heard; characters the keyboard layout lacks ";
+    // Without data control there is no clipboard to paste them through.
+    limits += m_clipboard ? "are pasted (Ctrl+V), the clipboard put back after" : "are not typed";
+    return limits + "; Record Steps is off";
 }
 
 std::uint16_t KdeInputOps::GetAsyncKeyState(int virtualKey) {
@@ -295,20 +312,53 @@ void KdeInputOps::SendKey(std::uint32_t inputCode, bool down) {
     org_kde_kwin_fake_input_keyboard_key(m_fakeInput, inputCode, down ? kPressed : kReleased);
 }
 
+bool KdeInputOps::Paste(const std::u32string& characters) {
+    if (!m_clipboard || !m_keys) return false;
+    const std::optional<LayoutKeys::KeyPlace> v = m_keys->Find(XKB_KEY_v);
+    if (!v || v->shift) return false;
+    if (!Finish(true)) return false;  // what was typed before goes first
+    const SeatClipboard::Contents saved = m_clipboard->Read();
+    std::string text;
+    for (const char32_t c : characters) AppendUtf8(text, c);
+    if (!m_clipboard->SetText(text)) return false;
+    SendKey(m_keys->ControlCode(), true);
+    SendKey(v->inputCode, true);
+    SendKey(v->inputCode, false);
+    SendKey(m_keys->ControlCode(), false);
+    const bool taken = Finish(true) && m_clipboard->AwaitServed(kPasteTimeout);
+    m_clipboard->Set(saved);
+    return taken;
+}
+
 bool KdeInputOps::SendKeyStrokes(const std::vector<KeyStroke>& strokes, bool wait) {
     DispatchPending();
     const std::vector<std::uint32_t> keysyms = KeysymsOf(strokes);
     bool ok = true;
+    // Characters without a key, in a row, go through the clipboard at once.
+    std::u32string toPaste;
+    auto pastePending = [&] {
+        if (toPaste.empty()) return;
+        if (!Paste(toPaste)) {
+            m_untyped += toPaste;  // said, not dropped
+            ok = false;
+        }
+        toPaste.clear();
+    };
     for (std::size_t i = 0; i < strokes.size(); ++i) {
         const KeyStroke& stroke = strokes[i];
         const std::optional<LayoutKeys::KeyPlace> place =
             (m_keys && keysyms[i] != 0) ? m_keys->Find(keysyms[i]) : std::nullopt;
         if (!place) {
-            // No key of the layout types it: said, not dropped.
-            if (stroke.key == NamedKey::None) m_untyped += stroke.character;
-            ok = false;
+            if (stroke.key == NamedKey::None && !stroke.control && !stroke.alt && !stroke.shift && keysyms[i] != 0) {
+                toPaste += stroke.character;
+            } else {
+                pastePending();
+                if (stroke.key == NamedKey::None) m_untyped += stroke.character;
+                ok = false;
+            }
             continue;
         }
+        pastePending();
         // KWin follows the modifiers from the keys themselves.
         std::vector<std::uint32_t> held;
         auto hold = [&](bool wanted, std::uint32_t code) {
@@ -326,6 +376,7 @@ bool KdeInputOps::SendKeyStrokes(const std::vector<KeyStroke>& strokes, bool wai
         // text waits for the compositor now and then.
         if ((i + 1) % kStrokesPerRoundTrip == 0 && !Finish(true)) return false;
     }
+    pastePending();
     return Finish(wait) && ok;
 }
 

@@ -10,12 +10,14 @@
 #include "platform/wayland/KdeStopKeys.h"
 #include "platform/wayland/LayoutKeys.h"
 #include "platform/wayland/OutputLayout.h"
+#include "platform/wayland/SeatClipboard.h"
 
 struct wl_display;
 struct wl_registry;
 struct wl_seat;
 struct wl_keyboard;
 struct org_kde_kwin_fake_input;
+struct zwlr_data_control_manager_v1;
 
 namespace tapwell {
 
@@ -29,7 +31,12 @@ namespace tapwell {
 //
 // Typing finds each character's key in the layout that the compositor gives
 // a wl_keyboard of the seat (LayoutKeys), with Shift for the second level.
-// A character the layout has no key for is not typed: it is counted for
+// Characters the layout has no key for are pasted: the seat's clipboard is
+// read (SeatClipboard, data control), made the characters, Ctrl+V is pressed
+// and, once the focused window has taken them, the clipboard is given its
+// old contents back (served by Tapwell from then on, so they last as long as
+// it runs). Where that cannot be done (no data control, no V key, a window
+// that does not take the paste within a second) they are counted for
 // TakeUntypedCharacters, and the strokes' call returns false.
 //
 // What it cannot do, as on every Wayland desktop: know the pointer's
@@ -90,6 +97,8 @@ private:
     // Flushes; with wait, also waits until the compositor has handled what was sent.
     bool Finish(bool wait);
     void SendKey(std::uint32_t inputCode, bool down);
+    // Pastes `characters` through the clipboard; false when they were not taken.
+    bool Paste(const std::u32string& characters);
 
     wl_display* m_display;
     wl_registry* m_registry = nullptr;
@@ -97,6 +106,8 @@ private:
     std::uint32_t m_seatCapabilities = 0;
     wl_keyboard* m_keyboard = nullptr;
     org_kde_kwin_fake_input* m_fakeInput = nullptr;
+    zwlr_data_control_manager_v1* m_dataControl = nullptr;
+    std::unique_ptr<SeatClipboard> m_clipboard;
     std::uint32_t m_fakeInputVersion = 0;
     OutputLayout m_layout;
     std::optional<LayoutKeys> m_keys;
