@@ -4,6 +4,7 @@
 // others pasted.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <memory>
 #include <regex>
@@ -171,6 +172,39 @@ TEST_F(KdePlayerTest, EscapeFromAnotherClientStopsALongWaitAndIsGivenBackAfter) 
     ASSERT_TRUE(other->SendKeyStrokes(escape, true));
     EXPECT_EQ(m_target->WaitForLines(1, test::IsKeyLine, 5s),
               std::vector<std::string>{"KeyPress keysym=Escape state=0x0 text=\\x1b"});
+}
+
+// A run killed on the spot leaves its shortcuts with KWin, which then keeps
+// Escape from every window; the next run removes them, and once it is over
+// Escape is the focused window's again.
+TEST_F(KdePlayerTest, TheShortcutsACrashedRunLeftAreClearedByTheNextRun) {
+    std::string settings = kThreeSteps;
+    settings.replace(settings.find("0=0.2"), 5, "0=60");
+    std::unique_ptr<test::ChildProcess> crashed = StartPlayer(settings);
+    ASSERT_TRUE(crashed->Started());
+    std::string first;
+    ASSERT_TRUE(crashed->ReadLine(first, 20s));
+    std::this_thread::sleep_for(1s);  // the run has registered them by now
+    crashed->Signal(SIGKILL);
+    crashed->RunToEnd(5s);
+
+    std::string problem;
+    std::unique_ptr<KdeInputOps> other = KdeInputOps::Open(m_session.Display().c_str(), problem);
+    ASSERT_NE(other, nullptr) << problem;
+    const std::vector<KeyStroke> escape{KeyStroke{NamedKey::Escape}};
+    ASSERT_TRUE(other->SendKeyStrokes(escape, true));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(m_target->WaitForLines(0, test::IsKeyLine, 0s), std::vector<std::string>{})
+        << "KWin gave Escape to the window although the crashed run's shortcut was left";
+
+    std::unique_ptr<test::ChildProcess> next = StartPlayer(kThreeSteps);
+    const test::ChildOutcome outcome = next->RunToEnd(30s);
+    EXPECT_EQ(outcome.status, 0) << outcome.output;
+    const std::size_t keysBefore = m_target->WaitForLines(0, test::IsKeyLine, 0s).size();
+    ASSERT_TRUE(other->SendKeyStrokes(escape, true));
+    const std::vector<std::string> keys = m_target->WaitForLines(keysBefore + 1, test::IsKeyLine, 5s);
+    ASSERT_EQ(keys.size(), keysBefore + 1);
+    EXPECT_EQ(keys.back(), "KeyPress keysym=Escape state=0x0 text=\\x1b");
 }
 
 }  // namespace

@@ -144,8 +144,8 @@ SeatClipboard::Contents SeatClipboard::Read() {
         bool whole = false;
         const auto deadline = std::chrono::steady_clock::now() + kReadTimeout;
         for (;;) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
-                                                                                    std::chrono::steady_clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0) break;
             pollfd fd{fds[0], POLLIN, 0};
             if (poll(&fd, 1, static_cast<int>(left.count())) <= 0) break;
