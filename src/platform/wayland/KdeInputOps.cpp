@@ -23,7 +23,7 @@ namespace tapwell {
 
 namespace {
 
-// Version 4 brings absolute motion's successor requests and keyboard keys.
+// Version 4: keyboard_key came with it, pointer_motion_absolute with 3.
 constexpr std::uint32_t kFakeInputVersion = 4;
 constexpr std::uint32_t kReleased = 0;
 constexpr std::uint32_t kPressed = 1;
