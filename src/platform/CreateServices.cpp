@@ -87,6 +87,7 @@ PlatformServices CreateServices() {
     services.shell = std::make_unique<QtShell>();
     services.systemInfo = std::make_unique<PosixSystemInfo>();
     services.autostart = std::make_unique<XdgAutostart>(XdgAutostart::FromEnvironment());
+    services.listenForCommands = CommandListeningOnQt();
     return services;
 }
 
