@@ -25,7 +25,16 @@ ListenForCommands CommandListeningOnQt() {
         if (!listening->listener) return problem;
         listening->notifier = std::make_unique<QSocketNotifier>(listening->listener->Fd(), QSocketNotifier::Read);
         QObject::connect(listening->notifier.get(), &QSocketNotifier::activated,
-                         [listener = listening->listener.get()] { listener->Service(); });
+                         [weak = std::weak_ptr<Listening>(listening)] {
+            const std::shared_ptr<Listening> alive = weak.lock();
+            if (!alive || !alive->listener) return;
+            // A command may open a box, whose loop would otherwise hear the
+            // same readiness again and again until the box closes.
+            QSocketNotifier* notifier = alive->notifier.get();
+            notifier->setEnabled(false);
+            alive->listener->Service();
+            if (alive->notifier.get() == notifier) notifier->setEnabled(true);
+        });
         return {};
     };
 }

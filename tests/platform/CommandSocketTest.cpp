@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <regex>
 #include <string>
 #include <thread>
@@ -233,6 +234,48 @@ TEST_F(CommandSocketTest, ARunningProgramsSocketIsNotTakenTheCommandsStayWithIt)
     WhileServiced(*third, [&] { sent = SendCommand(Place(), "stop", 5s); });
     EXPECT_EQ(sent.status, kCommandTaken) << sent.message;
     EXPECT_EQ(heard, std::vector<std::string>{"stop"});
+}
+
+TEST_F(CommandSocketTest, OfProgramsThatStartAtOnceOverAStaleSocketOneListens) {
+    ::mkdir(Folder().c_str(), 0700);
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        // A socket nobody answers, as a killed program leaves it.
+        {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::strncpy(address.sun_path, Socket().c_str(), sizeof address.sun_path - 1);
+            ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+            ::close(fd);
+        }
+        std::vector<std::unique_ptr<CommandListener>> listeners(6);
+        std::vector<std::string> problems(listeners.size());
+        std::vector<std::thread> starts;
+        for (std::size_t i = 0; i < listeners.size(); ++i) {
+            starts.emplace_back([&, i] {
+                listeners[i] = CommandListener::Open(Folder(), [](std::string_view) { return true; }, problems[i]);
+            });
+        }
+        for (std::thread& start : starts) start.join();
+        std::size_t listening = 0;
+        CommandListener* winner = nullptr;
+        for (std::size_t i = 0; i < listeners.size(); ++i) {
+            if (!listeners[i]) {
+                EXPECT_EQ(problems[i].rfind("Another Tapwell is running", 0), 0u) << problems[i];
+                continue;
+            }
+            ++listening;
+            winner = listeners[i].get();
+        }
+        ASSERT_EQ(listening, 1u);
+        CommandSent sent;
+        WhileServiced(*winner, [&] { sent = SendCommand(Place(), "stop", 5s); });
+        EXPECT_EQ(sent.status, kCommandTaken) << sent.message;
+        // Its end leaves the stale socket of the next round to be made anew.
+        listeners.clear();
+        ASSERT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(Socket())));
+    }
 }
 
 TEST_F(CommandSocketTest, ConnectionsThatSendNothingHoldUpNeitherTheLoopNorOtherCommands) {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/epoll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -21,6 +22,8 @@ namespace {
 
 constexpr std::string_view kTaken = "ok\n";
 constexpr std::string_view kUnknown = "unknown\n";
+// Held while a program checks the socket and makes its own.
+constexpr const char* kLockName = "lock";
 
 std::string ErrnoText(int error) { return std::generic_category().message(error); }
 
@@ -140,6 +143,10 @@ std::unique_ptr<CommandListener> CommandListener::Open(const std::filesystem::pa
                   " is too long for a Unix socket: this Tapwell does not hear --stop, --pause and --capture.";
         return nullptr;
     }
+    // Two programs that start at once look at the socket and make theirs one
+    // after the other, so neither removes the other's as a stale one.
+    const Descriptor lock(::open((folder / kLockName).c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (lock.Get() >= 0) ::flock(lock.Get(), LOCK_EX);
     const std::string anotherListens = "Another Tapwell is running and hears --stop, --pause and --capture (at " +
                                        Shown(path) + "); this one does not.";
     struct stat existing {};

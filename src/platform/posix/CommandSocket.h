@@ -17,7 +17,8 @@ namespace tapwell {
 // socket, `control`, in a folder of the user's own, $XDG_RUNTIME_DIR/tapwell
 // (mode 0700; the socket 0600). A command is one line of text ("stop\n");
 // the program answers "ok\n" when it took it and "unknown\n" when not, and
-// closes the connection. Only the program's own user is heard.
+// closes the connection. Only the program's own user is heard. A lock file
+// beside the socket lets programs that start at once make it one at a time.
 
 inline constexpr const char* kCommandFolderName = "tapwell";
 inline constexpr const char* kCommandSocketName = "control";
