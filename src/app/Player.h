@@ -107,8 +107,8 @@ private:
     std::filesystem::path m_private;
     std::FILE* m_report = nullptr;
     bool m_reportFailed = false;
-    PlayDialogs* m_dialogs = nullptr;  // while playing
-    Tapwell* m_app = nullptr;          // while playing
+    PlayDialogs* m_dialogs = nullptr;   // while playing
+    Tapwell* m_app = nullptr;           // while playing
     KeysFromOutside* m_keys = nullptr;  // while playing
     std::optional<Interruption> m_interruption;
     // What the summary needs of the actions, in memory that does not grow

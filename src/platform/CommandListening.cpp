@@ -26,15 +26,15 @@ ListenForCommands CommandListeningOnQt() {
         listening->notifier = std::make_unique<QSocketNotifier>(listening->listener->Fd(), QSocketNotifier::Read);
         QObject::connect(listening->notifier.get(), &QSocketNotifier::activated,
                          [weak = std::weak_ptr<Listening>(listening)] {
-            const std::shared_ptr<Listening> alive = weak.lock();
-            if (!alive || !alive->listener) return;
-            // A command may open a box, whose loop would otherwise hear the
-            // same readiness again and again until the box closes.
-            QSocketNotifier* notifier = alive->notifier.get();
-            notifier->setEnabled(false);
-            alive->listener->Service();
-            if (alive->notifier.get() == notifier) notifier->setEnabled(true);
-        });
+                             const std::shared_ptr<Listening> alive = weak.lock();
+                             if (!alive || !alive->listener) return;
+                             // A command may open a box, whose loop would otherwise hear the
+                             // same readiness again and again until the box closes.
+                             QSocketNotifier* notifier = alive->notifier.get();
+                             notifier->setEnabled(false);
+                             alive->listener->Service();
+                             if (alive->notifier.get() == notifier) notifier->setEnabled(true);
+                         });
         return {};
     };
 }

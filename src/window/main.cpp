@@ -136,8 +136,8 @@ constexpr std::chrono::milliseconds kCommandAnswerTime{5000};
 int main(int argc, char** argv) {
     using namespace tapwell;
     // Before the display is looked at, so that --help and --version work anywhere.
-    const CommandLine commandLine =
-        ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), CommandLineRules{true, kQtOptions, true, true});
+    const CommandLine commandLine = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc),
+                                                     CommandLineRules{true, kQtOptions, true, true});
     switch (commandLine.request) {
         case CommandLineRequest::Help: std::fputs(kHelpText, stdout); return 0;
         case CommandLineRequest::Version: std::fputs(VersionText("tapwell").c_str(), stdout); return 0;

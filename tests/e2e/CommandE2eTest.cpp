@@ -153,8 +153,9 @@ TEST_F(CommandE2eTest, PauseHoldsThePlayerUntilTheNextPause) {
 }
 
 TEST_F(CommandE2eTest, CaptureFillsTheRowsWithThePointersPlacesAsF12Does) {
-    ASSERT_NO_FATAL_FAILURE(StartProgram("[StepCount]\r\n#=3\r\n[Clicks]\r\nTotal#=0\r\n"
-                                         "[FORM]\r\nLoop=no\r\nStartMin=0\r\nMouseSaver=0\r\nAction=0\r\n"));
+    ASSERT_NO_FATAL_FAILURE(
+        StartProgram("[StepCount]\r\n#=3\r\n[Clicks]\r\nTotal#=0\r\n"
+                     "[FORM]\r\nLoop=no\r\nStartMin=0\r\nMouseSaver=0\r\nAction=0\r\n"));
     for (auto [x, y] : {std::pair{321, 123}, std::pair{654, 456}}) {
         ASSERT_TRUE(MoveTo(x, y));
         std::this_thread::sleep_for(300ms);  // the read-out follows the pointer every 50 ms

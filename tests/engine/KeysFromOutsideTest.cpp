@@ -14,8 +14,8 @@ namespace {
 
 struct KeyCase {
     const char* what;
-    bool desktopDown;   // the user holds the key on the desktop
-    bool fromOutside;   // a command pressed it
+    bool desktopDown;  // the user holds the key on the desktop
+    bool fromOutside;  // a command pressed it
     std::uint16_t first;
     std::uint16_t second;
 };

@@ -170,7 +170,8 @@ TEST_F(CommandSocketTest, TheSenderHearsWhetherTheRunningProgramTookTheCommand) 
 TEST_F(CommandSocketTest, TheFolderIsTheUsersAloneAndSoIsTheSocket) {
     std::unique_ptr<CommandListener> listener = Listen();
     ASSERT_TRUE(listener);
-    struct stat folder {}, socket {};
+    struct stat folder {
+    }, socket{};
     ASSERT_EQ(::lstat(Folder().c_str(), &folder), 0);
     ASSERT_EQ(::lstat(Socket().c_str(), &socket), 0);
     EXPECT_TRUE(S_ISDIR(folder.st_mode));
@@ -200,8 +201,8 @@ TEST_F(CommandSocketTest, ASocketThatNobodyAnswersAnyMoreIsReplaced) {
     // Before a new program listens the sender says nobody runs.
     const CommandSent before = SendCommand(Place(), "stop", 5s);
     EXPECT_EQ(before.status, kCommandNotTaken);
-    EXPECT_EQ(before.message, "No Tapwell of yours is running that hears --stop (nothing answers at " +
-                                  Socket().string() + ").");
+    EXPECT_EQ(before.message,
+              "No Tapwell of yours is running that hears --stop (nothing answers at " + Socket().string() + ").");
 
     std::unique_ptr<CommandListener> listener = Listen();
     ASSERT_TRUE(listener);
@@ -217,8 +218,8 @@ TEST_F(CommandSocketTest, ARunningProgramsSocketIsNotTakenTheCommandsStayWithIt)
     std::string problem;
     std::unique_ptr<CommandListener> second = Listen(problem);
     EXPECT_FALSE(second);
-    EXPECT_EQ(problem, "Another Tapwell is running and hears --stop, --pause and --capture (at " +
-                           Socket().string() + "); this one does not.");
+    EXPECT_EQ(problem, "Another Tapwell is running and hears --stop, --pause and --capture (at " + Socket().string() +
+                           "); this one does not.");
     CommandSent sent;
     WhileServiced(*first, [&] { sent = SendCommand(Place(), "pause", 5s); });
     EXPECT_EQ(sent.status, kCommandTaken) << sent.message;
@@ -254,7 +255,8 @@ TEST_F(CommandSocketTest, OfProgramsThatStartAtOnceOverAStaleSocketOneListens) {
         std::vector<std::thread> starts;
         for (std::size_t i = 0; i < listeners.size(); ++i) {
             starts.emplace_back([&, i] {
-                listeners[i] = CommandListener::Open(Folder(), [](std::string_view) { return true; }, problems[i]);
+                listeners[i] = CommandListener::Open(
+                    Folder(), [](std::string_view) { return true; }, problems[i]);
             });
         }
         for (std::thread& start : starts) start.join();

@@ -128,8 +128,8 @@ std::unique_ptr<CommandListener> CommandListener::Open(const std::filesystem::pa
     const std::filesystem::path path = folder / kCommandSocketName;
     const std::string shown = Shown(folder);
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        problem = "The folder " + shown + " for --stop, --pause and --capture could not be made (" +
-                  ErrnoText(errno) + "): this Tapwell does not hear them.";
+        problem = "The folder " + shown + " for --stop, --pause and --capture could not be made (" + ErrnoText(errno) +
+                  "): this Tapwell does not hear them.";
         return nullptr;
     }
     if (const std::string reason = UnsafeFolderReason(folder); !reason.empty()) {
@@ -174,10 +174,10 @@ std::unique_ptr<CommandListener> CommandListener::Open(const std::filesystem::pa
     }
     if (::bind(listener->m_listen, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         // Another program started at the same moment and was first.
-        problem = errno == EADDRINUSE ? anotherListens
-                                      : "The socket " + Shown(path) + " for --stop, --pause and --capture could not "
-                                                                      "be made (" + ErrnoText(errno) +
-                                            "): this Tapwell does not hear them.";
+        problem = errno == EADDRINUSE
+                      ? anotherListens
+                      : "The socket " + Shown(path) + " for --stop, --pause and --capture could not be made (" +
+                            ErrnoText(errno) + "): this Tapwell does not hear them.";
         return nullptr;
     }
     // The folder already keeps everybody else out; the socket's own mode says so too.
@@ -207,8 +207,7 @@ CommandListener::~CommandListener() {
     if (m_listen >= 0) {
         // Only our own: a later program may have put its socket there since.
         struct stat info {};
-        if (m_inode != 0 && ::lstat(m_path.c_str(), &info) == 0 && info.st_dev == m_device &&
-            info.st_ino == m_inode) {
+        if (m_inode != 0 && ::lstat(m_path.c_str(), &info) == 0 && info.st_dev == m_device && info.st_ino == m_inode) {
             ::unlink(m_path.c_str());
         }
         ::close(m_listen);
@@ -319,8 +318,8 @@ CommandSent SendCommand(const CommandFolder& folder, std::string_view word, std:
         return sent;
     }
     const std::filesystem::path path = folder.folder / kCommandSocketName;
-    const std::string notRunning = "No Tapwell of yours is running that hears " + option + " (nothing answers at " +
-                                   Shown(path) + ").";
+    const std::string notRunning =
+        "No Tapwell of yours is running that hears " + option + " (nothing answers at " + Shown(path) + ").";
     struct stat info {};
     if (::lstat(folder.folder.c_str(), &info) != 0 && errno == ENOENT) {
         sent.message = notRunning;
@@ -334,8 +333,8 @@ CommandSent SendCommand(const CommandFolder& folder, std::string_view word, std:
     }
     sockaddr_un address{};
     if (!AddressOf(path, address)) {
-        sent.message = "The socket's path " + Shown(path) + " is too long for a Unix socket: " + option +
-                       " was not sent.";
+        sent.message =
+            "The socket's path " + Shown(path) + " is too long for a Unix socket: " + option + " was not sent.";
         return sent;
     }
     const Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
@@ -356,8 +355,7 @@ CommandSent SendCommand(const CommandFolder& folder, std::string_view word, std:
     }
     const std::string line = std::string(word) + "\n";
     if (::send(socket.Get(), line.data(), line.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(line.size())) {
-        sent.message = "The running Tapwell could not be told (" + ErrnoText(errno) + "): " + option +
-                       " was not sent.";
+        sent.message = "The running Tapwell could not be told (" + ErrnoText(errno) + "): " + option + " was not sent.";
         return sent;
     }
     // The answer: one short line, then the end.
