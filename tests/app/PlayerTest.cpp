@@ -469,13 +469,20 @@ TEST_F(PlayerTest, CommandsFromOutsideActAsTheirKeysDo) {
         request.settings = (m_home / "Settings.ini").string();
         Player player(request, m_home / "Default.ini");
         ASSERT_EQ(player.Prepare(m_err), Player::kFinished);
+        // A loop and a desktop of each case's own: what one case left queued never runs in the next.
+        VirtualEventLoop loop;
+        FakeDesktop desktop;
+        ScriptedDialogs dialogs{&loop};
         std::vector<bool> taken;
         for (const auto& [at, line] : c.lines) {
-            m_loop.After(at, [&player, &taken, line = line] { taken.push_back(player.CommandFromOutside(line)); });
+            loop.After(at, [&player, &taken, line = line] { taken.push_back(player.CommandFromOutside(line)); });
         }
-        EXPECT_EQ(
-            player.Play(TapwellServices{m_desktop, m_loop, m_dialogs, m_shell, m_system, m_autostart}, m_out, m_err),
-            c.status);
+        // A command that went unheard would hold a pause for ever: the run ends here instead, with a status no
+        // case expects.
+        constexpr int kBound = 99;
+        loop.After(60s, [&player] { player.Interrupt("the test's bound", kBound); });
+        EXPECT_EQ(player.Play(TapwellServices{desktop, loop, dialogs, m_shell, m_system, m_autostart}, m_out, m_err),
+                  c.status);
         EXPECT_EQ(taken, std::vector<bool>(c.lines.size(), c.taken));
         EXPECT_TRUE(std::regex_match(m_out.str(), std::regex(c.out))) << m_out.str();
         EXPECT_EQ(m_err.str(), c.err);
