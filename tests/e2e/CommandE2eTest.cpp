@@ -2,7 +2,8 @@
 // program and its player on an Xvfb of the test's own, through the socket in
 // an XDG_RUNTIME_DIR of the test's own: a stop ends a run that waits a minute
 // with nothing clicked, the player then ends as Escape ends it, two pauses
-// hold the player between them, and a capture fills the rows as F12 does.
+// hold the player between them, a pause opens the window's pause box, and a
+// capture fills the rows as F12 does.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -150,6 +151,26 @@ TEST_F(CommandE2eTest, PauseHoldsThePlayerUntilTheNextPause) {
     EXPECT_EQ(ButtonLines(*m_target).size(), 4u);
     EXPECT_TRUE(std::regex_search(outcome.output, std::regex(R"(step 2  planned .* paused \d+\.\d{3} s  \(800,500\))")))
         << outcome.output;
+}
+
+// The pause box's window, once it is on the screen; empty while it is not.
+std::string PauseBox() {
+    std::string id = ProgramOutput({"xdotool", "search", "--onlyvisible", "--name", "^PAUSED$"});
+    if (const std::size_t end = id.find('\n'); end != std::string::npos) id.resize(end);
+    return id;
+}
+
+TEST_F(CommandE2eTest, PauseOpensTheWindowsPauseBoxAsF6Does) {
+    ASSERT_NO_FATAL_FAILURE(StartProgram(kMinuteThenClick));
+    EXPECT_EQ(PauseBox(), "");
+    EXPECT_EQ(Send("pause"), 0);
+    std::string box;
+    ASSERT_TRUE(WaitFor([&] { return !(box = PauseBox()).empty(); }, 10s)) << "no pause box";
+    // OK closes it, as after F6.
+    ASSERT_EQ(RunProgram({"xdotool", "windowfocus", "--sync", box, "key", "Return"}), 0);
+    EXPECT_TRUE(WaitFor([] { return PauseBox().empty(); }, 10s)) << "the pause box stayed";
+    ProfileFile written;
+    ASSERT_NO_FATAL_FAILURE(CloseAndReadSettings(m_window, *m_program, m_home, "0", written));
 }
 
 TEST_F(CommandE2eTest, CaptureFillsTheRowsWithThePointersPlacesAsF12Does) {
