@@ -87,30 +87,42 @@ protected:
 };
 
 TEST_F(CommandE2eTest, StopEndsTheWindowsRunInItsMinuteLongWaitWithNothingClicked) {
-    ASSERT_NO_FATAL_FAILURE(StartProgram(kMinuteThenClick));
-    ASSERT_TRUE(ClickStart(m_window, 1));
-    std::this_thread::sleep_for(1s);
+    // A first step that clicks at once shows that the run has begun; the
+    // second waits a minute before its click.
+    ASSERT_NO_FATAL_FAILURE(
+        StartProgram("[StepCount]\r\n#=2\r\n[Clicks]\r\nTotal#=0\r\n"
+                     "[X]\r\n0=600\r\n1=800\r\n[Y]\r\n0=300\r\n1=500\r\n"
+                     "[MIN]\r\n0=0\r\n1=0\r\n[SEC]\r\n0=0.2\r\n1=60\r\n"
+                     "[#]\r\n0=1\r\n1=1\r\n[L]\r\n0=0\r\n1=0\r\n"
+                     "[FORM]\r\nLoop=no\r\nStartMin=0\r\nMouseSaver=0\r\nAction=0\r\n"));
+    const std::vector<std::string> first = {"ButtonPress button=1 x=600 y=300", "ButtonRelease button=1 x=600 y=300"};
+    ASSERT_TRUE(ClickStart(m_window, 2));
+    m_target->WaitForLines(2, IsButtonLine, 15s);
+    ASSERT_EQ(ButtonLines(*m_target), first);
+    // In the second step's minute.
     EXPECT_EQ(Send("stop"), 0);
     std::this_thread::sleep_for(1500ms);
-    EXPECT_EQ(ButtonLines(*m_target), std::vector<std::string>{});
+    EXPECT_EQ(ButtonLines(*m_target), first);
 
     // The run is over: START is no longer ignored, and with a wait of 0.2 s
-    // typed in place of the minute the new run clicks at once.
+    // typed in place of the minute the new run clicks twice at once.
     ASSERT_EQ(RunProgram({"xdotool", "windowfocus", "--sync", m_window.id}), 0);
-    ASSERT_TRUE(ClickField(m_window, 0, kSecondsColumn));
+    ASSERT_TRUE(ClickField(m_window, 1, kSecondsColumn));
     ASSERT_TRUE(PressKey("End"));
     ASSERT_TRUE(PressKey("BackSpace"));
     ASSERT_TRUE(PressKey("BackSpace"));
     ASSERT_TRUE(TypeText("0.2"));
-    ASSERT_TRUE(ClickStart(m_window, 1));
-    m_target->WaitForLines(2, IsButtonLine, 15s);
-    EXPECT_EQ(ButtonLines(*m_target),
-              (std::vector<std::string>{"ButtonPress button=1 x=600 y=300", "ButtonRelease button=1 x=600 y=300"}));
+    ASSERT_TRUE(ClickStart(m_window, 2));
+    m_target->WaitForLines(6, IsButtonLine, 15s);
+    std::vector<std::string> all = first;
+    all.insert(all.end(), first.begin(), first.end());
+    all.insert(all.end(), {"ButtonPress button=1 x=800 y=500", "ButtonRelease button=1 x=800 y=500"});
+    EXPECT_EQ(ButtonLines(*m_target), all);
 
     std::this_thread::sleep_for(1500ms);  // the run's closing second
     ProfileFile written;
-    ASSERT_NO_FATAL_FAILURE(CloseAndReadSettings(m_window, *m_program, m_home, "1", written));
-    EXPECT_EQ(written.Read("SEC", "0"), "0.2");
+    ASSERT_NO_FATAL_FAILURE(CloseAndReadSettings(m_window, *m_program, m_home, "3", written));
+    EXPECT_EQ(written.Read("SEC", "1"), "0.2");
     // The program removed its socket as it ended.
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(Runtime() + "/tapwell/control")));
 }
