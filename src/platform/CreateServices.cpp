@@ -40,6 +40,7 @@ void AddDesktopServices(PlatformServices& services) {
     services.shell = std::make_unique<QtShell>();
     services.systemInfo = std::make_unique<PosixSystemInfo>();
     services.autostart = std::make_unique<XdgAutostart>(XdgAutostart::FromEnvironment());
+    services.listenForCommands = CommandListeningOnQt();
 }
 
 // Wayland through a wlroots compositor's virtual pointer and keyboard. The

@@ -8,6 +8,7 @@
 #include "engine/EventLoop.h"
 #include "engine/InputOps.h"
 #include "options/Autostart.h"
+#include "platform/CommandListening.h"
 #include "support/Dialogs.h"
 #include "support/Shell.h"
 #include "support/SystemInfo.h"
@@ -27,6 +28,9 @@ struct PlatformServices {
     // key acts without waiting for the next poll; `arrived` then runs on the
     // event loop. Given nothing, it stops. Call it while the event loop exists.
     std::function<void(std::function<void()> arrived)> watchInput;
+    // Hears tapwell --stop, --pause and --capture from the user's other
+    // processes (CommandListening.h); empty where the system cannot.
+    ListenForCommands listenForCommands;
     // Tunes the GUI toolkit's own connection to the display; call it once,
     // after the QApplication is made. Empty where there is nothing to tune.
     std::function<void()> tuneGuiConnection;
