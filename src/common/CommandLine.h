@@ -23,6 +23,7 @@ enum class CommandLineRequest {
     Version,  // print the version and exit 0
     Play,     // play the stored table or job without a window (`play` says how)
     Command,  // send `command` to the running program and exit (--stop, --pause, --capture)
+    Backend,  // print the session and the input backend it gives, and exit (--backend)
     Error,    // print `error` and the pointer to --help, and exit 2
 };
 
@@ -62,7 +63,8 @@ struct CommandLineRules {
     std::span<const ForeignOption> foreign;
     // --play and its options (tapwell's, not tapcheck's).
     bool playOptions = false;
-    // --stop, --pause and --capture, which reach the running program.
+    // --stop, --pause and --capture, which reach the running program, and
+    // --backend, which tells what the desktop gives it.
     bool commandOptions = false;
 };
 
@@ -173,6 +175,13 @@ inline CommandLine ParseCommandLine(const std::vector<std::string>& args, const 
                 return Fail("option '--" + std::string(name) + "' doesn't allow an argument");
             }
             line.request = name == "help" ? CommandLineRequest::Help : CommandLineRequest::Version;
+            line.passedOn.clear();
+            return line;
+        }
+        if (twoDashes && rules.commandOptions && name == "backend") {
+            // Like --help: it asks about the desktop and runs nothing.
+            if (equals != std::string_view::npos) return Fail("option '--backend' doesn't allow an argument");
+            line.request = CommandLineRequest::Backend;
             line.passedOn.clear();
             return line;
         }

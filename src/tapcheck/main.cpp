@@ -21,6 +21,7 @@ int main(int argc, char** argv) {
             return tapwell::kCommandLineErrorStatus;
         case tapwell::CommandLineRequest::Play:     // not among the checker's options
         case tapwell::CommandLineRequest::Command:  // nor these
+        case tapwell::CommandLineRequest::Backend:
         case tapwell::CommandLineRequest::Run: break;
     }
     return tapwell::RunPlatformCheck(stdout);

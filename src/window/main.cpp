@@ -21,6 +21,7 @@
 #include "common/DataPaths.h"
 #include "common/NumberText.h"
 #include "platform/CreateServices.h"
+#include "platform/DesktopSession.h"
 #include "platform/posix/CommandSocket.h"
 #include "platform/posix/EndSignals.h"
 #include "platform/qt/QtDialogs.h"
@@ -62,12 +63,16 @@ constexpr const char* kHelpText =
     "  or:  tapwell --play [--settings FILE] [--single] [--loops N] [--report FILE]\n"
     "                      [--dry-run]\n"
     "  or:  tapwell --stop | --pause | --capture\n"
+    "  or:  tapwell --backend\n"
     "Wait, move the mouse pointer, click and type on your behalf, from a table of\n"
     "steps or a single-click job, on an X11 desktop or a wlroots Wayland compositor\n"
     "(sway).\n"
     "\n"
     "      --help     display this help and exit\n"
     "      --version  output version information and exit\n"
+    "      --backend  show the desktop session and the input backend Tapwell\n"
+    "                 uses in it, with what that cannot do, and exit (1 when no\n"
+    "                 desktop can be used)\n"
     "\n"
     "Qt's own options (-platform, -display, -style, ...) are passed on to Qt.\n"
     "\n"
@@ -137,6 +142,21 @@ constexpr const char* kHelpText =
 // it answers from its event loop, which a busy run turns every few milliseconds.
 constexpr std::chrono::milliseconds kCommandAnswerTime{5000};
 
+// tapwell --backend: the session, and the input backend the program would
+// use in it with what that cannot do, as the player's first line says it.
+// 0 when the desktop can be used, 1 when not (the second line says why).
+int ShowBackend() {
+    using namespace tapwell;
+    std::printf("session: %s\n", ShownOnTerminal(DescribeSession(SessionFromEnvironment())).c_str());
+    const PlatformServices services = CreateServices();
+    if (!services.problem.empty()) {
+        std::printf("input: none: %s\n", ShownOnTerminal(services.problem).c_str());
+        return 1;
+    }
+    std::printf("input: %s\n", services.backendLine.c_str());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -158,6 +178,7 @@ int main(int argc, char** argv) {
             if (!sent.message.empty()) std::fprintf(stderr, "tapwell: %s\n", sent.message.c_str());
             return sent.status;
         }
+        case CommandLineRequest::Backend: return ShowBackend();
         case CommandLineRequest::Run: break;
     }
     // Qt gets the arguments that are not ours; argv[0] stays first.

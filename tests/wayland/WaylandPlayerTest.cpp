@@ -179,5 +179,28 @@ TEST_F(WaylandPlayerTest, F6FromAnotherKeyboardHoldsTheRunUntilF6Again) {
         << outcome.output;
 }
 
+// tapwell --backend (what tapcheck shows before it starts tapwell) names the
+// Wayland session and the backend it gives, with what that cannot do.
+TEST(WaylandBackendLine, TapwellBackendNamesTheSessionAndTheWlrootsBackend) {
+    SwaySession session;
+    ASSERT_TRUE(session.Ready()) << "sway did not start";
+    test::ChildOptions options;
+    options.captureOutput = true;
+    options.noInput = true;
+    options.dropVariablePrefixes = SwaySession::DroppedVariables();
+    options.dropVariablePrefixes.push_back("DISPLAY=");
+    options.dropVariablePrefixes.push_back("XDG_CURRENT_DESKTOP=");
+    options.environment = session.ClientEnvironment();
+    options.environment.push_back("XDG_CURRENT_DESKTOP=sway");
+    test::ChildProcess program({TAPWELL_PROGRAM, "--backend"}, options);
+    ASSERT_TRUE(program.Started());
+    const test::ChildOutcome outcome = program.RunToEnd(20s);
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_TRUE(std::regex_match(outcome.output,
+                                 std::regex(R"(session: Wayland \(WAYLAND_DISPLAY=/[^,)]+wayland-\d+\), desktop sway\n)"
+                                            R"(input: wlroots \(Wayland\): .+\n)")))
+        << outcome.output;
+}
+
 }  // namespace
 }  // namespace tapwell
