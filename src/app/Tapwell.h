@@ -45,6 +45,9 @@ struct TapwellServices {
     Autostart& autostart;
 };
 
+// The hint after ON TOP where the window system does not grant it (Wayland).
+inline constexpr const char* kOnTopNotGranted = "Wayland: no ON TOP";
+
 // The application: it owns the state that the main window shows, the window's
 // timers and the engine, and offers the handlers that the window's gestures
 // call. Everything runs on the user-interface thread.
@@ -188,6 +191,7 @@ private:
         bool ContainsScreenPoint(ScreenPoint point) const override {
             return target && target->ContainsScreenPoint(point);
         }
+        bool CanStayOnTop() const override { return !target || target->CanStayOnTop(); }
     };
 
     void CreateTimers();

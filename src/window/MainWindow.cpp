@@ -504,6 +504,11 @@ bool MainWindow::ContainsScreenPoint(ScreenPoint point) const {
     }
     return false;
 }
+bool MainWindow::CanStayOnTop() const {
+    // A Wayland compositor keeps its own stacking: the window's hint is not asked for.
+    return QGuiApplication::platformName() != QStringLiteral("wayland");
+}
+
 void MainWindow::MoveTo(double x, double y) {
     move(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)));
 }
