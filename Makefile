@@ -36,6 +36,9 @@ run: build
 # run side by side, each stage's output printed whole when it ends. Then the
 # slowest tests of all three builds.
 TEST_STAGES ?= 4
+# The wine tests mostly wait on windows; those that share one prefix take
+# turns through a resource lock, the others run beside them.
+WINE_TEST_JOBS ?= 4
 test: deps
 	@$(MAKE) --no-print-directory --output-sync=target -j $(TEST_STAGES) format-check tidy test-native test-wine test-sanitize
 	@echo "make test: every stage passed; the slowest tests:"
@@ -71,7 +74,7 @@ tidy: deps $(BUILD)/CMakeCache.txt
 test-wine: deps
 	cmake --preset mingw
 	cmake --build --preset mingw -j $(JOBS)
-	ctest --preset mingw
+	ctest --preset mingw -j $(WINE_TEST_JOBS)
 
 # The Debian package of the native build: $(BUILD)/tapwell_<version>-1_<arch>.deb.
 package: build

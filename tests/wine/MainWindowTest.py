@@ -780,17 +780,29 @@ def main():
     parser.add_argument("--prefix", required=True)
     parser.add_argument("--work", required=True)
     parser.add_argument("--target", required=True)
+    # One share of the cases, for running the shares side by side, each with
+    # its own prefix and X server: "I/N" runs every Nth case from the Ith.
+    parser.add_argument("--shard", default="0/1")
     ARGS, rest = parser.parse_known_args()
+    shard, shards = (int(part) for part in ARGS.shard.split("/"))
+    if not 0 <= shard < shards:
+        parser.error("--shard wants I/N with 0 <= I < N")
     # Wine takes only an absolute prefix, and the programs are started from other folders.
     for name in ("exe", "dump", "prefix", "work", "target"):
         setattr(ARGS, name, os.path.abspath(getattr(ARGS, name)))
     os.makedirs(ARGS.work, exist_ok=True)
     DESKTOP = Desktop()
     try:
-        program = unittest.main(argv=[sys.argv[0], *rest], exit=False, verbosity=2)
+        if shards == 1:
+            program = unittest.main(argv=[sys.argv[0], *rest], exit=False, verbosity=2)
+            succeeded = program.result.wasSuccessful()
+        else:
+            cases = sorted(unittest.defaultTestLoader.loadTestsFromTestCase(MainWindowTest), key=lambda t: t.id())
+            share = unittest.TestSuite(case for n, case in enumerate(cases) if n % shards == shard)
+            succeeded = unittest.TextTestRunner(verbosity=2).run(share).wasSuccessful()
     finally:
         DESKTOP.close()
-    return 0 if program.result.wasSuccessful() else 1
+    return 0 if succeeded else 1
 
 
 if __name__ == "__main__":
