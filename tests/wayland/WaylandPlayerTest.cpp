@@ -104,9 +104,9 @@ TEST_F(WaylandPlayerTest, AStoredTableReachesANativeWaylandWindowExactly) {
     const std::vector<std::string> lines = Lines(outcome.output);
     ASSERT_EQ(lines.size(), 5u) << outcome.output;
     EXPECT_EQ(lines[0],
-              "input: wlroots (Wayland): the pointer's live position is unknown (the last one set is used); "
-              "Escape and F6 act through sway's key bindings during a run; F12 and the digits are not heard; "
-              "Record Steps is off");
+              "input: wlroots (Wayland): the pointer's live position is unknown (POS shows -); captures find the "
+              "pointer with a brief overlay; Escape and F6 act through sway's key bindings during a run, F12 "
+              "always; the digits are not heard; Record Steps is off");
     const std::regex action(
         R"(step (\d)  planned \d+\.\d{3} s  actual \d+\.\d{3} s  late -?\d+\.\d ms  \((\d+),(\d+)\)  (left|right)  1 click(.*))");
     const char* expected[3][5] = {{"1", "300", "250", "left", ""},
