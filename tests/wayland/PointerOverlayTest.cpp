@@ -49,8 +49,7 @@ protected:
 TEST_F(PointerOverlayTest, ACaptureFindsThePointerOnEitherOutputAndThenTheWindowBelowGetsTheClick) {
     EXPECT_FALSE(m_finder->PointerIsLive());
     // Corners and middles of both outputs; the window's own places last.
-    const ScreenPoint places[] = {{0, 0},      {640, 360},  {1279, 719}, {1280, 0},
-                                  {1919, 359}, {1500, 200}, {1799, 299}};
+    const ScreenPoint places[] = {{0, 0}, {640, 360}, {1279, 719}, {1280, 0}, {1919, 359}, {1500, 200}, {1799, 299}};
     for (const ScreenPoint& place : places) {
         SCOPED_TRACE(std::to_string(place.x) + "," + std::to_string(place.y));
         ASSERT_TRUE(m_mover->SetCursorPos(place.x, place.y));

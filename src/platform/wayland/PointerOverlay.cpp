@@ -34,8 +34,8 @@ struct PointerOverlay::Listeners {
         surface.owner->Release(surface);
     }
 
-    static void Enter(void* data, wl_pointer* /*pointer*/, std::uint32_t /*serial*/, wl_surface* entered,
-                      wl_fixed_t x, wl_fixed_t y) {
+    static void Enter(void* data, wl_pointer* /*pointer*/, std::uint32_t /*serial*/, wl_surface* entered, wl_fixed_t x,
+                      wl_fixed_t y) {
         PointerOverlay& self = Self(data);
         for (const auto& surface : self.m_surfaces) {
             if (surface->surface != entered) continue;
@@ -73,10 +73,11 @@ namespace {
 const zwlr_layer_surface_v1_listener kLayerSurfaceListener = {PointerOverlay::Listeners::Configure,
                                                               PointerOverlay::Listeners::Closed};
 const wl_pointer_listener kPointerListener = {
-    PointerOverlay::Listeners::Enter,      PointerOverlay::Listeners::Leave,    PointerOverlay::Listeners::Motion,
-    PointerOverlay::Listeners::Button,     PointerOverlay::Listeners::Axis,     PointerOverlay::Listeners::Frame,
-    PointerOverlay::Listeners::AxisSource, PointerOverlay::Listeners::AxisStop, PointerOverlay::Listeners::AxisDiscrete,
-    PointerOverlay::Listeners::AxisValue120,
+    PointerOverlay::Listeners::Enter,        PointerOverlay::Listeners::Leave,
+    PointerOverlay::Listeners::Motion,       PointerOverlay::Listeners::Button,
+    PointerOverlay::Listeners::Axis,         PointerOverlay::Listeners::Frame,
+    PointerOverlay::Listeners::AxisSource,   PointerOverlay::Listeners::AxisStop,
+    PointerOverlay::Listeners::AxisDiscrete, PointerOverlay::Listeners::AxisValue120,
 };
 
 // A buffer of fully transparent pixels: a fresh memory file reads as zeros.
