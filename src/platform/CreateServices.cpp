@@ -49,10 +49,10 @@ void CreateWlrootsServices(PlatformServices& services) {
     if (!input) return;
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", IsSet("DISPLAY") ? "wayland;xcb" : "wayland", 1);
     // On sway, Escape and F6 reach a run through bindings made for its time,
-    // and F12 through one made for the program's.
+    // and F12 the window program through one made for the program's.
     if (const std::optional<std::string> swaySocket = Environment("SWAYSOCK")) {
         input->SetStopKeys(SwayStopKeys::Connect(*swaySocket));
-        if (SwayStopKeys* keys = input->StopKeys()) keys->TakeCaptureKey(true);
+        if (SwayStopKeys* keys = input->StopKeys()) services.takeCaptureKey = [keys] { keys->TakeCaptureKey(true); };
     }
     services.backendLine = "wlroots (Wayland): " + input->Limits();
     // The hint box shows some 24 characters: POS is the read-out that shows a dash.

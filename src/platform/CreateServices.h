@@ -27,6 +27,11 @@ struct PlatformServices {
     // key acts without waiting for the next poll; `arrived` then runs on the
     // event loop. Given nothing, it stops. Call it while the event loop exists.
     std::function<void(std::function<void()> arrived)> watchInput;
+    // Makes the capture key (F12) reach the program where the desktop hands
+    // it over only when asked (sway: a key binding until the program ends).
+    // The window program calls it; the player, which captures nothing, does
+    // not. Empty where there is nothing to ask.
+    std::function<void()> takeCaptureKey;
     // Tunes the GUI toolkit's own connection to the display; call it once,
     // after the QApplication is made. Empty where there is nothing to tune.
     std::function<void()> tuneGuiConnection;

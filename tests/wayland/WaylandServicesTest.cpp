@@ -127,14 +127,14 @@ TEST(WaylandCreateServicesTest, TheCompositorOrTheVariableChoosesTheBackend) {
         std::string problem;  // a part of the problem when there is one
     };
     const std::string unknownPointer =
-        "wlroots (Wayland): the pointer's live position is unknown (POS shows -); captures find the pointer "
-        "with a brief overlay; ";
+        "wlroots (Wayland): the pointer's live position is unknown (the last one "
+        "set is used); ";
     const Case cases[] = {
         {std::nullopt, false, unknownPointer + "Escape, F6 and F12 are not heard; Record Steps is off", ""},
         {"wlroots", false, unknownPointer + "Escape, F6 and F12 are not heard; Record Steps is off", ""},
         {std::nullopt, true,
          unknownPointer +
-             "Escape and F6 act through sway's key bindings during a run, F12 always; the digits are not heard; "
+             "Escape and F6 act through sway's key bindings during a run; F12 and the digits are not heard; "
              "Record Steps is off",
          ""},
         {"x11", false, "", "Wayland session without X11 support"},
@@ -157,6 +157,8 @@ TEST(WaylandCreateServicesTest, TheCompositorOrTheVariableChoosesTheBackend) {
         EXPECT_EQ(services.backendLine, c.line);
         EXPECT_EQ(services.backendHint, c.swaySocket ? "Wayland: POS unknown" : "Wayland: no keys, no POS");
         EXPECT_EQ(static_cast<bool>(services.watchInput), c.swaySocket);
+        // F12 is bound only when the window program asks: the player does not.
+        EXPECT_EQ(static_cast<bool>(services.takeCaptureKey), c.swaySocket);
         ASSERT_NE(services.input, nullptr);
         EXPECT_EQ(services.input->GetScreenSize(), (ScreenSize{SwaySession::kWidth, SwaySession::kHeight}));
     }

@@ -384,12 +384,11 @@ void WlrootsInputOps::EndClickBurst() {
 }
 
 std::string WlrootsInputOps::Limits() const {
-    std::string limits = "the pointer's live position is unknown (POS shows -); ";
-    limits += m_layerShell ? "captures find the pointer with a brief overlay; "
-                           : "captures cannot find the pointer (no layer shell); ";
-    limits += m_stopKeys ? "Escape and F6 act through sway's key bindings during a run, F12 always; the digits are "
-                           "not heard"
-                         : "Escape, F6 and F12 are not heard";
+    // The player's line: it captures nothing, so F12 is not bound for it.
+    std::string limits = "the pointer's live position is unknown (the last one set is used); ";
+    limits += m_stopKeys
+                  ? "Escape and F6 act through sway's key bindings during a run; F12 and the digits are not heard"
+                  : "Escape, F6 and F12 are not heard";
     return limits + "; Record Steps is off";
 }
 

@@ -49,7 +49,8 @@ namespace tapwell {
 // - the user's clicks and keys for recording: Recorder is null.
 class WlrootsInputOps final : public InputOps {
 public:
-    // What it cannot do, as the player's first line says it.
+    // What it cannot do, as the player's first line says it (the player
+    // neither captures nor binds F12).
     std::string Limits() const;
 
     // Whether the compositor at `displayName` (nullptr: $WAYLAND_DISPLAY)
