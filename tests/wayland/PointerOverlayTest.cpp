@@ -2,14 +2,18 @@
 // outputs, the second at scale 2: a capture finds where another client's
 // virtual pointer put the pointer, in logical layout coordinates, and the
 // overlay is gone by then, so the next click reaches the window below;
-// click detection's overlay catches clicks until it ends.
+// click detection's overlay catches clicks until it ends. The same through
+// Tapwell's capture on the real backend (in virtual time for its polls).
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "SwaySession.h"
+#include "helpers/AppFixture.h"
 #include "platform/wayland/WlrootsInputOps.h"
 
 namespace tapwell {
@@ -100,6 +104,93 @@ TEST_F(PointerOverlayTest, ClickDetectionCatchesClicksWithTheirPlacesUntilItEnds
                                                                      "ButtonRelease button=1 x=100 y=100",
                                                                  }));
     EXPECT_EQ(m_finder->GetAsyncKeyState(kVkLButton), 0) << "a click after detection was caught";
+}
+
+// Tapwell itself on the wlroots backend: its polls run in virtual time,
+// the desktop is the real one.
+class CaptureOnSwayTest : public PointerOverlayTest {
+protected:
+    void SetUp() override {
+        PointerOverlayTest::SetUp();
+        if (HasFatalFailure()) return;
+        m_app = std::make_unique<Tapwell>(TapwellServices{*m_finder, m_loop, m_dialogs, m_shell, m_system, m_autostart},
+                                          m_folder.Path());
+        m_window = std::make_unique<test::RecordingWindow>(m_app->State());
+        m_app->SetWindowHost(m_window.get());
+        test::FillSteps(m_app->EditState(), std::vector<std::vector<std::string>>(3, {"0", "0", "", "", "", ""}));
+    }
+    std::vector<std::string> Positions() const {
+        std::vector<std::string> out;
+        for (const Step& s : m_app->State().table->Rows()) out.push_back(s.x + "," + s.y);
+        return out;
+    }
+    // Turns the polls until `done`, giving the compositor real time to answer.
+    bool PollUntil(const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + 3s;
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            m_loop.RunFor(50ms);
+            std::this_thread::sleep_for(2ms);
+        }
+        return done();
+    }
+
+    test::TempFolder m_folder;
+    VirtualEventLoop m_loop;
+    ScriptedDialogs m_dialogs{&m_loop};
+    RecordingShell m_shell;
+    FakeSystemInfo m_system;
+    FakeAutostart m_autostart;
+    std::unique_ptr<Tapwell> m_app;
+    std::unique_ptr<test::RecordingWindow> m_window;
+};
+
+// POS shows that it does not know; a capture asked for directly (as
+// "tapwell --capture" asks) fills row after row with where the user put the
+// pointer, on either output.
+TEST_F(CaptureOnSwayTest, POSSaysUnknownAndACaptureFillsTheRowsWithThePointersPlaces) {
+    ASSERT_TRUE(m_mover->SetCursorPos(700, 500));
+    m_loop.RunFor(100ms);
+    EXPECT_EQ(m_app->State().capture->liveX, kUnknownPosition);
+    EXPECT_EQ(m_app->State().capture->liveY, kUnknownPosition);
+    EXPECT_FALSE(m_app->State().capture->liveKnown);
+    const ScreenPoint places[] = {{1700, 50}, {640, 360}};
+    for (const ScreenPoint& place : places) {
+        ASSERT_TRUE(m_mover->SetCursorPos(place.x, place.y));
+        m_app->CaptureNow();
+        m_loop.RunFor(100ms);
+    }
+    EXPECT_EQ(Positions(), (std::vector<std::string>{"1700,50", "640,360", "0,0"}));
+    EXPECT_EQ(m_app->State().capture->liveX, kUnknownPosition) << "the read-out showed a stale place";
+    EXPECT_FALSE(m_finder->OverlayShown());
+}
+
+// Click detection: each user click lands on the overlay and fills the next
+// row with its place; the last row ends detection and the overlay goes.
+TEST_F(CaptureOnSwayTest, ClickDetectionFillsEveryRowFromTheUsersClicksThenLetsClicksThrough) {
+    m_app->CD_Click();
+    ASSERT_TRUE(m_finder->OverlayShown());
+    const ScreenPoint clicks[] = {{1500, 200}, {20, 700}, {1799, 299}};
+    int filled = 0;
+    for (const ScreenPoint& click : clicks) {
+        SCOPED_TRACE(std::to_string(click.x) + "," + std::to_string(click.y));
+        ASSERT_TRUE(m_mover->SetCursorPos(click.x, click.y));
+        ASSERT_TRUE(m_mover->ClickLeft());
+        ++filled;
+        ASSERT_TRUE(PollUntil([&] {
+            return m_app->State().table->Row(filled - 1).x == std::to_string(click.x) &&
+                   (filled == 3 || m_app->State().capture->captureRow == filled);
+        }));
+    }
+    EXPECT_EQ(Positions(), (std::vector<std::string>{"1500,200", "20,700", "1799,299"}));
+    EXPECT_FALSE(m_app->State().options->clickDetection);
+    EXPECT_FALSE(m_finder->OverlayShown());
+    EXPECT_EQ(m_target->Lines(), std::vector<std::string>{}) << "a detected click reached the window below";
+    // The pointer stands on the target's far corner.
+    ASSERT_TRUE(m_mover->ClickLeft());
+    EXPECT_EQ(m_target->WaitForLines(2, test::IsButtonLine, 5s), (std::vector<std::string>{
+                                                                     "ButtonPress button=1 x=399 y=199",
+                                                                     "ButtonRelease button=1 x=399 y=199",
+                                                                 }));
 }
 
 }  // namespace
