@@ -95,6 +95,18 @@ TEST_F(PointerOverlayTest, ClickDetectionCatchesClicksWithTheirPlacesUntilItEnds
         EXPECT_TRUE(m_finder->OverlayShown());
     }
     EXPECT_EQ(m_target->Lines(), std::vector<std::string>{}) << "a caught click reached the window below";
+    // The overlay has the keyboard: Escape is heard, and reaches no window.
+    ASSERT_TRUE(m_mover->SendKeyStrokes({KeyStroke{NamedKey::Escape}}, true));
+    auto escapeSeen = [this] {
+        const auto deadline = std::chrono::steady_clock::now() + 2s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (m_finder->GetAsyncKeyState(kVkEscape) != 0) return true;
+            std::this_thread::sleep_for(5ms);
+        }
+        return false;
+    };
+    EXPECT_TRUE(escapeSeen());
+    EXPECT_EQ(m_target->Lines(), std::vector<std::string>{}) << "Escape reached the window below";
 
     m_finder->CatchClicks(false);
     EXPECT_FALSE(m_finder->OverlayShown());
@@ -191,6 +203,25 @@ TEST_F(CaptureOnSwayTest, ClickDetectionFillsEveryRowFromTheUsersClicksThenLetsC
                                                                      "ButtonPress button=1 x=399 y=199",
                                                                      "ButtonRelease button=1 x=399 y=199",
                                                                  }));
+}
+
+// Every click lands on the overlay, STOP's too: Escape ends detection, and
+// the window below gets neither the clicks nor the key.
+TEST_F(CaptureOnSwayTest, EscapeEndsClickDetectionBeforeTheLastRow) {
+    m_app->CD_Click();
+    ASSERT_TRUE(m_mover->SetCursorPos(1500, 200));
+    ASSERT_TRUE(m_mover->ClickLeft());
+    ASSERT_TRUE(PollUntil([&] { return m_app->State().capture->captureRow == 1; }));
+    ASSERT_TRUE(m_mover->SendKeyStrokes({KeyStroke{NamedKey::Escape}}, true));
+    EXPECT_TRUE(PollUntil([&] { return !m_app->State().options->clickDetection; }));
+    EXPECT_FALSE(m_finder->OverlayShown());
+    EXPECT_EQ(Positions(), (std::vector<std::string>{"1500,200", "0,0", "0,0"}));
+    ASSERT_TRUE(m_mover->ClickLeft());
+    EXPECT_EQ(m_target->WaitForLines(2, test::IsButtonLine, 5s), (std::vector<std::string>{
+                                                                     "ButtonPress button=1 x=100 y=100",
+                                                                     "ButtonRelease button=1 x=100 y=100",
+                                                                 }));
+    EXPECT_EQ(m_target->WaitForLines(0, test::IsKeyLine, 0s), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 #include <wayland-client.h>
+#include <xkbcommon/xkbcommon.h>
 
 #include <algorithm>
 #include <utility>
@@ -64,6 +65,31 @@ struct PointerOverlay::Listeners {
     static void AxisStop(void* /*data*/, wl_pointer* /*pointer*/, std::uint32_t /*time*/, std::uint32_t /*axis*/) {}
     static void AxisDiscrete(void* /*data*/, wl_pointer* /*pointer*/, std::uint32_t /*axis*/,
                              std::int32_t /*discrete*/) {}
+    static void Keymap(void* data, wl_keyboard* /*keyboard*/, std::uint32_t format, std::int32_t fd,
+                       std::uint32_t size) {
+        // Each keyboard has a map of its own (a virtual one, ours among them,
+        // puts Escape on any key): the compositor sends the map of the
+        // keyboard whose keys come next.
+        Self(data).TakeKeymap(format, fd, size);
+        close(fd);
+    }
+    static void KeyboardEnter(void* /*data*/, wl_keyboard* /*keyboard*/, std::uint32_t /*serial*/,
+                              wl_surface* /*surface*/, wl_array* /*keys*/) {}
+    static void KeyboardLeave(void* /*data*/, wl_keyboard* /*keyboard*/, std::uint32_t /*serial*/,
+                              wl_surface* /*surface*/) {}
+    static void Key(void* data, wl_keyboard* /*keyboard*/, std::uint32_t /*serial*/, std::uint32_t /*time*/,
+                    std::uint32_t key, std::uint32_t state) {
+        PointerOverlay& self = Self(data);
+        if (state != kPressed || self.m_surfaces.empty() || !self.m_keyState) return;
+        // xkb numbers the keys 8 above the input codes.
+        if (xkb_state_key_get_one_sym(self.m_keyState, key + 8) == XKB_KEY_Escape) self.m_escape = true;
+    }
+    static void Modifiers(void* data, wl_keyboard* /*keyboard*/, std::uint32_t /*serial*/, std::uint32_t depressed,
+                          std::uint32_t latched, std::uint32_t locked, std::uint32_t group) {
+        PointerOverlay& self = Self(data);
+        if (self.m_keyState) xkb_state_update_mask(self.m_keyState, depressed, latched, locked, 0, 0, group);
+    }
+    static void RepeatInfo(void* /*data*/, wl_keyboard* /*keyboard*/, std::int32_t /*rate*/, std::int32_t /*delay*/) {}
     static void AxisValue120(void* /*data*/, wl_pointer* /*pointer*/, std::uint32_t /*axis*/,
                              std::int32_t /*value120*/) {}
 };
@@ -72,6 +98,11 @@ namespace {
 
 const zwlr_layer_surface_v1_listener kLayerSurfaceListener = {PointerOverlay::Listeners::Configure,
                                                               PointerOverlay::Listeners::Closed};
+const wl_keyboard_listener kKeyboardListener = {
+    PointerOverlay::Listeners::Keymap,        PointerOverlay::Listeners::KeyboardEnter,
+    PointerOverlay::Listeners::KeyboardLeave, PointerOverlay::Listeners::Key,
+    PointerOverlay::Listeners::Modifiers,     PointerOverlay::Listeners::RepeatInfo,
+};
 const wl_pointer_listener kPointerListener = {
     PointerOverlay::Listeners::Enter,        PointerOverlay::Listeners::Leave,
     PointerOverlay::Listeners::Motion,       PointerOverlay::Listeners::Button,
@@ -103,18 +134,25 @@ wl_buffer* TransparentBuffer(wl_shm* shm, std::uint32_t width, std::uint32_t hei
 
 PointerOverlay::PointerOverlay(wl_display* display, wl_compositor* compositor, wl_shm* shm,
                                zwlr_layer_shell_v1* layerShell, wl_seat* seat)
-    : m_display(display), m_compositor(compositor), m_shm(shm), m_layerShell(layerShell) {
+    : m_display(display), m_compositor(compositor), m_shm(shm), m_layerShell(layerShell), m_seat(seat) {
     m_pointer = wl_seat_get_pointer(seat);
     wl_pointer_add_listener(m_pointer, &kPointerListener, this);
 }
 
 PointerOverlay::~PointerOverlay() {
     Hide();
+    DropKeymap();
+    if (m_xkb) xkb_context_unref(m_xkb);
+    if (m_keyboard) wl_keyboard_destroy(m_keyboard);
     if (m_pointer) wl_pointer_destroy(m_pointer);
 }
 
-void PointerOverlay::Show(const std::vector<Screen>& screens) {
+void PointerOverlay::Show(const std::vector<Screen>& screens, bool takeKeyboard) {
     Hide();
+    if (takeKeyboard && !m_keyboard) {
+        m_keyboard = wl_seat_get_keyboard(m_seat);
+        wl_keyboard_add_listener(m_keyboard, &kKeyboardListener, this);
+    }
     for (const Screen& screen : screens) {
         auto surface = std::make_unique<Surface>();
         surface->owner = this;
@@ -122,14 +160,14 @@ void PointerOverlay::Show(const std::vector<Screen>& screens) {
         surface->surface = wl_compositor_create_surface(m_compositor);
         surface->layerSurface = zwlr_layer_shell_v1_get_layer_surface(
             m_layerShell, surface->surface, screen.output, ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "tapwell-pointer");
-        // The whole output, over everything, pushing nothing aside, and
-        // never taking the keyboard from the focused window.
+        // The whole output, over everything, pushing nothing aside; taking
+        // the keyboard from the focused window only when asked to.
         zwlr_layer_surface_v1_set_anchor(surface->layerSurface,
                                          ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
                                              ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT | ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
         zwlr_layer_surface_v1_set_size(surface->layerSurface, 0, 0);
         zwlr_layer_surface_v1_set_exclusive_zone(surface->layerSurface, -1);
-        zwlr_layer_surface_v1_set_keyboard_interactivity(surface->layerSurface, 0);
+        zwlr_layer_surface_v1_set_keyboard_interactivity(surface->layerSurface, takeKeyboard ? 1 : 0);
         zwlr_layer_surface_v1_add_listener(surface->layerSurface, &kLayerSurfaceListener, surface.get());
         // The first commit has no buffer: the compositor answers with the size.
         wl_surface_commit(surface->surface);
@@ -137,6 +175,7 @@ void PointerOverlay::Show(const std::vector<Screen>& screens) {
     }
     m_over = false;
     m_leftPress.reset();
+    m_escape = false;
     wl_display_flush(m_display);
 }
 
@@ -166,6 +205,28 @@ void PointerOverlay::Hide() {
     m_surfaces.clear();
     m_over = false;
     wl_display_flush(m_display);
+}
+
+void PointerOverlay::DropKeymap() {
+    if (m_keyState) xkb_state_unref(m_keyState);
+    if (m_keymap) xkb_keymap_unref(m_keymap);
+    m_keyState = nullptr;
+    m_keymap = nullptr;
+}
+
+void PointerOverlay::TakeKeymap(std::uint32_t format, int fd, std::uint32_t size) {
+    DropKeymap();
+    if (format != WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1 || size == 0) return;
+    void* text = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (text == MAP_FAILED) return;
+    if (!m_xkb) m_xkb = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+    // The text ends with a NUL within `size`.
+    if (m_xkb) {
+        m_keymap = xkb_keymap_new_from_buffer(m_xkb, static_cast<const char*>(text), size - 1,
+                                              XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS);
+    }
+    munmap(text, size);
+    if (m_keymap) m_keyState = xkb_state_new(m_keymap);
 }
 
 std::optional<ScreenPoint> PointerOverlay::TakeLeftPress() { return std::exchange(m_leftPress, std::nullopt); }

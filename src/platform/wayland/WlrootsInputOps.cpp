@@ -449,7 +449,9 @@ void WlrootsInputOps::CatchClicks(bool on) {
     PointerOverlay* overlay = Overlay();
     if (!overlay) return;
     if (on) {
-        overlay->Show(Screens());
+        // With the keyboard, so that Escape ends the catching: the overlay
+        // takes every click, also those on Tapwell's own STOP and menu.
+        overlay->Show(Screens(), true);
         // Mapped, and the pointer's place known, before the first click.
         DispatchUntil(std::chrono::steady_clock::now() + kOverlayWait,
                       [overlay] { return overlay->Pointer().has_value(); });
@@ -476,6 +478,9 @@ void WlrootsInputOps::TakeStopKeys(bool taken) {
 std::uint16_t WlrootsInputOps::GetAsyncKeyState(int virtualKey) {
     if (m_inBurst) Finish(false);
     DispatchPending();
+    if (virtualKey == kVkEscape && m_catchingClicks && m_overlay && m_overlay->TakeEscape()) {
+        return kKeyPressedSinceLastQuery;
+    }
     if (m_stopKeys && (virtualKey == kVkEscape || virtualKey == kVkF6)) {
         m_stopKeys->ReadEvents();
         const bool pressed = virtualKey == kVkEscape ? m_stopKeys->TakeEscape() : m_stopKeys->TakeF6();

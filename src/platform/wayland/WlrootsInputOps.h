@@ -81,7 +81,8 @@ public:
     // layer shell or when no answer came.
     std::optional<ScreenPoint> PointerForCapture() override;
     // Keeps the overlay over every output while on: the user's clicks land on
-    // it, and are told as presses of the left button at their places.
+    // it, and are told as presses of the left button at their places; it has
+    // the keyboard meanwhile, and Escape pressed on it is told as Escape.
     void CatchClicks(bool on) override;
     // Whether the overlay is shown now (tests).
     bool OverlayShown() const { return m_overlay && m_overlay->Shown(); }
