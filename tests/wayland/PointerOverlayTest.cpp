@@ -181,6 +181,11 @@ TEST_F(CaptureOnSwayTest, POSSaysUnknownAndACaptureFillsTheRowsWithThePointersPl
 TEST_F(CaptureOnSwayTest, ClickDetectionFillsEveryRowFromTheUsersClicksThenLetsClicksThrough) {
     m_app->CD_Click();
     ASSERT_TRUE(m_finder->OverlayShown());
+    // Over the overlay the pointer is followed, and POS shows it.
+    ASSERT_TRUE(m_mover->SetCursorPos(1600, 250));
+    ASSERT_TRUE(PollUntil([&] { return m_app->State().capture->liveX == "1600"; }));
+    EXPECT_EQ(m_app->State().capture->liveY, "250");
+    EXPECT_TRUE(m_app->State().capture->liveKnown);
     const ScreenPoint clicks[] = {{1500, 200}, {20, 700}, {1799, 299}};
     int filled = 0;
     for (const ScreenPoint& click : clicks) {
@@ -196,6 +201,9 @@ TEST_F(CaptureOnSwayTest, ClickDetectionFillsEveryRowFromTheUsersClicksThenLetsC
     EXPECT_EQ(Positions(), (std::vector<std::string>{"1500,200", "20,700", "1799,299"}));
     EXPECT_FALSE(m_app->State().options->clickDetection);
     EXPECT_FALSE(m_finder->OverlayShown());
+    // Detection over, POS knows nothing again.
+    m_loop.RunFor(100ms);
+    EXPECT_EQ(m_app->State().capture->liveX, kUnknownPosition);
     EXPECT_EQ(m_target->Lines(), std::vector<std::string>{}) << "a detected click reached the window below";
     // The pointer stands on the target's far corner.
     ASSERT_TRUE(m_mover->ClickLeft());

@@ -301,7 +301,19 @@ bool WlrootsInputOps::Finish(bool wait) {
 
 ScreenPoint WlrootsInputOps::GetCursorPos() {
     DispatchPending();
+    // Over the overlay of click detection the compositor tells every move.
+    if (const std::optional<ScreenPoint> over = CaughtPointer()) m_lastPos = *over;
     return m_lastPos;
+}
+
+bool WlrootsInputOps::PointerIsLive() {
+    DispatchPending();
+    return CaughtPointer().has_value();
+}
+
+std::optional<ScreenPoint> WlrootsInputOps::CaughtPointer() const {
+    if (!m_catchingClicks || !m_overlay) return std::nullopt;
+    return m_overlay->Pointer();
 }
 
 bool WlrootsInputOps::SendMotion(std::int32_t x, std::int32_t y) {

@@ -40,7 +40,8 @@ namespace tapwell {
 // - the pointer's position: GetCursorPos returns where Tapwell last put it
 //   (or last found it), not where the user moved it since. A capture finds
 //   it with a transparent overlay shown for a few milliseconds
-//   (PointerOverlay, where the compositor has the layer shell);
+//   (PointerOverlay, where the compositor has the layer shell); while click
+//   detection keeps the overlay up, the pointer is followed live over it;
 // - the keys and buttons pressed elsewhere: GetAsyncKeyState reports
 //   Tapwell's own clicks (as presses of their button), the user's clicks on
 //   the overlay while click detection catches them, F12 where sway binds it
@@ -73,9 +74,11 @@ public:
     // moved or removed).
     void DispatchPending();
 
-    // Where Tapwell last put or found the pointer; (0, 0) before that.
+    // Where Tapwell last put or found the pointer; (0, 0) before that. While
+    // click detection's overlay is up, where the pointer is over it.
     ScreenPoint GetCursorPos() override;
-    bool PointerIsLive() override { return false; }
+    // Only while click detection's overlay is up and the pointer over it.
+    bool PointerIsLive() override;
     // Shows the overlay until the compositor says where the pointer entered
     // it, at most kOverlayWait, and takes it away again; nothing without the
     // layer shell or when no answer came.
@@ -135,6 +138,9 @@ private:
     // The overlay, made the first time it is needed; null without the layer shell.
     PointerOverlay* Overlay();
     std::vector<PointerOverlay::Screen> Screens() const;
+    // Where the pointer is over click detection's overlay; nothing when it
+    // is not up or the pointer is not over it.
+    std::optional<ScreenPoint> CaughtPointer() const;
     // Takes the overlay away, and the pointer is the windows' again.
     void HideOverlay();
     // Handles the compositor's events until `done` says so or the time is up.
