@@ -42,9 +42,10 @@ public:
 
     // The pointer position now; on failure the last position known (0, 0 at first).
     virtual ScreenPoint GetCursorPos() = 0;
-    // Whether GetCursorPos follows the user's pointer. False where the
-    // desktop tells a program only where it put the pointer itself: the live
-    // read-out then says it does not know, and captures ask PointerForCapture.
+    // Whether GetCursorPos follows the user's pointer now. False where the
+    // desktop tells a program only where it put the pointer itself (at
+    // times, or always): the live read-out then says it does not know, and
+    // captures ask PointerForCapture.
     virtual bool PointerIsLive() { return true; }
     // Where the pointer is, for a capture. Where it cannot be read live this
     // may take the desktop some milliseconds to find out; nothing when it
