@@ -77,7 +77,8 @@ TEST(WaylandProgramTest, AnAutoStartedTableReachesANativeWindowAndClosingSaves) 
 // through sway's binding, and each press fills the capture row with the
 // place where the other client's pointer stands, found by the overlay on
 // either output (the second at scale 2). The overlay is gone after each:
-// a click without a move reaches the window beneath.
+// a click without a move reaches the window beneath. The binding ends with
+// the program.
 TEST(WaylandProgramTest, F12ThroughSwaysBindingFillsTheCaptureRowsWithThePointersPlaces) {
     SwaySession session(
         "output HEADLESS-2 mode 1280x720 position 1280 0 scale 2\n"
@@ -130,6 +131,10 @@ TEST(WaylandProgramTest, F12ThroughSwaysBindingFillsTheCaptureRowsWithThePointer
 
     program.Signal(SIGTERM);
     EXPECT_EQ(program.Wait(), 0);
+    // The binding went with the program: F12 is the focused window's again.
+    ASSERT_TRUE(user->SendKeyStrokes(f12, true));
+    EXPECT_EQ(target.WaitForLines(1, test::IsKeyLine, 5s),
+              std::vector<std::string>{"KeyPress keysym=F12 state=0x0 text="});
     const ProfileFile written = ProfileFile::FromText(home.Read("Settings.ini"));
     const std::string saved[][2] = {{written.Read("X", "0"), written.Read("Y", "0")},
                                     {written.Read("X", "1"), written.Read("Y", "1")},
