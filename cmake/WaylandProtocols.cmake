@@ -10,6 +10,8 @@ if(NOT TAPWELL_WAYLAND_PROTOCOLS_DIR)
 endif()
 # The outputs' logical places and sizes.
 set(TAPWELL_XDG_OUTPUT_XML ${TAPWELL_WAYLAND_PROTOCOLS_DIR}/unstable/xdg-output/xdg-output-unstable-v1.xml)
+# xdg_popup, which the layer shell's get_popup names.
+set(TAPWELL_XDG_SHELL_XML ${TAPWELL_WAYLAND_PROTOCOLS_DIR}/stable/xdg-shell/xdg-shell.xml)
 
 # tapwell_wayland_protocols(TARGET XML...): a static library of the tables,
 # whose users include "<name>-client-protocol.h" from the build folder.

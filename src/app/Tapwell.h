@@ -131,6 +131,8 @@ public:
     void mousesaver_Click() { m_saver.MenuClick(); }
     void CD_Click() { m_capture.ClickDetectionMenuClick(); }
     void eht_Click() { m_capture.HotKeysMenuClick(); }
+    // A capture asked for from outside the key polls, as one tap of F12.
+    void CaptureNow() { m_capture.CaptureNow(); }
     // "Record Steps": a new recording of the user's clicks and keys, or its end.
     void RecordSteps_Click();
     // Whether this desktop can record steps; the menus show the item only then.

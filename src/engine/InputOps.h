@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "engine/KeyStroke.h"
@@ -41,6 +42,15 @@ public:
 
     // The pointer position now; on failure the last position known (0, 0 at first).
     virtual ScreenPoint GetCursorPos() = 0;
+    // Whether GetCursorPos follows the user's pointer now. False where the
+    // desktop tells a program only where it put the pointer itself (at
+    // times, or always): the live read-out then says it does not know, and
+    // captures ask PointerForCapture.
+    virtual bool PointerIsLive() { return true; }
+    // Where the pointer is, for a capture. Where it cannot be read live this
+    // may take the desktop some milliseconds to find out; nothing when it
+    // cannot be known.
+    virtual std::optional<ScreenPoint> PointerForCapture() { return GetCursorPos(); }
     // Places the pointer before the next click; false when the desktop refused.
     virtual bool SetCursorPos(std::int32_t x, std::int32_t y) = 0;
     // Places the pointer for the click the caller makes next: the desktop may
@@ -82,6 +92,12 @@ public:
     // pressed in other programs may take Escape and F6 for the run's time,
     // so that they reach GetAsyncKeyState, and give them back at its end.
     virtual void TakeStopKeys(bool /*taken*/) {}
+
+    // Click detection starts (true) or ends (false). A desktop that hears no
+    // clicks meant for other programs may catch the user's clicks itself
+    // meanwhile, so that GetAsyncKeyState(kVkLButton) and GetLeftPressPos
+    // report them; those clicks then reach no other window.
+    virtual void CatchClicks(bool /*on*/) {}
 
     // Listens to the user's own clicks and keys for recording them; null where
     // the desktop cannot tell them.

@@ -23,6 +23,8 @@ public:
     void Press(int virtualKey);
 
     ScreenPoint GetCursorPos() override { return m_desktop.GetCursorPos(); }
+    bool PointerIsLive() override { return m_desktop.PointerIsLive(); }
+    std::optional<ScreenPoint> PointerForCapture() override { return m_desktop.PointerForCapture(); }
     bool SetCursorPos(std::int32_t x, std::int32_t y) override { return m_desktop.SetCursorPos(x, y); }
     bool SetCursorPosForClick(std::int32_t x, std::int32_t y) override { return m_desktop.SetCursorPosForClick(x, y); }
     bool SendHeldInput() override { return m_desktop.SendHeldInput(); }
@@ -39,6 +41,7 @@ public:
     void BeginClickBurst() override { m_desktop.BeginClickBurst(); }
     void EndClickBurst() override { m_desktop.EndClickBurst(); }
     void TakeStopKeys(bool taken) override { m_desktop.TakeStopKeys(taken); }
+    void CatchClicks(bool on) override { m_desktop.CatchClicks(on); }
     InputRecorder* Recorder() override { return m_desktop.Recorder(); }
 
 private:

@@ -49,21 +49,31 @@ void CreateWlrootsServices(PlatformServices& services) {
     std::unique_ptr<WlrootsInputOps> input = WlrootsInputOps::Open(nullptr, services.problem);
     if (!input) return;
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", IsSet("DISPLAY") ? "wayland;xcb" : "wayland", 1);
-    // On sway, Escape and F6 reach a run through bindings made for its time.
+    // On sway, Escape and F6 reach a run through bindings made for its time,
+    // and F12 the window program through one made for the program's.
     if (const std::optional<std::string> swaySocket = Environment("SWAYSOCK")) {
         input->SetStopKeys(SwayStopKeys::Connect(*swaySocket));
+        if (SwayStopKeys* keys = input->StopKeys()) services.takeCaptureKey = [keys] { keys->TakeCaptureKey(true); };
     }
     services.backendLine = "wlroots (Wayland): " + input->Limits();
-    // The hint box shows some 24 characters: POS is the read-out that stands still.
-    services.backendHint = input->StopKeys() ? "Wayland: no F12, no POS" : "Wayland: no keys, no POS";
+    // The hint box shows some 24 characters: POS is the read-out that shows a dash.
+    services.backendHint = input->StopKeys() ? "Wayland: POS unknown" : "Wayland: no keys, no POS";
     if (SwayStopKeys* stopKeys = input->StopKeys()) {
-        // A binding's event wakes the loop: Escape acts as it comes.
-        services.watchInput = [stopKeys,
-                               watcher = std::shared_ptr<InputWatcher>()](std::function<void()> arrived) mutable {
-            watcher.reset();
+        // A binding's event wakes the loop: Escape acts as it comes. So does
+        // what the compositor sends: a click that the overlay of click
+        // detection caught, which the polls, asleep while the desktop is
+        // quiet, would not see otherwise.
+        services.watchInput = [stopKeys, wayland = input.get(), keys = std::shared_ptr<InputWatcher>(),
+                               connection = std::shared_ptr<InputWatcher>()](std::function<void()> arrived) mutable {
+            keys.reset();
+            connection.reset();
             if (!arrived) return;
-            watcher = std::make_shared<InputWatcher>(stopKeys->EventFd(), [stopKeys, arrived] {
+            keys = std::make_shared<InputWatcher>(stopKeys->EventFd(), [stopKeys, arrived] {
                 stopKeys->ReadEvents();  // what is read no longer wakes the watcher
+                arrived();
+            });
+            connection = std::make_shared<InputWatcher>(wayland->ConnectionFd(), [wayland, arrived] {
+                wayland->DispatchPending();
                 arrived();
             });
         };

@@ -31,6 +31,11 @@ struct PlatformServices {
     // Hears tapwell --stop, --pause and --capture from the user's other
     // processes (CommandListening.h); empty where the system cannot.
     ListenForCommands listenForCommands;
+    // Makes the capture key (F12) reach the program where the desktop hands
+    // it over only when asked (sway: a key binding until the program ends).
+    // The window program calls it; the player, which captures nothing, does
+    // not. Empty where there is nothing to ask.
+    std::function<void()> takeCaptureKey;
     // Tunes the GUI toolkit's own connection to the display; call it once,
     // after the QApplication is made. Empty where there is nothing to tune.
     std::function<void()> tuneGuiConnection;

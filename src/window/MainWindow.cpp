@@ -485,6 +485,14 @@ void MainWindow::StateChanged(StateChanges changes) {
     if (changes.Has(StateChange::Capture)) {
         m_liveX->ShowText(QString::fromStdString(m_app.State().capture->liveX));
         m_liveY->ShowText(QString::fromStdString(m_app.State().capture->liveY));
+        // The dash of a desktop that does not say where the pointer is, explained.
+        const QString why = m_app.State().capture->liveKnown
+                                ? QString()
+                                : QStringLiteral(
+                                      "This desktop tells no program where the pointer is, so it is not "
+                                      "shown here. F12 and Click Detection still capture it.");
+        m_liveX->setToolTip(why);
+        m_liveY->setToolTip(why);
     }
 }
 

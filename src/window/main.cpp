@@ -199,6 +199,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tapwell: %s\n", services.problem.c_str());
         return 1;
     }
+    if (services.takeCaptureKey) services.takeCaptureKey();
     QApplication application(qtArgc, qtArgv.data());
     QApplication::setApplicationName("Tapwell");
     if (services.tuneGuiConnection) services.tuneGuiConnection();

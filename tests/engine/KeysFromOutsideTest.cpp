@@ -68,6 +68,11 @@ TEST(KeysFromOutside, EverythingElseIsTheDesktops) {
         answers.push_back(std::to_string(input.FocusFollowedClick()));
         input.TakeStopKeys(true);
         input.TakeStopKeys(false);
+        input.CatchClicks(true);
+        input.CatchClicks(false);
+        answers.push_back(std::to_string(input.PointerIsLive()));
+        const std::optional<ScreenPoint> captured = input.PointerForCapture();
+        answers.push_back(captured ? std::to_string(captured->x) + "," + std::to_string(captured->y) : "none");
         const ScreenPoint at = input.GetCursorPos();
         const ScreenPoint pressed = input.GetLeftPressPos();
         const ScreenSize size = input.GetScreenSize();
@@ -79,12 +84,16 @@ TEST(KeysFromOutside, EverythingElseIsTheDesktops) {
     FakeDesktop direct, behind;
     direct.SetFailing(FakeInputOp::ClickRight);
     behind.SetFailing(FakeInputOp::ClickRight);
+    // A desktop that hides the pointer (Wayland), so its answers differ from the defaults.
+    direct.HidePointer();
+    behind.HidePointer();
     KeysFromOutside keys(behind);
     EXPECT_EQ(use(keys), use(direct));
     EXPECT_EQ(behind.Log(), direct.Log());
     EXPECT_EQ(keys.Recorder(), behind.Recorder());
     EXPECT_EQ(behind.StopKeyChanges(), direct.StopKeyChanges());
     EXPECT_EQ(behind.StopKeyChanges(), (std::vector<bool>{true, false}));
+    EXPECT_EQ(behind.CatchClicksChanges(), (std::vector<bool>{true, false}));
 }
 
 }  // namespace

@@ -42,6 +42,7 @@ public:
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     bool Started() const { return m_pid > 0; }
+    pid_t Pid() const { return m_pid; }
     // The next line of output without its line end; false on time-out or end of output.
     bool ReadLine(std::string& line, std::chrono::milliseconds timeout);
     // Waits for the exit; the exit status, or -1 when it did not exit normally.

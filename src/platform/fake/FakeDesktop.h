@@ -21,6 +21,7 @@ enum class FakeInputOp {
     GetScreenSize,
     GetAsyncKeyState,
     SendKeyStrokes,
+    PointerForCapture,
 };
 
 // A simulated desktop: one screen, a pointer, per-key state and a log of every
@@ -70,6 +71,14 @@ public:
     void EndClickBurst() override;
     void TakeStopKeys(bool taken) override { m_stopKeyChanges.push_back(taken); }
     InputRecorder* Recorder() override { return m_recorder; }
+    bool PointerIsLive() override { return !m_pointerHidden; }
+    std::optional<ScreenPoint> PointerForCapture() override;
+    void CatchClicks(bool on) override { m_catchClicksChanges.push_back(on); }
+
+    // A desktop that tells no program where the pointer is, as Wayland: from
+    // now on GetCursorPos gives the last place the program set, and only
+    // PointerForCapture (when it does not fail) the pointer's real place.
+    void HidePointer() { m_pointerHidden = true; }
 
     // The listener to the user's own clicks and keys; none unless given.
     void SetRecorder(InputRecorder* recorder) { m_recorder = recorder; }
@@ -115,6 +124,10 @@ public:
     const std::vector<Burst>& Bursts() const { return m_bursts; }
     // Each TakeStopKeys, in order: true when a run took the stop keys.
     const std::vector<bool>& StopKeyChanges() const { return m_stopKeyChanges; }
+    // Each CatchClicks, in order.
+    const std::vector<bool>& CatchClicksChanges() const { return m_catchClicksChanges; }
+    // How often a capture asked where the pointer is.
+    int CaptureQueries() const { return m_captureQueries; }
     // How often the program asked whether the focus followed a click.
     int FocusQueries() const { return m_focusQueries; }
     // A move from SetCursorPosForClick that nothing has sent yet: a real
@@ -133,6 +146,10 @@ private:
 
     ScreenSize m_screen{1024, 768};
     ScreenPoint m_pointer{};
+    bool m_pointerHidden = false;
+    ScreenPoint m_placedByProgram{};  // what a hidden pointer's GetCursorPos gives
+    int m_captureQueries = 0;
+    std::vector<bool> m_catchClicksChanges;
     ScreenPoint m_lastReported{};
     std::optional<ScreenPoint> m_leftPress;
     std::array<bool, 256> m_down{};
