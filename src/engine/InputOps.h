@@ -36,6 +36,8 @@ inline constexpr std::uint16_t kKeyPressedSinceLastQuery = 0x0001;
 
 // The desktop's pointer, buttons and keyboard. Coordinates are pixels of the
 // primary screen, origin top left. Called from the user-interface thread only.
+// KeysFromOutside wraps a desktop and passes every method on: a method added
+// here is added there too (its test compares the two on the fake desktop).
 class InputOps {
 public:
     virtual ~InputOps() = default;
