@@ -9,6 +9,9 @@
 #include <filesystem>
 
 #include "platform/BackendChoice.h"
+#include "platform/portal/MutterRemoteDesktop.h"
+#include "platform/portal/PortalInputOps.h"
+#include "platform/portal/PortalRemoteDesktop.h"
 #include "platform/posix/PosixSystemInfo.h"
 #include "platform/posix/XdgAutostart.h"
 #include "platform/qt/InputWatcher.h"
@@ -68,6 +71,36 @@ void CreateWlrootsServices(PlatformServices& services) {
             });
         };
     }
+    services.input = std::move(input);
+    services.eventLoop = std::make_unique<QtEventLoop>();
+    AddDesktopServices(services);
+}
+
+// Wayland through a remote-desktop session (GNOME): the portal, which asks
+// the user once; mutter's own API where no portal runs.
+void CreatePortalServices(PlatformServices& services) {
+    std::unique_ptr<RemoteDesktopSession> session;
+    std::string portalProblem;
+    if (PortalRemoteDesktop::Offered()) {
+        const std::filesystem::path tokenFile =
+            DataFile(ResolveDataFolder(GatherDataFolderInputs()), "RemoteDesktop.token");
+        session = PortalRemoteDesktop::Start(tokenFile, portalProblem);
+    } else {
+        portalProblem = "The RemoteDesktop portal (xdg-desktop-portal) does not run on this session's D-Bus.";
+    }
+    if (!session && MutterRemoteDesktop::Offered()) session = MutterRemoteDesktop::Start("", services.problem);
+    if (!session) {
+        if (services.problem.empty()) services.problem = portalProblem;
+        return;
+    }
+    auto input = std::make_unique<PortalInputOps>(std::move(session), "");
+    if (!input->WarmUp()) {
+        services.problem = "The remote-desktop session ended as soon as it began.";
+        return;
+    }
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", IsSet("DISPLAY") ? "wayland;xcb" : "wayland", 1);
+    services.backendLine = "portal (Wayland): " + input->Limits();
+    services.backendHint = "Wayland: no keys, no POS";
     services.input = std::move(input);
     services.eventLoop = std::make_unique<QtEventLoop>();
     AddDesktopServices(services);
@@ -137,11 +170,19 @@ PlatformServices CreateServices() {
     }
     Backend backend = request.backend;
     if (backend == Backend::Auto) {
-        backend =
-            IsSet("WAYLAND_DISPLAY") && WlrootsInputOps::CompositorOffersIt(nullptr) ? Backend::Wlroots : Backend::X11;
+        backend = Backend::X11;
+        if (IsSet("WAYLAND_DISPLAY")) {
+            if (WlrootsInputOps::CompositorOffersIt(nullptr)) {
+                backend = Backend::Wlroots;
+            } else if (PortalRemoteDesktop::Offered() || MutterRemoteDesktop::Offered()) {
+                backend = Backend::Portal;
+            }
+        }
     }
     if (backend == Backend::Wlroots) {
         CreateWlrootsServices(services);
+    } else if (backend == Backend::Portal) {
+        CreatePortalServices(services);
     } else {
         CreateX11Services(services);
     }
