@@ -262,10 +262,9 @@ void MultiClickRun::ReportUntypedStrokes(int row) {
         if (std::find(distinct.begin(), distinct.end(), stroke) == distinct.end()) distinct.push_back(stroke);
         if (distinct.size() == kUntypedShown) break;
     }
-    m_services.errorStep(KeyDescriptionError("Step " + std::to_string(row + 1) +
-                                             ": this desktop has no key for " + WriteKeyDescription(distinct) +
-                                             ", so those keys were not typed (" + std::to_string(untyped.size()) +
-                                             " left out); the rest of the text was."),
+    m_services.errorStep(KeyDescriptionError("Step " + std::to_string(row + 1) + ": this desktop has no key for " +
+                                             WriteKeyDescription(distinct) + ", so those keys were not typed (" +
+                                             std::to_string(untyped.size()) + " left out); the rest of the text was."),
                          ErrorStep::kStartButton);
 }
 

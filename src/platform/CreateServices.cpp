@@ -116,8 +116,9 @@ void CreateX11Services(PlatformServices& services) {
                 "This is a Wayland session without X11 support (WAYLAND_DISPLAY is set, DISPLAY is not), and its "
                 "compositor offers no virtual pointer and keyboard (zwlr_virtual_pointer_manager_v1, "
                 "zwp_virtual_keyboard_manager_v1), as sway and other wlroots compositors do, or cannot be "
-                "reached. Other Wayland desktops are not supported yet: enable XWayland, or start Tapwell in an "
-                "X11 session.";
+                "reached, and neither the RemoteDesktop portal nor mutter's remote-desktop API answers on the "
+                "session's D-Bus (GNOME). Other Wayland desktops are not supported yet: enable XWayland, or start "
+                "Tapwell in an X11 session.";
         } else {
             services.problem =
                 "Tapwell needs an X11 display, and DISPLAY is not set. Start it from your desktop "

@@ -14,6 +14,8 @@ namespace tapwell {
 namespace {
 
 struct Fetching {
+    bool keyboardWanted = true;
+    std::optional<std::uint32_t> capabilities;
     wl_seat* seat = nullptr;
     wl_keyboard* keyboard = nullptr;
     std::optional<std::string> keymap;
@@ -21,7 +23,8 @@ struct Fetching {
 
 void SeatCapabilities(void* data, wl_seat* seat, std::uint32_t capabilities) {
     auto* fetching = static_cast<Fetching*>(data);
-    if ((capabilities & WL_SEAT_CAPABILITY_KEYBOARD) && !fetching->keyboard) {
+    fetching->capabilities = capabilities;
+    if (fetching->keyboardWanted && (capabilities & WL_SEAT_CAPABILITY_KEYBOARD) && !fetching->keyboard) {
         fetching->keyboard = wl_seat_get_keyboard(seat);
         static const wl_keyboard_listener kKeyboardListener = {
             [](void* d, wl_keyboard*, std::uint32_t format, std::int32_t fd, std::uint32_t size) {
@@ -62,6 +65,21 @@ void GlobalRemove(void* /*data*/, wl_registry* /*registry*/, std::uint32_t /*nam
 const wl_registry_listener kRegistryListener = {Global, GlobalRemove};
 
 }  // namespace
+
+std::optional<std::uint32_t> CompositorKeymap::SeatCapabilities(const char* displayName) {
+    wl_display* display = wl_display_connect(displayName);
+    if (!display) return std::nullopt;
+    Fetching fetching;
+    fetching.keyboardWanted = false;
+    wl_registry* registry = wl_display_get_registry(display);
+    wl_registry_add_listener(registry, &kRegistryListener, &fetching);
+    // The globals, then the seat's capabilities.
+    if (wl_display_roundtrip(display) >= 0) wl_display_roundtrip(display);
+    if (fetching.seat) wl_seat_destroy(fetching.seat);
+    wl_registry_destroy(registry);
+    wl_display_disconnect(display);
+    return fetching.capabilities;
+}
 
 std::optional<CompositorKeymap> CompositorKeymap::Fetch(const char* displayName) {
     wl_display* display = wl_display_connect(displayName);

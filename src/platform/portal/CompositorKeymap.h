@@ -15,6 +15,9 @@ public:
     // Nothing when the compositor at `displayName` (nullptr: $WAYLAND_DISPLAY)
     // cannot be reached or gives no keyboard map.
     static std::optional<CompositorKeymap> Fetch(const char* displayName);
+    // The seat's capabilities (wl_seat's pointer 1, keyboard 2) as a new
+    // client sees them; nothing when the compositor cannot be reached.
+    static std::optional<std::uint32_t> SeatCapabilities(const char* displayName);
     // A map of the given keysyms (tests).
     explicit CompositorKeymap(std::set<std::uint32_t> keysyms) : m_keysyms(std::move(keysyms)) {}
 

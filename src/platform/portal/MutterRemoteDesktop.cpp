@@ -20,6 +20,8 @@ bool ReadPath(sd_bus_message* message, std::string& path) {
     return true;
 }
 
+constexpr std::uint32_t kShiftL = 0xffe1;
+
 }  // namespace
 
 bool MutterRemoteDesktop::Offered(const std::string& address) {
@@ -42,8 +44,9 @@ bool MutterRemoteDesktop::Begin(std::string& problem) {
         problem = "mutter refused Tapwell's remote-desktop session (" + what + ": " + error + ").";
         return false;
     };
-    if (!m_bus.Call(kRemoteDesktop, kRemoteDesktopPath, kRemoteDesktop, "CreateSession", {},
-                    [&](sd_bus_message* m) { return ReadPath(m, m_session); }, error)) {
+    if (!m_bus.Call(
+            kRemoteDesktop, kRemoteDesktopPath, kRemoteDesktop, "CreateSession", {},
+            [&](sd_bus_message* m) { return ReadPath(m, m_session); }, error)) {
         return refused("CreateSession");
     }
     std::string sessionId;
@@ -87,8 +90,9 @@ bool MutterRemoteDesktop::Begin(std::string& problem) {
         return refused("the monitor stream");
     }
     BusDictionary parameters;
-    if (!m_bus.GetProperty(kScreenCast, m_stream, kScreenCast + ".Stream", "Parameters", "a{sv}",
-                           [&](sd_bus_message* m) { return ReadDictionary(m, parameters); }, error)) {
+    if (!m_bus.GetProperty(
+            kScreenCast, m_stream, kScreenCast + ".Stream", "Parameters", "a{sv}",
+            [&](sd_bus_message* m) { return ReadDictionary(m, parameters); }, error)) {
         return refused("the stream's parameters");
     }
     const auto* position = std::get_if<std::pair<std::int32_t, std::int32_t>>(&parameters["position"]);
@@ -128,12 +132,19 @@ bool MutterRemoteDesktop::Keysym(std::uint32_t keysym, bool pressed) {
     });
 }
 
+bool MutterRemoteDesktop::WakeDevices() {
+    return Notify("NotifyPointerMotionRelative",
+                  [](sd_bus_message* m) { return sd_bus_message_append(m, "dd", 0.0, 0.0) >= 0; }) &&
+           Keysym(kShiftL, true) && Keysym(kShiftL, false);
+}
+
 bool MutterRemoteDesktop::RoundTrip() {
     // Every call above waited for its answer; a property read makes sure the
     // session is still there.
     std::string error;
-    return m_bus.GetProperty(kRemoteDesktop, m_session, kSessionInterface, "SessionId", "s",
-                             [](sd_bus_message* m) { return sd_bus_message_skip(m, "s") >= 0; }, error);
+    return m_bus.GetProperty(
+        kRemoteDesktop, m_session, kSessionInterface, "SessionId", "s",
+        [](sd_bus_message* m) { return sd_bus_message_skip(m, "s") >= 0; }, error);
 }
 
 }  // namespace tapwell

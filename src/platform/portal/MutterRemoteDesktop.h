@@ -28,6 +28,7 @@ public:
     bool MovePointer(double x, double y) override;
     bool PointerButton(std::int32_t button, bool pressed) override;
     bool Keysym(std::uint32_t keysym, bool pressed) override;
+    bool WakeDevices() override;
     bool RoundTrip() override;
     std::string Name() const override { return "mutter's remote-desktop API"; }
 

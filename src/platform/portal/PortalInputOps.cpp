@@ -16,6 +16,9 @@ namespace {
 
 // Long enough for a headless mutter's seat to take a new device's events.
 constexpr std::chrono::milliseconds kDeviceWarmUp{80};
+constexpr std::chrono::seconds kDevicesLimit{2};
+constexpr std::chrono::milliseconds kDevicesPoll{5};
+constexpr std::uint32_t kPointerAndKeyboard = 3;  // wl_seat's capability bits
 
 constexpr std::uint32_t kShiftL = 0xffe1, kControlL = 0xffe3, kAltL = 0xffe9;
 
@@ -33,7 +36,19 @@ void PortalInputOps::FetchKeymap() {
 }
 
 bool PortalInputOps::WarmUp() {
-    if (!m_session->RoundTrip()) return false;
+    if (!m_session->WakeDevices() || !m_session->RoundTrip()) return false;
+    // The seat shows the devices once they are made; where it cannot be
+    // asked, the wait below serves alone.
+    const char* display = m_waylandDisplay.empty() ? nullptr : m_waylandDisplay.c_str();
+    const auto deadline = std::chrono::steady_clock::now() + kDevicesLimit;
+    for (;;) {
+        const std::optional<std::uint32_t> capabilities = CompositorKeymap::SeatCapabilities(display);
+        if (!capabilities || (*capabilities & kPointerAndKeyboard) == kPointerAndKeyboard) break;
+        if (std::chrono::steady_clock::now() >= deadline) break;
+        std::this_thread::sleep_for(kDevicesPoll);
+    }
+    // Clients bind the new devices, and the compositor's seat takes their
+    // first events, a moment later.
     std::this_thread::sleep_for(kDeviceWarmUp);
     return m_session->RoundTrip();
 }

@@ -29,6 +29,8 @@ std::string ReadToken(const std::filesystem::path& file) {
     return token;
 }
 
+constexpr std::uint32_t kShiftL = 0xffe1;
+
 }  // namespace
 
 bool PortalRemoteDesktop::Offered() {
@@ -45,7 +47,7 @@ bool PortalRemoteDesktop::Offered() {
 }
 
 std::unique_ptr<PortalRemoteDesktop> PortalRemoteDesktop::Start(const std::filesystem::path& tokenFile,
-                                                                 std::string& problem) {
+                                                                std::string& problem) {
     std::optional<SessionBus> bus = SessionBus::Open("", problem);
     if (!bus) return nullptr;
     std::unique_ptr<PortalRemoteDesktop> session(new PortalRemoteDesktop(std::move(*bus)));
@@ -68,15 +70,17 @@ bool PortalRemoteDesktop::Request(const std::string& interface, const std::strin
     std::optional<std::uint32_t> response;
     m_bus.Listen(requestPath, "org.freedesktop.portal.Request", "Response", [&](sd_bus_message* m) {
         std::uint32_t code = 2;
-        if (sd_bus_message_read(m, "u", &code) >= 0 && ReadDictionary(m, results)) response = code;
-        else response = 2;
+        if (sd_bus_message_read(m, "u", &code) >= 0 && ReadDictionary(m, results))
+            response = code;
+        else
+            response = 2;
     });
     options["handle_token"] = token;
     (void)extraSignature;
     if (!m_bus.Call(
             kPortal, kPortalPath, interface, method,
-            [&](sd_bus_message* m) { return (!appendLeading || appendLeading(m)) && AppendDictionary(m, options); },
-            {}, error)) {
+            [&](sd_bus_message* m) { return (!appendLeading || appendLeading(m)) && AppendDictionary(m, options); }, {},
+            error)) {
         return false;
     }
     if (!m_bus.WaitUntil([&] { return response.has_value(); }, timeout)) {
@@ -193,6 +197,12 @@ bool PortalRemoteDesktop::Keysym(std::uint32_t keysym, bool pressed) {
         return sd_bus_message_append(m, "iu", static_cast<std::int32_t>(keysym), static_cast<std::uint32_t>(pressed)) >=
                0;
     });
+}
+
+bool PortalRemoteDesktop::WakeDevices() {
+    return Notify("NotifyPointerMotion", "dd",
+                  [](sd_bus_message* m) { return sd_bus_message_append(m, "dd", 0.0, 0.0) >= 0; }) &&
+           Keysym(kShiftL, true) && Keysym(kShiftL, false);
 }
 
 bool PortalRemoteDesktop::RoundTrip() {

@@ -28,6 +28,10 @@ public:
     // button: a Linux input code (BTN_LEFT, BTN_RIGHT).
     virtual bool PointerButton(std::int32_t button, bool pressed) = 0;
     virtual bool Keysym(std::uint32_t keysym, bool pressed) = 0;
+    // Makes the compositor create the session's virtual pointer and
+    // keyboard, which it does at their first events: a pointer move by
+    // nothing and a tap of Shift.
+    virtual bool WakeDevices() = 0;
     // Waits until everything sent before has been handled by the compositor.
     virtual bool RoundTrip() = 0;
     // Where the session comes from, as the player's first line says it.

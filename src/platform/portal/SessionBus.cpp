@@ -129,8 +129,8 @@ bool SessionBus::Call(const std::string& service, const std::string& path, const
                       const std::string& method, const std::function<bool(sd_bus_message*)>& append,
                       const std::function<bool(sd_bus_message*)>& read, std::string& error) {
     sd_bus_message* call = nullptr;
-    int result = sd_bus_message_new_method_call(m_bus, &call, service.c_str(), path.c_str(), interface.c_str(),
-                                                method.c_str());
+    int result =
+        sd_bus_message_new_method_call(m_bus, &call, service.c_str(), path.c_str(), interface.c_str(), method.c_str());
     if (result < 0) {
         error = std::strerror(-result);
         return false;
