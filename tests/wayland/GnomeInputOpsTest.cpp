@@ -25,8 +25,8 @@ using test::MutterSession;
 using test::WaylandTarget;
 
 std::unique_ptr<WaylandTarget> FullScreenTarget(const MutterSession& session, bool motion) {
-    std::vector<std::string> options{"--fullscreen", "--size",
-                                     std::to_string(MutterSession::kWidth) + "x" + std::to_string(MutterSession::kHeight)};
+    std::vector<std::string> options{
+        "--fullscreen", "--size", std::to_string(MutterSession::kWidth) + "x" + std::to_string(MutterSession::kHeight)};
     if (motion) options.emplace_back("--motion");
     return std::make_unique<WaylandTarget>(session.ClientEnvironment(), MutterSession::DroppedVariables(), options);
 }
@@ -40,8 +40,8 @@ bool AwaitWindowInPlace(PortalInputOps& input, const WaylandTarget& target) {
         const ScreenPoint at{200 + probe % 2, 150};
         if (!input.SetCursorPos(at.x, at.y)) return false;
         const std::string expected = "Motion x=" + std::to_string(at.x) + " y=" + std::to_string(at.y);
-        const std::vector<std::string> seen =
-            target.WaitForLines(1, [&](const std::string& line) { return line == expected; }, 100ms);
+        const std::vector<std::string> seen = target.WaitForLines(
+            1, [&](const std::string& line) { return line == expected; }, 100ms);
         if (!seen.empty()) return true;
     }
     return false;

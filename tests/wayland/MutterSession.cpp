@@ -55,8 +55,7 @@ MutterSession::MutterSession() {
         m_problem = "dbus-daemon did not start";
         return;
     }
-    if (!Start({"pipewire"}, {}) ||
-        !awaitCondition([&] { return std::filesystem::exists(runtime / "pipewire-0"); })) {
+    if (!Start({"pipewire"}, {}) || !awaitCondition([&] { return std::filesystem::exists(runtime / "pipewire-0"); })) {
         m_problem = "pipewire did not start";
         return;
     }
@@ -105,8 +104,8 @@ std::vector<std::string> MutterSession::ClientEnvironment() const {
 }
 
 std::vector<std::string> MutterSession::DroppedVariables() {
-    return {"WAYLAND_DISPLAY=",  "DISPLAY=", "TAPWELL_BACKEND=", "QT_QPA_PLATFORM=", "DBUS_SESSION_BUS_ADDRESS=",
-            "XDG_RUNTIME_DIR=", "SWAYSOCK="};
+    return {"WAYLAND_DISPLAY=",          "DISPLAY=",         "TAPWELL_BACKEND=", "QT_QPA_PLATFORM=",
+            "DBUS_SESSION_BUS_ADDRESS=", "XDG_RUNTIME_DIR=", "SWAYSOCK="};
 }
 
 }  // namespace tapwell::test
