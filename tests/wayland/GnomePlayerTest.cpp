@@ -52,9 +52,9 @@ class GnomePlayerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_session.Ready()) << m_session.Problem();
-        m_target = std::make_unique<WaylandTarget>(
-            m_session.ClientEnvironment(), MutterSession::DroppedVariables(),
-            std::vector<std::string>{"--fullscreen", "--motion", "--size", "1280x720"});
+        m_target =
+            std::make_unique<WaylandTarget>(m_session.ClientEnvironment(), MutterSession::DroppedVariables(),
+                                            std::vector<std::string>{"--fullscreen", "--motion", "--size", "1280x720"});
         ASSERT_TRUE(m_target->Ready()) << "the Wayland target did not start";
         AwaitWindowInPlace();
     }
@@ -72,7 +72,11 @@ protected:
             ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the target's window did not settle";
             ASSERT_TRUE(input.SetCursorPos(200 + probe % 2, 150));
             const std::string expected = "Motion x=" + std::to_string(200 + probe % 2) + " y=150";
-            if (!m_target->WaitForLines(1, [&](const std::string& l) { return l == expected; }, 100ms).empty()) break;
+            if (!m_target
+                     ->WaitForLines(
+                         1, [&](const std::string& l) { return l == expected; }, 100ms)
+                     .empty())
+                break;
         }
     }
 
@@ -152,10 +156,10 @@ TEST_F(GnomePlayerTest, TapwellBackendNamesThePortalBackendAndItsLimits) {
     ASSERT_TRUE(program->Started());
     const test::ChildOutcome outcome = program->RunToEnd(20s);
     EXPECT_EQ(outcome.status, 0);
-    EXPECT_TRUE(std::regex_match(
-        outcome.output, std::regex(R"(session: Wayland \(WAYLAND_DISPLAY=/[^,)]+wayland-0\), desktop GNOME\n)"
-                                   R"(input: portal \(Wayland\): through mutter's remote-desktop API; .*)"
-                                   R"(Escape, F6 and F12 are not heard.*; Record Steps is off\n)")))
+    EXPECT_TRUE(std::regex_match(outcome.output,
+                                 std::regex(R"(session: Wayland \(WAYLAND_DISPLAY=/[^,)]+wayland-0\), desktop GNOME\n)"
+                                            R"(input: portal \(Wayland\): through mutter's remote-desktop API; .*)"
+                                            R"(Escape, F6 and F12 are not heard.*; Record Steps is off\n)")))
         << outcome.output;
 }
 
