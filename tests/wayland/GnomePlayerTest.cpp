@@ -80,7 +80,9 @@ protected:
         }
     }
 
-    std::unique_ptr<test::ChildProcess> StartProgram(const std::vector<std::string>& args) {
+    // tapwell with `args`, TAPWELL_BACKEND set to `forced` unless that is empty.
+    std::unique_ptr<test::ChildProcess> StartProgram(const std::vector<std::string>& args,
+                                                     const std::string& forced = "") {
         test::ChildOptions options;
         options.captureOutput = true;
         options.noInput = true;
@@ -91,6 +93,7 @@ protected:
         options.environment.push_back("TMPDIR=" + m_home.Path().string());
         options.environment.push_back("TAPWELL_HOME=" + m_home.Path().string());
         options.environment.push_back("XDG_CURRENT_DESKTOP=GNOME");
+        if (!forced.empty()) options.environment.push_back("TAPWELL_BACKEND=" + forced);
         std::vector<std::string> all{TAPWELL_PROGRAM};
         all.insert(all.end(), args.begin(), args.end());
         return std::make_unique<test::ChildProcess>(all, options);
@@ -150,17 +153,33 @@ TEST_F(GnomePlayerTest, AStoredTableReachesANativeWaylandWindowAndWhatCannotBeTy
     EXPECT_EQ(m_home.Read("Settings.ini"), kThreeSteps);
 }
 
-// tapwell --backend names the session and the backend the factory chose.
-TEST_F(GnomePlayerTest, TapwellBackendNamesThePortalBackendAndItsLimits) {
-    std::unique_ptr<test::ChildProcess> program = StartProgram({"--backend"});
-    ASSERT_TRUE(program->Started());
-    const test::ChildOutcome outcome = program->RunToEnd(20s);
-    EXPECT_EQ(outcome.status, 0);
-    EXPECT_TRUE(std::regex_match(outcome.output,
-                                 std::regex(R"(session: Wayland \(WAYLAND_DISPLAY=/[^,)]+wayland-0\), desktop GNOME\n)"
-                                            R"(input: portal \(Wayland\): through mutter's remote-desktop API; .*)"
-                                            R"(Escape, F6 and F12 are not heard.*; Record Steps is off\n)")))
-        << outcome.output;
+// tapwell --backend names the session and the backend the factory chose by
+// itself or was told to; one that the compositor cannot give is refused.
+TEST_F(GnomePlayerTest, TapwellBackendNamesThePortalBackendOrWhyNot) {
+    const std::string portalLine = R"(session: Wayland \(WAYLAND_DISPLAY=/[^,)]+wayland-0\), desktop GNOME\n)"
+                                   R"(input: portal \(Wayland\): through mutter's remote-desktop API; .*)"
+                                   R"(Escape, F6 and F12 are not heard.*; Record Steps is off\n)";
+    struct Case {
+        std::string forced;  // empty: unset
+        int status;
+        std::string output;  // a pattern of the whole output
+    };
+    const Case cases[] = {
+        {"", 0, portalLine},
+        {"portal", 0, portalLine},
+        {"wlroots", 1,
+         R"(session: Wayland .*\ninput: none: This Wayland compositor does not offer the virtual pointer and )"
+         R"(keyboard \(zwlr_virtual_pointer_manager_v1, .*\n)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.forced);
+        std::vector<std::string> args{"--backend"};
+        std::unique_ptr<test::ChildProcess> program = StartProgram(args, c.forced);
+        ASSERT_TRUE(program->Started());
+        const test::ChildOutcome outcome = program->RunToEnd(20s);
+        EXPECT_EQ(outcome.status, c.status) << outcome.output;
+        EXPECT_TRUE(std::regex_match(outcome.output, std::regex(c.output))) << outcome.output;
+    }
 }
 
 }  // namespace
