@@ -254,17 +254,9 @@ bool MultiClickRun::Act(int row) {
 }
 
 void MultiClickRun::ReportUntypedStrokes(int row) {
-    std::vector<KeyStroke> untyped = m_services.input.TakeUntypedStrokes();
+    const std::string untyped = DescribeUntypedStrokes(m_services.input.TakeUntypedStrokes());
     if (untyped.empty() || !m_services.errorStep || !m_untypedReported.insert(row).second) return;
-    // Each stroke once, in the order they came; a few name the trouble.
-    std::vector<KeyStroke> distinct;
-    for (const KeyStroke& stroke : untyped) {
-        if (std::find(distinct.begin(), distinct.end(), stroke) == distinct.end()) distinct.push_back(stroke);
-        if (distinct.size() == kUntypedShown) break;
-    }
-    m_services.errorStep(KeyDescriptionError("Step " + std::to_string(row + 1) + ": this desktop has no key for " +
-                                             WriteKeyDescription(distinct) + ", so those keys were not typed (" +
-                                             std::to_string(untyped.size()) + " left out); the rest of the text was."),
+    m_services.errorStep(KeyDescriptionError("Step " + std::to_string(row + 1) + ": " + untyped),
                          ErrorStep::kStartButton);
 }
 

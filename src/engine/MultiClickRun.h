@@ -47,8 +47,6 @@ private:
     // could not type (InputOps::TakeUntypedStrokes).
     void ReportUntypedStrokes(int row);
 
-    static constexpr std::size_t kUntypedShown = 16;
-
     EngineState& m_state;
     EngineServices& m_services;
     EngineTimers& m_timers;
