@@ -77,22 +77,22 @@ void CreateWlrootsServices(PlatformServices& services) {
 }
 
 // Wayland through a remote-desktop session (GNOME): the portal, which asks
-// the user once; mutter's own API where no portal runs.
+// the user; mutter's own API only where no portal runs at all.
 void CreatePortalServices(PlatformServices& services) {
     std::unique_ptr<RemoteDesktopSession> session;
-    std::string portalProblem;
     if (PortalRemoteDesktop::Offered()) {
+        // What the portal or the user refused stays refused: no way round it.
         const std::filesystem::path tokenFile =
             DataFile(ResolveDataFolder(GatherDataFolderInputs()), "RemoteDesktop.token");
-        session = PortalRemoteDesktop::Start(tokenFile, portalProblem);
+        session = PortalRemoteDesktop::Start(tokenFile, services.problem);
+    } else if (MutterRemoteDesktop::Offered()) {
+        session = MutterRemoteDesktop::Start("", services.problem);
     } else {
-        portalProblem = "The RemoteDesktop portal (xdg-desktop-portal) does not run on this session's D-Bus.";
+        services.problem =
+            "Neither the RemoteDesktop portal (xdg-desktop-portal) nor mutter's remote-desktop API answers on this "
+            "session's D-Bus.";
     }
-    if (!session && MutterRemoteDesktop::Offered()) session = MutterRemoteDesktop::Start("", services.problem);
-    if (!session) {
-        if (services.problem.empty()) services.problem = portalProblem;
-        return;
-    }
+    if (!session) return;
     auto input = std::make_unique<PortalInputOps>(std::move(session), "");
     if (!input->WarmUp()) {
         services.problem = "The remote-desktop session ended as soon as it began.";
