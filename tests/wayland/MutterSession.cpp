@@ -14,7 +14,7 @@ constexpr auto kStartLimit = std::chrono::seconds(20);
 
 // A session bus as dbus-daemon's own session configuration, without the
 // service folders (nothing is started on demand) and listening in our folder.
-std::string BusConfiguration(const std::string& socket) {
+std::string BusConfiguration(const std::string& socket, bool services) {
     return "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
            " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
            "<busconfig>\n"
@@ -22,7 +22,8 @@ std::string BusConfiguration(const std::string& socket) {
            "  <listen>unix:path=" +
            socket +
            "</listen>\n"
-           "  <auth>EXTERNAL</auth>\n"
+           "  <auth>EXTERNAL</auth>\n" +
+           std::string(services ? "  <standard_session_servicedirs/>\n" : "") +
            "  <policy context=\"default\">\n"
            "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
            "    <allow eavesdrop=\"true\"/>\n"
@@ -33,13 +34,13 @@ std::string BusConfiguration(const std::string& socket) {
 
 }  // namespace
 
-MutterSession::MutterSession() {
+MutterSession::MutterSession(bool portal) {
     const std::filesystem::path runtime = m_folder / "run";
     std::filesystem::create_directory(runtime);
     std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
     m_runtime = runtime.string();
     const std::string socket = (runtime / "bus").string();
-    m_folder.Write("bus.conf", BusConfiguration(socket));
+    m_folder.Write("bus.conf", BusConfiguration(socket, portal));
     m_busAddress = "unix:path=" + socket;
 
     const auto deadline = std::chrono::steady_clock::now() + kStartLimit;
@@ -50,7 +51,14 @@ MutterSession::MutterSession() {
         }
         return true;
     };
-    if (!Start({"dbus-daemon", "--nofork", "--config-file=" + (m_folder / "bus.conf").string()}, {}) ||
+    // What the services it starts need: the portal finds its GNOME backend
+    // by the desktop's name, and the backend's dialog is a Wayland window.
+    std::vector<std::string> busEnvironment;
+    if (portal) {
+        busEnvironment = {"WAYLAND_DISPLAY=" + (runtime / "wayland-0").string(), "XDG_CURRENT_DESKTOP=GNOME",
+                          "GSETTINGS_BACKEND=memory"};
+    }
+    if (!Start({"dbus-daemon", "--nofork", "--config-file=" + (m_folder / "bus.conf").string()}, busEnvironment) ||
         !awaitCondition([&] { return std::filesystem::exists(socket); })) {
         m_problem = "dbus-daemon did not start";
         return;

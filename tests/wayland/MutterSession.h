@@ -11,15 +11,17 @@ namespace tapwell::test {
 
 // A headless mutter (GNOME's compositor, one 1280 x 720 virtual monitor) with
 // PipeWire and WirePlumber, on a private session bus and in a runtime folder
-// of its own, stopped when the object goes. The bus offers no activatable
-// services: no portal starts on it, so Tapwell's portal backend takes
-// mutter's own remote-desktop API, which asks no one.
+// of its own, stopped when the object goes. Without `portal` the bus offers
+// no activatable services: no portal starts on it, so Tapwell's portal
+// backend takes mutter's own remote-desktop API, which asks no one. With
+// it, the system's services start on demand as in a GNOME session
+// (xdg-desktop-portal with its GNOME backend, whose dialog asks the user).
 class MutterSession {
 public:
     static constexpr int kWidth = 1280;
     static constexpr int kHeight = 720;
 
-    MutterSession();
+    explicit MutterSession(bool portal = false);
     ~MutterSession();
     MutterSession(const MutterSession&) = delete;
     MutterSession& operator=(const MutterSession&) = delete;
