@@ -58,7 +58,11 @@ TEST(GnomePortalTest, ThePlayerAsksThePortalAndPlaysOnceTheUserAllowsIt) {
             ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the target's window did not settle";
             ASSERT_TRUE(input.SetCursorPos(200 + probe % 2, 150));
             const std::string expected = "Motion x=" + std::to_string(200 + probe % 2) + " y=150";
-            if (!target.WaitForLines(1, [&](const std::string& l) { return l == expected; }, 100ms).empty()) break;
+            if (!target
+                     .WaitForLines(
+                         1, [&](const std::string& l) { return l == expected; }, 100ms)
+                     .empty())
+                break;
         }
     }
 
@@ -97,6 +101,35 @@ TEST(GnomePortalTest, ThePlayerAsksThePortalAndPlaysOnceTheUserAllowsIt) {
                                                            }));
     // GNOME 43's portal is version 1: it keeps no permission, and asks again next time.
     EXPECT_FALSE(std::filesystem::exists(home / "RemoteDesktop.token"));
+}
+
+// A refusal in the dialog ends the player with the portal's answer; mutter's
+// own API, which asks no one, is not taken instead.
+TEST(GnomePortalTest, ARefusalInTheDialogEndsThePlayerWithoutInput) {
+    MutterSession session(true);
+    ASSERT_TRUE(session.Ready()) << session.Problem();
+    test::TempFolder home;
+    home.Write("Settings.ini", kTwoSteps);
+    test::ChildOptions options;
+    options.captureOutput = true;
+    options.noInput = true;
+    options.errorFile = home / "stderr.txt";
+    options.dropVariablePrefixes = MutterSession::DroppedVariables();
+    options.environment = session.ClientEnvironment();
+    options.environment.push_back("TMPDIR=" + home.Path().string());
+    options.environment.push_back("TAPWELL_HOME=" + home.Path().string());
+    test::ChildProcess player({TAPWELL_PROGRAM, "--play", "--settings", (home / "Settings.ini").string()}, options);
+    ASSERT_TRUE(player.Started());
+    std::string problem;
+    ASSERT_TRUE(test::RefuseRemoteDesktop(session.BusAddress(), 30s, problem)) << problem;
+    const test::ChildOutcome outcome = player.RunToEnd(30s);
+    EXPECT_FALSE(outcome.hung);
+    EXPECT_NE(outcome.status, 0);
+    const std::string said = outcome.output + home.Read("stderr.txt");
+    EXPECT_NE(said.find("The RemoteDesktop portal did not give Tapwell a session (Start: the request was refused)"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(said.find("step 1"), std::string::npos) << said;
 }
 
 }  // namespace

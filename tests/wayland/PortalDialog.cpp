@@ -78,8 +78,9 @@ bool Act(SessionBus& bus, const Node& node, const std::string& interface, const 
 
 }  // namespace
 
-bool AllowRemoteDesktop(const std::string& sessionBusAddress, std::chrono::milliseconds timeout,
-                        std::string& problem) {
+namespace {
+
+bool Answer(const std::string& sessionBusAddress, std::chrono::milliseconds timeout, bool allow, std::string& problem) {
     std::optional<SessionBus> session = SessionBus::Open(sessionBusAddress, problem);
     if (!session) return false;
     const auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -106,16 +107,23 @@ bool AllowRemoteDesktop(const std::string& sessionBusAddress, std::chrono::milli
         if (!a11y) continue;
         const Node root{"org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root"};
         std::optional<Node> share;
+        std::optional<Node> cancel;
         std::optional<Node> list;
         std::optional<Node> interaction;
         for (const Node& application : Children(*a11y, root)) {
             share = Find(*a11y, application, "button", "Share");
             if (!share) continue;
+            cancel = Find(*a11y, application, "button", "Cancel");
             list = Find(*a11y, application, "list", "");
             interaction = Find(*a11y, application, "switch", "Allow remote interaction");
             break;
         }
-        if (!share || !list || !interaction) continue;
+        if (!share || !cancel || !list || !interaction) continue;
+        if (!allow) {
+            if (Act(*a11y, *cancel, "org.a11y.atspi.Action", "DoAction")) return true;
+            problem = "the dialog did not take the answer";
+            return false;
+        }
         if (!Act(*a11y, *list, "org.a11y.atspi.Selection", "SelectChild") ||
             !Act(*a11y, *interaction, "org.a11y.atspi.Action", "DoAction") ||
             !Act(*a11y, *share, "org.a11y.atspi.Action", "DoAction")) {
@@ -124,6 +132,17 @@ bool AllowRemoteDesktop(const std::string& sessionBusAddress, std::chrono::milli
         }
         return true;
     }
+}
+
+}  // namespace
+
+bool AllowRemoteDesktop(const std::string& sessionBusAddress, std::chrono::milliseconds timeout, std::string& problem) {
+    return Answer(sessionBusAddress, timeout, true, problem);
+}
+
+bool RefuseRemoteDesktop(const std::string& sessionBusAddress, std::chrono::milliseconds timeout,
+                         std::string& problem) {
+    return Answer(sessionBusAddress, timeout, false, problem);
 }
 
 }  // namespace tapwell::test

@@ -11,7 +11,8 @@ namespace tapwell::test {
 // remote interaction" on and presses Share. Waits for the dialog for at most
 // `timeout`; false, with the reason in `problem`, when it did not come or
 // could not be answered.
-bool AllowRemoteDesktop(const std::string& sessionBusAddress, std::chrono::milliseconds timeout,
-                        std::string& problem);
+bool AllowRemoteDesktop(const std::string& sessionBusAddress, std::chrono::milliseconds timeout, std::string& problem);
+// The same dialog refused: presses Cancel.
+bool RefuseRemoteDesktop(const std::string& sessionBusAddress, std::chrono::milliseconds timeout, std::string& problem);
 
 }  // namespace tapwell::test
