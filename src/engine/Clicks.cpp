@@ -168,3 +168,20 @@ bool SendKeys(InputOps& input, EventLoop& loop, std::string_view keys, bool wait
 }
 
 }  // namespace tapwell
+
+namespace tapwell {
+
+std::string DescribeUntypedStrokes(const std::vector<KeyStroke>& untyped) {
+    if (untyped.empty()) return {};
+    constexpr std::size_t kShown = 16;
+    // Each key once, in the order they came; a few name the trouble.
+    std::vector<KeyStroke> distinct;
+    for (const KeyStroke& stroke : untyped) {
+        if (std::find(distinct.begin(), distinct.end(), stroke) == distinct.end()) distinct.push_back(stroke);
+        if (distinct.size() == kShown) break;
+    }
+    return "this desktop has no key for " + WriteKeyDescription(distinct) + ", so those keys were not typed (" +
+           std::to_string(untyped.size()) + " left out); the rest of the text was.";
+}
+
+}  // namespace tapwell

@@ -77,6 +77,10 @@ public:
     virtual ScreenPoint GetLeftPressPos() = 0;
     // Types the strokes into the focused window; with wait, returns after they were processed. False on failure.
     virtual bool SendKeyStrokes(const std::vector<KeyStroke>& strokes, bool wait) = 0;
+    // The strokes that SendKeyStrokes left out since the previous call,
+    // because the desktop has no key for them, in order; empty where every
+    // stroke went out or the desktop cannot tell.
+    virtual std::vector<KeyStroke> TakeUntypedStrokes() { return {}; }
     // Whether keys sent now go to the window under the pointer, which the
     // last click went to. A window manager that gives the focus to a clicked
     // window does so some time after the click, and keys sent before then go

@@ -37,6 +37,7 @@ public:
     bool SendKeyStrokes(const std::vector<KeyStroke>& strokes, bool wait) override {
         return m_desktop.SendKeyStrokes(strokes, wait);
     }
+    std::vector<KeyStroke> TakeUntypedStrokes() override { return m_desktop.TakeUntypedStrokes(); }
     bool FocusFollowedClick() override { return m_desktop.FocusFollowedClick(); }
     void BeginClickBurst() override { m_desktop.BeginClickBurst(); }
     void EndClickBurst() override { m_desktop.EndClickBurst(); }

@@ -1,8 +1,10 @@
 #include "engine/MultiClickRun.h"
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "common/NumberText.h"
 #include "engine/Clicks.h"
@@ -42,6 +44,7 @@ RunEnd MultiClickRun::Perform(std::optional<int> passes) {
     ActiveRun active(m_state, m_services.input);
     if (!active.Entered()) return RunEnd::NotStarted;  // runs never nest
     m_refusedTexts.clear();
+    m_untypedReported.clear();
     Start();
     for (int pass = 1;; ++pass) {
         const ColourWord idle = m_state.ThemeFontColour();
@@ -250,9 +253,18 @@ bool MultiClickRun::Act(int row) {
     return acted;
 }
 
+void MultiClickRun::ReportUntypedStrokes(int row) {
+    const std::string untyped = DescribeUntypedStrokes(m_services.input.TakeUntypedStrokes());
+    if (untyped.empty() || !m_services.errorStep || !m_untypedReported.insert(row).second) return;
+    m_services.errorStep(KeyDescriptionError("Step " + std::to_string(row + 1) + ": " + untyped),
+                         ErrorStep::kStartButton);
+}
+
 std::uint64_t MultiClickRun::TypeStepText(int row, const std::string& text) {
     try {
+        m_services.input.TakeUntypedStrokes();  // what earlier typing left out is not this step's
         SendKeys(m_services.input, m_services.loop, text, true, m_support.Stopped());
+        ReportUntypedStrokes(row);
         return m_support.Observed() ? CountKeyStrokes(text) : 0;
     } catch (const KeyDescriptionError& error) {
         // A text that cannot be typed is skipped like any failing operation,

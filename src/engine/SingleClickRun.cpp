@@ -1,5 +1,7 @@
 #include "engine/SingleClickRun.h"
 
+#include <string>
+
 #include "common/NumberText.h"
 #include "common/Version.h"
 #include "engine/Clicks.h"
@@ -89,7 +91,13 @@ RunEnd SingleClickRun::Run(std::optional<int> times) {
             const std::string text = single.sendTextValue;
             // The text is for the window just clicked, which may not have the focus yet.
             AwaitFocusAfterClick(m_services.input, m_services.loop, stopped);
+            m_services.input.TakeUntypedStrokes();  // what earlier typing left out is not this text's
             if (!stopped()) SendKeys(m_services.input, m_services.loop, text, false, stopped);
+            // The text goes out once: what the desktop could not type is told once.
+            const std::string untyped = DescribeUntypedStrokes(m_services.input.TakeUntypedStrokes());
+            if (!untyped.empty() && m_services.errorStep) {
+                m_services.errorStep(KeyDescriptionError("Single-Click: " + untyped), ErrorStep::kStartButton);
+            }
             m_support.ActionEnded();
             m_state.single.Edit().sendText = false;  // the text goes out once
             busy = true;

@@ -9,6 +9,9 @@
 #include <filesystem>
 
 #include "platform/BackendChoice.h"
+#include "platform/portal/MutterRemoteDesktop.h"
+#include "platform/portal/PortalInputOps.h"
+#include "platform/portal/PortalRemoteDesktop.h"
 #include "platform/posix/PosixSystemInfo.h"
 #include "platform/posix/XdgAutostart.h"
 #include "platform/qt/InputWatcher.h"
@@ -83,6 +86,36 @@ void CreateWlrootsServices(PlatformServices& services) {
     AddDesktopServices(services);
 }
 
+// Wayland through a remote-desktop session (GNOME): the portal, which asks
+// the user; mutter's own API only where no portal runs at all.
+void CreatePortalServices(PlatformServices& services) {
+    std::unique_ptr<RemoteDesktopSession> session;
+    if (PortalRemoteDesktop::Offered()) {
+        // What the portal or the user refused stays refused: no way round it.
+        const std::filesystem::path tokenFile =
+            DataFile(ResolveDataFolder(GatherDataFolderInputs()), "RemoteDesktop.token");
+        session = PortalRemoteDesktop::Start(tokenFile, services.problem);
+    } else if (MutterRemoteDesktop::Offered()) {
+        session = MutterRemoteDesktop::Start("", services.problem);
+    } else {
+        services.problem =
+            "Neither the RemoteDesktop portal (xdg-desktop-portal) nor mutter's remote-desktop API answers on this "
+            "session's D-Bus.";
+    }
+    if (!session) return;
+    auto input = std::make_unique<PortalInputOps>(std::move(session), "");
+    if (!input->WarmUp()) {
+        services.problem = "The remote-desktop session ended as soon as it began.";
+        return;
+    }
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", IsSet("DISPLAY") ? "wayland;xcb" : "wayland", 1);
+    services.backendLine = "portal (Wayland): " + input->Limits();
+    services.backendHint = "Wayland: no keys, no POS";
+    services.input = std::move(input);
+    services.eventLoop = std::make_unique<QtEventLoop>();
+    AddDesktopServices(services);
+}
+
 void CreateX11Services(PlatformServices& services) {
     // Clicks and keys go to X; the windows must be on X too, also in a
     // Wayland session that offers XWayland.
@@ -93,8 +126,9 @@ void CreateX11Services(PlatformServices& services) {
                 "This is a Wayland session without X11 support (WAYLAND_DISPLAY is set, DISPLAY is not), and its "
                 "compositor offers no virtual pointer and keyboard (zwlr_virtual_pointer_manager_v1, "
                 "zwp_virtual_keyboard_manager_v1), as sway and other wlroots compositors do, or cannot be "
-                "reached. Other Wayland desktops are not supported yet: enable XWayland, or start Tapwell in an "
-                "X11 session.";
+                "reached, and neither the RemoteDesktop portal nor mutter's remote-desktop API answers on the "
+                "session's D-Bus (GNOME). Other Wayland desktops are not supported yet: enable XWayland, or start "
+                "Tapwell in an X11 session.";
         } else {
             services.problem =
                 "Tapwell needs an X11 display, and DISPLAY is not set. Start it from your desktop "
@@ -147,11 +181,19 @@ PlatformServices CreateServices() {
     }
     Backend backend = request.backend;
     if (backend == Backend::Auto) {
-        backend =
-            IsSet("WAYLAND_DISPLAY") && WlrootsInputOps::CompositorOffersIt(nullptr) ? Backend::Wlroots : Backend::X11;
+        backend = Backend::X11;
+        if (IsSet("WAYLAND_DISPLAY")) {
+            if (WlrootsInputOps::CompositorOffersIt(nullptr)) {
+                backend = Backend::Wlroots;
+            } else if (PortalRemoteDesktop::Offered() || MutterRemoteDesktop::Offered()) {
+                backend = Backend::Portal;
+            }
+        }
     }
     if (backend == Backend::Wlroots) {
         CreateWlrootsServices(services);
+    } else if (backend == Backend::Portal) {
+        CreatePortalServices(services);
     } else {
         CreateX11Services(services);
     }

@@ -55,14 +55,19 @@ TEST_P(InputOpsContract, ThePointerGoesWhereItIsSetAndIsReadBack) {
 }
 
 // A capture finds the pointer where it stands, whether the desktop reads it
-// live or has to find it out.
+// live or has to find it out; a desktop that can do neither finds nothing
+// and does not call its pointer live.
 TEST_P(InputOpsContract, ACaptureFindsThePointerWhereItWasSet) {
     const ScreenSize size = Input().GetScreenSize();
     const ScreenPoint points[] = {{size.width / 3, size.height / 2}, {size.width - 1, 0}, {3, size.height - 1}};
+    const bool finds = Subject().FindsThePointer();
+    if (!finds) {
+        EXPECT_FALSE(Input().PointerIsLive());
+    }
     for (const ScreenPoint& point : points) {
         SCOPED_TRACE(Where(point));
         ASSERT_TRUE(Input().SetCursorPos(point.x, point.y));
-        EXPECT_EQ(Input().PointerForCapture(), std::optional<ScreenPoint>(point));
+        EXPECT_EQ(Input().PointerForCapture(), finds ? std::optional<ScreenPoint>(point) : std::nullopt);
     }
 }
 

@@ -212,6 +212,34 @@ TEST_F(MultiClickRunTest, TypingGoesToTheEndFirstThenTypesTheText) {
               (std::vector<std::string>{"set 7,8", "left 7,8", "keys wait: {End}", "keys wait: +h i {Enter}"}));
 }
 
+// Keys the desktop has no key for are reported through the error step with
+// the step's number, once a run for each step however often it types them;
+// the rest of the text goes out.
+TEST_F(MultiClickRunTest, KeysTheDesktopCannotTypeAreReportedOnceARunWithTheirStep) {
+    desktop.SetUntypable(U"é€");
+    SetSteps({{"1", "1", "0", "0", "1", "0"}, {"2", "2", "0", "0", "1", "0"}, {"3", "3", "0", "0", "1", "0"}});
+    for (int row : {0, 1, 2}) state.table.Edit().Row(row).typing = true;
+    state.table.Edit().Row(0).textToType = "aé€é";
+    state.table.Edit().Row(1).textToType = "plain";
+    state.table.Edit().Row(2).textToType = "{é 3}";
+    state.table.Edit().Row(2).loops = "1";  // typed twice
+    app.Command2_Click();
+    loop.Pump();  // the loop turns once the handler returns
+    std::vector<std::string> texts;
+    for (const auto& request : dialogs.Requests()) texts.push_back(request.text);
+    const std::string advice =
+        "\r\nMake sure you have proper characters in the field boxes,\r\nif nothing helps, delete your Settings.ini";
+    EXPECT_EQ(texts, (std::vector<std::string>{
+                         "Error: Step 1: this desktop has no key for é€, so those keys were not typed (3 left out); "
+                         "the rest of the text was." +
+                             advice,
+                         "Error: Step 3: this desktop has no key for é, so those keys were not typed (3 left out); "
+                         "the rest of the text was." +
+                             advice,
+                     }));
+    EXPECT_EQ(desktop.Log()[3], "keys wait: a é € é");  // the step's End before it
+}
+
 TEST_F(MultiClickRunTest, FieldsThatAreNotNumbersSkipTheirOperationsOnly) {
     // Clicks "x": no click, but the counter still counts the action and the text is typed.
     SetSteps({{"3", "4", "0", "0", "x", "0"}, {"q", "4", "z", "0", "1", "0"}});

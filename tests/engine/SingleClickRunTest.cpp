@@ -69,6 +69,23 @@ TEST_F(SingleClickRunTest, SendTextClicksOnceTypesAndUnchecksItself) {
     EXPECT_EQ(state.single->sendTextValue, "ab");
 }
 
+// What the desktop has no key for is told once; the rest is typed.
+TEST_F(SingleClickRunTest, KeysTheDesktopCannotTypeAreReportedAndTheRestIsTyped) {
+    desktop.SetUntypable(U"中");
+    SetJob("4", "5", "0", "0", "2");
+    state.single.Edit().leftClick = false;
+    state.single.Edit().sendText = true;
+    state.single.Edit().sendTextValue = "a中b中";
+    app.Command3_Click();
+    loop.Pump();  // the loop turns once the handler returns
+    EXPECT_EQ(desktop.Log(), (std::vector<std::string>{"set 4,5", "left 4,5", "keys: a 中 b 中"}));
+    ASSERT_EQ(dialogs.Requests().size(), 1u);
+    EXPECT_EQ(dialogs.Requests()[0].text,
+              "Error: Single-Click: this desktop has no key for 中, so those keys were not typed (2 left out); the "
+              "rest of the text was.\r\nMake sure you have proper characters in the field boxes,\r\nif nothing "
+              "helps, delete your Settings.ini");
+}
+
 TEST_F(SingleClickRunTest, EmptyFieldsAreMarkedRedAndNothingRuns) {
     SetJob("", "5", "", "1", "");
     dialogs.QueueAnswer(DialogAnswer::Ok);

@@ -78,15 +78,19 @@ std::vector<std::string> SwaySession::ClientEnvironment() const {
     return {"WAYLAND_DISPLAY=" + m_display, "SWAYSOCK=" + m_ipcSocket, "QT_QPA_PLATFORM=wayland"};
 }
 
-WaylandTarget::WaylandTarget(const SwaySession& session, const std::vector<std::string>& options) {
+WaylandTarget::WaylandTarget(const SwaySession& session, const std::vector<std::string>& options)
+    : WaylandTarget(session.ClientEnvironment(), SwaySession::DroppedVariables(), options) {}
+
+WaylandTarget::WaylandTarget(const std::vector<std::string>& environment, const std::vector<std::string>& dropped,
+                             const std::vector<std::string>& options) {
     std::vector<std::string> args{TAPWELL_WAYLAND_TARGET};
     args.insert(args.end(), options.begin(), options.end());
     args.push_back((m_folder / "events.log").string());
     ChildOptions childOptions;
     childOptions.captureOutput = true;
     childOptions.quiet = true;
-    childOptions.dropVariablePrefixes = SwaySession::DroppedVariables();
-    childOptions.environment = session.ClientEnvironment();
+    childOptions.dropVariablePrefixes = dropped;
+    childOptions.environment = environment;
     childOptions.environment.push_back("QT_WAYLAND_DISABLE_WINDOWDECORATION=1");
     m_process = std::make_unique<ChildProcess>(args, childOptions);
     std::string line;

@@ -56,6 +56,9 @@ private:
 class WaylandTarget {
 public:
     WaylandTarget(const SwaySession& session, const std::vector<std::string>& options);
+    // On any compositor: `environment` is what its clients need, `dropped` what they must not inherit.
+    WaylandTarget(const std::vector<std::string>& environment, const std::vector<std::string>& dropped,
+                  const std::vector<std::string>& options);
     bool Ready() const { return m_ready; }
     std::vector<std::string> Lines() const;
     // Waits until the log has at least `count` lines that pass `keep`; the lines that pass.

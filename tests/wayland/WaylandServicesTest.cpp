@@ -100,7 +100,8 @@ TEST(BackendRequestTest, EachValueForcesABackendOrSaysWhyNot) {
         {"X11", Backend::X11, ""},
         {"wlroots", Backend::Wlroots, ""},
         {"kde", Backend::Auto, "TAPWELL_BACKEND=kde: that backend is not built yet"},
-        {"portal", Backend::Auto, "TAPWELL_BACKEND=portal: that backend is not built yet"},
+        {"portal", Backend::Portal, ""},
+        {"Portal", Backend::Portal, ""},
         {"gnome", Backend::Auto, "TAPWELL_BACKEND=gnome names no backend"},
         {"x\x1b[2J", Backend::Auto, "TAPWELL_BACKEND=x\\x1b[2J names no backend"},
     };
@@ -112,7 +113,7 @@ TEST(BackendRequestTest, EachValueForcesABackendOrSaysWhyNot) {
             EXPECT_EQ(request.problem, "");
         } else {
             EXPECT_NE(request.problem.find(c.problemPart), std::string::npos) << request.problem;
-            EXPECT_NE(request.problem.find("x11 and wlroots"), std::string::npos) << request.problem;
+            EXPECT_NE(request.problem.find("x11, wlroots and portal"), std::string::npos) << request.problem;
         }
     }
 }

@@ -1,9 +1,9 @@
-// tapwell_wayland_target [--app-id ID] [--size WxH] [--motion] LOGFILE: a
+// tapwell_wayland_target [--app-id ID] [--size WxH] [--fullscreen] [--motion] LOGFILE: a
 // plain Qt window on Wayland (QT_QPA_PLATFORM=wayland) that writes one line
 // per button or key event it receives to LOGFILE, flushed at once, so a test
 // can see exactly what reached a native Wayland program other than Tapwell.
 // Positions are surface-local, in logical pixels. Prints "ready" once the
-// window is shown and has the keyboard focus. Runs until it is killed.
+// window is shown and has the keyboard focus (and, full screen, covers it). Runs until it is killed.
 //
 //   ButtonPress button=1 x=100 y=200
 //   ButtonRelease button=1 x=100 y=200
@@ -21,6 +21,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRasterWindow>
+#include <QScreen>
 #include <QTimer>
 #include <cstdio>
 #include <cstring>
@@ -99,6 +100,7 @@ int main(int argc, char** argv) {
     QString appId = "tapwell_wayland_target";
     QSize size(640, 480);
     bool motion = false;
+    bool fullScreen = false;
     int arg = 1;
     for (; arg < argc - 1; ++arg) {
         if (std::strcmp(argv[arg], "--app-id") == 0 && arg + 1 < argc - 1) {
@@ -109,12 +111,15 @@ int main(int argc, char** argv) {
             size = QSize(width, height);
         } else if (std::strcmp(argv[arg], "--motion") == 0) {
             motion = true;
+        } else if (std::strcmp(argv[arg], "--fullscreen") == 0) {
+            fullScreen = true;
         } else {
             break;
         }
     }
     if (arg != argc - 1) {
-        std::fprintf(stderr, "usage: tapwell_wayland_target [--app-id ID] [--size WxH] [--motion] LOGFILE\n");
+        std::fprintf(stderr,
+                     "usage: tapwell_wayland_target [--app-id ID] [--size WxH] [--fullscreen] [--motion] LOGFILE\n");
         return 2;
     }
     std::FILE* log = std::fopen(argv[argc - 1], "w");
@@ -128,11 +133,18 @@ int main(int argc, char** argv) {
     TargetWindow window(log, motion);
     window.setFlag(Qt::FramelessWindowHint);
     window.resize(size);
-    window.show();
+    // Full screen, where no window rule can place it (mutter), its
+    // surface-local places are the screen's.
+    if (fullScreen) {
+        window.showFullScreen();
+    } else {
+        window.show();
+    }
     // Ready once the compositor has given the window the keyboard focus.
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         if (!window.isActive() || !window.isExposed()) return;
+        if (fullScreen && window.size() != window.screen()->size()) return;
         poll.stop();
         std::printf("ready\n");
         std::fflush(stdout);

@@ -224,8 +224,17 @@ bool FakeDesktop::SendKeyStrokes(const std::vector<KeyStroke>& strokes, bool wai
     Record(std::move(entry), failed);
     if (failed) return false;
     if (m_keepRecords) m_sent.push_back({strokes, wait});
-    return true;
+    bool typed = true;
+    for (const KeyStroke& stroke : strokes) {
+        if (stroke.key == NamedKey::None && m_untypable.find(stroke.character) != std::u32string::npos) {
+            m_untyped.push_back(stroke);
+            typed = false;
+        }
+    }
+    return typed;
 }
+
+std::vector<KeyStroke> FakeDesktop::TakeUntypedStrokes() { return std::exchange(m_untyped, {}); }
 
 void FakeDesktop::SetScreenSize(std::int32_t width, std::int32_t height) {
     m_screen = {width, height};

@@ -66,6 +66,7 @@ public:
     std::uint16_t GetAsyncKeyState(int virtualKey) override;
     ScreenPoint GetLeftPressPos() override;
     bool SendKeyStrokes(const std::vector<KeyStroke>& strokes, bool wait) override;
+    std::vector<KeyStroke> TakeUntypedStrokes() override;
     bool FocusFollowedClick() override;
     void BeginClickBurst() override;
     void EndClickBurst() override;
@@ -91,6 +92,9 @@ public:
     // only the pointer and the counts: its memory must not grow with them.
     void KeepRecords(bool keep) { m_keepRecords = keep; }
     void ClearFailures();
+    // Characters the desktop has no key for: strokes of them are left out,
+    // and TakeUntypedStrokes gives them.
+    void SetUntypable(std::u32string characters) { m_untypable = std::move(characters); }
 
     // A window manager that gives the focus to a clicked window late: after
     // each click FocusFollowedClick says no until HandFocusOver. Off at first:
@@ -155,6 +159,8 @@ private:
     std::array<bool, 256> m_down{};
     std::array<bool, 256> m_pressedSinceQuery{};
     std::set<FakeInputOp> m_failing;
+    std::u32string m_untypable;
+    std::vector<KeyStroke> m_untyped;
     std::vector<std::string> m_log;
     std::vector<ScreenPoint> m_normalisedMoves;
     std::vector<SentKeys> m_sent;
