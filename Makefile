@@ -12,7 +12,7 @@ TIDY_JOBS ?= 2
 RUN_CLANG_TIDY ?= run-clang-tidy-14
 CLANG_TIDY ?= clang-tidy-14
 
-.PHONY: all deps build run test test-native test-wine package package-win test-sanitize format format-check tidy bench fuzz clean
+.PHONY: all deps build run test test-native test-wine lint-scripts package package-win test-sanitize format format-check tidy bench fuzz clean
 
 # The sources clang-format keeps in the house style (.clang-format).
 FORMATTED = $(shell git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'bench/*.h' 'cmake/*.cpp')
@@ -36,8 +36,11 @@ run: build
 # run side by side, each stage's output printed whole when it ends. Then the
 # slowest tests of all three builds.
 TEST_STAGES ?= 4
+# The wine tests mostly wait on windows; those that share one prefix take
+# turns through a resource lock, the others run beside them.
+WINE_TEST_JOBS ?= 4
 test: deps
-	@$(MAKE) --no-print-directory --output-sync=target -j $(TEST_STAGES) format-check tidy test-native test-wine test-sanitize
+	@$(MAKE) --no-print-directory --output-sync=target -j $(TEST_STAGES) format-check tidy lint-scripts test-native test-wine test-sanitize
 	@echo "make test: every stage passed; the slowest tests:"
 	@scripts/slowest-tests $(BUILD) build-win $(SANITIZE_BUILD)
 
@@ -57,6 +60,10 @@ test-sanitize: deps
 format: deps
 	clang-format -i $(FORMATTED)
 
+# shellcheck and flake8 over the shell and Python scripts (scripts/lint-scripts).
+lint-scripts: deps
+	@scripts/lint-scripts
+
 format-check: deps
 	@clang-format --dry-run --Werror $(FORMATTED) && echo "format-check: all sources are in the house style"
 
@@ -71,7 +78,7 @@ tidy: deps $(BUILD)/CMakeCache.txt
 test-wine: deps
 	cmake --preset mingw
 	cmake --build --preset mingw -j $(JOBS)
-	ctest --preset mingw
+	ctest --preset mingw -j $(WINE_TEST_JOBS)
 
 # The Debian package of the native build: $(BUILD)/tapwell_<version>-1_<arch>.deb.
 package: build

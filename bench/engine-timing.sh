@@ -6,6 +6,7 @@
 set -euo pipefail
 build=$(cd "${1:?usage: bench/engine-timing.sh BUILD_FOLDER}" && pwd)
 bench="$build/tests/e2e/tapwell_timingbench"
+# shellcheck source=bench/lib/xvfb-session.sh
 source "$(dirname "$0")/lib/xvfb-session.sh" engine-timing "$bench" -- xdotool
 
 args=()

@@ -12,6 +12,7 @@ set -euo pipefail
 build=$(cd "${1:?usage: bench/idle-cost.sh BUILD_FOLDER}" && pwd)
 seconds=${IDLE_SECONDS:-30}
 program="$build/tapwell"
+# shellcheck source=bench/lib/xvfb-session.sh
 source "$(dirname "$0")/lib/xvfb-session.sh" idle-cost "$program" -- xdotool
 
 mkdir "$work/home"

@@ -31,6 +31,7 @@ program="$build/tapwell"
 target="$build/tests/e2e/tapwell_target"
 floor="$build/tapwell_stepfloor"
 "$root/scripts/install-deps" bench >/dev/null 2>&1 || true
+# shellcheck source=bench/lib/xvfb-session.sh
 source "$(dirname "$0")/lib/xvfb-session.sh" peers "$program" "$target" "$floor" -- xdotool xte
 
 # Clear of the program's own window, which opens at the top left.
@@ -71,6 +72,7 @@ rate() {
     END { span = last - first; printf "%.0f\n", (n - 1) * 1000 / (span > 0 ? span : 1) }' "$work/$1.log"
 }
 
+# shellcheck source=bench/lib/step-table.sh
 source "$(dirname "$0")/lib/step-table.sh"
 tapwell_settings() { # ROWS SECONDS CLICKS [STARTMIN]
   step_table "$1" "$1" "$2" "$3" 400 600 300 400

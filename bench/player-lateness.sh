@@ -17,8 +17,10 @@ rows=${ROWS:-100}
 seconds=${SECONDS_PER_STEP:-0.2}
 program="$build/tapwell"
 target="$build/tests/e2e/tapwell_target"
+# shellcheck source=bench/lib/xvfb-session.sh
 source "$(dirname "$0")/lib/xvfb-session.sh" player-lateness "$program" "$target"
 
+# shellcheck source=bench/lib/step-table.sh
 source "$(dirname "$0")/lib/step-table.sh"
 {
   step_table "$rows" "$rows" "$seconds" 1 100 800 100 500

@@ -15,8 +15,10 @@ seconds=${SECONDS_PER_STEP:-0.5}
 big=${BIG_ROWS:-32768}
 program="$build/tapwell"
 target="$build/tests/e2e/tapwell_target"
+# shellcheck source=bench/lib/xvfb-session.sh
 source "$(dirname "$0")/lib/xvfb-session.sh" step-drift "$program" "$target" -- xdotool
 
+# shellcheck source=bench/lib/step-table.sh
 source "$(dirname "$0")/lib/step-table.sh"
 
 # settings ROWS_IN_TABLE ROWS_THAT_CLICK: a table whose first rows wait and

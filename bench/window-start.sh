@@ -6,6 +6,7 @@ set -euo pipefail
 build=$(cd "${1:?usage: bench/window-start.sh BUILD_FOLDER}" && pwd)
 runs=${RUNS:-5}
 program="$build/tapwell"
+# shellcheck source=bench/lib/xvfb-session.sh
 source "$(dirname "$0")/lib/xvfb-session.sh" window-start "$program" -- xwininfo
 
 # start STEPS: starts the program on a table of STEPS steps; prints milliseconds to

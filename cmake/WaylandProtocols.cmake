@@ -10,6 +10,8 @@ if(NOT TAPWELL_WAYLAND_PROTOCOLS_DIR)
 endif()
 # The outputs' logical places and sizes.
 set(TAPWELL_XDG_OUTPUT_XML ${TAPWELL_WAYLAND_PROTOCOLS_DIR}/unstable/xdg-output/xdg-output-unstable-v1.xml)
+# xdg_popup, which the layer shell's get_popup names.
+set(TAPWELL_XDG_SHELL_XML ${TAPWELL_WAYLAND_PROTOCOLS_DIR}/stable/xdg-shell/xdg-shell.xml)
 # KWin's fake input, for the KDE Plasma backend (Debian: plasma-wayland-protocols).
 find_file(TAPWELL_FAKE_INPUT_XML fake-input.xml
   PATHS /usr/share/plasma-wayland-protocols /usr/local/share/plasma-wayland-protocols NO_DEFAULT_PATH)

@@ -1,4 +1,5 @@
 # Sourced by the benchmark scripts: writes a stored step table to standard output.
+# shellcheck shell=bash
 #   step_table ROWS CLICKING SECONDS CLICKS X0 XSPAN Y0 YSPAN
 # A table of ROWS steps whose first CLICKING rows each wait SECONDS and click
 # CLICKS times, at places spread over XSPAN x YSPAN pixels from X0, Y0 (row i

@@ -1,4 +1,5 @@
 # Sourced by the benchmark scripts: a scratch folder in $work, the list $pids
+# shellcheck shell=bash
 # of processes that are ended (and the folder removed) on exit, and a virtual
 # X server of their own on $DISPLAY. First it checks that the built programs
 # the script runs exist and that the commands it uses (Xvfb always) are installed.
@@ -33,5 +34,6 @@ Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display"
 pids+=($!)
 for _ in $(seq 200); do [[ -s "$work/display" ]] && break; sleep 0.05; done
 [[ -s "$work/display" ]] || { echo "$session_name: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(head -n1 "$work/display")"
+DISPLAY=":$(head -n1 "$work/display")"
+export DISPLAY
 export XDG_RUNTIME_DIR=$work

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "app/Lifecycle.h"
+#include "app/OutsideCommands.h"
 #include "app/PlayDialogs.h"
 #include "common/DataPaths.h"
 #include "common/NativeFile.h"
@@ -358,16 +359,23 @@ void Player::Interrupt(const std::string& reason, int status) {
     if (m_app) m_app->StopRun();
 }
 
+bool Player::CommandFromOutside(std::string_view line) {
+    if (!m_app || !m_keys) return false;
+    return TakeOutsideCommand(line, *m_keys, *m_app);
+}
+
 int Player::Play(const TapwellServices& services, std::ostream& out, std::ostream& err) {
     return Play(services, out, err, Hooks{});
 }
 
 int Player::Play(const TapwellServices& services, std::ostream& out, std::ostream& err, const Hooks& hooks) {
-    PlayDialogs dialogs(services.dialogs, services.loop, services.input, err, !hooks.pauseOnTerminal,
+    // The pause's own look at F6 and the run hear the same keys, those that
+    // come from outside too.
+    KeysFromOutside keys(services.input);
+    PlayDialogs dialogs(services.dialogs, services.loop, keys, err, !hooks.pauseOnTerminal,
                         [this] { return m_interruption || (m_app && m_app->State().run->stopRequested); });
-    Tapwell app(
-        TapwellServices{services.input, services.loop, dialogs, services.shell, services.system, services.autostart},
-        m_private);
+    Tapwell app(TapwellServices{keys, services.loop, dialogs, services.shell, services.system, services.autostart},
+                m_private);
     const SettingsRead::Status status = app.Life().LoadForPlay();
     if (status != SettingsRead::Status::Read) {
         err << kProgram << "The private copy of the settings file could not be read.\n";
@@ -401,6 +409,7 @@ int Player::Play(const TapwellServices& services, std::ostream& out, std::ostrea
     const TimePoint start = services.loop.Now();
     app.SetActionObserver([this, start, &out, &err](const ActionReport& action) { Note(action, start, out, err); });
     m_app = &app;
+    m_keys = &keys;
     m_dialogs = &dialogs;
     if (hooks.started) hooks.started(app);
     // What came before the run asked to end it: nothing is played.
@@ -410,6 +419,7 @@ int Player::Play(const TapwellServices& services, std::ostream& out, std::ostrea
     if (hooks.ended) hooks.ended();
     app.SetActionObserver({});
     m_app = nullptr;
+    m_keys = nullptr;
     m_dialogs = nullptr;
     CloseReport(err);
 

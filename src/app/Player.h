@@ -7,6 +7,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/LatenessSummary.h"
@@ -16,6 +17,7 @@
 
 namespace tapwell {
 
+class KeysFromOutside;
 class PlayDialogs;
 
 // Plays a stored step table or single-click job without a window: the same
@@ -66,6 +68,11 @@ public:
     // Ends the run as Escape does, for a reason from outside ("SIGTERM"):
     // the summary follows and Play returns `status`. Safe from any pump.
     void Interrupt(const std::string& reason, int status);
+    // A command another process sent (tapwell --stop, --pause, --capture),
+    // taken as its key is while the run plays: Escape's stop (exit status
+    // 130), F6's pause, F12's capture. False when it is no command or
+    // nothing plays. Safe from any pump.
+    bool CommandFromOutside(std::string_view line);
 
     // The file that plays.
     const std::filesystem::path& SettingsFile() const { return m_settings; }
@@ -100,8 +107,9 @@ private:
     std::filesystem::path m_private;
     std::FILE* m_report = nullptr;
     bool m_reportFailed = false;
-    PlayDialogs* m_dialogs = nullptr;  // while playing
-    Tapwell* m_app = nullptr;          // while playing
+    PlayDialogs* m_dialogs = nullptr;   // while playing
+    Tapwell* m_app = nullptr;           // while playing
+    KeysFromOutside* m_keys = nullptr;  // while playing
     std::optional<Interruption> m_interruption;
     // What the summary needs of the actions, in memory that does not grow
     // however long the run goes on.

@@ -137,7 +137,11 @@ void Tapwell::SetSingleClickLoop(bool on) {
     if (was != on && !on) m_control.StopRun();
 }
 
-void Tapwell::SetOnTop(bool on) { m_state.run.Edit().onTop = on; }
+void Tapwell::SetOnTop(bool on) {
+    m_state.run.Edit().onTop = on;
+    // The switch is kept and stored all the same: the file may go back to a desktop that grants it.
+    if (on && !m_windowHost.CanStayOnTop()) ShowHint(kOnTopNotGranted);
+}
 
 void Tapwell::SetThemeFontColour(const std::string& stored) {
     const ColourWord oldIdle = m_state.ThemeFontColour();

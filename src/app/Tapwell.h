@@ -45,6 +45,9 @@ struct TapwellServices {
     Autostart& autostart;
 };
 
+// The hint after ON TOP where the window system does not grant it (Wayland).
+inline constexpr const char* kOnTopNotGranted = "Wayland: no ON TOP";
+
 // The application: it owns the state that the main window shows, the window's
 // timers and the engine, and offers the handlers that the window's gestures
 // call. Everything runs on the user-interface thread.
@@ -128,6 +131,8 @@ public:
     void mousesaver_Click() { m_saver.MenuClick(); }
     void CD_Click() { m_capture.ClickDetectionMenuClick(); }
     void eht_Click() { m_capture.HotKeysMenuClick(); }
+    // A capture asked for from outside the key polls, as one tap of F12.
+    void CaptureNow() { m_capture.CaptureNow(); }
     // "Record Steps": a new recording of the user's clicks and keys, or its end.
     void RecordSteps_Click();
     // Whether this desktop can record steps; the menus show the item only then.
@@ -188,6 +193,7 @@ private:
         bool ContainsScreenPoint(ScreenPoint point) const override {
             return target && target->ContainsScreenPoint(point);
         }
+        bool CanStayOnTop() const override { return !target || target->CanStayOnTop(); }
     };
 
     void CreateTimers();

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/OutsideCommand.h"
 #include "common/Version.h"
 
 namespace tapwell {
@@ -21,6 +22,8 @@ enum class CommandLineRequest {
     Help,     // print the help and exit 0
     Version,  // print the version and exit 0
     Play,     // play the stored table or job without a window (`play` says how)
+    Command,  // send `command` to the running program and exit (--stop, --pause, --capture)
+    Backend,  // print the session and the input backend it gives, and exit (--backend)
     Error,    // print `error` and the pointer to --help, and exit 2
 };
 
@@ -39,6 +42,7 @@ struct PlayRequest {
 struct CommandLine {
     CommandLineRequest request = CommandLineRequest::Run;
     PlayRequest play;                   // when request is Play
+    OutsideCommand command{};           // when request is Command
     std::string error;                  // one line without the program's name, when request is Error
     std::vector<std::string> passedOn;  // the arguments that are not ours, in their order
 };
@@ -59,6 +63,9 @@ struct CommandLineRules {
     std::span<const ForeignOption> foreign;
     // --play and its options (tapwell's, not tapcheck's).
     bool playOptions = false;
+    // --stop, --pause and --capture, which reach the running program, and
+    // --backend, which tells what the desktop gives it.
+    bool commandOptions = false;
 };
 
 namespace command_line_detail {
@@ -147,6 +154,7 @@ inline CommandLine ParseCommandLine(const std::vector<std::string>& args, const 
     bool optionsEnded = false;
     bool playSeen = false;
     std::string lastPlayOption;  // the last play option other than --play itself
+    std::optional<OutsideCommand> command;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
@@ -170,6 +178,24 @@ inline CommandLine ParseCommandLine(const std::vector<std::string>& args, const 
             line.passedOn.clear();
             return line;
         }
+        if (twoDashes && rules.commandOptions && name == "backend") {
+            // Like --help: it asks about the desktop and runs nothing.
+            if (equals != std::string_view::npos) return Fail("option '--backend' doesn't allow an argument");
+            line.request = CommandLineRequest::Backend;
+            line.passedOn.clear();
+            return line;
+        }
+        if (twoDashes && rules.commandOptions) {
+            if (const std::optional<OutsideCommand> named = ParseOutsideCommand(name)) {
+                const std::string option = "--" + std::string(name);
+                if (equals != std::string_view::npos) return Fail("option '" + option + "' doesn't allow an argument");
+                if (command && *command != *named) {
+                    return Fail("only one of --stop, --pause and --capture at a time, not '" + option + "' too");
+                }
+                command = named;
+                continue;
+            }
+        }
         if (twoDashes && rules.playOptions) {
             std::optional<std::string_view> inlineValue;
             if (equals != std::string_view::npos) inlineValue = body.substr(equals + 1);
@@ -190,6 +216,20 @@ inline CommandLine ParseCommandLine(const std::vector<std::string>& args, const 
             continue;
         }
         return Fail("unrecognized option '" + arg + "'");
+    }
+    if (command) {
+        const std::string option = "--" + std::string(OutsideCommandWord(*command));
+        if (playSeen || !lastPlayOption.empty()) {
+            return Fail(option + " cannot be used with " + (playSeen ? std::string("--play") : lastPlayOption));
+        }
+        // It talks to the program that runs; the toolkit's options and plain words mean nothing to it.
+        if (!line.passedOn.empty() && line.passedOn.front() != "--") {
+            return Fail(option + " takes no argument '" + line.passedOn.front() + "'");
+        }
+        line.request = CommandLineRequest::Command;
+        line.command = *command;
+        line.passedOn.clear();
+        return line;
     }
     if (!playSeen) {
         if (!lastPlayOption.empty()) return Fail("option '" + lastPlayOption + "' works only with --play");

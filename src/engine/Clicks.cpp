@@ -1,7 +1,5 @@
 #include "engine/Clicks.h"
 
-#include "common/TextEncoding.h"
-
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
@@ -169,16 +167,17 @@ bool SendKeys(InputOps& input, EventLoop& loop, std::string_view keys, bool wait
     return sender.Accepted();
 }
 
-std::string DescribeUntypedCharacters(const std::u32string& untyped) {
-    std::u32string distinct;
-    std::string shown;
-    for (const char32_t c : untyped) {
-        if (distinct.find(c) != std::u32string::npos) continue;
-        distinct += c;
-        if (!shown.empty()) shown += ' ';
-        AppendUtf8(shown, c);
+std::string DescribeUntypedStrokes(const std::vector<KeyStroke>& untyped) {
+    if (untyped.empty()) return {};
+    constexpr std::size_t kShown = 16;
+    // Each key once, in the order they came; a few name the trouble.
+    std::vector<KeyStroke> distinct;
+    for (const KeyStroke& stroke : untyped) {
+        if (std::find(distinct.begin(), distinct.end(), stroke) == distinct.end()) distinct.push_back(stroke);
+        if (distinct.size() == kShown) break;
     }
-    return "the keyboard layout has no key for these characters, so they were not typed: " + shown;
+    return "this desktop has no key for " + WriteKeyDescription(distinct) + ", so those keys were not typed (" +
+           std::to_string(untyped.size()) + " left out); the rest of the text was.";
 }
 
 }  // namespace tapwell

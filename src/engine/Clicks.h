@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/EventLoop.h"
 #include "engine/InputOps.h"
@@ -52,8 +53,9 @@ bool AwaitFocusAfterClick(InputOps& input, EventLoop& loop, const StopCheck& sto
 // Returns false when the desktop refused any of the keys.
 bool SendKeys(InputOps& input, EventLoop& loop, std::string_view keys, bool wait, const StopCheck& stopped = {});
 
-// What the user is told of characters the desktop could not type
-// (InputOps::TakeUntypedCharacters): each once, in the order they came.
-std::string DescribeUntypedCharacters(const std::u32string& untyped);
+// What the user is told of strokes the desktop had no key for
+// (InputOps::TakeUntypedStrokes): the distinct keys, at most 16 of them in
+// the key notation, and how many strokes were left out. Empty for none.
+std::string DescribeUntypedStrokes(const std::vector<KeyStroke>& untyped);
 
 }  // namespace tapwell

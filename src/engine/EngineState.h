@@ -77,10 +77,16 @@ struct RunState {
     std::int16_t currentStep = 0;
 };
 
+// What the POS read-out shows where the pointer's place cannot be read live.
+inline constexpr const char* kUnknownPosition = "-";
+
 // Position capture: the POS read-out, the row F12 and the digits fill next.
 struct CaptureState {
     std::string liveX;  // the POS read-out, as the live display last wrote it
     std::string liveY;
+    // False where the desktop does not tell where the pointer is: the
+    // read-out then shows kUnknownPosition rather than a stale place.
+    bool liveKnown = true;
     std::int16_t captureRow = 0;
     bool f12Held = false;
     bool buttonHeld = false;

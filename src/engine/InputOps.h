@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
+#include <optional>
 #include <vector>
 
 #include "engine/KeyStroke.h"
@@ -36,12 +36,23 @@ inline constexpr std::uint16_t kKeyPressedSinceLastQuery = 0x0001;
 
 // The desktop's pointer, buttons and keyboard. Coordinates are pixels of the
 // primary screen, origin top left. Called from the user-interface thread only.
+// KeysFromOutside wraps a desktop and passes every method on: a method added
+// here is added there too (its test compares the two on the fake desktop).
 class InputOps {
 public:
     virtual ~InputOps() = default;
 
     // The pointer position now; on failure the last position known (0, 0 at first).
     virtual ScreenPoint GetCursorPos() = 0;
+    // Whether GetCursorPos follows the user's pointer now. False where the
+    // desktop tells a program only where it put the pointer itself (at
+    // times, or always): the live read-out then says it does not know, and
+    // captures ask PointerForCapture.
+    virtual bool PointerIsLive() { return true; }
+    // Where the pointer is, for a capture. Where it cannot be read live this
+    // may take the desktop some milliseconds to find out; nothing when it
+    // cannot be known.
+    virtual std::optional<ScreenPoint> PointerForCapture() { return GetCursorPos(); }
     // Places the pointer before the next click; false when the desktop refused.
     virtual bool SetCursorPos(std::int32_t x, std::int32_t y) = 0;
     // Places the pointer for the click the caller makes next: the desktop may
@@ -66,10 +77,10 @@ public:
     virtual ScreenPoint GetLeftPressPos() = 0;
     // Types the strokes into the focused window; with wait, returns after they were processed. False on failure.
     virtual bool SendKeyStrokes(const std::vector<KeyStroke>& strokes, bool wait) = 0;
-    // The characters that strokes sent since the previous call could not
-    // type, where the desktop types only what its keyboard layout has keys
-    // for; empty where every one went.
-    virtual std::u32string TakeUntypedCharacters() { return {}; }
+    // The strokes that SendKeyStrokes left out since the previous call,
+    // because the desktop has no key for them, in order; empty where every
+    // stroke went out or the desktop cannot tell.
+    virtual std::vector<KeyStroke> TakeUntypedStrokes() { return {}; }
     // Whether keys sent now go to the window under the pointer, which the
     // last click went to. A window manager that gives the focus to a clicked
     // window does so some time after the click, and keys sent before then go
@@ -87,6 +98,12 @@ public:
     // pressed in other programs may take Escape and F6 for the run's time,
     // so that they reach GetAsyncKeyState, and give them back at its end.
     virtual void TakeStopKeys(bool /*taken*/) {}
+
+    // Click detection starts (true) or ends (false). A desktop that hears no
+    // clicks meant for other programs may catch the user's clicks itself
+    // meanwhile, so that GetAsyncKeyState(kVkLButton) and GetLeftPressPos
+    // report them; those clicks then reach no other window.
+    virtual void CatchClicks(bool /*on*/) {}
 
     // Listens to the user's own clicks and keys for recording them; null where
     // the desktop cannot tell them.

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "common/NumberText.h"
 #include "engine/Clicks.h"
@@ -43,6 +44,7 @@ RunEnd MultiClickRun::Perform(std::optional<int> passes) {
     ActiveRun active(m_state, m_services.input);
     if (!active.Entered()) return RunEnd::NotStarted;  // runs never nest
     m_refusedTexts.clear();
+    m_untypedReported.clear();
     Start();
     for (int pass = 1;; ++pass) {
         const ColourWord idle = m_state.ThemeFontColour();
@@ -251,19 +253,23 @@ bool MultiClickRun::Act(int row) {
     return acted;
 }
 
+std::size_t MultiClickRun::ReportUntypedStrokes(int row) {
+    const std::vector<KeyStroke> untyped = m_services.input.TakeUntypedStrokes();
+    if (untyped.empty() || !m_services.errorStep || !m_untypedReported.insert(row).second) return untyped.size();
+    m_services.errorStep(
+        KeyDescriptionError("Step " + std::to_string(row + 1) + ": " + DescribeUntypedStrokes(untyped)),
+        ErrorStep::kStartButton);
+    return untyped.size();
+}
+
 std::uint64_t MultiClickRun::TypeStepText(int row, const std::string& text) {
     try {
-        m_services.input.TakeUntypedCharacters();  // what an earlier text left
+        m_services.input.TakeUntypedStrokes();  // what earlier typing left out is not this step's
         SendKeys(m_services.input, m_services.loop, text, true, m_support.Stopped());
-        const std::u32string untyped = m_services.input.TakeUntypedCharacters();
-        if (!untyped.empty() && m_refusedTexts.insert(row).second && m_services.errorStep) {
-            // The rest was typed; the user hears which characters were not, once a run for each step.
-            m_services.errorStep(
-                KeyDescriptionError("Step " + std::to_string(row + 1) + ": " + DescribeUntypedCharacters(untyped)),
-                ErrorStep::kStartButton);
-        }
+        const std::size_t untyped = ReportUntypedStrokes(row);
         const std::uint64_t strokes = CountKeyStrokes(text);
-        return m_support.Observed() ? strokes - std::min<std::uint64_t>(strokes, untyped.size()) : 0;
+        // Only what was typed counts.
+        return m_support.Observed() ? strokes - std::min<std::uint64_t>(strokes, untyped) : 0;
     } catch (const KeyDescriptionError& error) {
         // A text that cannot be typed is skipped like any failing operation,
         // but the user hears of it, once a run for each step.

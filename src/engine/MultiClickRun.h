@@ -43,6 +43,10 @@ private:
     bool Act(int row);
     // The key strokes typed; 0 when the text was refused.
     std::uint64_t TypeStepText(int row, const std::string& text);
+    // Tells the user, once a run for each step, of the keys the desktop
+    // could not type (InputOps::TakeUntypedStrokes); returns how many strokes
+    // were left out.
+    std::size_t ReportUntypedStrokes(int row);
 
     EngineState& m_state;
     EngineServices& m_services;
@@ -50,7 +54,8 @@ private:
     RunSupport& m_support;
     RunControl& m_control;
     MouseSaver& m_saver;
-    std::set<int> m_refusedTexts;  // rows whose text to type was refused this run
+    std::set<int> m_refusedTexts;     // rows whose text to type was refused this run
+    std::set<int> m_untypedReported;  // rows whose untyped keys were reported this run
 };
 
 }  // namespace tapwell

@@ -1,5 +1,6 @@
 #include "engine/PositionCapture.h"
 
+#include <optional>
 #include <string>
 
 namespace tapwell {
@@ -8,6 +9,16 @@ PositionCapture::PositionCapture(EngineState& state, EngineServices& services, E
     : m_state(state), m_services(services), m_timers(timers) {}
 
 void PositionCapture::LiveTick() {
+    if (!m_services.input.PointerIsLive()) {
+        // Only where this program put the pointer itself is known: a place
+        // shown would soon be a stale one.
+        if (!m_state.capture->liveKnown) return;
+        m_state.capture.Edit().liveKnown = false;
+        m_state.capture.Edit().liveX = kUnknownPosition;
+        m_state.capture.Edit().liveY = kUnknownPosition;
+        return;
+    }
+    if (!m_state.capture->liveKnown) m_state.capture.Edit().liveKnown = true;
     const ScreenPoint p = m_services.input.GetCursorPos();
     std::string x = std::to_string(p.x), y = std::to_string(p.y);
     if (x == m_state.capture->liveX && y == m_state.capture->liveY) return;
@@ -21,7 +32,14 @@ int PositionCapture::CaptureRowInTable() {
     return m_state.capture->captureRow;
 }
 
-void PositionCapture::CopyLiveInto(int row) { CopyInto(row, m_state.capture->liveX, m_state.capture->liveY); }
+void PositionCapture::CopyLiveInto(int row) {
+    if (m_services.input.PointerIsLive()) {
+        CopyInto(row, m_state.capture->liveX, m_state.capture->liveY);
+        return;
+    }
+    if (const std::optional<ScreenPoint> p = m_services.input.PointerForCapture())
+        CopyInto(row, std::to_string(p->x), std::to_string(p->y));
+}
 
 void PositionCapture::CopyInto(int row, const std::string& x, const std::string& y) {
     if (Step* step = m_state.EditRow(row)) {
@@ -32,25 +50,40 @@ void PositionCapture::CopyInto(int row, const std::string& x, const std::string&
 
 void PositionCapture::F12Tick() {
     if (m_services.input.GetAsyncKeyState(kVkF12) != 0) {
-        m_state.capture.Edit().f12Held = true;
-        const int last = m_state.table->StepCount() - 1;
-        const ColourWord idle = m_state.ThemeFontColour();
-        if (CaptureRowInTable() == last) {
-            m_state.PaintNumber(last, idle);
-            m_state.PaintNumber(0, kRed);
-            CopyLiveInto(last);
-            m_state.capture.Edit().captureRow = -1;
-        } else {
-            if (m_state.capture->captureRow == -1) m_state.capture.Edit().captureRow = 0;
-            const int row = m_state.capture->captureRow;
-            m_state.PaintNumber(row, idle);
-            m_state.PaintNumber(row + 1, kRed);
-            CopyLiveInto(row);
-        }
+        F12Down();
     } else if (m_state.capture->f12Held) {
-        m_state.capture.Edit().f12Held = false;
-        ++m_state.capture.Edit().captureRow;
+        F12Up();
     }
+}
+
+void PositionCapture::F12Down() {
+    m_state.capture.Edit().f12Held = true;
+    const int last = m_state.table->StepCount() - 1;
+    const ColourWord idle = m_state.ThemeFontColour();
+    if (CaptureRowInTable() == last) {
+        m_state.PaintNumber(last, idle);
+        m_state.PaintNumber(0, kRed);
+        CopyLiveInto(last);
+        m_state.capture.Edit().captureRow = -1;
+    } else {
+        if (m_state.capture->captureRow == -1) m_state.capture.Edit().captureRow = 0;
+        const int row = m_state.capture->captureRow;
+        m_state.PaintNumber(row, idle);
+        m_state.PaintNumber(row + 1, kRed);
+        CopyLiveInto(row);
+    }
+}
+
+void PositionCapture::F12Up() {
+    m_state.capture.Edit().f12Held = false;
+    ++m_state.capture.Edit().captureRow;
+}
+
+void PositionCapture::CaptureNow() {
+    // Where the pointer is read live the read-out may be up to a poll old.
+    if (m_services.input.PointerIsLive()) LiveTick();
+    F12Down();
+    F12Up();
 }
 
 void PositionCapture::ClickDetectionTick() {
@@ -70,6 +103,7 @@ void PositionCapture::ClickDetectionTick() {
         } else {
             // The last row is filled: detection is over. Its release is not
             // seen, so the capture row stays on the last row.
+            m_services.input.CatchClicks(false);
             m_timers.clickDetection->SetEnabled(false);
             m_state.options.Edit().clickDetection = false;
         }
@@ -92,6 +126,7 @@ void PositionCapture::DigitTick() {
 
 void PositionCapture::ClickDetectionMenuClick() {
     if (m_state.options->clickDetection) {
+        m_services.input.CatchClicks(false);
         m_timers.clickDetection->SetEnabled(false);
         m_state.options.Edit().clickDetection = false;
     } else {
@@ -99,6 +134,7 @@ void PositionCapture::ClickDetectionMenuClick() {
         // The click that chose this menu item is not a position to capture:
         // forget that the button was pressed before detection began.
         m_services.input.GetAsyncKeyState(kVkLButton);
+        m_services.input.CatchClicks(true);
         m_timers.clickDetection->SetEnabled(true);
         m_services.window.FocusStepField(0, StepField::X);
         m_state.PaintNumber(0, kRed);

@@ -25,11 +25,21 @@ public:
     void ClickDetectionMenuClick();
     // "Enable HotKeys".
     void HotKeysMenuClick();
+    // One press and release of F12, from outside the key poll (a capture
+    // asked for by another program): fills the capture row and moves on.
+    void CaptureNow();
 
 private:
     // The capture row, started again at row 0 when the table has become
     // shorter than it.
     int CaptureRowInTable();
+    // F12 is down: fills the capture row and marks the next one.
+    void F12Down();
+    // F12 has been released: the next capture fills the next row.
+    void F12Up();
+    // Fills a row with the pointer's place: the read-out's text where it
+    // follows the pointer, else the place the desktop finds for a capture
+    // (the row is left as it was when it finds none).
     void CopyLiveInto(int row);
     void CopyInto(int row, const std::string& x, const std::string& y);
 

@@ -23,6 +23,7 @@ void RunControl::DoStopRun() {
     // which changes nothing further.
     m_state.single.Edit().loop = false;
     m_state.run.Edit().stopRequested = true;
+    if (m_state.options->clickDetection) m_services.input.CatchClicks(false);
     m_timers.clickDetection->SetEnabled(false);
     m_state.options.Edit().clickDetection = false;
 }

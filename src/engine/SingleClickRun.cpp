@@ -1,6 +1,8 @@
 #include "engine/SingleClickRun.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "common/NumberText.h"
 #include "common/Version.h"
@@ -91,12 +93,12 @@ RunEnd SingleClickRun::Run(std::optional<int> times) {
             const std::string text = single.sendTextValue;
             // The text is for the window just clicked, which may not have the focus yet.
             AwaitFocusAfterClick(m_services.input, m_services.loop, stopped);
-            m_services.input.TakeUntypedCharacters();  // what an earlier text left
+            m_services.input.TakeUntypedStrokes();  // what earlier typing left out is not this text's
             if (!stopped()) SendKeys(m_services.input, m_services.loop, text, false, stopped);
-            // The rest was typed; the user hears which characters were not.
-            const std::u32string untyped = m_services.input.TakeUntypedCharacters();
+            // The text goes out once: what the desktop could not type is told once.
+            const std::vector<KeyStroke> untyped = m_services.input.TakeUntypedStrokes();
             if (!untyped.empty() && m_services.errorStep) {
-                m_services.errorStep(KeyDescriptionError("Send text: " + DescribeUntypedCharacters(untyped)),
+                m_services.errorStep(KeyDescriptionError("Single-Click: " + DescribeUntypedStrokes(untyped)),
                                      ErrorStep::kStartButton);
             }
             m_support.ActionEnded();

@@ -36,6 +36,9 @@ public:
     // Whether a screen point lies on one of the program's own windows (the
     // main window, its menus, its dialogs).
     virtual bool ContainsScreenPoint(ScreenPoint /*point*/) const { return false; }
+    // Whether the window system lets the window keep itself above the others
+    // (ON TOP); a Wayland compositor decides that itself.
+    virtual bool CanStayOnTop() const { return true; }
 };
 
 // A window host that ignores everything: for code that runs without a window.

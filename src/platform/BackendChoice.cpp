@@ -15,14 +15,10 @@ BackendRequest ParseBackendRequest(const std::optional<std::string>& value) {
     if (name == "x11") return {Backend::X11, ""};
     if (name == "wlroots") return {Backend::Wlroots, ""};
     if (name == "kde") return {Backend::Kde, ""};
-    if (name == "portal") {
-        return {Backend::Auto, "TAPWELL_BACKEND=" + name +
-                                   ": that backend is not built yet. This build has x11, wlroots and kde; leave "
-                                   "TAPWELL_BACKEND unset to let the session choose."};
-    }
+    if (name == "portal") return {Backend::Portal, ""};
     return {Backend::Auto, "TAPWELL_BACKEND=" + ShownOnTerminal(*value) +
-                               " names no backend. This build has x11, wlroots and kde (portal is not built "
-                               "yet); leave TAPWELL_BACKEND unset to let the session choose."};
+                               " names no backend. This build has x11, wlroots, kde and portal; leave "
+                               "TAPWELL_BACKEND unset to let the session choose."};
 }
 
 const char* BackendName(Backend backend) {
@@ -30,6 +26,7 @@ const char* BackendName(Backend backend) {
         case Backend::X11: return "x11";
         case Backend::Wlroots: return "wlroots";
         case Backend::Kde: return "kde";
+        case Backend::Portal: return "portal";
         case Backend::Auto: break;
     }
     return "auto";

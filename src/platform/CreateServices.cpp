@@ -5,10 +5,13 @@
 #include <QGuiApplication>
 #include <QTimer>
 #include <cstdlib>
-#include <memory>
 #include <filesystem>
+#include <memory>
 
 #include "platform/BackendChoice.h"
+#include "platform/portal/MutterRemoteDesktop.h"
+#include "platform/portal/PortalInputOps.h"
+#include "platform/portal/PortalRemoteDesktop.h"
 #include "platform/posix/PosixSystemInfo.h"
 #include "platform/posix/XdgAutostart.h"
 #include "platform/qt/InputWatcher.h"
@@ -41,6 +44,7 @@ void AddDesktopServices(PlatformServices& services) {
     services.shell = std::make_unique<QtShell>();
     services.systemInfo = std::make_unique<PosixSystemInfo>();
     services.autostart = std::make_unique<XdgAutostart>(XdgAutostart::FromEnvironment());
+    services.listenForCommands = CommandListeningOnQt();
 }
 
 // Wayland through a wlroots compositor's virtual pointer and keyboard. The
@@ -49,21 +53,31 @@ void CreateWlrootsServices(PlatformServices& services) {
     std::unique_ptr<WlrootsInputOps> input = WlrootsInputOps::Open(nullptr, services.problem);
     if (!input) return;
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", IsSet("DISPLAY") ? "wayland;xcb" : "wayland", 1);
-    // On sway, Escape and F6 reach a run through bindings made for its time.
+    // On sway, Escape and F6 reach a run through bindings made for its time,
+    // and F12 the window program through one made for the program's.
     if (const std::optional<std::string> swaySocket = Environment("SWAYSOCK")) {
         input->SetStopKeys(SwayStopKeys::Connect(*swaySocket));
+        if (SwayStopKeys* keys = input->StopKeys()) services.takeCaptureKey = [keys] { keys->TakeCaptureKey(true); };
     }
     services.backendLine = "wlroots (Wayland): " + input->Limits();
-    // The hint box shows some 24 characters: POS is the read-out that stands still.
-    services.backendHint = input->StopKeys() ? "Wayland: no F12, no POS" : "Wayland: no keys, no POS";
+    // The hint box shows some 24 characters: POS is the read-out that shows a dash.
+    services.backendHint = input->StopKeys() ? "Wayland: POS unknown" : "Wayland: no keys, no POS";
     if (SwayStopKeys* stopKeys = input->StopKeys()) {
-        // A binding's event wakes the loop: Escape acts as it comes.
-        services.watchInput = [stopKeys,
-                               watcher = std::shared_ptr<InputWatcher>()](std::function<void()> arrived) mutable {
-            watcher.reset();
+        // A binding's event wakes the loop: Escape acts as it comes. So does
+        // what the compositor sends: a click that the overlay of click
+        // detection caught, which the polls, asleep while the desktop is
+        // quiet, would not see otherwise.
+        services.watchInput = [stopKeys, wayland = input.get(), keys = std::shared_ptr<InputWatcher>(),
+                               connection = std::shared_ptr<InputWatcher>()](std::function<void()> arrived) mutable {
+            keys.reset();
+            connection.reset();
             if (!arrived) return;
-            watcher = std::make_shared<InputWatcher>(stopKeys->EventFd(), [stopKeys, arrived] {
+            keys = std::make_shared<InputWatcher>(stopKeys->EventFd(), [stopKeys, arrived] {
                 stopKeys->ReadEvents();  // what is read no longer wakes the watcher
+                arrived();
+            });
+            connection = std::make_shared<InputWatcher>(wayland->ConnectionFd(), [wayland, arrived] {
+                wayland->DispatchPending();
                 arrived();
             });
         };
@@ -89,6 +103,36 @@ void CreateKdeServices(PlatformServices& services) {
     AddDesktopServices(services);
 }
 
+// Wayland through a remote-desktop session (GNOME): the portal, which asks
+// the user; mutter's own API only where no portal runs at all.
+void CreatePortalServices(PlatformServices& services) {
+    std::unique_ptr<RemoteDesktopSession> session;
+    if (PortalRemoteDesktop::Offered()) {
+        // What the portal or the user refused stays refused: no way round it.
+        const std::filesystem::path tokenFile =
+            DataFile(ResolveDataFolder(GatherDataFolderInputs()), "RemoteDesktop.token");
+        session = PortalRemoteDesktop::Start(tokenFile, services.problem);
+    } else if (MutterRemoteDesktop::Offered()) {
+        session = MutterRemoteDesktop::Start("", services.problem);
+    } else {
+        services.problem =
+            "Neither the RemoteDesktop portal (xdg-desktop-portal) nor mutter's remote-desktop API answers on this "
+            "session's D-Bus.";
+    }
+    if (!session) return;
+    auto input = std::make_unique<PortalInputOps>(std::move(session), "");
+    if (!input->WarmUp()) {
+        services.problem = "The remote-desktop session ended as soon as it began.";
+        return;
+    }
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", IsSet("DISPLAY") ? "wayland;xcb" : "wayland", 1);
+    services.backendLine = "portal (Wayland): " + input->Limits();
+    services.backendHint = "Wayland: no keys, no POS";
+    services.input = std::move(input);
+    services.eventLoop = std::make_unique<QtEventLoop>();
+    AddDesktopServices(services);
+}
+
 void CreateX11Services(PlatformServices& services) {
     // Clicks and keys go to X; the windows must be on X too, also in a
     // Wayland session that offers XWayland.
@@ -100,8 +144,9 @@ void CreateX11Services(PlatformServices& services) {
                 "compositor offers no virtual pointer and keyboard (zwlr_virtual_pointer_manager_v1, "
                 "zwp_virtual_keyboard_manager_v1) as sway and other wlroots compositors do, nor KWin's fake input "
                 "(org_kde_kwin_fake_input, which KWin gives only to a program an installed desktop entry names), "
-                "or cannot be reached. Other Wayland desktops are not supported yet: enable XWayland, or start "
-                "Tapwell in an X11 session.";
+                "or cannot be reached, and neither the RemoteDesktop portal nor mutter's remote-desktop API answers "
+                "on the session's D-Bus (GNOME). Other Wayland desktops are not supported yet: enable XWayland, or "
+                "start Tapwell in an X11 session.";
         } else {
             services.problem =
                 "Tapwell needs an X11 display, and DISPLAY is not set. Start it from your desktop "
@@ -154,19 +199,22 @@ PlatformServices CreateServices() {
     }
     Backend backend = request.backend;
     if (backend == Backend::Auto) {
-        // The fixed order: wlroots, kde, x11 (BackendChoice.h).
+        // The fixed order: wlroots, kde, portal, x11 (BackendChoice.h).
         backend = Backend::X11;
         if (IsSet("WAYLAND_DISPLAY")) {
             if (WlrootsInputOps::CompositorOffersIt(nullptr)) {
                 backend = Backend::Wlroots;
             } else if (KdeInputOps::CompositorOffersIt(nullptr)) {
                 backend = Backend::Kde;
+            } else if (PortalRemoteDesktop::Offered() || MutterRemoteDesktop::Offered()) {
+                backend = Backend::Portal;
             }
         }
     }
     switch (backend) {
         case Backend::Wlroots: CreateWlrootsServices(services); break;
         case Backend::Kde: CreateKdeServices(services); break;
+        case Backend::Portal: CreatePortalServices(services); break;
         case Backend::X11:
         case Backend::Auto: CreateX11Services(services); break;
     }

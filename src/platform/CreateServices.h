@@ -8,6 +8,7 @@
 #include "engine/EventLoop.h"
 #include "engine/InputOps.h"
 #include "options/Autostart.h"
+#include "platform/CommandListening.h"
 #include "support/Dialogs.h"
 #include "support/Shell.h"
 #include "support/SystemInfo.h"
@@ -27,6 +28,14 @@ struct PlatformServices {
     // key acts without waiting for the next poll; `arrived` then runs on the
     // event loop. Given nothing, it stops. Call it while the event loop exists.
     std::function<void(std::function<void()> arrived)> watchInput;
+    // Hears tapwell --stop, --pause and --capture from the user's other
+    // processes (CommandListening.h); empty where the system cannot.
+    ListenForCommands listenForCommands;
+    // Makes the capture key (F12) reach the program where the desktop hands
+    // it over only when asked (sway: a key binding until the program ends).
+    // The window program calls it; the player, which captures nothing, does
+    // not. Empty where there is nothing to ask.
+    std::function<void()> takeCaptureKey;
     // Tunes the GUI toolkit's own connection to the display; call it once,
     // after the QApplication is made. Empty where there is nothing to tune.
     std::function<void()> tuneGuiConnection;
@@ -44,9 +53,9 @@ struct PlatformServices {
 // The one place that picks the real backends, and the window system Qt is to
 // use with them. Call it before the QApplication exists: without a usable
 // display Qt would abort on its own, without a word the user could act on.
-// TAPWELL_BACKEND=x11|wlroots forces a backend; otherwise a Wayland session
-// whose compositor offers the wlroots virtual pointer and keyboard gets the
-// wlroots backend, and any other session X11 (in Wayland: XWayland).
+// TAPWELL_BACKEND=x11|wlroots|kde|portal forces a backend; otherwise a
+// Wayland session gets wlroots, kde or portal, the first its compositor
+// offers (BackendChoice.h), and any other session X11 (in Wayland: XWayland).
 PlatformServices CreateServices();
 
 // What decides the data folder, read from this process and its environment.

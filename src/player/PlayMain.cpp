@@ -9,6 +9,8 @@
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "app/Player.h"
 #include "common/DataPaths.h"
@@ -83,14 +85,23 @@ int Play(const PlayRequest& request, char* programName, EndSignals& endSignals) 
         QObject::connect(notifier.get(), &QSocketNotifier::activated, stopOnSignal);
     }
     stopOnSignal();
-    if (services.watchInput) {
-        // Escape acts as it arrives, as in the window.
-        hooks.started = [&services](Tapwell& app) {
+    hooks.started = [&services, &player](Tapwell& app) {
+        if (services.watchInput) {
+            // Escape acts as it arrives, as in the window.
             services.watchInput([&app] { app.InputArrived(); });
             app.SetInputWakeUps(true);
-        };
-        hooks.ended = [&services] { services.watchInput({}); };
-    }
+        }
+        // tapwell --stop, --pause and --capture act as Escape, F6 and F12.
+        if (services.listenForCommands) {
+            const std::string problem = services.listenForCommands(
+                [&player](std::string_view line) { return player.CommandFromOutside(line); });
+            if (!problem.empty()) std::cerr << "tapwell: " << problem << "\n";
+        }
+    };
+    hooks.ended = [&services] {
+        if (services.watchInput) services.watchInput({});
+        if (services.listenForCommands) services.listenForCommands({});
+    };
     return player.Play(TapwellServices{*services.input, *services.eventLoop, dialogs, *services.shell,
                                        *services.systemInfo, *services.autostart},
                        std::cout, std::cerr, hooks);

@@ -1,11 +1,15 @@
 #include "tapcheck/PosixCheckerSystem.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <system_error>
 #include <vector>
@@ -25,6 +29,9 @@ constexpr const char* kHelpText =
     "\n"
     "      --help     display this help and exit\n"
     "      --version  output version information and exit\n"
+    "\n"
+    "Before the start it shows what tapwell --backend says: the desktop session\n"
+    "and the input backend tapwell will use in it, with what that cannot do.\n"
     "\n"
     "Exit status: 1 when tapwell is missing or not right; otherwise the result of\n"
     "starting tapwell: 33 when it was started, else the shell's error (2: not\n"
@@ -125,6 +132,54 @@ int PosixCheckerSystem::StartTapwell() {
     pid_t child = 0;
     const int error = posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(), environ);
     return error == 0 ? kStartedStatus : ShellErrorFor(error);
+}
+
+std::string PosixCheckerSystem::DesktopReport() {
+    // tapwell --backend, by its whole path and with no shell; what it prints,
+    // within a few seconds and a few lines' worth.
+    constexpr std::size_t kMostBytes = 4096;
+    constexpr auto kLongest = std::chrono::seconds(10);
+    if (m_options.programFolder.empty()) return {};
+    int pipeEnds[2];
+    if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDERR_FILENO);
+    const std::string program = ProgramPath().string();
+    std::string option = "--backend";
+    std::vector<char*> argv{const_cast<char*>(program.c_str()), option.data(), nullptr};
+    pid_t child = 0;
+    const int error = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeEnds[1]);
+    std::string said;
+    if (error == 0) {
+        const auto until = std::chrono::steady_clock::now() + kLongest;
+        char buffer[512];
+        while (said.size() < kMostBytes) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+            if (left.count() <= 0) break;
+            pollfd readable{pipeEnds[0], POLLIN, 0};
+            const int ready = ::poll(&readable, 1, static_cast<int>(left.count()));
+            if (ready < 0 && errno == EINTR) continue;
+            if (ready <= 0) break;
+            const ssize_t got = ::read(pipeEnds[0], buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) break;
+            said.append(buffer, static_cast<std::size_t>(got));
+        }
+        // One that has not ended by now is not waited for any longer.
+        ::kill(child, SIGKILL);
+        while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }
+    ::close(pipeEnds[0]);
+    if (said.size() > kMostBytes) said.resize(kMostBytes);
+    while (!said.empty() && said.back() == '\n') said.pop_back();
+    return said;
 }
 
 }  // namespace tapwell

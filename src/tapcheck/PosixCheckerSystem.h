@@ -38,6 +38,7 @@ public:
     std::optional<FileLook> Look(NeededFile file) override;
     void Tell(const std::string& title, const std::string& text) override;
     int StartTapwell() override;
+    std::string DesktopReport() override;
 
 private:
     std::filesystem::path ProgramPath() const;

@@ -76,6 +76,15 @@ int RunProgramCheck(ProgramCheckSystem& system, const ProgramCheckTexts& texts, 
         system.Tell(kQuestionTitle, advice);
         return kCheckFailedStatus;
     }
+    // Which desktop and input backend it will use, before it starts.
+    const std::string report = system.DesktopReport();
+    std::size_t from = 0;
+    while (from < report.size()) {
+        std::size_t end = report.find('\n', from);
+        if (end == std::string::npos) end = report.size();
+        std::fprintf(out, "\n%s\n", EscapeForTerminal(std::string_view(report).substr(from, end - from)).c_str());
+        from = end + 1;
+    }
     std::fflush(out);
     return system.StartTapwell();
 }

@@ -60,13 +60,17 @@ public:
     // Starts Tapwell from tapcheck's folder, without waiting for it: above 32
     // when it was started, the reason as a value of 32 or less when not.
     virtual int StartTapwell() = 0;
+    // What the checked Tapwell says of the desktop it would work on (the
+    // session, the input backend and what it cannot do), line by line; empty
+    // where the platform has one desktop only or Tapwell said nothing.
+    virtual std::string DesktopReport() { return {}; }
 };
 
 // The check: writes its texts to `out` in the runtime check's manner ("File
 // (Tapwell.exe): Found", "Size of ... bytes: Correct"), file by file in the
 // order of `texts`. A file is right when it is not empty and runnable. When
-// all are, starts Tapwell and returns the start's result; otherwise says what
-// to do, in the text and through Tell, and returns 1.
+// all are, shows the desktop report, starts Tapwell and returns the start's
+// result; otherwise says what to do, in the text and through Tell, and returns 1.
 int RunProgramCheck(ProgramCheckSystem& system, const ProgramCheckTexts& texts, std::FILE* out);
 
 }  // namespace tapwell

@@ -19,7 +19,9 @@ int main(int argc, char** argv) {
             std::fputs(tapwell::CommandLineErrorText("tapcheck", tapwell::ShownOnTerminal(commandLine.error)).c_str(),
                        stderr);
             return tapwell::kCommandLineErrorStatus;
-        case tapwell::CommandLineRequest::Play:  // not among the checker's options
+        case tapwell::CommandLineRequest::Play:     // not among the checker's options
+        case tapwell::CommandLineRequest::Command:  // nor these
+        case tapwell::CommandLineRequest::Backend:
         case tapwell::CommandLineRequest::Run: break;
     }
     return tapwell::RunPlatformCheck(stdout);

@@ -485,6 +485,14 @@ void MainWindow::StateChanged(StateChanges changes) {
     if (changes.Has(StateChange::Capture)) {
         m_liveX->ShowText(QString::fromStdString(m_app.State().capture->liveX));
         m_liveY->ShowText(QString::fromStdString(m_app.State().capture->liveY));
+        // The dash of a desktop that does not say where the pointer is, explained.
+        const QString why = m_app.State().capture->liveKnown
+                                ? QString()
+                                : QStringLiteral(
+                                      "This desktop tells no program where the pointer is, so it is not "
+                                      "shown here. F12 and Click Detection still capture it.");
+        m_liveX->setToolTip(why);
+        m_liveY->setToolTip(why);
     }
 }
 
@@ -504,6 +512,11 @@ bool MainWindow::ContainsScreenPoint(ScreenPoint point) const {
     }
     return false;
 }
+bool MainWindow::CanStayOnTop() const {
+    // A Wayland compositor keeps its own stacking: the window's hint is not asked for.
+    return QGuiApplication::platformName() != QStringLiteral("wayland");
+}
+
 void MainWindow::MoveTo(double x, double y) {
     move(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)));
 }

@@ -36,6 +36,7 @@ public:
     void FocusStepField(int row, StepField field) override;
     void FocusLiveX() override;
     void MoveTo(double x, double y) override;
+    bool CanStayOnTop() const override;
     double Width() const override { return width(); }
     double Height() const override { return height(); }
     void CloseOtherWindows() override;

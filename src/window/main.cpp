@@ -5,19 +5,24 @@
 #include <QSocketNotifier>
 #include <QTimer>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/Lifecycle.h"
+#include "app/OutsideCommands.h"
 #include "app/Tapwell.h"
 #include "common/CommandLine.h"
 #include "common/TerminalText.h"
 #include "common/DataPaths.h"
 #include "common/NumberText.h"
 #include "platform/CreateServices.h"
+#include "platform/DesktopSession.h"
+#include "platform/posix/CommandSocket.h"
 #include "platform/posix/EndSignals.h"
 #include "platform/qt/QtDialogs.h"
 #include "settings/SettingsSeed.h"
@@ -57,12 +62,17 @@ constexpr const char* kHelpText =
     "Usage: tapwell [OPTION]... [QT-OPTION]...\n"
     "  or:  tapwell --play [--settings FILE] [--single] [--loops N] [--report FILE]\n"
     "                      [--dry-run]\n"
+    "  or:  tapwell --stop | --pause | --capture\n"
+    "  or:  tapwell --backend\n"
     "Wait, move the mouse pointer, click and type on your behalf, from a table of\n"
     "steps or a single-click job, on an X11 desktop or a wlroots Wayland compositor\n"
     "(sway).\n"
     "\n"
     "      --help     display this help and exit\n"
     "      --version  output version information and exit\n"
+    "      --backend  show the desktop session and the input backend Tapwell\n"
+    "                 uses in it, with what that cannot do, and exit (1 when no\n"
+    "                 desktop can be used)\n"
     "\n"
     "Qt's own options (-platform, -display, -style, ...) are passed on to Qt.\n"
     "\n"
@@ -93,6 +103,16 @@ constexpr const char* kHelpText =
     "                       that never ends (a step whose loop count is no\n"
     "                       number) ends too\n"
     "\n"
+    "Commands to the running Tapwell (the window, or tapwell --play), for the\n"
+    "desktop's own keyboard shortcuts where Escape, F6 and F12 do not reach it\n"
+    "(Wayland):\n"
+    "      --stop           what Escape does: the run stops\n"
+    "      --pause          what F6 does: the pause box, or the player's pause\n"
+    "      --capture        what F12 does: the pointer's position into the row\n"
+    "                       the capture fills next\n"
+    "They reach it through a socket of the user's own,\n"
+    "$XDG_RUNTIME_DIR/tapwell/control; only the first Tapwell started hears them.\n"
+    "\n"
     "Environment:\n"
     "  TAPWELL_HOME     the data folder (Settings.ini, the settings sets, Error.log);\n"
     "                   overrides the two rules below\n"
@@ -104,6 +124,8 @@ constexpr const char* kHelpText =
     "                   wlroots virtual pointer and keyboard (sway does)\n"
     "  SWAYSOCK         sway's IPC socket: Escape and F6 reach runs through it\n"
     "  TAPWELL_BACKEND  x11 or wlroots: that input backend, whatever the session\n"
+    "  XDG_RUNTIME_DIR  the user's private run-time folder, where the running\n"
+    "                   program hears --stop, --pause and --capture\n"
     "\n"
     "Exit status: 0 when closed normally (SIGTERM, SIGHUP and SIGINT close as the\n"
     "close button does), 1 when no desktop can be used, 2 for a wrong option.\n"
@@ -111,15 +133,37 @@ constexpr const char* kHelpText =
     "when stopped by signal N (SIGHUP 129, SIGINT 130, SIGTERM 143), 2 for a\n"
     "settings file that cannot be played (nothing is run), 1 for other failures\n"
     "(a report that cannot be written or is refused among them); a run ended by\n"
-    "--max-actions ends with 0.\n";
+    "--max-actions ends with 0.\n"
+    "With --stop, --pause or --capture: 0 when a running Tapwell took the\n"
+    "command, 1 when none did (none runs, XDG_RUNTIME_DIR is not set or its\n"
+    "folder is not private; a sentence on the error output says which).\n";
+
+// How long tapwell --stop and the others wait for the running program's answer;
+// it answers from its event loop, which a busy run turns every few milliseconds.
+constexpr std::chrono::milliseconds kCommandAnswerTime{5000};
+
+// tapwell --backend: the session, and the input backend the program would
+// use in it with what that cannot do, as the player's first line says it.
+// 0 when the desktop can be used, 1 when not (the second line says why).
+int ShowBackend() {
+    using namespace tapwell;
+    std::printf("session: %s\n", ShownOnTerminal(DescribeSession(SessionFromEnvironment())).c_str());
+    const PlatformServices services = CreateServices();
+    if (!services.problem.empty()) {
+        std::printf("input: none: %s\n", ShownOnTerminal(services.problem).c_str());
+        return 1;
+    }
+    std::printf("input: %s\n", services.backendLine.c_str());
+    return 0;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     using namespace tapwell;
     // Before the display is looked at, so that --help and --version work anywhere.
-    const CommandLine commandLine =
-        ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), CommandLineRules{true, kQtOptions, true});
+    const CommandLine commandLine = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc),
+                                                     CommandLineRules{true, kQtOptions, true, true});
     switch (commandLine.request) {
         case CommandLineRequest::Help: std::fputs(kHelpText, stdout); return 0;
         case CommandLineRequest::Version: std::fputs(VersionText("tapwell").c_str(), stdout); return 0;
@@ -128,6 +172,13 @@ int main(int argc, char** argv) {
             std::fputs(CommandLineErrorText("tapwell", ShownOnTerminal(commandLine.error)).c_str(), stderr);
             return kCommandLineErrorStatus;
         case CommandLineRequest::Play: return PlayMain(commandLine.play, argv[0]);
+        case CommandLineRequest::Command: {
+            const CommandSent sent = SendCommand(CommandFolderFromEnvironment(),
+                                                 OutsideCommandWord(commandLine.command), kCommandAnswerTime);
+            if (!sent.message.empty()) std::fprintf(stderr, "tapwell: %s\n", sent.message.c_str());
+            return sent.status;
+        }
+        case CommandLineRequest::Backend: return ShowBackend();
         case CommandLineRequest::Run: break;
     }
     // Qt gets the arguments that are not ours; argv[0] stays first.
@@ -148,6 +199,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tapwell: %s\n", services.problem.c_str());
         return 1;
     }
+    if (services.takeCaptureKey) services.takeCaptureKey();
     QApplication application(qtArgc, qtArgv.data());
     QApplication::setApplicationName("Tapwell");
     if (services.tuneGuiConnection) services.tuneGuiConnection();
@@ -158,8 +210,11 @@ int main(int argc, char** argv) {
     std::error_code ignored;
     std::filesystem::create_directories(dataFolder, ignored);
 
-    Tapwell app(TapwellServices{*services.input, *services.eventLoop, *services.dialogs, *services.shell,
-                                *services.systemInfo, *services.autostart},
+    // The desktop's keys, and those that tapwell --stop, --pause and --capture
+    // press from outside.
+    KeysFromOutside keys(*services.input);
+    Tapwell app(TapwellServices{keys, *services.eventLoop, *services.dialogs, *services.shell, *services.systemInfo,
+                                *services.autostart},
                 dataFolder);
     app.SetProgramFolder(inputs.programFolder);
     app.SetSettingsSources(SettingsSeedSources(inputs));
@@ -172,6 +227,11 @@ int main(int argc, char** argv) {
     if (services.watchInput) {
         services.watchInput([&app] { app.InputArrived(); });
         app.SetInputWakeUps(true);
+    }
+    if (services.listenForCommands) {
+        const std::string problem = services.listenForCommands(
+            [&keys, &app](std::string_view line) { return TakeOutsideCommand(line, keys, app); });
+        if (!problem.empty()) std::fprintf(stderr, "tapwell: %s\n", problem.c_str());
     }
     std::unique_ptr<QSocketNotifier> signalNotifier;
     if (endSignals.Ok()) {
@@ -192,6 +252,7 @@ int main(int argc, char** argv) {
     QTimer::singleShot(0, &window, [&window] { window.StartUp(); });
     const int status = application.exec();
     if (services.watchInput) services.watchInput({});
+    if (services.listenForCommands) services.listenForCommands({});
     signalNotifier.reset();
     app.SetWindowHost(nullptr);
     return status;

@@ -436,6 +436,61 @@ TEST_F(PlayerTest, OnATerminalThePauseIsTheBoxesOwnAndIsTimedApart) {
     EXPECT_EQ(m_err.str(), "");
 }
 
+struct CommandCase {
+    const char* what;
+    std::vector<std::pair<Milliseconds, std::string>> lines;  // what another process sends, and when
+    bool taken;                                               // what the player says of each
+    int status;
+    std::string out;  // a regular expression
+    std::string err;
+};
+
+// tapwell --stop and --pause reach the player as Escape and F6 do.
+TEST_F(PlayerTest, CommandsFromOutsideActAsTheirKeysDo) {
+    const std::string wait = std::string(PlayDialogs::kWaitForF6) + "\n";
+    // clang-format off
+    const CommandCase cases[] = {
+        {"stop in the first wait", {{500ms, "stop"}}, true, Player::kStopped,
+         R"(0 actions, 0 clicks, total 0\.500 s\n)", "tapwell: Stopped by Escape.\n"},
+        {"pause, then pause again", {{1050ms, "pause"}, {3050ms, "pause"}}, true, Player::kFinished,
+         R"(step 1  planned 1\.500 s  actual 3\.\d{3} s  late -?\d+\.\d ms  paused 1\.\d{3} s  \(100,200\)  left  1 click\n(.*\n){3}4 actions, 6 clicks, total .*, paused 1\.\d{3} s, .*\n)", wait},
+        {"a stop ends the pause too", {{1050ms, "pause"}, {2000ms, "stop"}}, true, Player::kStopped,
+         R"(0 actions, 0 clicks, total 2\.\d{3} s, paused 0\.9\d\d s\n)", wait + "tapwell: Stopped by Escape.\n"},
+        {"no command", {{500ms, "halt"}, {600ms, ""}}, false, Player::kFinished,
+         R"((.*\n){4}4 actions, 6 clicks, total 4\.500 s, lateness .*\n)", ""},
+    };
+    // clang-format on
+    for (const CommandCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_out.str("");
+        m_err.str("");
+        m_home.Write("Settings.ini", ThreeSteps());
+        PlayRequest request;
+        request.settings = (m_home / "Settings.ini").string();
+        Player player(request, m_home / "Default.ini");
+        ASSERT_EQ(player.Prepare(m_err), Player::kFinished);
+        // A loop and a desktop of each case's own: what one case left queued never runs in the next.
+        VirtualEventLoop loop;
+        FakeDesktop desktop;
+        ScriptedDialogs dialogs{&loop};
+        std::vector<bool> taken;
+        for (const auto& [at, line] : c.lines) {
+            loop.After(at, [&player, &taken, line = line] { taken.push_back(player.CommandFromOutside(line)); });
+        }
+        // A command that went unheard would hold a pause for ever: the run ends here instead, with a status no
+        // case expects.
+        constexpr int kBound = 99;
+        loop.After(60s, [&player] { player.Interrupt("the test's bound", kBound); });
+        EXPECT_EQ(player.Play(TapwellServices{desktop, loop, dialogs, m_shell, m_system, m_autostart}, m_out, m_err),
+                  c.status);
+        EXPECT_EQ(taken, std::vector<bool>(c.lines.size(), c.taken));
+        EXPECT_TRUE(std::regex_match(m_out.str(), std::regex(c.out))) << m_out.str();
+        EXPECT_EQ(m_err.str(), c.err);
+        // Nothing plays any more: nothing takes a command.
+        EXPECT_FALSE(player.CommandFromOutside("stop"));
+    }
+}
+
 TEST_F(PlayerTest, AnInterruptionFromOutsideEndsTheRunAsEscapeDoesWithItsOwnStatus) {
     m_home.Write("Settings.ini", ThreeSteps());
     PlayRequest request;

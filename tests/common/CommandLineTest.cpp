@@ -174,6 +174,63 @@ TEST(CommandLine, ReadsThePlayerOptions) {
     }
 }
 
+// tapwell: the window, its player and the commands to a running program.
+const CommandLineRules kTapwellRules{true, kToolkitOptions, true, true};
+
+struct CommandCase {
+    const char* what;
+    const CommandLineRules* rules;
+    Args args;
+    R request;
+    OutsideCommand command;  // when request is Command
+    std::string error;       // when request is Error
+};
+
+// clang-format off
+const CommandCase kCommandCases[] = {
+    {"stop", &kTapwellRules, {"--stop"}, R::Command, OutsideCommand::Stop, ""},
+    {"pause", &kTapwellRules, {"--pause"}, R::Command, OutsideCommand::Pause, ""},
+    {"capture", &kTapwellRules, {"--capture"}, R::Command, OutsideCommand::Capture, ""},
+    {"the same twice is once", &kTapwellRules, {"--stop", "--stop"}, R::Command, OutsideCommand::Stop, ""},
+    {"help wins", &kTapwellRules, {"--stop", "--help"}, R::Help, {}, ""},
+    {"two different ones", &kTapwellRules, {"--stop", "--pause"}, R::Error, {},
+     "only one of --stop, --pause and --capture at a time, not '--pause' too"},
+    {"no value", &kTapwellRules, {"--capture=1"}, R::Error, {}, "option '--capture' doesn't allow an argument"},
+    {"not with the player", &kTapwellRules, {"--play", "--stop"}, R::Error, {}, "--stop cannot be used with --play"},
+    {"not with a play option", &kTapwellRules, {"--pause", "--loops", "2"}, R::Error, {},
+     "--pause cannot be used with --loops"},
+    {"no toolkit option", &kTapwellRules, {"--stop", "-platform", "xcb"}, R::Error, {},
+     "--stop takes no argument '-platform'"},
+    {"no plain word", &kTapwellRules, {"--capture", "now"}, R::Error, {}, "--capture takes no argument 'now'"},
+    {"a program that does not ask for them", &kPlayerRules, {"--stop"}, R::Error, {},
+     "unrecognized option '--stop'"},
+    {"nor does the checker", &kConsoleRules, {"--pause"}, R::Error, {}, "unrecognized option '--pause'"},
+    {"the window's run as before", &kTapwellRules, {"-platform", "xcb"}, R::Run, {}, ""},
+};
+// clang-format on
+
+TEST(CommandLine, ReadsTheCommandsToTheRunningProgram) {
+    for (const CommandCase& c : kCommandCases) {
+        SCOPED_TRACE(c.what);
+        const CommandLine line = ParseCommandLine(c.args, *c.rules);
+        EXPECT_EQ(line.request, c.request);
+        EXPECT_EQ(line.error, c.error);
+        if (c.request == R::Command) {
+            EXPECT_EQ(line.command, c.command);
+            EXPECT_EQ(line.passedOn, Args{});
+        }
+    }
+}
+
+TEST(CommandLine, EachCommandsWordReadsBackAsItAndNothingElseIsOne) {
+    for (OutsideCommand command : kOutsideCommands) {
+        EXPECT_EQ(ParseOutsideCommand(OutsideCommandWord(command)), command) << OutsideCommandWord(command);
+    }
+    for (const char* line : {"", "STOP", "stop ", " stop", "stop\n", "sto", "stopp", "pause\r", "help"}) {
+        EXPECT_EQ(ParseOutsideCommand(line), std::nullopt) << line;
+    }
+}
+
 TEST(CommandLine, VersionTextNamesTheProgramAndTheWholeVersion) {
     const std::string expectedFirst = "tapcheck " + std::to_string(TAPWELL_VERSION_MAJOR) + "." +
                                       std::to_string(TAPWELL_VERSION_MINOR) + "." +

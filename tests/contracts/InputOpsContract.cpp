@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -50,6 +51,23 @@ TEST_P(InputOpsContract, ThePointerGoesWhereItIsSetAndIsReadBack) {
         ASSERT_TRUE(Input().SetCursorPos(point.x, point.y));
         EXPECT_EQ(Input().GetCursorPos(), point);
         EXPECT_EQ(Subject().PointerSeenByOthers(), point);
+    }
+}
+
+// A capture finds the pointer where it stands, whether the desktop reads it
+// live or has to find it out; a desktop that can do neither finds nothing
+// and does not call its pointer live.
+TEST_P(InputOpsContract, ACaptureFindsThePointerWhereItWasSet) {
+    const ScreenSize size = Input().GetScreenSize();
+    const ScreenPoint points[] = {{size.width / 3, size.height / 2}, {size.width - 1, 0}, {3, size.height - 1}};
+    const bool finds = Subject().FindsThePointer();
+    if (!finds) {
+        EXPECT_FALSE(Input().PointerIsLive());
+    }
+    for (const ScreenPoint& point : points) {
+        SCOPED_TRACE(Where(point));
+        ASSERT_TRUE(Input().SetCursorPos(point.x, point.y));
+        EXPECT_EQ(Input().PointerForCapture(), finds ? std::optional<ScreenPoint>(point) : std::nullopt);
     }
 }
 

@@ -151,12 +151,14 @@ TEST_F(StopE2eTest, EscapeEndsALoopedSingleClickJobWithNothingToDo) {
 }
 
 TEST_F(StopE2eTest, EscapeEndsABurstAtOnce) {
+    // 32,767 clicks, 21 times: seconds of clicking even at 120,000 a second,
+    // so Escape comes in the middle however slow the machine is to send it.
     ASSERT_NO_FATAL_FAILURE(StartProgram(std::string("[StepCount]\r\n#=1\r\n[Clicks]\r\nTotal#=0\r\n"
                                                      "[X]\r\n0=600\r\n[Y]\r\n0=300\r\n[MIN]\r\n0=0\r\n"
-                                                     "[SEC]\r\n0=0\r\n[#]\r\n0=32767\r\n[L]\r\n0=0\r\n") +
+                                                     "[SEC]\r\n0=0\r\n[#]\r\n0=32767\r\n[L]\r\n0=20\r\n") +
                                          kForm));
     ASSERT_TRUE(ClickStart(m_window, 1));
-    EXPECT_LT(EscapeStopsTheFlowOf("ButtonPress", 200), 32767u);
+    EXPECT_LT(EscapeStopsTheFlowOf("ButtonPress", 200), 32767u * 21);
     const ProfileFile written = CloseAndRead();
     EXPECT_EQ(written.Read("#", "0"), "32767");
 }

@@ -1,6 +1,8 @@
 // Filling step positions from the pointer: F12, click detection, digit keys.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "helpers/AppFixture.h"
 
 namespace tapwell::test {
@@ -128,6 +130,101 @@ TEST_F(CaptureTest, ClickDetectionStartsAgainAtTheFirstRowAndTheStopRoutineEndsI
     EXPECT_EQ(state.capture->captureRow, 0);
     app.StopRun();
     EXPECT_FALSE(state.options->clickDetection);
+}
+
+// A desktop that does not say where the pointer is (Wayland): the read-out
+// shows a dash rather than a place that would soon be stale, and shows the
+// pointer again once the desktop tells it.
+TEST_F(CaptureTest, TheLiveReadOutShowsADashWhereThePointerCannotBeRead) {
+    desktop.MoveUserPointer(321, 123);
+    loop.RunFor(50ms);
+    ASSERT_EQ(state.capture->liveX, "321");
+    desktop.HidePointer();
+    desktop.SetCursorPos(40, 50);  // the program's own place is no better
+    desktop.MoveUserPointer(60, 70);
+    loop.RunFor(200ms);
+    EXPECT_EQ(state.capture->liveX, kUnknownPosition);
+    EXPECT_EQ(state.capture->liveY, kUnknownPosition);
+    EXPECT_FALSE(state.capture->liveKnown);
+    EXPECT_EQ(desktop.CaptureQueries(), 0) << "the read-out asked the desktop's slow capture";
+}
+
+// There F12 asks the desktop at each press, and fills the rows with where
+// the user's pointer was, not the dash nor where the program put it.
+TEST_F(CaptureTest, F12AsksTheDesktopWhereThePointerIsWhenItCannotBeReadLive) {
+    Rows(3);
+    desktop.HidePointer();
+    desktop.SetCursorPos(5, 5);
+    PressAt(1s, kVkF12, 10, 11);
+    PressAt(2s, kVkF12, 20, 21);
+    PressAt(3s, kVkF12, 30, 31);
+    PressAt(4s, kVkF12, 40, 41);
+    loop.RunFor(5s);
+    EXPECT_EQ(Positions(), (std::vector<std::string>{"40,41", "20,21", "30,31"}));
+    EXPECT_EQ(window.Colours(), "WRW");
+    EXPECT_EQ(desktop.CaptureQueries(), 4);
+}
+
+// A capture for which the desktop finds no place leaves the row as it was.
+TEST_F(CaptureTest, ACaptureThatFindsNoPlaceLeavesTheRowAlone) {
+    SetSteps({{"7", "8", "", "", "", ""}, {"", "", "", "", "", ""}});
+    desktop.HidePointer();
+    desktop.SetFailing(FakeInputOp::PointerForCapture);
+    PressAt(1s, kVkF12, 10, 11);
+    loop.RunFor(2s);
+    EXPECT_EQ(Positions(), (std::vector<std::string>{"7,8", ","}));
+}
+
+// A capture asked for from outside the key polls: one tap of F12, with the
+// pointer where it is now, also between two read-outs.
+TEST_F(CaptureTest, CaptureNowFillsTheCaptureRowAndMovesOnWhetherThePointerIsLiveOrNot) {
+    for (const bool hidden : {false, true}) {
+        SCOPED_TRACE(hidden ? "hidden pointer" : "live pointer");
+        Rows(3);
+        state.capture.Edit().captureRow = 0;
+        if (hidden) desktop.HidePointer();
+        loop.RunFor(100ms);
+        desktop.MoveUserPointer(hidden ? 91 : 81, 92);
+        app.CaptureNow();
+        desktop.MoveUserPointer(hidden ? 93 : 83, 94);
+        app.CaptureNow();
+        EXPECT_EQ(Positions(), hidden ? (std::vector<std::string>{"91,92", "93,94", ","})
+                                      : (std::vector<std::string>{"81,92", "83,94", ","}));
+        EXPECT_EQ(state.capture->captureRow, 2);
+        EXPECT_FALSE(state.capture->f12Held);
+    }
+}
+
+// The desktop is told while click detection lasts, however it ends, so a
+// desktop that catches the clicks itself lets them go again.
+TEST_F(CaptureTest, TheDesktopIsToldWhenClickDetectionStartsAndHowEverItEnds) {
+    struct Case {
+        const char* name;
+        std::function<void()> end;
+    };
+    const Case cases[] = {
+        {"the menu item again", [this] { app.CD_Click(); }},
+        {"the stop routine", [this] { app.StopRun(); }},
+        {"the last row filled",
+         [this] {
+             const Clock::duration now = loop.Now() - VirtualEventLoop::kStart;
+             PressAt(now + 100ms, kVkLButton, 1, 2);
+             PressAt(now + 300ms, kVkLButton, 3, 4);
+             loop.RunFor(500ms);
+         }},
+    };
+    std::vector<bool> expected;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rows(2);
+        app.CD_Click();
+        c.end();
+        EXPECT_FALSE(state.options->clickDetection);
+        expected.insert(expected.end(), {true, false});
+        EXPECT_EQ(desktop.CatchClicksChanges(), expected);
+    }
+    app.StopRun();  // with detection off, nothing to let go
+    EXPECT_EQ(desktop.CatchClicksChanges(), expected);
 }
 
 struct DigitCase {

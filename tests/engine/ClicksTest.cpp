@@ -41,6 +41,29 @@ INSTANTIATE_TEST_SUITE_P(Counts, BurstTest,
                                            BurstCase{"-4", 0, false}, BurstCase{"", 0, true}, BurstCase{"abc", 0, true},
                                            BurstCase{"40000", 0, true}));
 
+// The keys left out, each once and at most 16, in the notation the user
+// types them in, and how many strokes were left out.
+TEST(Clicks, UntypedStrokesAreDescribedInTheKeyNotation) {
+    auto strokes = [](std::u32string characters) {
+        std::vector<KeyStroke> list;
+        for (char32_t c : characters) list.push_back(KeyStroke{NamedKey::None, c});
+        return list;
+    };
+    const std::pair<std::vector<KeyStroke>, std::string> cases[] = {
+        {{}, ""},
+        {strokes(U"ééé"),
+         "this desktop has no key for é, so those keys were not typed (3 left out); the rest of the "
+         "text was."},
+        {{KeyStroke{NamedKey::Help}, KeyStroke{NamedKey::None, U'+'}, KeyStroke{NamedKey::None, U'x', true}},
+         "this desktop has no key for {HELP}{+}+x, so those keys were not typed (3 left out); the rest of the text "
+         "was."},
+        {strokes(U"абвгдежзийклмнопрст"),
+         "this desktop has no key for абвгдежзийклмноп, so those keys were not typed (19 left out); the rest of the "
+         "text was."},
+    };
+    for (const auto& [untyped, description] : cases) EXPECT_EQ(DescribeUntypedStrokes(untyped), description);
+}
+
 TEST(Clicks, ARightBurstClicksTheRightButtonWithoutMoving) {
     FakeDesktop desktop;
     VirtualEventLoop loop;

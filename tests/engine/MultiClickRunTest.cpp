@@ -4,9 +4,12 @@
 #include "helpers/AppFixture.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "common/NumberText.h"
+#include "engine/ActionReport.h"
 #include "engine/Humaniser.h"
 
 namespace tapwell::test {
@@ -210,6 +213,56 @@ TEST_F(MultiClickRunTest, TypingGoesToTheEndFirstThenTypesTheText) {
     loop.Pump();  // the loop turns once the handler returns
     EXPECT_EQ(desktop.Log(),
               (std::vector<std::string>{"set 7,8", "left 7,8", "keys wait: {End}", "keys wait: +h i {Enter}"}));
+}
+
+// Keys the desktop has no key for are reported through the error step with
+// the step's number, once a run for each step however often it types them;
+// the rest of the text goes out.
+TEST_F(MultiClickRunTest, KeysTheDesktopCannotTypeAreReportedOnceARunWithTheirStep) {
+    desktop.SetUntypable(U"é€");
+    SetSteps({{"1", "1", "0", "0", "1", "0"}, {"2", "2", "0", "0", "1", "0"}, {"3", "3", "0", "0", "1", "0"}});
+    for (int row : {0, 1, 2}) state.table.Edit().Row(row).typing = true;
+    state.table.Edit().Row(0).textToType = "aé€é";
+    state.table.Edit().Row(1).textToType = "plain";
+    state.table.Edit().Row(2).textToType = "{é 3}";
+    state.table.Edit().Row(2).loops = "1";  // typed twice
+    app.Command2_Click();
+    loop.Pump();  // the loop turns once the handler returns
+    std::vector<std::string> texts;
+    for (const auto& request : dialogs.Requests()) texts.push_back(request.text);
+    const std::string advice =
+        "\r\nMake sure you have proper characters in the field boxes,\r\nif nothing helps, delete your Settings.ini";
+    EXPECT_EQ(texts, (std::vector<std::string>{
+                         "Error: Step 1: this desktop has no key for é€, so those keys were not typed (3 left out); "
+                         "the rest of the text was." +
+                             advice,
+                         "Error: Step 3: this desktop has no key for é, so those keys were not typed (3 left out); "
+                         "the rest of the text was." +
+                             advice,
+                     }));
+    EXPECT_EQ(desktop.Log()[3], "keys wait: a é € é");  // the step's End before it
+}
+
+// A step's count of typed keys leaves out what the desktop could not type,
+// whether it typed around it or found out itself.
+TEST_F(MultiClickRunTest, TheTypedCountLeavesOutWhatTheDesktopCouldNotType) {
+    desktop.SetMissingCharacters(U"é");
+    desktop.SetUntypable(U"€");
+    SetSteps({{"1", "1", "0", "0", "1", "0"}});
+    state.table.Edit().Row(0).typing = true;
+    state.table.Edit().Row(0).textToType = "aé€bc";
+    std::vector<std::uint64_t> typed;
+    app.SetActionObserver([&](const ActionReport& action) { typed.push_back(action.typed); });
+    app.Command2_Click();
+    loop.Pump();  // the loop turns once the handler returns
+    app.SetActionObserver({});
+    EXPECT_EQ(typed, std::vector<std::uint64_t>{3});
+    ASSERT_EQ(dialogs.Requests().size(), 1u);
+    EXPECT_NE(dialogs.Requests()[0].text.find(
+                  "Step 1: this desktop has no key for é€, so those keys were not typed (2 left out); the rest of "
+                  "the text was."),
+              std::string::npos)
+        << dialogs.Requests()[0].text;
 }
 
 TEST_F(MultiClickRunTest, FieldsThatAreNotNumbersSkipTheirOperationsOnly) {

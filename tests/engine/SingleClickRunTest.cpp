@@ -1,6 +1,11 @@
 // The single-click run on a simulated desktop in virtual time.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/ActionReport.h"
 #include "helpers/AppFixture.h"
 
 namespace tapwell::test {
@@ -67,6 +72,23 @@ TEST_F(SingleClickRunTest, SendTextClicksOnceTypesAndUnchecksItself) {
     EXPECT_EQ(desktop.Log(), (std::vector<std::string>{"set 4,5", "left 4,5", "keys: a b"}));
     EXPECT_FALSE(state.single->sendText);
     EXPECT_EQ(state.single->sendTextValue, "ab");
+}
+
+// What the desktop has no key for is told once; the rest is typed.
+TEST_F(SingleClickRunTest, KeysTheDesktopCannotTypeAreReportedAndTheRestIsTyped) {
+    desktop.SetUntypable(U"中");
+    SetJob("4", "5", "0", "0", "2");
+    state.single.Edit().leftClick = false;
+    state.single.Edit().sendText = true;
+    state.single.Edit().sendTextValue = "a中b中";
+    app.Command3_Click();
+    loop.Pump();  // the loop turns once the handler returns
+    EXPECT_EQ(desktop.Log(), (std::vector<std::string>{"set 4,5", "left 4,5", "keys: a 中 b 中"}));
+    ASSERT_EQ(dialogs.Requests().size(), 1u);
+    EXPECT_EQ(dialogs.Requests()[0].text,
+              "Error: Single-Click: this desktop has no key for 中, so those keys were not typed (2 left out); the "
+              "rest of the text was.\r\nMake sure you have proper characters in the field boxes,\r\nif nothing "
+              "helps, delete your Settings.ini");
 }
 
 TEST_F(SingleClickRunTest, EmptyFieldsAreMarkedRedAndNothingRuns) {
@@ -151,7 +173,29 @@ TEST_F(SingleClickRunTest, SendTextReportsTheCharactersTheLayoutLacks) {
     EXPECT_EQ(desktop.Log(), (std::vector<std::string>{"set 4,5", "left 4,5", "keys: a b"}));
     ASSERT_EQ(dialogs.Requests().size(), 1u);
     EXPECT_NE(dialogs.Requests()[0].text.find(
-                  "Send text: the keyboard layout has no key for these characters, so they were not typed: €"),
+                  "Single-Click: this desktop has no key for €, so those keys were not typed (1 left out); the rest "
+                  "of the text was."),
+              std::string::npos)
+        << dialogs.Requests()[0].text;
+}
+
+// What the desktop could not type is not counted as typed.
+TEST_F(SingleClickRunTest, SendTextCountsOnlyWhatTheDesktopTyped) {
+    SetJob("4", "5", "0", "0", "1");
+    state.single.Edit().leftClick = false;
+    state.single.Edit().sendText = true;
+    state.single.Edit().sendTextValue = "a€b中";
+    desktop.SetMissingCharacters(U"€");
+    desktop.SetUntypable(U"中");
+    std::vector<std::uint64_t> typed;
+    app.SetActionObserver([&](const ActionReport& action) { typed.push_back(action.typed); });
+    app.Command3_Click();
+    loop.Pump();  // the loop turns once the handler returns
+    app.SetActionObserver({});
+    EXPECT_EQ(typed, std::vector<std::uint64_t>{2});
+    ASSERT_EQ(dialogs.Requests().size(), 1u);
+    EXPECT_NE(dialogs.Requests()[0].text.find("Single-Click: this desktop has no key for €中, so those keys were not "
+                                              "typed (2 left out); the rest of the text was."),
               std::string::npos)
         << dialogs.Requests()[0].text;
 }

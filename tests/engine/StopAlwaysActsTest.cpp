@@ -318,7 +318,8 @@ TEST_F(StopAlwaysActsTest, CharactersTheLayoutLacksAreReportedOnceARunByStep) {
     EXPECT_EQ(std::count(log.begin(), log.end(), "keys wait: a b"), 3) << ::testing::PrintToString(log);
     ASSERT_EQ(dialogs.Requests().size(), 1u);
     EXPECT_NE(dialogs.Requests()[0].text.find(
-                  "Step 2: the keyboard layout has no key for these characters, so they were not typed: ö é"),
+                  "Step 2: this desktop has no key for öé, so those keys were not typed (3 left out); the rest of the "
+                  "text was."),
               std::string::npos)
         << dialogs.Requests()[0].text;
 }

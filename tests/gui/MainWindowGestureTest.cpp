@@ -92,6 +92,26 @@ TEST_F(MainWindowGestureTest, TheLiveReadOutShowsAPositionOfMoreThanFourCharacte
     EXPECT_EQ(mainWindow.findChild<EntryField*>("Text2")->text(), "1024");
 }
 
+// Where the desktop does not say where the pointer is (Wayland), the
+// read-out shows a dash, and its tooltip says why; a live one has none.
+TEST_F(MainWindowGestureTest, TheLiveReadOutShowsADashAndSaysWhyWhereThePointerCannotBeRead) {
+    auto* x = mainWindow.findChild<EntryField*>("Text1");
+    auto* y = mainWindow.findChild<EntryField*>("Text2");
+    desktop.MoveUserPointer(12, 34);
+    loop.RunFor(100ms);
+    ShowState();
+    ASSERT_EQ(x->text(), "12");
+    EXPECT_EQ(x->toolTip(), "");
+    desktop.HidePointer();
+    loop.RunFor(100ms);
+    ShowState();
+    for (EntryField* field : {x, y}) {
+        EXPECT_EQ(field->text(), "-");
+        EXPECT_TRUE(field->toolTip().contains("tells no program where the pointer is"))
+            << field->toolTip().toStdString();
+    }
+}
+
 TEST_F(MainWindowGestureTest, RowWidgetsLeftOverAfterTheTableShrinksAnswerToNoRowName) {
     dialogs.QueueInput(std::string("8"));
     app.Steps().SetSteps_Click();

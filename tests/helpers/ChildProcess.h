@@ -15,6 +15,7 @@ struct ChildOptions {
     int extraFd = -1;                               // when not -1, handed to the child as its file descriptor 3
     bool quiet = false;                             // its error output to /dev/null
     bool errorsToOutput = false;                    // with captureOutput: its error output on that pipe too
+    std::filesystem::path errorFile;                // when set (and not quiet), its error output to this file
     bool noInput = false;                           // its standard input from /dev/null
     bool ownSession = false;                        // a session of its own: no controlling terminal
     std::filesystem::path folder;                   // its working folder; empty: ours
@@ -43,6 +44,7 @@ public:
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     bool Started() const { return m_pid > 0; }
+    pid_t Pid() const { return m_pid; }
     // The next line of output without its line end; false on time-out or end of output.
     bool ReadLine(std::string& line, std::chrono::milliseconds timeout);
     // Waits for the exit; the exit status, or -1 when it did not exit normally.

@@ -112,16 +112,18 @@ if(NOT out MATCHES "^Usage: tapcheck ")
   message(FATAL_ERROR "installed tapcheck --help said: ${out}")
 endif()
 # The installed tapcheck, run from elsewhere, finds the tapwell installed
-# beside it and starts that one (which, with no display, says it needs one).
-# No runtime is looked for and nothing is offered for download.
+# beside it, shows what that one says of the desktop (here: none), and starts
+# it (which, with no display, says it needs one). No runtime is looked for and
+# nothing is offered for download.
 execute_process(
-  COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY "${root}/usr/bin/tapcheck"
+  COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY --unset=XDG_CURRENT_DESKTOP
+          "${root}/usr/bin/tapcheck"
   WORKING_DIRECTORY "${WORK}" INPUT_FILE /dev/null
   RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
 file(SIZE "${root}/usr/bin/tapwell" tapwellSize)
 string(FIND "${out}" "\nProgram folder ${root}/usr/bin\n\nFile (tapwell): Found\n" found)
 if(NOT status EQUAL 33 OR found EQUAL -1
-   OR NOT out MATCHES "\nSize of tapwell is ${tapwellSize} bytes: Correct\n$"
+   OR NOT out MATCHES "\nSize of tapwell is ${tapwellSize} bytes: Correct\n\nsession: none [(]neither WAYLAND_DISPLAY nor DISPLAY is set[)]\n\ninput: none: Tapwell needs an X11 display[^\n]*\n$"
    OR NOT err MATCHES "Tapwell needs an X11 display"
    OR out MATCHES "MSVBVM60|[Dd]ownload")
   message(FATAL_ERROR "installed tapcheck ended with ${status}:\n${out}\n--- error output:\n${err}")

@@ -129,6 +129,24 @@ TEST(PosixCheckerSystemTest, StartsTheTapwellBesideItByItsPathWithNoArgumentsAnd
     EXPECT_FALSE(fs::exists(current / "pwned2"));
 }
 
+// The report is what the tapwell beside tapcheck answers to --backend, run by
+// its path with no shell; a tapwell that cannot be run says nothing.
+TEST(PosixCheckerSystemTest, TheDesktopReportIsWhatTheTapwellBesideItSaysToBackend) {
+    test::TempFolder top, current;
+    const fs::path folder = top / "bin $(touch pwned)";
+    fs::create_directories(folder);
+    PlaceStandIn(folder / "tapwell");
+    ElsewhereAsCurrentFolder here(current.Path());
+    PosixCheckerSystem system(InFolder(folder));
+    EXPECT_EQ(system.DesktopReport(), "session: X11 (DISPLAY=:5\x1b), desktop stand-in\ninput: x11");
+    EXPECT_FALSE(fs::exists(folder / "started")) << "--backend started the program";
+    EXPECT_FALSE(fs::exists(current / "pwned"));
+
+    test::TempFolder empty;
+    PosixCheckerSystem missing(InFolder(empty.Path()));
+    EXPECT_EQ(missing.DesktopReport(), "");
+}
+
 TEST(PosixCheckerSystemTest, AStartThatFailsGivesTheShellsErrorValue) {
     struct Case {
         const char* name;

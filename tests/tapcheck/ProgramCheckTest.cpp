@@ -37,6 +37,12 @@ public:
         ++starts;
         return 42;
     }
+    std::string report;
+    int reportsAsked = 0;
+    std::string DesktopReport() override {
+        ++reportsAsked;
+        return report;
+    }
 };
 
 std::string RunChecked(FakeProgramCheckSystem& system, int& status,
@@ -136,6 +142,32 @@ TEST(ProgramCheck, OnLinuxTapwellAloneIsCheckedAndAFaultSaysToReinstall) {
                   c.status == 42 ? std::vector<std::string>{} : std::vector<std::string>{"tapcheck: " + advice});
         EXPECT_EQ(system.looked, std::vector<NeededFile>{NeededFile::Program});
     }
+}
+
+// What tapwell says of the desktop shows between the files and the start,
+// line by line and with its control characters escaped; a file that is not
+// right ends the check before tapwell is asked anything.
+TEST(ProgramCheck, TheDesktopReportShowsAfterTheFilesAndBeforeTheStart) {
+    const std::string files = "\nFile (tapwell): Found\n\nPlease Wait...\n\nSize of tapwell is 70000 bytes: Correct\n";
+    FakeProgramCheckSystem system;
+    system.files[NeededFile::Program] = FileLook{70000, true};
+    system.report =
+        "session: Wayland (WAYLAND_DISPLAY=wayland-1\x1b[2J), desktop sway\ninput: wlroots (Wayland): no POS";
+    int status = 0;
+    const std::string said = RunChecked(system, status, LinuxProgramCheck());
+    EXPECT_EQ(said.substr(said.find("\nFile")), files +
+                                                    "\nsession: Wayland (WAYLAND_DISPLAY=wayland-1\\x1b[2J), desktop "
+                                                    "sway\n\ninput: wlroots (Wayland): no POS\n");
+    EXPECT_EQ(system.reportsAsked, 1);
+    EXPECT_EQ(system.starts, 1);
+    EXPECT_EQ(status, 42);
+
+    FakeProgramCheckSystem broken;
+    broken.files[NeededFile::Program] = FileLook{12, false};
+    broken.report = "session: X11";
+    RunChecked(broken, status, LinuxProgramCheck());
+    EXPECT_EQ(broken.reportsAsked, 0);
+    EXPECT_EQ(status, 1);
 }
 
 }  // namespace

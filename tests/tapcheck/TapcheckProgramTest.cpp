@@ -53,7 +53,10 @@ TEST(TapcheckProgramTest, TheTapwellBesideItIsCheckedAndStartedWhateverTheCurren
     const Outcome outcome = RunTapcheck(bin.Path(), current.Path());
     EXPECT_EQ(outcome.output, kHead + "\nProgram folder " + bin.Path().string() +
                                   "\n\nFile (tapwell): Found\n\nPlease Wait...\n\nSize of tapwell is " +
-                                  std::to_string(fs::file_size(TAPWELL_STAND_IN)) + " bytes: Correct\n");
+                                  std::to_string(fs::file_size(TAPWELL_STAND_IN)) +
+                                  " bytes: Correct\n"
+                                  // What the stand-in answers to --backend, its escape character shown escaped.
+                                  "\nsession: X11 (DISPLAY=:5\\x1b), desktop stand-in\n\ninput: x11\n");
     EXPECT_EQ(outcome.status, 33);
     EXPECT_EQ(AwaitMark(bin / "started"), (bin / "tapwell").string() + "|1|" + current.Path().string() + "\n");
 }

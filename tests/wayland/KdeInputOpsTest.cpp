@@ -71,6 +71,8 @@ public:
         }
     }
     void Settle() override { std::this_thread::sleep_for(5ms); }
+    // KWin offers no overlay that would find it.
+    bool FindsThePointer() override { return false; }
 
 private:
     KwinSession m_session;
@@ -148,27 +150,27 @@ TEST_F(KdeInputOpsTest, TheLayoutsCharactersArriveWithTheirKeysAndLevels) {
         std::vector<std::string> keysyms;
         std::vector<unsigned int> states;
         std::string text;
-        std::u32string untyped;
+        std::vector<KeyStroke> untyped;
     };
     const Case cases[] = {
-        {"Hi 5!", true, {"H", "i", "space", "5", "exclam"}, {1, 0, 0, 0, 1}, "Hi 5!", U""},
+        {"Hi 5!", true, {"H", "i", "space", "5", "exclam"}, {1, 0, 0, 0, 1}, "Hi 5!", {}},
         {"+a^b%c",
          true,
          {"A", "b", "c"},
          {1, 4, 8},
          "A\x02"
          "c",
-         U""},
-        {"{ENTER}{TAB}{BACKSPACE}", true, {"Return", "Tab", "BackSpace"}, {0, 0, 0}, "\r\t\b", U""},
-        {"{LEFT}{F5}{HOME}", true, {"Left", "F5", "Home"}, {0, 0, 0}, "", U""},
-        {"a<b{{}", true, {"a", "less", "b", "braceleft"}, {0, 1, 0, 1}, "a<b{", U""},
+         {}},
+        {"{ENTER}{TAB}{BACKSPACE}", true, {"Return", "Tab", "BackSpace"}, {0, 0, 0}, "\r\t\b", {}},
+        {"{LEFT}{F5}{HOME}", true, {"Left", "F5", "Home"}, {0, 0, 0}, "", {}},
+        {"a<b{{}", true, {"a", "less", "b", "braceleft"}, {0, 1, 0, 1}, "a<b{", {}},
     };
     std::size_t typed = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.description);
         EXPECT_EQ(m_input->SendKeyStrokes(ParseKeyDescription(c.description), true), c.allTyped);
-        EXPECT_EQ(m_input->TakeUntypedCharacters(), c.untyped);
-        EXPECT_EQ(m_input->TakeUntypedCharacters(), U"");
+        EXPECT_EQ(m_input->TakeUntypedStrokes(), c.untyped);
+        EXPECT_EQ(m_input->TakeUntypedStrokes(), std::vector<KeyStroke>{});
         typed += c.keysyms.size();
         const std::vector<test::LoggedKey> keys = TypedKeys(typed);
         ASSERT_EQ(keys.size(), typed);
@@ -276,7 +278,7 @@ TEST_F(KdeInputOpsTest, CharactersTheLayoutLacksArePastedAndTheClipboardIsPutBac
     other.Serve(true);  // the backend reads what it holds before it pastes
     ASSERT_TRUE(m_input->SendKeyStrokes(ParseKeyDescription("xé€y中"), true));
     other.Serve(false);
-    EXPECT_EQ(m_input->TakeUntypedCharacters(), U"");
+    EXPECT_EQ(m_input->TakeUntypedStrokes(), std::vector<KeyStroke>{});
     auto isTypedOrPasted = [](const std::string& line) {
         test::LoggedKey key;
         return line.rfind("Paste ", 0) == 0 || (test::ParseKeyPress(line, key) && !test::IsModifierKeysym(key.keysym));

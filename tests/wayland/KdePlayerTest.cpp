@@ -207,5 +207,41 @@ TEST_F(KdePlayerTest, TheShortcutsACrashedRunLeftAreClearedByTheNextRun) {
     EXPECT_EQ(keys.back(), "KeyPress keysym=Escape state=0x0 text=\\x1b");
 }
 
+// tapwell --backend names the session and the kde backend, chosen by the
+// session or forced; one that KWin cannot give is refused.
+TEST_F(KdePlayerTest, TapwellBackendNamesTheKdeBackendOrWhyNot) {
+    const std::string kdeLine = R"(session: Wayland \(WAYLAND_DISPLAY=[^)]+\)[^\n]*\n)"
+                                R"(input: kde \(Wayland\): the pointer's live position is unknown .*; Record Steps )"
+                                R"(is off\n)";
+    struct Case {
+        std::string forced;  // empty: unset
+        int status;
+        std::string output;  // a pattern of the whole output
+    };
+    const Case cases[] = {
+        {"", 0, kdeLine},
+        {"kde", 0, kdeLine},
+        {"wlroots", 1,
+         R"(session: Wayland .*\ninput: none: This Wayland compositor does not offer the virtual pointer and )"
+         R"(keyboard \(zwlr_virtual_pointer_manager_v1, .*\n)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.forced);
+        test::ChildOptions options;
+        options.captureOutput = true;
+        options.noInput = true;
+        options.dropVariablePrefixes = KwinSession::DroppedVariables();
+        options.dropVariablePrefixes.push_back("TAPWELL_BACKEND=");
+        options.errorFile = m_home / "stderr.txt";
+        options.environment = m_session.ClientEnvironment();
+        if (!c.forced.empty()) options.environment.push_back("TAPWELL_BACKEND=" + c.forced);
+        test::ChildProcess program(std::vector<std::string>{TAPWELL_PROGRAM, "--backend"}, options);
+        ASSERT_TRUE(program.Started());
+        const test::ChildOutcome outcome = program.RunToEnd(20s);
+        EXPECT_EQ(outcome.status, c.status) << outcome.output;
+        EXPECT_TRUE(std::regex_match(outcome.output, std::regex(c.output))) << outcome.output;
+    }
+}
+
 }  // namespace
 }  // namespace tapwell

@@ -64,9 +64,22 @@ SwaySession::SwaySession(const std::string& extraConfig, int outputs) {
     }
 }
 
+bool SwaySession::HasWindowOf(pid_t pid) const {
+    ChildOptions options;
+    options.captureOutput = true;
+    options.quiet = true;
+    options.noInput = true;
+    ChildProcess swaymsg({"swaymsg", "-s", m_ipcSocket, "-r", "-t", "get_tree"}, options);
+    const ChildOutcome outcome = swaymsg.RunToEnd(std::chrono::seconds(5));
+    return outcome.output.find("\"pid\": " + std::to_string(pid) + ",") != std::string::npos;
+}
+
 std::vector<std::string> SwaySession::ClientEnvironment() const {
     return {"WAYLAND_DISPLAY=" + m_display, "SWAYSOCK=" + m_ipcSocket, "QT_QPA_PLATFORM=wayland"};
 }
+
+WaylandTarget::WaylandTarget(const SwaySession& session, const std::vector<std::string>& options)
+    : WaylandTarget(session.ClientEnvironment(), SwaySession::DroppedVariables(), options) {}
 
 WaylandTarget::WaylandTarget(const std::vector<std::string>& environment, const std::vector<std::string>& dropped,
                              const std::vector<std::string>& options) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -32,6 +34,8 @@ public:
     const std::string& Display() const { return m_display; }
     // Sway's IPC socket, for SWAYSOCK.
     const std::string& IpcSocket() const { return m_ipcSocket; }
+    // Whether a window of the process `pid` is in sway's tree (asked with swaymsg).
+    bool HasWindowOf(pid_t pid) const;
     // What a client of this compositor needs in its environment ("NAME=value").
     std::vector<std::string> ClientEnvironment() const;
     // The variables a client must not take from the test's own environment.
@@ -52,9 +56,8 @@ private:
 // screen with --fullscreen.
 class WaylandTarget {
 public:
-    WaylandTarget(const SwaySession& session, const std::vector<std::string>& options)
-        : WaylandTarget(session.ClientEnvironment(), SwaySession::DroppedVariables(), options) {}
-    // On another compositor: its clients' environment, and what they must not inherit.
+    WaylandTarget(const SwaySession& session, const std::vector<std::string>& options);
+    // On any compositor: `environment` is what its clients need, `dropped` what they must not inherit.
     WaylandTarget(const std::vector<std::string>& environment, const std::vector<std::string>& dropped,
                   const std::vector<std::string>& options);
     bool Ready() const { return m_ready; }

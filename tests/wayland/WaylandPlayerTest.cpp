@@ -123,6 +123,7 @@ TEST_F(WaylandPlayerTest, AStoredTableReachesANativeWaylandWindowExactly) {
 
 // Escape pressed on another client's virtual keyboard reaches the run through
 // sway's binding; once the run is over, Escape is the focused window's again.
+// F12 the player never takes: it captures nothing.
 TEST_F(WaylandPlayerTest, EscapeFromAnotherKeyboardStopsALongWaitAndIsGivenBackAfter) {
     std::string settings = kThreeSteps;
     settings.replace(settings.find("0=0.2"), 5, "0=60");
@@ -136,6 +137,9 @@ TEST_F(WaylandPlayerTest, EscapeFromAnotherKeyboardStopsALongWaitAndIsGivenBackA
     ASSERT_NE(other, nullptr) << problem;
     // Well into the first wait, whose run has bound the key by now.
     std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(other->SendKeyStrokes({KeyStroke{NamedKey::F12}}, true));
+    const std::vector<std::string> f12{"KeyPress keysym=F12 state=0x0 text="};
+    EXPECT_EQ(m_target->WaitForLines(1, test::IsKeyLine, 5s), f12);
     const std::vector<KeyStroke> escape{KeyStroke{NamedKey::Escape}};
     ASSERT_TRUE(other->SendKeyStrokes(escape, true));
     const test::ChildOutcome outcome = player->RunToEnd(10s);
@@ -143,11 +147,11 @@ TEST_F(WaylandPlayerTest, EscapeFromAnotherKeyboardStopsALongWaitAndIsGivenBackA
     EXPECT_EQ(outcome.status, 130);
     EXPECT_TRUE(std::regex_match(outcome.output, std::regex(R"(0 actions, 0 clicks, total \d+\.\d{3} s\n)")))
         << outcome.output;
-    EXPECT_EQ(m_target->Lines(), std::vector<std::string>{}) << "the binding let Escape through, or a click came";
+    EXPECT_EQ(m_target->Lines(), f12) << "the binding let Escape through, or a click came";
 
     ASSERT_TRUE(other->SendKeyStrokes(escape, true));
-    EXPECT_EQ(m_target->WaitForLines(1, test::IsKeyLine, 5s),
-              std::vector<std::string>{"KeyPress keysym=Escape state=0x0 text=\\x1b"});
+    EXPECT_EQ(m_target->WaitForLines(2, test::IsKeyLine, 5s),
+              (std::vector<std::string>{f12[0], "KeyPress keysym=Escape state=0x0 text=\\x1b"}));
 }
 
 // Without a terminal F6 holds the run until F6 comes again, both through
@@ -176,6 +180,29 @@ TEST_F(WaylandPlayerTest, F6FromAnotherKeyboardHoldsTheRunUntilF6Again) {
     EXPECT_EQ(m_target->WaitForLines(4, test::IsButtonLine, 5s).size(), 4u);
     EXPECT_TRUE(std::regex_search(outcome.output,
                                   std::regex(R"(step 2  planned .* paused \d+\.\d{3} s  \(700,400\)  right  1 click)")))
+        << outcome.output;
+}
+
+// tapwell --backend (what tapcheck shows before it starts tapwell) names the
+// Wayland session and the backend it gives, with what that cannot do.
+TEST(WaylandBackendLine, TapwellBackendNamesTheSessionAndTheWlrootsBackend) {
+    SwaySession session;
+    ASSERT_TRUE(session.Ready()) << "sway did not start";
+    test::ChildOptions options;
+    options.captureOutput = true;
+    options.noInput = true;
+    options.dropVariablePrefixes = SwaySession::DroppedVariables();
+    options.dropVariablePrefixes.push_back("DISPLAY=");
+    options.dropVariablePrefixes.push_back("XDG_CURRENT_DESKTOP=");
+    options.environment = session.ClientEnvironment();
+    options.environment.push_back("XDG_CURRENT_DESKTOP=sway");
+    test::ChildProcess program({TAPWELL_PROGRAM, "--backend"}, options);
+    ASSERT_TRUE(program.Started());
+    const test::ChildOutcome outcome = program.RunToEnd(20s);
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_TRUE(std::regex_match(outcome.output,
+                                 std::regex(R"(session: Wayland \(WAYLAND_DISPLAY=/[^,)]+wayland-\d+\), desktop sway\n)"
+                                            R"(input: wlroots \(Wayland\): .+\n)")))
         << outcome.output;
 }
 

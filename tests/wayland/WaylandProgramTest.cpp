@@ -5,10 +5,12 @@
 
 #include <csignal>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "SwaySession.h"
 #include "helpers/TempFolder.h"
+#include "platform/wayland/WlrootsInputOps.h"
 #include "settings/ProfileFile.h"
 
 namespace tapwell {
@@ -69,6 +71,77 @@ TEST(WaylandProgramTest, AnAutoStartedTableReachesANativeWindowAndClosingSaves) 
     const ProfileFile written = ProfileFile::FromText(home.Read("Settings.ini"));
     EXPECT_EQ(written.Read("Clicks", "Total#"), "2");
     EXPECT_EQ(written.Read("TextType", "1"), "é€中😀");
+}
+
+// F12, pressed on another client's keyboard, reaches the window program
+// through sway's binding, and each press fills the capture row with the
+// place where the other client's pointer stands, found by the overlay on
+// either output (the second at scale 2). The overlay is gone after each:
+// a click without a move reaches the window beneath. The binding ends with
+// the program.
+TEST(WaylandProgramTest, F12ThroughSwaysBindingFillsTheCaptureRowsWithThePointersPlaces) {
+    SwaySession session(
+        "output HEADLESS-2 mode 1280x720 position 1280 0 scale 2\n"
+        "for_window [app_id=\"tapwell_corner\"] floating enable, move absolute position 20 20, focus",
+        2);
+    ASSERT_TRUE(session.Ready()) << "sway did not start";
+    // Clear of the middle of the first output, where sway puts Tapwell's window.
+    WaylandTarget target(session, {"--app-id", "tapwell_corner", "--size", "400x200"});
+    ASSERT_TRUE(target.Ready()) << "the Wayland target did not start";
+    std::string problem;
+    std::unique_ptr<WlrootsInputOps> user = WlrootsInputOps::Open(session.Display().c_str(), problem);
+    ASSERT_NE(user, nullptr) << problem;
+
+    test::TempFolder home;
+    home.Write("Settings.ini",
+               "[StepCount]\r\n#=3\r\n"
+               "[X]\r\n0=0\r\n1=0\r\n2=0\r\n"
+               "[Y]\r\n0=0\r\n1=0\r\n2=0\r\n"
+               "[FORM]\r\nLoop=no\r\nStartMin=0\r\nMouseSaver=0\r\nAction=0\r\nAutoStart=no\r\n");
+    test::ChildOptions options;
+    options.quiet = true;
+    options.noInput = true;
+    options.dropVariablePrefixes = SwaySession::DroppedVariables();
+    options.environment = {"WAYLAND_DISPLAY=" + session.Display(), "SWAYSOCK=" + session.IpcSocket(),
+                           "TAPWELL_HOME=" + home.Path().string()};
+    test::ChildProcess program({TAPWELL_PROGRAM}, options);
+    ASSERT_TRUE(program.Started());
+    // F12 is bound before the window is made.
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!session.HasWindowOf(program.Pid()) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_TRUE(session.HasWindowOf(program.Pid())) << "Tapwell's window did not appear";
+
+    const std::vector<KeyStroke> f12{KeyStroke{NamedKey::F12}};
+    // The last on the target window, where the click goes afterwards.
+    const ScreenPoint places[] = {{1500, 200}, {300, 150}};
+    for (const ScreenPoint& place : places) {
+        ASSERT_TRUE(user->SetCursorPos(place.x, place.y));
+        ASSERT_TRUE(user->SendKeyStrokes(f12, true));
+        // F12's poll runs every 100 ms and sees the press once.
+        std::this_thread::sleep_for(400ms);
+    }
+    ASSERT_TRUE(user->ClickLeft());
+    EXPECT_EQ(target.WaitForLines(2, test::IsButtonLine, 5s), (std::vector<std::string>{
+                                                                  "ButtonPress button=1 x=280 y=130",
+                                                                  "ButtonRelease button=1 x=280 y=130",
+                                                              }));
+    EXPECT_EQ(target.WaitForLines(0, test::IsKeyLine, 0s), std::vector<std::string>{}) << "F12 was not bound";
+
+    program.Signal(SIGTERM);
+    EXPECT_EQ(program.Wait(), 0);
+    // The binding went with the program: F12 is the focused window's again.
+    ASSERT_TRUE(user->SendKeyStrokes(f12, true));
+    EXPECT_EQ(target.WaitForLines(1, test::IsKeyLine, 5s),
+              std::vector<std::string>{"KeyPress keysym=F12 state=0x0 text="});
+    const ProfileFile written = ProfileFile::FromText(home.Read("Settings.ini"));
+    const std::string saved[][2] = {{written.Read("X", "0"), written.Read("Y", "0")},
+                                    {written.Read("X", "1"), written.Read("Y", "1")},
+                                    {written.Read("X", "2"), written.Read("Y", "2")}};
+    EXPECT_EQ(saved[0][0] + "," + saved[0][1], "1500,200");
+    EXPECT_EQ(saved[1][0] + "," + saved[1][1], "300,150");
+    EXPECT_EQ(saved[2][0] + "," + saved[2][1], "0,0");
 }
 
 }  // namespace

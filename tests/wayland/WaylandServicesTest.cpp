@@ -2,6 +2,8 @@
 // backend, TAPWELL_BACKEND forces one or is refused with a reason.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <chrono>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -11,6 +13,7 @@
 #include "contracts/ServicesContract.h"
 #include "platform/BackendChoice.h"
 #include "platform/CreateServices.h"
+#include "platform/wayland/WlrootsInputOps.h"
 
 namespace tapwell {
 namespace {
@@ -70,7 +73,8 @@ TEST(BackendRequestTest, EachValueForcesABackendOrSaysWhyNot) {
         {"wlroots", Backend::Wlroots, ""},
         {"kde", Backend::Kde, ""},
         {"KDE", Backend::Kde, ""},
-        {"portal", Backend::Auto, "TAPWELL_BACKEND=portal: that backend is not built yet"},
+        {"portal", Backend::Portal, ""},
+        {"Portal", Backend::Portal, ""},
         {"gnome", Backend::Auto, "TAPWELL_BACKEND=gnome names no backend"},
         {"x\x1b[2J", Backend::Auto, "TAPWELL_BACKEND=x\\x1b[2J names no backend"},
     };
@@ -82,7 +86,7 @@ TEST(BackendRequestTest, EachValueForcesABackendOrSaysWhyNot) {
             EXPECT_EQ(request.problem, "");
         } else {
             EXPECT_NE(request.problem.find(c.problemPart), std::string::npos) << request.problem;
-            EXPECT_NE(request.problem.find("x11, wlroots and kde"), std::string::npos) << request.problem;
+            EXPECT_NE(request.problem.find("x11, wlroots, kde and portal"), std::string::npos) << request.problem;
         }
     }
 }
@@ -128,11 +132,49 @@ TEST(WaylandCreateServicesTest, TheCompositorOrTheVariableChoosesTheBackend) {
         }
         EXPECT_EQ(services.problem, "");
         EXPECT_EQ(services.backendLine, c.line);
-        EXPECT_EQ(services.backendHint, c.swaySocket ? "Wayland: no F12, no POS" : "Wayland: no keys, no POS");
+        EXPECT_EQ(services.backendHint, c.swaySocket ? "Wayland: POS unknown" : "Wayland: no keys, no POS");
         EXPECT_EQ(static_cast<bool>(services.watchInput), c.swaySocket);
+        // F12 is bound only when the window program asks: the player does not.
+        EXPECT_EQ(static_cast<bool>(services.takeCaptureKey), c.swaySocket);
         ASSERT_NE(services.input, nullptr);
         EXPECT_EQ(services.input->GetScreenSize(), (ScreenSize{SwaySession::kWidth, SwaySession::kHeight}));
     }
+}
+
+// The window's polls sleep while the desktop is quiet: a click that click
+// detection's overlay caught must wake the loop as a stop key does.
+TEST(WaylandCreateServicesTest, AClickCaughtForClickDetectionWakesTheLoop) {
+    SwaySession session;
+    ASSERT_TRUE(session.Ready()) << "sway did not start";
+    ScopedEnvironment environment;
+    EnterWaylandSession(environment, session);
+    environment.Set("SWAYSOCK", session.IpcSocket());
+    PlatformServices services = CreateServices();
+    ASSERT_NE(services.input, nullptr) << services.problem;
+    ASSERT_TRUE(services.watchInput);
+    std::string problem;
+    std::unique_ptr<WlrootsInputOps> user = WlrootsInputOps::Open(session.Display().c_str(), problem);
+    ASSERT_NE(user, nullptr) << problem;
+    ASSERT_TRUE(user->SetCursorPos(200, 300));
+
+    bool woke = false;
+    services.watchInput([&woke] { woke = true; });
+    services.input->CatchClicks(true);
+    auto spin = [&woke](std::chrono::milliseconds span, bool untilWoken) {
+        const auto deadline = std::chrono::steady_clock::now() + span;
+        while (std::chrono::steady_clock::now() < deadline && !(untilWoken && woke)) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+    };
+    spin(std::chrono::milliseconds(200), false);  // what showing the overlay brought
+    woke = false;
+    ASSERT_TRUE(user->ClickLeft());
+    spin(std::chrono::seconds(3), true);
+    EXPECT_TRUE(woke) << "the caught click did not wake the loop";
+    EXPECT_NE(services.input->GetAsyncKeyState(kVkLButton), 0);
+    EXPECT_EQ(services.input->GetLeftPressPos(), (ScreenPoint{200, 300}));
+    services.input->CatchClicks(false);
+    services.watchInput({});
 }
 
 // A compositor without the protocols (here: none answering) and no X display.

@@ -3,7 +3,7 @@
 // per button or key event it receives to LOGFILE, flushed at once, so a test
 // can see exactly what reached a native Wayland program other than Tapwell.
 // Positions are surface-local, in logical pixels. Prints "ready" once the
-// window is shown and has the keyboard focus. Runs until it is killed.
+// window is shown and has the keyboard focus (and, full screen, covers it). Runs until it is killed.
 //
 //   ButtonPress button=1 x=100 y=200
 //   ButtonRelease button=1 x=100 y=200
@@ -141,6 +141,8 @@ int main(int argc, char** argv) {
     TargetWindow window(log, motion);
     window.setFlag(Qt::FramelessWindowHint);
     window.resize(size);
+    // Full screen, where no window rule can place it (mutter), its
+    // surface-local places are the screen's.
     if (fullScreen) {
         window.showFullScreen();
     } else {

@@ -238,6 +238,7 @@ class MainWindowTest(unittest.TestCase):
         log = os.path.join(self.folder, "target.log")
         target = subprocess.Popen([DESKTOP.wine, ARGS.target, log, *map(str, place)], cwd=self.folder,
                                   env=DESKTOP.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
         def stop():
             target.kill()
             target.wait(timeout=30)
@@ -273,8 +274,8 @@ class MainWindowTest(unittest.TestCase):
         DESKTOP.xdotool("key", "ctrl+a")
         DESKTOP.xdotool("type", "3")
         DESKTOP.xdotool("key", "Return")
-        window = DESKTOP.wait_for("three rows", lambda ws: (lambda w: w if w and w["height"] == window_height(3)
-                                                             else None)(main_window(ws)))
+        window = DESKTOP.wait_for(
+            "three rows", lambda ws: (lambda w: w if w and w["height"] == window_height(3) else None)(main_window(ws)))
         self.assertEqual(self.step_rows(window), [0, 1, 2])
         if os.environ.get("TAPWELL_SHOT"):
             DESKTOP.screenshot(os.environ["TAPWELL_SHOT"])
@@ -316,6 +317,7 @@ class MainWindowTest(unittest.TestCase):
     def test_window_scales_with_the_screen_density(self):
         self.set_screen_dpi(144)
         self.addCleanup(self.set_screen_dpi, 96)
+
         def scaled(pixels):
             return int(pixels * 1.5 + 0.5)  # halves away from zero, as the program rounds
         window = self.start("[StepCount]\n#=1\n[FORM]\nFirstRun=1\nAction=0\n")
@@ -496,7 +498,7 @@ class MainWindowTest(unittest.TestCase):
     # --- dragging the window; two copies at once
 
     def test_the_title_the_background_and_a_panel_drag_the_window(self):
-        window = self.start("[StepCount]\n#=1\n[FORM]\nFirstRun=1\nAction=0\n")
+        self.start("[StepCount]\n#=1\n[FORM]\nFirstRun=1\nAction=0\n")
         # Where a drag begins, in the window: the painted title strip, the
         # background left of the POS panel, the POS panel's frame.
         for name, x, y in (("title", 60, 12), ("background", 4, 60), ("POS panel", 10, 60)):
@@ -525,12 +527,14 @@ class MainWindowTest(unittest.TestCase):
             f.write(settings.replace("\n", "\r\n").encode("latin-1"))
         other = subprocess.Popen([DESKTOP.wine, os.path.join(second, "Tapwell.exe")], cwd=second, env=DESKTOP.env,
                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
         def stop():
             if other.poll() is None:
                 other.kill()
             other.wait(timeout=30)
         self.addCleanup(stop)
         self.start(settings)
+
         def two_placed(windows):
             mains = [w for w in windows if w["class"] == "TapwellMain"]
             return mains if len(mains) == 2 and all(control(w, "Text1")["text"] for w in mains) else None
@@ -713,6 +717,7 @@ class MainWindowTest(unittest.TestCase):
     def test_at_125_percent_the_window_scales_and_the_clicks_land_on_the_pixels_asked_for(self):
         self.set_screen_dpi(120)
         self.addCleanup(self.set_screen_dpi, 96)
+
         def scaled(pixels):
             return int(pixels * 1.25 + 0.5)
         log = self.start_target((1000, 400, 500, 400))
@@ -761,6 +766,7 @@ class MainWindowTest(unittest.TestCase):
         enabled = os.path.join(self.folder, "single.png")
         DESKTOP.screenshot(enabled)
         bright = pixel(enabled, *start_spot)
+
         def distance(a, b):
             return sum(abs(int(a[i:i + 2], 16) - int(b[i:i + 2], 16)) for i in (1, 3, 5))
         self.assertNotEqual(faded, bright)
@@ -780,17 +786,29 @@ def main():
     parser.add_argument("--prefix", required=True)
     parser.add_argument("--work", required=True)
     parser.add_argument("--target", required=True)
+    # One share of the cases, for running the shares side by side, each with
+    # its own prefix and X server: "I/N" runs every Nth case from the Ith.
+    parser.add_argument("--shard", default="0/1")
     ARGS, rest = parser.parse_known_args()
+    shard, shards = (int(part) for part in ARGS.shard.split("/"))
+    if not 0 <= shard < shards:
+        parser.error("--shard wants I/N with 0 <= I < N")
     # Wine takes only an absolute prefix, and the programs are started from other folders.
     for name in ("exe", "dump", "prefix", "work", "target"):
         setattr(ARGS, name, os.path.abspath(getattr(ARGS, name)))
     os.makedirs(ARGS.work, exist_ok=True)
     DESKTOP = Desktop()
     try:
-        program = unittest.main(argv=[sys.argv[0], *rest], exit=False, verbosity=2)
+        if shards == 1:
+            program = unittest.main(argv=[sys.argv[0], *rest], exit=False, verbosity=2)
+            succeeded = program.result.wasSuccessful()
+        else:
+            cases = sorted(unittest.defaultTestLoader.loadTestsFromTestCase(MainWindowTest), key=lambda t: t.id())
+            share = unittest.TestSuite(case for n, case in enumerate(cases) if n % shards == shard)
+            succeeded = unittest.TextTestRunner(verbosity=2).run(share).wasSuccessful()
     finally:
         DESKTOP.close()
-    return 0 if program.result.wasSuccessful() else 1
+    return 0 if succeeded else 1
 
 
 if __name__ == "__main__":

@@ -56,7 +56,6 @@ class DesktopInputTest(unittest.TestCase):
             desktop.run_x_tool(["xdotool", "sleep", "0.5"])
             self.assertEqual(read_lines(log), expected)
 
-
     def test_the_input_and_message_boxes_answer_the_keyboard(self):
         with tempfile.TemporaryDirectory() as folder, WineDesktop() as desktop:
             log = os.path.join(folder, "dialogs.log")

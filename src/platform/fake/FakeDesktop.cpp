@@ -107,6 +107,7 @@ ScreenPoint FakeDesktop::Clamp(std::int32_t x, std::int32_t y) const {
 
 ScreenPoint FakeDesktop::GetCursorPos() {
     if (Fails(FakeInputOp::GetCursorPos)) return m_lastReported;
+    if (m_pointerHidden) return m_lastReported = m_placedByProgram;
     m_lastReported = m_pointer;
     return m_pointer;
 }
@@ -118,8 +119,15 @@ bool FakeDesktop::SetCursorPos(std::int32_t x, std::int32_t y) {
     bool failed = Fails(FakeInputOp::SetCursorPos);
     Record("set " + Point({x, y}), failed);
     if (failed) return false;
-    m_pointer = Clamp(x, y);
+    m_pointer = m_placedByProgram = Clamp(x, y);
     return true;
+}
+
+std::optional<ScreenPoint> FakeDesktop::PointerForCapture() {
+    ++m_captureQueries;
+    if (Fails(FakeInputOp::PointerForCapture)) return std::nullopt;
+    if (m_pointerHidden) return m_placedByProgram = m_pointer;
+    return GetCursorPos();
 }
 
 bool FakeDesktop::SetCursorPosForClick(std::int32_t x, std::int32_t y) {
@@ -188,7 +196,7 @@ bool FakeDesktop::MoveAbsolute(std::int32_t nx, std::int32_t ny) {
     bool failed = Fails(FakeInputOp::MoveAbsolute);
     Record("move " + Point(target), failed);
     if (failed) return false;
-    m_pointer = target;
+    m_pointer = m_placedByProgram = target;
     if (m_keepRecords) m_normalisedMoves.push_back({nx, ny});
     return true;
 }
@@ -214,7 +222,7 @@ bool FakeDesktop::SendKeyStrokes(const std::vector<KeyStroke>& given, bool wait)
     bool allTyped = true;
     for (const KeyStroke& stroke : given) {
         if (stroke.key == NamedKey::None && m_missing.find(stroke.character) != std::u32string::npos) {
-            m_untyped += stroke.character;
+            m_untyped.push_back(stroke);
             allTyped = false;
         } else {
             strokes.push_back(stroke);
@@ -227,10 +235,16 @@ bool FakeDesktop::SendKeyStrokes(const std::vector<KeyStroke>& given, bool wait)
     Record(std::move(entry), failed);
     if (failed) return false;
     if (m_keepRecords) m_sent.push_back({strokes, wait});
+    for (const KeyStroke& stroke : strokes) {
+        if (stroke.key == NamedKey::None && m_untypable.find(stroke.character) != std::u32string::npos) {
+            m_untyped.push_back(stroke);
+            allTyped = false;
+        }
+    }
     return allTyped;
 }
 
-std::u32string FakeDesktop::TakeUntypedCharacters() { return std::exchange(m_untyped, {}); }
+std::vector<KeyStroke> FakeDesktop::TakeUntypedStrokes() { return std::exchange(m_untyped, {}); }
 
 void FakeDesktop::SetScreenSize(std::int32_t width, std::int32_t height) {
     m_screen = {width, height};

@@ -21,6 +21,7 @@ enum class FakeInputOp {
     GetScreenSize,
     GetAsyncKeyState,
     SendKeyStrokes,
+    PointerForCapture,
 };
 
 // A simulated desktop: one screen, a pointer, per-key state and a log of every
@@ -65,15 +66,24 @@ public:
     std::uint16_t GetAsyncKeyState(int virtualKey) override;
     ScreenPoint GetLeftPressPos() override;
     bool SendKeyStrokes(const std::vector<KeyStroke>& strokes, bool wait) override;
-    std::u32string TakeUntypedCharacters() override;
-    // Characters the desktop's keyboard layout lacks: their strokes are not
-    // sent but kept for TakeUntypedCharacters, and the call returns false.
+    std::vector<KeyStroke> TakeUntypedStrokes() override;
+    // Characters the desktop's keyboard layout lacks and that it types
+    // around: their strokes are not sent (nor logged) but kept for
+    // TakeUntypedStrokes, and the call returns false.
     void SetMissingCharacters(std::u32string missing) { m_missing = std::move(missing); }
     bool FocusFollowedClick() override;
     void BeginClickBurst() override;
     void EndClickBurst() override;
     void TakeStopKeys(bool taken) override { m_stopKeyChanges.push_back(taken); }
     InputRecorder* Recorder() override { return m_recorder; }
+    bool PointerIsLive() override { return !m_pointerHidden; }
+    std::optional<ScreenPoint> PointerForCapture() override;
+    void CatchClicks(bool on) override { m_catchClicksChanges.push_back(on); }
+
+    // A desktop that tells no program where the pointer is, as Wayland: from
+    // now on GetCursorPos gives the last place the program set, and only
+    // PointerForCapture (when it does not fail) the pointer's real place.
+    void HidePointer() { m_pointerHidden = true; }
 
     // The listener to the user's own clicks and keys; none unless given.
     void SetRecorder(InputRecorder* recorder) { m_recorder = recorder; }
@@ -86,6 +96,10 @@ public:
     // only the pointer and the counts: its memory must not grow with them.
     void KeepRecords(bool keep) { m_keepRecords = keep; }
     void ClearFailures();
+    // Characters the desktop has no key for and finds out only once it has
+    // the strokes: they are logged as sent, nothing is typed for them, and
+    // TakeUntypedStrokes gives them.
+    void SetUntypable(std::u32string characters) { m_untypable = std::move(characters); }
 
     // A window manager that gives the focus to a clicked window late: after
     // each click FocusFollowedClick says no until HandFocusOver. Off at first:
@@ -119,6 +133,10 @@ public:
     const std::vector<Burst>& Bursts() const { return m_bursts; }
     // Each TakeStopKeys, in order: true when a run took the stop keys.
     const std::vector<bool>& StopKeyChanges() const { return m_stopKeyChanges; }
+    // Each CatchClicks, in order.
+    const std::vector<bool>& CatchClicksChanges() const { return m_catchClicksChanges; }
+    // How often a capture asked where the pointer is.
+    int CaptureQueries() const { return m_captureQueries; }
     // How often the program asked whether the focus followed a click.
     int FocusQueries() const { return m_focusQueries; }
     // A move from SetCursorPosForClick that nothing has sent yet: a real
@@ -137,11 +155,17 @@ private:
 
     ScreenSize m_screen{1024, 768};
     ScreenPoint m_pointer{};
+    bool m_pointerHidden = false;
+    ScreenPoint m_placedByProgram{};  // what a hidden pointer's GetCursorPos gives
+    int m_captureQueries = 0;
+    std::vector<bool> m_catchClicksChanges;
     ScreenPoint m_lastReported{};
     std::optional<ScreenPoint> m_leftPress;
     std::array<bool, 256> m_down{};
     std::array<bool, 256> m_pressedSinceQuery{};
     std::set<FakeInputOp> m_failing;
+    std::u32string m_untypable;
+    std::vector<KeyStroke> m_untyped;
     std::vector<std::string> m_log;
     std::vector<ScreenPoint> m_normalisedMoves;
     std::vector<SentKeys> m_sent;
@@ -156,7 +180,6 @@ private:
     int m_focusQueries = 0;
     bool m_keepRecords = true;
     std::u32string m_missing;
-    std::u32string m_untyped;
     InputRecorder* m_recorder = nullptr;
 };
 

@@ -336,13 +336,15 @@ bool KdeInputOps::SendKeyStrokes(const std::vector<KeyStroke>& strokes, bool wai
     bool ok = true;
     // Characters without a key, in a row, go through the clipboard at once.
     std::u32string toPaste;
+    std::vector<KeyStroke> pasteStrokes;  // the strokes of toPaste
     auto pastePending = [&] {
         if (toPaste.empty()) return;
         if (!Paste(toPaste)) {
-            m_untyped += toPaste;  // said, not dropped
+            m_untyped.insert(m_untyped.end(), pasteStrokes.begin(), pasteStrokes.end());  // said, not dropped
             ok = false;
         }
         toPaste.clear();
+        pasteStrokes.clear();
     };
     for (std::size_t i = 0; i < strokes.size(); ++i) {
         const KeyStroke& stroke = strokes[i];
@@ -351,9 +353,10 @@ bool KdeInputOps::SendKeyStrokes(const std::vector<KeyStroke>& strokes, bool wai
         if (!place) {
             if (stroke.key == NamedKey::None && !stroke.control && !stroke.alt && !stroke.shift && keysyms[i] != 0) {
                 toPaste += stroke.character;
+                pasteStrokes.push_back(stroke);
             } else {
                 pastePending();
-                if (stroke.key == NamedKey::None) m_untyped += stroke.character;
+                if (stroke.key == NamedKey::None) m_untyped.push_back(stroke);
                 ok = false;
             }
             continue;
@@ -380,7 +383,7 @@ bool KdeInputOps::SendKeyStrokes(const std::vector<KeyStroke>& strokes, bool wai
     return Finish(wait) && ok;
 }
 
-std::u32string KdeInputOps::TakeUntypedCharacters() { return std::exchange(m_untyped, {}); }
+std::vector<KeyStroke> KdeInputOps::TakeUntypedStrokes() { return std::exchange(m_untyped, {}); }
 
 void KdeInputOps::TakeStopKeys(bool taken) { m_stopKeys.Take(taken); }
 

@@ -37,7 +37,7 @@ namespace tapwell {
 // old contents back (served by Tapwell from then on, so they last as long as
 // it runs). Where that cannot be done (no data control, no V key, a window
 // that does not take the paste within a second) they are counted for
-// TakeUntypedCharacters, and the strokes' call returns false.
+// TakeUntypedStrokes, and the strokes' call returns false.
 //
 // What it cannot do, as on every Wayland desktop: know the pointer's
 // position (GetCursorPos returns where Tapwell last put it), hear keys and
@@ -65,6 +65,10 @@ public:
 
     // Where Tapwell last put the pointer; (0, 0) before it put it anywhere.
     ScreenPoint GetCursorPos() override;
+    // Where the user moved the pointer is never known: POS says so, and a
+    // capture finds nothing.
+    bool PointerIsLive() override { return false; }
+    std::optional<ScreenPoint> PointerForCapture() override { return std::nullopt; }
     bool SetCursorPos(std::int32_t x, std::int32_t y) override;
     bool SetCursorPosForClick(std::int32_t x, std::int32_t y) override;
     bool SendHeldInput() override;
@@ -78,7 +82,7 @@ public:
     std::uint16_t GetAsyncKeyState(int virtualKey) override;
     ScreenPoint GetLeftPressPos() override;
     bool SendKeyStrokes(const std::vector<KeyStroke>& strokes, bool wait) override;
-    std::u32string TakeUntypedCharacters() override;
+    std::vector<KeyStroke> TakeUntypedStrokes() override;
     // Registers Escape and F6 as global shortcuts for the run's time.
     void TakeStopKeys(bool taken) override;
     KdeStopKeys& StopKeys() { return m_stopKeys; }
@@ -121,7 +125,7 @@ private:
     bool m_leftPressed = false;
     bool m_rightPressed = false;
     std::optional<ScreenPoint> m_leftPressAt;
-    std::u32string m_untyped;
+    std::vector<KeyStroke> m_untyped;  // strokes of characters neither typed nor pasted
     KdeStopKeys m_stopKeys;
 };
 

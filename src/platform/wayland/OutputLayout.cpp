@@ -104,6 +104,15 @@ void OutputLayout::WatchXdgOutput(Output& output) {
     zxdg_output_v1_add_listener(output.xdgOutput, &kXdgOutputListener, &output);
 }
 
+std::vector<OutputLayout::Placed> OutputLayout::Outputs() const {
+    std::vector<Placed> placed;
+    for (const auto& output : m_outputs) {
+        placed.push_back(
+            {output->output, output->logicalPos ? *output->logicalPos : ScreenPoint{output->x, output->y}});
+    }
+    return placed;
+}
+
 OutputLayout::Box OutputLayout::Bounds() const {
     bool any = false;
     std::int32_t left = 0, top = 0, right = 0, bottom = 0;

@@ -36,8 +36,16 @@ public:
     void RemoveGlobal(std::uint32_t name);
     // Destroys every object it made, before the connection goes.
     void Clear();
+    // An output and its top left corner in the layout.
+    struct Placed {
+        wl_output* output = nullptr;
+        ScreenPoint origin;
+    };
+
     // The layout's bounding box; empty (0 x 0) before any output is known.
     Box Bounds() const;
+    // Every output known, in the order the compositor announced them.
+    std::vector<Placed> Outputs() const;
     // `p` moved into the box (which must not be empty).
     static ScreenPoint Clamp(const Box& box, ScreenPoint p);
     // The pixel that a normalised 0..65535 coordinate names over `extent`

@@ -27,6 +27,7 @@ constexpr std::chrono::milliseconds kAnswerTimeout{2000};
 // What the bindings run: nothing, under names that tell them apart.
 constexpr const char* kStopCommand = "nop tapwell-stop";
 constexpr const char* kPauseCommand = "nop tapwell-pause";
+constexpr const char* kCaptureCommand = "nop tapwell-capture";
 
 int ConnectTo(const std::string& path) {
     sockaddr_un address{};
@@ -117,6 +118,7 @@ std::unique_ptr<SwayStopKeys> SwayStopKeys::Connect(const std::string& socketPat
 
 SwayStopKeys::~SwayStopKeys() {
     if (m_taken) Take(false);
+    if (m_captureTaken) TakeCaptureKey(false);
     close(m_commands);
     close(m_events);
     if (m_quietWriteEnd >= 0) close(m_quietWriteEnd);
@@ -145,6 +147,22 @@ bool SwayStopKeys::Take(bool taken) {
     return done;
 }
 
+bool SwayStopKeys::TakeCaptureKey(bool taken) {
+    if (taken == m_captureTaken) return true;
+    bool done = false;
+    if (taken) {
+        ReadEvents();
+        m_f12 = false;
+        // Not while a window inhibits shortcuts (a remote desktop, a game):
+        // a capture can wait, and such a window wants its F12.
+        done = Run(std::string("bindsym --no-repeat F12 ") + kCaptureCommand);
+    } else {
+        done = Run("unbindsym F12");
+    }
+    m_captureTaken = taken && done;
+    return done;
+}
+
 void SwayStopKeys::ReadEvents() {
     for (;;) {
         pollfd poller{m_events, POLLIN, 0};
@@ -161,6 +179,7 @@ void SwayStopKeys::ReadEvents() {
                 m_quietWriteEnd = quiet[1];
             }
             m_taken = false;
+            m_captureTaken = false;
             break;
         }
         if (n < 0) break;
@@ -169,7 +188,9 @@ void SwayStopKeys::ReadEvents() {
     std::uint32_t type = 0;
     std::string payload;
     while (TakeMessage(m_pending, type, payload)) {
-        if (type != kBindingEvent || !m_taken) continue;
+        if (type != kBindingEvent) continue;
+        if (m_captureTaken && payload.find(kCaptureCommand) != std::string::npos) m_f12 = true;
+        if (!m_taken) continue;
         if (payload.find(kStopCommand) != std::string::npos) m_escape = true;
         if (payload.find(kPauseCommand) != std::string::npos) m_f6 = true;
     }
@@ -178,5 +199,7 @@ void SwayStopKeys::ReadEvents() {
 bool SwayStopKeys::TakeEscape() { return std::exchange(m_escape, false); }
 
 bool SwayStopKeys::TakeF6() { return std::exchange(m_f6, false); }
+
+bool SwayStopKeys::TakeF12() { return std::exchange(m_f12, false); }
 
 }  // namespace tapwell

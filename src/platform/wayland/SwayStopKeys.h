@@ -11,6 +11,10 @@ namespace tapwell {
 // sway says so on a subscribed connection. The bindings are removed when the
 // run ends. Sway handles those two keys meanwhile: the focused window does
 // not get them during a run, as with any sway binding.
+//
+// F12, the capture key, is bound the same way for as long as the program
+// runs (TakeCaptureKey): captures must work at any time, and sway then keeps
+// F12 from the focused window while Tapwell runs.
 class SwayStopKeys {
 public:
     // Connects twice to sway's IPC socket (commands, and the binding events);
@@ -24,6 +28,9 @@ public:
     // when sway did not do it.
     bool Take(bool taken);
     bool Taken() const { return m_taken; }
+    // Binds F12 (true) or removes that binding (false); false when sway did not do it.
+    bool TakeCaptureKey(bool taken);
+    bool CaptureKeyTaken() const { return m_captureTaken; }
     // The events connection: readable when sway has run a binding.
     int EventFd() const { return m_events; }
     // Reads what sway has said, without waiting.
@@ -31,6 +38,8 @@ public:
     // Whether Escape (stop) or F6 (pause) was pressed since the last call that asked.
     bool TakeEscape();
     bool TakeF6();
+    // Whether F12 was pressed since the last call that asked.
+    bool TakeF12();
 
 private:
     SwayStopKeys(int commands, int events) : m_commands(commands), m_events(events) {}
@@ -41,8 +50,10 @@ private:
     int m_events;
     int m_quietWriteEnd = -1;  // keeps m_events unreadable once sway has gone
     bool m_taken = false;
+    bool m_captureTaken = false;
     bool m_escape = false;
     bool m_f6 = false;
+    bool m_f12 = false;
     std::string m_pending;  // bytes of a message not yet whole
 };
 

@@ -17,6 +17,7 @@
 
 #include "platform/wayland/WaylandKeys.h"
 #include "virtual-keyboard-unstable-v1-client-protocol.h"
+#include "wlr-layer-shell-unstable-v1-client-protocol.h"
 #include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
 
 namespace tapwell {
@@ -71,6 +72,12 @@ struct WlrootsInputOps::Listeners {
         } else if (std::strcmp(interface, zwp_virtual_keyboard_manager_v1_interface.name) == 0) {
             self.m_keyboardManager =
                 static_cast<zwp_virtual_keyboard_manager_v1*>(bind(zwp_virtual_keyboard_manager_v1_interface, 1));
+        } else if (std::strcmp(interface, wl_compositor_interface.name) == 0 && !self.m_compositor) {
+            self.m_compositor = static_cast<wl_compositor*>(bind(wl_compositor_interface, 4));
+        } else if (std::strcmp(interface, wl_shm_interface.name) == 0 && !self.m_shm) {
+            self.m_shm = static_cast<wl_shm*>(bind(wl_shm_interface, 1));
+        } else if (std::strcmp(interface, zwlr_layer_shell_v1_interface.name) == 0 && !self.m_layerShell) {
+            self.m_layerShell = static_cast<zwlr_layer_shell_v1*>(bind(zwlr_layer_shell_v1_interface, 1));
         }
     }
 
@@ -138,6 +145,10 @@ bool WlrootsInputOps::Bind(std::string& problem) {
 }
 
 WlrootsInputOps::~WlrootsInputOps() {
+    m_overlay.reset();
+    if (m_layerShell) zwlr_layer_shell_v1_destroy(m_layerShell);
+    if (m_shm) wl_shm_destroy(m_shm);
+    if (m_compositor) wl_compositor_destroy(m_compositor);
     if (m_keyboard) zwp_virtual_keyboard_v1_destroy(m_keyboard);
     if (m_pointer) zwlr_virtual_pointer_v1_destroy(m_pointer);
     if (m_pointerManager) zwlr_virtual_pointer_manager_v1_destroy(m_pointerManager);
@@ -183,7 +194,19 @@ bool WlrootsInputOps::Finish(bool wait) {
 
 ScreenPoint WlrootsInputOps::GetCursorPos() {
     DispatchPending();
+    // Over the overlay of click detection the compositor tells every move.
+    if (const std::optional<ScreenPoint> over = CaughtPointer()) m_lastPos = *over;
     return m_lastPos;
+}
+
+bool WlrootsInputOps::PointerIsLive() {
+    DispatchPending();
+    return CaughtPointer().has_value();
+}
+
+std::optional<ScreenPoint> WlrootsInputOps::CaughtPointer() const {
+    if (!m_catchingClicks || !m_overlay) return std::nullopt;
+    return m_overlay->Pointer();
 }
 
 bool WlrootsInputOps::SendMotion(std::int32_t x, std::int32_t y) {
@@ -261,11 +284,88 @@ void WlrootsInputOps::EndClickBurst() {
 }
 
 std::string WlrootsInputOps::Limits() const {
+    // The player's line: it captures nothing, so F12 is not bound for it.
     std::string limits = "the pointer's live position is unknown (the last one set is used); ";
     limits += m_stopKeys
                   ? "Escape and F6 act through sway's key bindings during a run; F12 and the digits are not heard"
                   : "Escape, F6 and F12 are not heard";
     return limits + "; Record Steps is off";
+}
+
+PointerOverlay* WlrootsInputOps::Overlay() {
+    if (!m_overlay && m_compositor && m_shm && m_layerShell && m_seat)
+        m_overlay = std::make_unique<PointerOverlay>(m_display, m_compositor, m_shm, m_layerShell, m_seat);
+    return m_overlay.get();
+}
+
+std::vector<PointerOverlay::Screen> WlrootsInputOps::Screens() const {
+    std::vector<PointerOverlay::Screen> screens;
+    for (const OutputLayout::Placed& output : m_layout.Outputs()) screens.push_back({output.output, output.origin});
+    return screens;
+}
+
+void WlrootsInputOps::DispatchUntil(std::chrono::steady_clock::time_point deadline, const std::function<bool()>& done) {
+    for (;;) {
+        if (wl_display_dispatch_pending(m_display) < 0 || done()) return;
+        while (wl_display_prepare_read(m_display) != 0) {
+            if (wl_display_dispatch_pending(m_display) < 0) return;
+        }
+        if (done()) {
+            wl_display_cancel_read(m_display);
+            return;
+        }
+        wl_display_flush(m_display);
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd fd{wl_display_get_fd(m_display), POLLIN, 0};
+        if (left.count() <= 0 || poll(&fd, 1, static_cast<int>(left.count()) + 1) <= 0) {
+            wl_display_cancel_read(m_display);
+            wl_display_dispatch_pending(m_display);
+            return;
+        }
+        if (wl_display_read_events(m_display) < 0) return;
+    }
+}
+
+std::optional<ScreenPoint> WlrootsInputOps::PointerForCapture() {
+    DispatchPending();
+    PointerOverlay* overlay = Overlay();
+    if (!overlay) return std::nullopt;
+    const bool shownBefore = overlay->Shown();
+    if (!shownBefore) overlay->Show(Screens());
+    DispatchUntil(std::chrono::steady_clock::now() + kOverlayWait,
+                  [overlay] { return overlay->Pointer().has_value(); });
+    const std::optional<ScreenPoint> at = overlay->Pointer();
+    if (!shownBefore) HideOverlay();
+    if (at) m_lastPos = *at;
+    return at;
+}
+
+void WlrootsInputOps::CatchClicks(bool on) {
+    m_catchingClicks = on;
+    PointerOverlay* overlay = Overlay();
+    if (!overlay) return;
+    if (on) {
+        // With the keyboard, so that Escape ends the catching: the overlay
+        // takes every click, also those on Tapwell's own STOP and menu.
+        overlay->Show(Screens(), true);
+        // Mapped, and the pointer's place known, before the first click.
+        DispatchUntil(std::chrono::steady_clock::now() + kOverlayWait,
+                      [overlay] { return overlay->Pointer().has_value(); });
+    } else {
+        HideOverlay();
+    }
+}
+
+void WlrootsInputOps::HideOverlay() {
+    m_overlay->Hide();
+    // Sway gives the pointer to the window beneath only when the pointer
+    // next moves: a move by nothing does that now, so the user's next click
+    // goes there even without a move.
+    zwlr_virtual_pointer_v1_motion(m_pointer, Now(), wl_fixed_from_int(0), wl_fixed_from_int(0));
+    zwlr_virtual_pointer_v1_frame(m_pointer);
+    // Gone before the user can click: the compositor has destroyed it when this returns.
+    Finish(true);
 }
 
 void WlrootsInputOps::TakeStopKeys(bool taken) {
@@ -275,12 +375,26 @@ void WlrootsInputOps::TakeStopKeys(bool taken) {
 std::uint16_t WlrootsInputOps::GetAsyncKeyState(int virtualKey) {
     if (m_inBurst) Finish(false);
     DispatchPending();
+    if (virtualKey == kVkEscape && m_catchingClicks && m_overlay && m_overlay->TakeEscape()) {
+        return kKeyPressedSinceLastQuery;
+    }
     if (m_stopKeys && (virtualKey == kVkEscape || virtualKey == kVkF6)) {
         m_stopKeys->ReadEvents();
         const bool pressed = virtualKey == kVkEscape ? m_stopKeys->TakeEscape() : m_stopKeys->TakeF6();
         return pressed ? kKeyPressedSinceLastQuery : 0;
     }
-    // Only Tapwell's own clicks are known; they are over when the call returned.
+    if (m_stopKeys && virtualKey == kVkF12) {
+        m_stopKeys->ReadEvents();
+        return m_stopKeys->TakeF12() ? kKeyPressedSinceLastQuery : 0;
+    }
+    // The user's clicks that the overlay caught.
+    if (virtualKey == kVkLButton && m_catchingClicks && m_overlay) {
+        if (const std::optional<ScreenPoint> press = m_overlay->TakeLeftPress()) {
+            m_leftPressed = true;
+            m_leftPressAt = m_lastPos = *press;
+        }
+    }
+    // Tapwell's own clicks are over when the call returned.
     if (virtualKey == kVkLButton) return std::exchange(m_leftPressed, false) ? kKeyPressedSinceLastQuery : 0;
     if (virtualKey == kVkRButton) return std::exchange(m_rightPressed, false) ? kKeyPressedSinceLastQuery : 0;
     return 0;

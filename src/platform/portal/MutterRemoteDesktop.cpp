@@ -1,0 +1,150 @@
+#include "platform/portal/MutterRemoteDesktop.h"
+
+#include <systemd/sd-bus.h>
+
+namespace tapwell {
+
+namespace {
+
+const std::string kRemoteDesktop = "org.gnome.Mutter.RemoteDesktop";
+const std::string kScreenCast = "org.gnome.Mutter.ScreenCast";
+const std::string kRemoteDesktopPath = "/org/gnome/Mutter/RemoteDesktop";
+const std::string kScreenCastPath = "/org/gnome/Mutter/ScreenCast";
+const std::string kSessionInterface = "org.gnome.Mutter.RemoteDesktop.Session";
+constexpr std::chrono::seconds kStreamWait{10};
+
+bool ReadPath(sd_bus_message* message, std::string& path) {
+    const char* value = nullptr;
+    if (sd_bus_message_read(message, "o", &value) < 0 || !value) return false;
+    path = value;
+    return true;
+}
+
+constexpr std::uint32_t kShiftL = 0xffe1;
+
+}  // namespace
+
+bool MutterRemoteDesktop::Offered(const std::string& address) {
+    std::string problem;
+    std::optional<SessionBus> bus = SessionBus::Open(address, problem);
+    return bus && bus->HasOwner(kRemoteDesktop) && bus->HasOwner(kScreenCast);
+}
+
+std::unique_ptr<MutterRemoteDesktop> MutterRemoteDesktop::Start(const std::string& address, std::string& problem) {
+    std::optional<SessionBus> bus = SessionBus::Open(address, problem);
+    if (!bus) return nullptr;
+    std::unique_ptr<MutterRemoteDesktop> session(new MutterRemoteDesktop(std::move(*bus)));
+    if (!session->Begin(problem)) return nullptr;
+    return session;
+}
+
+bool MutterRemoteDesktop::Begin(std::string& problem) {
+    std::string error;
+    auto refused = [&](const std::string& what) {
+        problem = "mutter refused Tapwell's remote-desktop session (" + what + ": " + error + ").";
+        return false;
+    };
+    if (!m_bus.Call(
+            kRemoteDesktop, kRemoteDesktopPath, kRemoteDesktop, "CreateSession", {},
+            [&](sd_bus_message* m) { return ReadPath(m, m_session); }, error)) {
+        return refused("CreateSession");
+    }
+    std::string sessionId;
+    if (!m_bus.GetProperty(
+            kRemoteDesktop, m_session, kSessionInterface, "SessionId", "s",
+            [&](sd_bus_message* m) {
+                const char* id = nullptr;
+                if (sd_bus_message_read(m, "s", &id) < 0 || !id) return false;
+                sessionId = id;
+                return true;
+            },
+            error)) {
+        return refused("SessionId");
+    }
+    // The screen cast, linked to the session, gives the stream that absolute
+    // positions are measured in.
+    std::string screenCast;
+    if (!m_bus.Call(
+            kScreenCast, kScreenCastPath, kScreenCast, "CreateSession",
+            [&](sd_bus_message* m) {
+                return AppendDictionary(m, {{"remote-desktop-session-id", sessionId}});
+            },
+            [&](sd_bus_message* m) { return ReadPath(m, screenCast); }, error)) {
+        return refused("ScreenCast.CreateSession");
+    }
+    // "": the primary monitor.
+    if (!m_bus.Call(
+            kScreenCast, screenCast, kScreenCast + ".Session", "RecordMonitor",
+            [&](sd_bus_message* m) { return sd_bus_message_append(m, "s", "") >= 0 && AppendDictionary(m, {}); },
+            [&](sd_bus_message* m) { return ReadPath(m, m_stream); }, error)) {
+        return refused("RecordMonitor");
+    }
+    bool streaming = false;
+    m_bus.Listen(m_stream, kScreenCast + ".Stream", "PipeWireStreamAdded",
+                 [&streaming](sd_bus_message* /*message*/) { streaming = true; });
+    if (!m_bus.Call(kRemoteDesktop, m_session, kSessionInterface, "Start", {}, {}, error)) return refused("Start");
+    m_started = true;
+    // Positions on the stream are taken once PipeWire has it.
+    if (!m_bus.WaitUntil([&] { return streaming; }, kStreamWait)) {
+        error = "no PipeWire stream within " + std::to_string(kStreamWait.count()) + " s; is PipeWire running?";
+        return refused("the monitor stream");
+    }
+    BusDictionary parameters;
+    if (!m_bus.GetProperty(
+            kScreenCast, m_stream, kScreenCast + ".Stream", "Parameters", "a{sv}",
+            [&](sd_bus_message* m) { return ReadDictionary(m, parameters); }, error)) {
+        return refused("the stream's parameters");
+    }
+    const auto* position = std::get_if<std::pair<std::int32_t, std::int32_t>>(&parameters["position"]);
+    const auto* size = std::get_if<std::pair<std::int32_t, std::int32_t>>(&parameters["size"]);
+    if (!size || size->first <= 0 || size->second <= 0) {
+        error = "the stream has no size";
+        return refused("the stream's parameters");
+    }
+    m_place = {position ? position->first : 0, position ? position->second : 0, size->first, size->second};
+    return true;
+}
+
+MutterRemoteDesktop::~MutterRemoteDesktop() {
+    std::string error;
+    if (m_started) m_bus.Call(kRemoteDesktop, m_session, kSessionInterface, "Stop", {}, {}, error);
+}
+
+bool MutterRemoteDesktop::Notify(const std::string& method, const std::function<bool(sd_bus_message*)>& append) {
+    std::string error;
+    return m_bus.Call(kRemoteDesktop, m_session, kSessionInterface, method, append, {}, error);
+}
+
+bool MutterRemoteDesktop::MovePointer(double x, double y) {
+    return Notify("NotifyPointerMotionAbsolute",
+                  [&](sd_bus_message* m) { return sd_bus_message_append(m, "sdd", m_stream.c_str(), x, y) >= 0; });
+}
+
+bool MutterRemoteDesktop::PointerButton(std::int32_t button, bool pressed) {
+    return Notify("NotifyPointerButton", [&](sd_bus_message* m) {
+        return sd_bus_message_append(m, "ib", button, static_cast<int>(pressed)) >= 0;
+    });
+}
+
+bool MutterRemoteDesktop::Keysym(std::uint32_t keysym, bool pressed) {
+    return Notify("NotifyKeyboardKeysym", [&](sd_bus_message* m) {
+        return sd_bus_message_append(m, "ub", keysym, static_cast<int>(pressed)) >= 0;
+    });
+}
+
+bool MutterRemoteDesktop::WakeDevices() {
+    return Notify("NotifyPointerMotionRelative",
+                  [](sd_bus_message* m) { return sd_bus_message_append(m, "dd", 0.0, 0.0) >= 0; }) &&
+           Keysym(kShiftL, true) && Keysym(kShiftL, false);
+}
+
+bool MutterRemoteDesktop::RoundTrip() {
+    // Every call above waited for its answer; a property read makes sure the
+    // session is still there.
+    std::string error;
+    return m_bus.GetProperty(
+        kRemoteDesktop, m_session, kSessionInterface, "SessionId", "s",
+        [](sd_bus_message* m) { return sd_bus_message_skip(m, "s") >= 0; }, error);
+}
+
+}  // namespace tapwell

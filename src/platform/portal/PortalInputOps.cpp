@@ -1,0 +1,154 @@
+#include "platform/portal/PortalInputOps.h"
+
+#include <linux/input-event-codes.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <thread>
+#include <utility>
+
+#include "platform/x11/X11KeyTable.h"
+
+namespace tapwell {
+
+namespace {
+
+// Long enough for a headless mutter's seat to take a new device's events.
+constexpr std::chrono::milliseconds kDeviceWarmUp{80};
+constexpr std::chrono::seconds kDevicesLimit{2};
+constexpr std::chrono::milliseconds kDevicesPoll{5};
+constexpr std::uint32_t kPointerAndKeyboard = 3;  // wl_seat's capability bits
+
+constexpr std::uint32_t kShiftL = 0xffe1, kControlL = 0xffe3, kAltL = 0xffe9;
+
+}  // namespace
+
+PortalInputOps::PortalInputOps(std::unique_ptr<RemoteDesktopSession> session, std::string waylandDisplay)
+    : m_session(std::move(session)), m_waylandDisplay(std::move(waylandDisplay)) {
+    FetchKeymap();
+}
+
+void PortalInputOps::FetchKeymap() {
+    if (m_keymap || m_keymapTries >= kKeymapTries) return;
+    ++m_keymapTries;
+    m_keymap = CompositorKeymap::Fetch(m_waylandDisplay.empty() ? nullptr : m_waylandDisplay.c_str());
+}
+
+bool PortalInputOps::WarmUp() {
+    if (!m_session->WakeDevices() || !m_session->RoundTrip()) return false;
+    // The seat shows the devices once they are made; where it cannot be
+    // asked, the wait below serves alone.
+    const char* display = m_waylandDisplay.empty() ? nullptr : m_waylandDisplay.c_str();
+    const auto deadline = std::chrono::steady_clock::now() + kDevicesLimit;
+    for (;;) {
+        const std::optional<std::uint32_t> capabilities = CompositorKeymap::SeatCapabilities(display);
+        if (!capabilities || (*capabilities & kPointerAndKeyboard) == kPointerAndKeyboard) break;
+        if (std::chrono::steady_clock::now() >= deadline) break;
+        std::this_thread::sleep_for(kDevicesPoll);
+    }
+    // Clients bind the new devices, and the compositor's seat takes their
+    // first events, a moment later.
+    std::this_thread::sleep_for(kDeviceWarmUp);
+    return m_session->RoundTrip();
+}
+
+std::string PortalInputOps::Limits() const {
+    std::string limits = "through " + m_session->Name() +
+                         "; the pointer's live position is unknown (the last one set is used); Escape, F6 and F12 "
+                         "are not heard (bind tapwell --stop, --pause and --capture to the desktop's shortcuts); ";
+    limits += "only characters of the desktop's keyboard layout are typed, the rest are reported";
+    return limits + "; only the primary monitor is reached; Record Steps is off";
+}
+
+ScreenSize PortalInputOps::GetScreenSize() {
+    const StreamPlace place = m_session->Stream();
+    return {place.width, place.height};
+}
+
+bool PortalInputOps::SetCursorPos(std::int32_t x, std::int32_t y) {
+    const ScreenSize size = GetScreenSize();
+    if (size.width <= 0 || size.height <= 0) return false;
+    x = std::clamp(x, 0, size.width - 1);
+    y = std::clamp(y, 0, size.height - 1);
+    if (!m_session->MovePointer(x, y)) return false;
+    m_lastPos = {x, y};
+    return true;
+}
+
+bool PortalInputOps::MoveAbsolute(std::int32_t nx, std::int32_t ny) {
+    const ScreenSize size = GetScreenSize();
+    if (size.width <= 0 || size.height <= 0) return false;
+    // The inverse of the engine's nearest(x * 65535 / W), so every pixel it aims at is hit.
+    auto toPixel = [](std::int32_t normalised, std::int32_t extent) {
+        const double clamped = std::clamp(normalised, 0, 65535);
+        const auto pixel = static_cast<std::int32_t>(std::nearbyint(clamped * extent / 65535.0));
+        return std::clamp(pixel, 0, extent - 1);
+    };
+    return SetCursorPos(toPixel(nx, size.width), toPixel(ny, size.height));
+}
+
+bool PortalInputOps::Click(std::int32_t button, int virtualKey) {
+    const bool ok = m_session->PointerButton(button, true) && m_session->PointerButton(button, false);
+    if (virtualKey == kVkLButton) {
+        m_leftPressed = true;
+        m_leftPressAt = m_lastPos;
+    } else {
+        m_rightPressed = true;
+    }
+    return ok;
+}
+
+bool PortalInputOps::ClickLeft() { return Click(BTN_LEFT, kVkLButton); }
+
+bool PortalInputOps::ClickRight() { return Click(BTN_RIGHT, kVkRButton); }
+
+std::uint16_t PortalInputOps::GetAsyncKeyState(int virtualKey) {
+    // Only Tapwell's own clicks are known; they are over when the call returned.
+    if (virtualKey == kVkLButton) return std::exchange(m_leftPressed, false) ? kKeyPressedSinceLastQuery : 0;
+    if (virtualKey == kVkRButton) return std::exchange(m_rightPressed, false) ? kKeyPressedSinceLastQuery : 0;
+    return 0;
+}
+
+std::optional<std::uint32_t> PortalInputOps::KeysymFor(const KeyStroke& stroke) const {
+    // xkb keysyms are X's: the key table the X11 backend types with serves here too.
+    const auto keysym = static_cast<std::uint32_t>(stroke.key == NamedKey::None ? KeysymForCharacter(stroke.character)
+                                                                                : KeysymForNamedKey(stroke.key));
+    if (keysym == 0) return std::nullopt;
+    if (m_keymap) {
+        if (!m_keymap->Types(keysym)) return std::nullopt;
+    } else if (stroke.key == NamedKey::None && (stroke.character < 0x20 || stroke.character > 0x7e) &&
+               stroke.character != U'\t' && stroke.character != U'\r' && stroke.character != U'\n') {
+        // Without the map, US keys: what lies beyond ASCII may have none.
+        return std::nullopt;
+    }
+    return keysym;
+}
+
+bool PortalInputOps::SendKeyStrokes(const std::vector<KeyStroke>& strokes, bool /*wait*/) {
+    FetchKeymap();
+    bool ok = true;
+    for (const KeyStroke& stroke : strokes) {
+        const std::optional<std::uint32_t> keysym = KeysymFor(stroke);
+        if (!keysym) {
+            m_untyped.push_back(stroke);
+            ok = false;
+            continue;
+        }
+        // The modifiers go down as keys around the stroke; a character that
+        // needs Shift or AltGr gets it from the compositor.
+        std::vector<std::uint32_t> held;
+        if (stroke.control) held.push_back(kControlL);
+        if (stroke.alt) held.push_back(kAltL);
+        if (stroke.shift) held.push_back(kShiftL);
+        for (std::uint32_t modifier : held) ok = m_session->Keysym(modifier, true) && ok;
+        ok = m_session->Keysym(*keysym, true) && m_session->Keysym(*keysym, false) && ok;
+        for (auto it = held.rbegin(); it != held.rend(); ++it) ok = m_session->Keysym(*it, false) && ok;
+    }
+    // Every event's call has been answered: the compositor has them.
+    return ok;
+}
+
+std::vector<KeyStroke> PortalInputOps::TakeUntypedStrokes() { return std::exchange(m_untyped, {}); }
+
+}  // namespace tapwell

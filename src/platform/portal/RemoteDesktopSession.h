@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tapwell {
+
+// The monitor a remote-desktop session streams: where it lies in the
+// compositor's logical layout and how large it is there.
+struct StreamPlace {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+};
+
+// A started remote-desktop session with one monitor stream, whoever gave it:
+// the RemoteDesktop portal (the desktop asks the user) or mutter's own API.
+// Each call returns once the compositor's side has taken the event; false
+// when the session refused it or has gone.
+class RemoteDesktopSession {
+public:
+    virtual ~RemoteDesktopSession() = default;
+
+    // The streamed monitor's place; positions below are relative to it.
+    virtual StreamPlace Stream() const = 0;
+    virtual bool MovePointer(double x, double y) = 0;
+    // button: a Linux input code (BTN_LEFT, BTN_RIGHT).
+    virtual bool PointerButton(std::int32_t button, bool pressed) = 0;
+    virtual bool Keysym(std::uint32_t keysym, bool pressed) = 0;
+    // Makes the compositor create the session's virtual pointer and
+    // keyboard, which it does at their first events: a pointer move by
+    // nothing and a tap of Shift.
+    virtual bool WakeDevices() = 0;
+    // Waits until everything sent before has been handled by the compositor.
+    virtual bool RoundTrip() = 0;
+    // Where the session comes from, as the player's first line says it.
+    virtual std::string Name() const = 0;
+};
+
+}  // namespace tapwell
