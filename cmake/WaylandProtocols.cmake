@@ -1,6 +1,6 @@
 # The C glue of the Wayland protocols the wlroots backend speaks, made by
-# wayland-scanner (Debian: libwayland-bin) at build time: a client header and
-# the interface tables for each protocol description.
+# wayland-scanner (Debian: libwayland-bin) at build time from the installed
+# descriptions: a client header and the interface tables for each.
 enable_language(C)
 find_package(PkgConfig REQUIRED)
 find_program(TAPWELL_WAYLAND_SCANNER wayland-scanner REQUIRED)
@@ -12,6 +12,12 @@ endif()
 set(TAPWELL_XDG_OUTPUT_XML ${TAPWELL_WAYLAND_PROTOCOLS_DIR}/unstable/xdg-output/xdg-output-unstable-v1.xml)
 # xdg_popup, which the layer shell's get_popup names.
 set(TAPWELL_XDG_SHELL_XML ${TAPWELL_WAYLAND_PROTOCOLS_DIR}/stable/xdg-shell/xdg-shell.xml)
+# KWin's fake input, for the KDE Plasma backend (Debian: plasma-wayland-protocols).
+find_file(TAPWELL_FAKE_INPUT_XML fake-input.xml
+  PATHS /usr/share/plasma-wayland-protocols /usr/local/share/plasma-wayland-protocols NO_DEFAULT_PATH)
+if(NOT TAPWELL_FAKE_INPUT_XML)
+  message(FATAL_ERROR "fake-input.xml not found (Debian: plasma-wayland-protocols); scripts/install-deps installs it")
+endif()
 
 # tapwell_wayland_protocols(TARGET XML...): a static library of the tables,
 # whose users include "<name>-client-protocol.h" from the build folder.

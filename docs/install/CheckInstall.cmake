@@ -31,14 +31,19 @@ foreach(f bin/tapwell bin/tapcheck)
   endif()
 endforeach()
 
-# The desktop entry starts the program on the PATH and names the installed icon.
+# The desktop entry starts the program by its full path (KWin matches its
+# fake input's users by it), asks for that interface and names the icon.
 file(STRINGS "${PREFIX}/share/applications/tapwell.desktop" entry)
-foreach(line "[Desktop Entry]" "Type=Application" "Exec=tapwell" "Icon=tapwell")
+foreach(line "[Desktop Entry]" "Type=Application" "Icon=tapwell" "X-KDE-Wayland-Interfaces=org_kde_kwin_fake_input")
   list(FIND entry "${line}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "tapwell.desktop lacks \"${line}\"")
   endif()
 endforeach()
+list(FILTER entry INCLUDE REGEX "^Exec=/.*/tapwell$")
+if(NOT entry)
+  message(FATAL_ERROR "tapwell.desktop's Exec= is no full path of tapwell")
+endif()
 
 # Every page and picture the installed help refers to is installed with it,
 # and the help project's sources are not.

@@ -167,10 +167,6 @@ bool SendKeys(InputOps& input, EventLoop& loop, std::string_view keys, bool wait
     return sender.Accepted();
 }
 
-}  // namespace tapwell
-
-namespace tapwell {
-
 std::string DescribeUntypedStrokes(const std::vector<KeyStroke>& untyped) {
     if (untyped.empty()) return {};
     constexpr std::size_t kShown = 16;

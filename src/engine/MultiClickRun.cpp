@@ -253,19 +253,23 @@ bool MultiClickRun::Act(int row) {
     return acted;
 }
 
-void MultiClickRun::ReportUntypedStrokes(int row) {
-    const std::string untyped = DescribeUntypedStrokes(m_services.input.TakeUntypedStrokes());
-    if (untyped.empty() || !m_services.errorStep || !m_untypedReported.insert(row).second) return;
-    m_services.errorStep(KeyDescriptionError("Step " + std::to_string(row + 1) + ": " + untyped),
-                         ErrorStep::kStartButton);
+std::size_t MultiClickRun::ReportUntypedStrokes(int row) {
+    const std::vector<KeyStroke> untyped = m_services.input.TakeUntypedStrokes();
+    if (untyped.empty() || !m_services.errorStep || !m_untypedReported.insert(row).second) return untyped.size();
+    m_services.errorStep(
+        KeyDescriptionError("Step " + std::to_string(row + 1) + ": " + DescribeUntypedStrokes(untyped)),
+        ErrorStep::kStartButton);
+    return untyped.size();
 }
 
 std::uint64_t MultiClickRun::TypeStepText(int row, const std::string& text) {
     try {
         m_services.input.TakeUntypedStrokes();  // what earlier typing left out is not this step's
         SendKeys(m_services.input, m_services.loop, text, true, m_support.Stopped());
-        ReportUntypedStrokes(row);
-        return m_support.Observed() ? CountKeyStrokes(text) : 0;
+        const std::size_t untyped = ReportUntypedStrokes(row);
+        const std::uint64_t strokes = CountKeyStrokes(text);
+        // Only what was typed counts.
+        return m_support.Observed() ? strokes - std::min<std::uint64_t>(strokes, untyped) : 0;
     } catch (const KeyDescriptionError& error) {
         // A text that cannot be typed is skipped like any failing operation,
         // but the user hears of it, once a run for each step.

@@ -44,8 +44,9 @@ private:
     // The key strokes typed; 0 when the text was refused.
     std::uint64_t TypeStepText(int row, const std::string& text);
     // Tells the user, once a run for each step, of the keys the desktop
-    // could not type (InputOps::TakeUntypedStrokes).
-    void ReportUntypedStrokes(int row);
+    // could not type (InputOps::TakeUntypedStrokes); returns how many strokes
+    // were left out.
+    std::size_t ReportUntypedStrokes(int row);
 
     EngineState& m_state;
     EngineServices& m_services;

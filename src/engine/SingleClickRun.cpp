@@ -1,6 +1,8 @@
 #include "engine/SingleClickRun.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "common/NumberText.h"
 #include "common/Version.h"
@@ -94,16 +96,18 @@ RunEnd SingleClickRun::Run(std::optional<int> times) {
             m_services.input.TakeUntypedStrokes();  // what earlier typing left out is not this text's
             if (!stopped()) SendKeys(m_services.input, m_services.loop, text, false, stopped);
             // The text goes out once: what the desktop could not type is told once.
-            const std::string untyped = DescribeUntypedStrokes(m_services.input.TakeUntypedStrokes());
+            const std::vector<KeyStroke> untyped = m_services.input.TakeUntypedStrokes();
             if (!untyped.empty() && m_services.errorStep) {
-                m_services.errorStep(KeyDescriptionError("Single-Click: " + untyped), ErrorStep::kStartButton);
+                m_services.errorStep(KeyDescriptionError("Single-Click: " + DescribeUntypedStrokes(untyped)),
+                                     ErrorStep::kStartButton);
             }
             m_support.ActionEnded();
             m_state.single.Edit().sendText = false;  // the text goes out once
             busy = true;
             if (m_support.Observed()) {
                 report.clicks += 1;
-                report.typed = CountKeyStrokes(text);
+                const std::uint64_t strokes = CountKeyStrokes(text);
+                report.typed = strokes - std::min<std::uint64_t>(strokes, untyped.size());
             }
         }
         m_services.input.SendHeldInput();  // no click may have taken it

@@ -14,21 +14,18 @@ BackendRequest ParseBackendRequest(const std::optional<std::string>& value) {
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     if (name == "x11") return {Backend::X11, ""};
     if (name == "wlroots") return {Backend::Wlroots, ""};
+    if (name == "kde") return {Backend::Kde, ""};
     if (name == "portal") return {Backend::Portal, ""};
-    if (name == "kde") {
-        return {Backend::Auto, "TAPWELL_BACKEND=" + name +
-                                   ": that backend is not built yet. This build has x11, wlroots and portal; leave "
-                                   "TAPWELL_BACKEND unset to let the session choose."};
-    }
     return {Backend::Auto, "TAPWELL_BACKEND=" + ShownOnTerminal(*value) +
-                               " names no backend. This build has x11, wlroots and portal (kde is not built "
-                               "yet); leave TAPWELL_BACKEND unset to let the session choose."};
+                               " names no backend. This build has x11, wlroots, kde and portal; leave "
+                               "TAPWELL_BACKEND unset to let the session choose."};
 }
 
 const char* BackendName(Backend backend) {
     switch (backend) {
         case Backend::X11: return "x11";
         case Backend::Wlroots: return "wlroots";
+        case Backend::Kde: return "kde";
         case Backend::Portal: return "portal";
         case Backend::Auto: break;
     }

@@ -5,8 +5,8 @@
 #include <QGuiApplication>
 #include <QTimer>
 #include <cstdlib>
-#include <memory>
 #include <filesystem>
+#include <memory>
 
 #include "platform/BackendChoice.h"
 #include "platform/portal/MutterRemoteDesktop.h"
@@ -18,6 +18,7 @@
 #include "platform/qt/QtDialogs.h"
 #include "platform/qt/QtEventLoop.h"
 #include "platform/qt/QtShell.h"
+#include "platform/wayland/KdeInputOps.h"
 #include "platform/wayland/WlrootsInputOps.h"
 #include "platform/x11/X11InputOps.h"
 #include "platform/x11/X11KeyboardNotices.h"
@@ -86,6 +87,22 @@ void CreateWlrootsServices(PlatformServices& services) {
     AddDesktopServices(services);
 }
 
+// Wayland on KDE Plasma through KWin's fake input.
+void CreateKdeServices(PlatformServices& services) {
+    std::unique_ptr<KdeInputOps> input = KdeInputOps::Open(nullptr, services.problem);
+    if (!input) return;
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", IsSet("DISPLAY") ? "wayland;xcb" : "wayland", 1);
+    services.backendLine = "kde (Wayland): " + input->Limits();
+    services.backendHint = "KDE: no F12, no POS";
+    // A shortcut's press wakes the loop: Escape acts as it comes.
+    services.watchInput = [stopKeys = &input->StopKeys()](std::function<void()> arrived) {
+        stopKeys->SetArrived(std::move(arrived));
+    };
+    services.input = std::move(input);
+    services.eventLoop = std::make_unique<QtEventLoop>();
+    AddDesktopServices(services);
+}
+
 // Wayland through a remote-desktop session (GNOME): the portal, which asks
 // the user; mutter's own API only where no portal runs at all.
 void CreatePortalServices(PlatformServices& services) {
@@ -125,10 +142,11 @@ void CreateX11Services(PlatformServices& services) {
             services.problem =
                 "This is a Wayland session without X11 support (WAYLAND_DISPLAY is set, DISPLAY is not), and its "
                 "compositor offers no virtual pointer and keyboard (zwlr_virtual_pointer_manager_v1, "
-                "zwp_virtual_keyboard_manager_v1), as sway and other wlroots compositors do, or cannot be "
-                "reached, and neither the RemoteDesktop portal nor mutter's remote-desktop API answers on the "
-                "session's D-Bus (GNOME). Other Wayland desktops are not supported yet: enable XWayland, or start "
-                "Tapwell in an X11 session.";
+                "zwp_virtual_keyboard_manager_v1) as sway and other wlroots compositors do, nor KWin's fake input "
+                "(org_kde_kwin_fake_input, which KWin gives only to a program an installed desktop entry names), "
+                "or cannot be reached, and neither the RemoteDesktop portal nor mutter's remote-desktop API answers "
+                "on the session's D-Bus (GNOME). Other Wayland desktops are not supported yet: enable XWayland, or "
+                "start Tapwell in an X11 session.";
         } else {
             services.problem =
                 "Tapwell needs an X11 display, and DISPLAY is not set. Start it from your desktop "
@@ -181,21 +199,24 @@ PlatformServices CreateServices() {
     }
     Backend backend = request.backend;
     if (backend == Backend::Auto) {
+        // The fixed order: wlroots, kde, portal, x11 (BackendChoice.h).
         backend = Backend::X11;
         if (IsSet("WAYLAND_DISPLAY")) {
             if (WlrootsInputOps::CompositorOffersIt(nullptr)) {
                 backend = Backend::Wlroots;
+            } else if (KdeInputOps::CompositorOffersIt(nullptr)) {
+                backend = Backend::Kde;
             } else if (PortalRemoteDesktop::Offered() || MutterRemoteDesktop::Offered()) {
                 backend = Backend::Portal;
             }
         }
     }
-    if (backend == Backend::Wlroots) {
-        CreateWlrootsServices(services);
-    } else if (backend == Backend::Portal) {
-        CreatePortalServices(services);
-    } else {
-        CreateX11Services(services);
+    switch (backend) {
+        case Backend::Wlroots: CreateWlrootsServices(services); break;
+        case Backend::Kde: CreateKdeServices(services); break;
+        case Backend::Portal: CreatePortalServices(services); break;
+        case Backend::X11:
+        case Backend::Auto: CreateX11Services(services); break;
     }
     return services;
 }

@@ -53,9 +53,9 @@ struct PlatformServices {
 // The one place that picks the real backends, and the window system Qt is to
 // use with them. Call it before the QApplication exists: without a usable
 // display Qt would abort on its own, without a word the user could act on.
-// TAPWELL_BACKEND=x11|wlroots forces a backend; otherwise a Wayland session
-// whose compositor offers the wlroots virtual pointer and keyboard gets the
-// wlroots backend, and any other session X11 (in Wayland: XWayland).
+// TAPWELL_BACKEND=x11|wlroots|kde|portal forces a backend; otherwise a
+// Wayland session gets wlroots, kde or portal, the first its compositor
+// offers (BackendChoice.h), and any other session X11 (in Wayland: XWayland).
 PlatformServices CreateServices();
 
 // What decides the data folder, read from this process and its environment.

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "engine/KeyDescription.h"
 #include "platform/fake/FakeDesktop.h"
 
 namespace tapwell {
@@ -65,6 +67,12 @@ TEST(KeysFromOutside, EverythingElseIsTheDesktops) {
         answers.push_back(std::to_string(input.SendHeldInput()));
         answers.push_back(std::to_string(input.MoveAbsolute(32768, 32768)));
         answers.push_back(std::to_string(input.SendKeyStrokes({KeyStroke{NamedKey::None, U'a'}}, true)));
+        // What the desktop could not type is the desktop's to say.
+        answers.push_back(std::to_string(input.SendKeyStrokes(
+            {KeyStroke{NamedKey::None, U'é'}, KeyStroke{NamedKey::None, U'b'}, KeyStroke{NamedKey::None, U'ö'}},
+            false)));
+        answers.push_back(WriteKeyDescription(input.TakeUntypedStrokes()));
+        answers.push_back(WriteKeyDescription(input.TakeUntypedStrokes()));
         answers.push_back(std::to_string(input.FocusFollowedClick()));
         input.TakeStopKeys(true);
         input.TakeStopKeys(false);
@@ -87,8 +95,15 @@ TEST(KeysFromOutside, EverythingElseIsTheDesktops) {
     // A desktop that hides the pointer (Wayland), so its answers differ from the defaults.
     direct.HidePointer();
     behind.HidePointer();
+    // A layout that lacks é and types around it, and ö that only the desktop finds it cannot type.
+    for (FakeDesktop* desktop : {&direct, &behind}) {
+        desktop->SetMissingCharacters(U"é");
+        desktop->SetUntypable(U"ö");
+    }
     KeysFromOutside keys(behind);
-    EXPECT_EQ(use(keys), use(direct));
+    const std::vector<std::string> answers = use(keys);
+    EXPECT_EQ(answers, use(direct));
+    EXPECT_NE(std::find(answers.begin(), answers.end(), "éö"), answers.end()) << ::testing::PrintToString(answers);
     EXPECT_EQ(behind.Log(), direct.Log());
     EXPECT_EQ(keys.Recorder(), behind.Recorder());
     EXPECT_EQ(behind.StopKeyChanges(), direct.StopKeyChanges());

@@ -4,9 +4,12 @@
 #include "helpers/AppFixture.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "common/NumberText.h"
+#include "engine/ActionReport.h"
 #include "engine/Humaniser.h"
 
 namespace tapwell::test {
@@ -238,6 +241,28 @@ TEST_F(MultiClickRunTest, KeysTheDesktopCannotTypeAreReportedOnceARunWithTheirSt
                              advice,
                      }));
     EXPECT_EQ(desktop.Log()[3], "keys wait: a é € é");  // the step's End before it
+}
+
+// A step's count of typed keys leaves out what the desktop could not type,
+// whether it typed around it or found out itself.
+TEST_F(MultiClickRunTest, TheTypedCountLeavesOutWhatTheDesktopCouldNotType) {
+    desktop.SetMissingCharacters(U"é");
+    desktop.SetUntypable(U"€");
+    SetSteps({{"1", "1", "0", "0", "1", "0"}});
+    state.table.Edit().Row(0).typing = true;
+    state.table.Edit().Row(0).textToType = "aé€bc";
+    std::vector<std::uint64_t> typed;
+    app.SetActionObserver([&](const ActionReport& action) { typed.push_back(action.typed); });
+    app.Command2_Click();
+    loop.Pump();  // the loop turns once the handler returns
+    app.SetActionObserver({});
+    EXPECT_EQ(typed, std::vector<std::uint64_t>{3});
+    ASSERT_EQ(dialogs.Requests().size(), 1u);
+    EXPECT_NE(dialogs.Requests()[0].text.find(
+                  "Step 1: this desktop has no key for é€, so those keys were not typed (2 left out); the rest of "
+                  "the text was."),
+              std::string::npos)
+        << dialogs.Requests()[0].text;
 }
 
 TEST_F(MultiClickRunTest, FieldsThatAreNotNumbersSkipTheirOperationsOnly) {

@@ -1,6 +1,11 @@
 // The single-click run on a simulated desktop in virtual time.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/ActionReport.h"
 #include "helpers/AppFixture.h"
 
 namespace tapwell::test {
@@ -154,6 +159,45 @@ TEST_F(SingleClickRunTest, AWaitEndedEarlyStillActsAtItsDeadline) {
     EXPECT_EQ(desktop.SentAt(), (std::vector<std::string>{"set at 3000 ms", "left at 3000 ms", "keys at 3000 ms",
                                                           "set at 6000 ms", "left at 6000 ms"}));
     EXPECT_GE(loop.EarlyEnds(), 2);
+}
+
+// What the layout lacks is not typed, and is said.
+TEST_F(SingleClickRunTest, SendTextReportsTheCharactersTheLayoutLacks) {
+    SetJob("4", "5", "0", "0", "1");
+    state.single.Edit().leftClick = false;
+    state.single.Edit().sendText = true;
+    state.single.Edit().sendTextValue = "a€b";
+    desktop.SetMissingCharacters(U"€");
+    app.Command3_Click();
+    loop.Pump();  // the loop turns once the handler returns
+    EXPECT_EQ(desktop.Log(), (std::vector<std::string>{"set 4,5", "left 4,5", "keys: a b"}));
+    ASSERT_EQ(dialogs.Requests().size(), 1u);
+    EXPECT_NE(dialogs.Requests()[0].text.find(
+                  "Single-Click: this desktop has no key for €, so those keys were not typed (1 left out); the rest "
+                  "of the text was."),
+              std::string::npos)
+        << dialogs.Requests()[0].text;
+}
+
+// What the desktop could not type is not counted as typed.
+TEST_F(SingleClickRunTest, SendTextCountsOnlyWhatTheDesktopTyped) {
+    SetJob("4", "5", "0", "0", "1");
+    state.single.Edit().leftClick = false;
+    state.single.Edit().sendText = true;
+    state.single.Edit().sendTextValue = "a€b中";
+    desktop.SetMissingCharacters(U"€");
+    desktop.SetUntypable(U"中");
+    std::vector<std::uint64_t> typed;
+    app.SetActionObserver([&](const ActionReport& action) { typed.push_back(action.typed); });
+    app.Command3_Click();
+    loop.Pump();  // the loop turns once the handler returns
+    app.SetActionObserver({});
+    EXPECT_EQ(typed, std::vector<std::uint64_t>{2});
+    ASSERT_EQ(dialogs.Requests().size(), 1u);
+    EXPECT_NE(dialogs.Requests()[0].text.find("Single-Click: this desktop has no key for €中, so those keys were not "
+                                              "typed (2 left out); the rest of the text was."),
+              std::string::npos)
+        << dialogs.Requests()[0].text;
 }
 
 }  // namespace

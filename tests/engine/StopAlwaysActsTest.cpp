@@ -300,5 +300,29 @@ TEST_F(StopAlwaysActsTest, ARefusedTextIsReportedOnceARunAndTheRunGoesOn) {
         << dialogs.Requests()[0].text;
 }
 
+// A desktop whose layout lacks some characters types the rest, and the
+// characters it could not type are reported by step, once a run.
+TEST_F(StopAlwaysActsTest, CharactersTheLayoutLacksAreReportedOnceARunByStep) {
+    SetSteps({{"1", "2", "0", "1", "1", "0"}, {"3", "4", "0", "1", "1", "0"}});
+    state.table.Edit().Row(1).typing = true;
+    state.table.Edit().Row(1).textToType = "aöbéö";
+    state.run.Edit().tableLoop = true;
+    desktop.SetMissingCharacters(U"éö");
+    loop.At(At(6500ms), [&] { desktop.TapKey(kVkEscape); });
+    app.Command2_Click();
+    loop.Pump();  // the loop turns once the handler returns
+
+    EXPECT_EQ(desktop.LeftClicks(), 6);  // three passes of two steps
+    // Each pass types "a" and "b" of the text.
+    const std::vector<std::string> log = desktop.Log();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "keys wait: a b"), 3) << ::testing::PrintToString(log);
+    ASSERT_EQ(dialogs.Requests().size(), 1u);
+    EXPECT_NE(dialogs.Requests()[0].text.find(
+                  "Step 2: this desktop has no key for öé, so those keys were not typed (3 left out); the rest of the "
+                  "text was."),
+              std::string::npos)
+        << dialogs.Requests()[0].text;
+}
+
 }  // namespace
 }  // namespace tapwell::test

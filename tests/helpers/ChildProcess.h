@@ -14,6 +14,7 @@ struct ChildOptions {
     bool captureOutput = false;                     // its standard output on a pipe we read
     int extraFd = -1;                               // when not -1, handed to the child as its file descriptor 3
     bool quiet = false;                             // its error output to /dev/null
+    bool errorsToOutput = false;                    // with captureOutput: its error output on that pipe too
     std::filesystem::path errorFile;                // when set (and not quiet), its error output to this file
     bool noInput = false;                           // its standard input from /dev/null
     bool ownSession = false;                        // a session of its own: no controlling terminal

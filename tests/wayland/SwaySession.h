@@ -50,9 +50,10 @@ private:
     std::string m_ipcSocket;
 };
 
-// The native Wayland target (tapwell_wayland_target) on a SwaySession: a
-// window that logs each button and key event it receives, placed by the
-// session's window rules for its app id.
+// The native Wayland target (tapwell_wayland_target) on a SwaySession (or
+// another compositor): a window that logs each button and key event it
+// receives, placed by the session's window rules for its app id, or full
+// screen with --fullscreen.
 class WaylandTarget {
 public:
     WaylandTarget(const SwaySession& session, const std::vector<std::string>& options);

@@ -5,10 +5,10 @@
 #include <QCoreApplication>
 #include <chrono>
 #include <cstdlib>
-#include <map>
 #include <optional>
 #include <string>
 
+#include "ScopedEnvironment.h"
 #include "SwaySession.h"
 #include "contracts/ServicesContract.h"
 #include "platform/BackendChoice.h"
@@ -19,36 +19,8 @@ namespace tapwell {
 namespace {
 
 using contract::ServicesContract;
+using test::ScopedEnvironment;
 using test::SwaySession;
-
-// Sets (or, with nothing, removes) environment variables for one test and
-// puts the old values back afterwards.
-class ScopedEnvironment {
-public:
-    void Set(const std::string& name, const std::optional<std::string>& value) {
-        if (!m_saved.count(name)) {
-            const char* old = std::getenv(name.c_str());
-            m_saved[name] = old ? std::optional<std::string>(old) : std::nullopt;
-        }
-        if (value) {
-            setenv(name.c_str(), value->c_str(), 1);
-        } else {
-            unsetenv(name.c_str());
-        }
-    }
-    ~ScopedEnvironment() {
-        for (const auto& [name, value] : m_saved) {
-            if (value) {
-                setenv(name.c_str(), value->c_str(), 1);
-            } else {
-                unsetenv(name.c_str());
-            }
-        }
-    }
-
-private:
-    std::map<std::string, std::optional<std::string>> m_saved;
-};
 
 // A Wayland session with no X display at all, on a sway of its own.
 void EnterWaylandSession(ScopedEnvironment& environment, const SwaySession& session) {
@@ -99,7 +71,8 @@ TEST(BackendRequestTest, EachValueForcesABackendOrSaysWhyNot) {
         {"x11", Backend::X11, ""},
         {"X11", Backend::X11, ""},
         {"wlroots", Backend::Wlroots, ""},
-        {"kde", Backend::Auto, "TAPWELL_BACKEND=kde: that backend is not built yet"},
+        {"kde", Backend::Kde, ""},
+        {"KDE", Backend::Kde, ""},
         {"portal", Backend::Portal, ""},
         {"Portal", Backend::Portal, ""},
         {"gnome", Backend::Auto, "TAPWELL_BACKEND=gnome names no backend"},
@@ -113,7 +86,7 @@ TEST(BackendRequestTest, EachValueForcesABackendOrSaysWhyNot) {
             EXPECT_EQ(request.problem, "");
         } else {
             EXPECT_NE(request.problem.find(c.problemPart), std::string::npos) << request.problem;
-            EXPECT_NE(request.problem.find("x11, wlroots and portal"), std::string::npos) << request.problem;
+            EXPECT_NE(request.problem.find("x11, wlroots, kde and portal"), std::string::npos) << request.problem;
         }
     }
 }
@@ -142,7 +115,7 @@ TEST(WaylandCreateServicesTest, TheCompositorOrTheVariableChoosesTheBackend) {
              "Record Steps is off",
          ""},
         {"x11", false, "", "Wayland session without X11 support"},
-        {"kde", true, "", "not built yet"},
+        {"kde", true, "", "does not give Tapwell KWin's fake input (org_kde_kwin_fake_input, version 4)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.forced.value_or("(unset)") + (c.swaySocket ? " with SWAYSOCK" : ""));

@@ -9,13 +9,17 @@
 //   ButtonRelease button=1 x=100 y=200
 //   Motion x=100 y=200                       (with --motion)
 //   KeyPress keysym=a state=0x0 text=a
+//   Paste text=é€                            (after the KeyPress of Ctrl+V)
 //
 // The format is tapwell_target's (tests/e2e/TargetClient.cpp): state holds
 // Shift 0x1, Control 0x4, Alt 0x8; text is the key's UTF-8 text, with bytes
 // below 0x20, 0x7f and "\" written as \xNN. The compositor's window rules
-// place the window by its app id.
+// place the window by its app id; --fullscreen asks for the whole output
+// instead, where no rules are (KWin), so that surface-local places are the
+// screen's.
 #include <xkbcommon/xkbcommon.h>
 
+#include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -80,6 +84,10 @@ protected:
         if (event->modifiers() & Qt::AltModifier) state |= 0x8;
         std::fprintf(m_log, "KeyPress keysym=%s state=0x%x text=%s\n", name, state,
                      Escaped(event->text().toStdString()).c_str());
+        // Ctrl+V pastes, as a text field would: what the clipboard held.
+        if (event->key() == Qt::Key_V && (event->modifiers() & Qt::ControlModifier)) {
+            std::fprintf(m_log, "Paste text=%s\n", Escaped(QGuiApplication::clipboard()->text().toStdString()).c_str());
+        }
         std::fflush(m_log);
     }
 

@@ -216,7 +216,18 @@ std::uint16_t FakeDesktop::GetAsyncKeyState(int virtualKey) {
     return state;
 }
 
-bool FakeDesktop::SendKeyStrokes(const std::vector<KeyStroke>& strokes, bool wait) {
+bool FakeDesktop::SendKeyStrokes(const std::vector<KeyStroke>& given, bool wait) {
+    std::vector<KeyStroke> strokes;
+    strokes.reserve(given.size());
+    bool allTyped = true;
+    for (const KeyStroke& stroke : given) {
+        if (stroke.key == NamedKey::None && m_missing.find(stroke.character) != std::u32string::npos) {
+            m_untyped.push_back(stroke);
+            allTyped = false;
+        } else {
+            strokes.push_back(stroke);
+        }
+    }
     std::string entry = wait ? "keys wait:" : "keys:";
     for (const KeyStroke& stroke : strokes) entry += " " + DescribeStroke(stroke);
     m_moveHeld = false;
@@ -224,14 +235,13 @@ bool FakeDesktop::SendKeyStrokes(const std::vector<KeyStroke>& strokes, bool wai
     Record(std::move(entry), failed);
     if (failed) return false;
     if (m_keepRecords) m_sent.push_back({strokes, wait});
-    bool typed = true;
     for (const KeyStroke& stroke : strokes) {
         if (stroke.key == NamedKey::None && m_untypable.find(stroke.character) != std::u32string::npos) {
             m_untyped.push_back(stroke);
-            typed = false;
+            allTyped = false;
         }
     }
-    return typed;
+    return allTyped;
 }
 
 std::vector<KeyStroke> FakeDesktop::TakeUntypedStrokes() { return std::exchange(m_untyped, {}); }

@@ -67,6 +67,10 @@ public:
     ScreenPoint GetLeftPressPos() override;
     bool SendKeyStrokes(const std::vector<KeyStroke>& strokes, bool wait) override;
     std::vector<KeyStroke> TakeUntypedStrokes() override;
+    // Characters the desktop's keyboard layout lacks and that it types
+    // around: their strokes are not sent (nor logged) but kept for
+    // TakeUntypedStrokes, and the call returns false.
+    void SetMissingCharacters(std::u32string missing) { m_missing = std::move(missing); }
     bool FocusFollowedClick() override;
     void BeginClickBurst() override;
     void EndClickBurst() override;
@@ -92,8 +96,9 @@ public:
     // only the pointer and the counts: its memory must not grow with them.
     void KeepRecords(bool keep) { m_keepRecords = keep; }
     void ClearFailures();
-    // Characters the desktop has no key for: strokes of them are left out,
-    // and TakeUntypedStrokes gives them.
+    // Characters the desktop has no key for and finds out only once it has
+    // the strokes: they are logged as sent, nothing is typed for them, and
+    // TakeUntypedStrokes gives them.
     void SetUntypable(std::u32string characters) { m_untypable = std::move(characters); }
 
     // A window manager that gives the focus to a clicked window late: after
@@ -174,6 +179,7 @@ private:
     bool m_focusPending = false;
     int m_focusQueries = 0;
     bool m_keepRecords = true;
+    std::u32string m_missing;
     InputRecorder* m_recorder = nullptr;
 };
 

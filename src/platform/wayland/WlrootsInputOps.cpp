@@ -15,20 +15,14 @@
 #include <thread>
 #include <utility>
 
-#include "platform/x11/X11KeyTable.h"
+#include "platform/wayland/WaylandKeys.h"
 #include "virtual-keyboard-unstable-v1-client-protocol.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 #include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
-#include "xdg-output-unstable-v1-client-protocol.h"
 
 namespace tapwell {
 
 namespace {
-
-// The first events of a virtual device that a compositor has only just
-// made are lost on a seat without other devices (sway, KWin and mutter
-// alike): the device is given this long after the compositor has it.
-constexpr std::chrono::milliseconds kDeviceWarmUp{80};
 
 // wl_keyboard's keymap format for xkb v1 text, and the key and button states.
 constexpr std::uint32_t kKeymapXkbV1 = 1;
@@ -62,7 +56,6 @@ const wl_registry_listener kProbeListener = {ProbeGlobal, IgnoreGlobalRemove};
 
 struct WlrootsInputOps::Listeners {
     static WlrootsInputOps& Self(void* data) { return *static_cast<WlrootsInputOps*>(data); }
-    static Output& OutputOf(void* data) { return *static_cast<Output*>(data); }
 
     static void Global(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
                        std::uint32_t version) {
@@ -72,8 +65,7 @@ struct WlrootsInputOps::Listeners {
         };
         if (std::strcmp(interface, wl_seat_interface.name) == 0 && !self.m_seat) {
             self.m_seat = static_cast<wl_seat*>(bind(wl_seat_interface, 1));
-        } else if (std::strcmp(interface, wl_output_interface.name) == 0) {
-            self.AddOutput(name, version);
+        } else if (self.m_layout.AddGlobal(registry, name, interface, version)) {
         } else if (std::strcmp(interface, zwlr_virtual_pointer_manager_v1_interface.name) == 0) {
             self.m_pointerManager =
                 static_cast<zwlr_virtual_pointer_manager_v1*>(bind(zwlr_virtual_pointer_manager_v1_interface, 1));
@@ -86,66 +78,18 @@ struct WlrootsInputOps::Listeners {
             self.m_shm = static_cast<wl_shm*>(bind(wl_shm_interface, 1));
         } else if (std::strcmp(interface, zwlr_layer_shell_v1_interface.name) == 0 && !self.m_layerShell) {
             self.m_layerShell = static_cast<zwlr_layer_shell_v1*>(bind(zwlr_layer_shell_v1_interface, 1));
-        } else if (std::strcmp(interface, zxdg_output_manager_v1_interface.name) == 0) {
-            self.m_xdgOutputManager = static_cast<zxdg_output_manager_v1*>(bind(zxdg_output_manager_v1_interface, 3));
-            for (auto& output : self.m_outputs) self.WatchXdgOutput(*output);
         }
     }
 
     static void GlobalRemove(void* data, wl_registry* /*registry*/, std::uint32_t name) {
-        auto& outputs = Self(data).m_outputs;
-        auto it = std::find_if(outputs.begin(), outputs.end(), [name](const auto& o) { return o->name == name; });
-        if (it == outputs.end()) return;
-        if ((*it)->xdgOutput) zxdg_output_v1_destroy((*it)->xdgOutput);
-        wl_output_destroy((*it)->output);
-        outputs.erase(it);
+        Self(data).m_layout.RemoveGlobal(name);
     }
-
-    static void Geometry(void* data, wl_output* /*output*/, std::int32_t x, std::int32_t y, std::int32_t /*mmWidth*/,
-                         std::int32_t /*mmHeight*/, std::int32_t /*subpixel*/, const char* /*make*/,
-                         const char* /*model*/, std::int32_t transform) {
-        OutputOf(data).x = x;
-        OutputOf(data).y = y;
-        OutputOf(data).transform = transform;
-    }
-    static void Mode(void* data, wl_output* /*output*/, std::uint32_t flags, std::int32_t width, std::int32_t height,
-                     std::int32_t /*refresh*/) {
-        if (!(flags & WL_OUTPUT_MODE_CURRENT)) return;
-        OutputOf(data).modeWidth = width;
-        OutputOf(data).modeHeight = height;
-    }
-    static void Done(void* /*data*/, wl_output* /*output*/) {}
-    static void Scale(void* data, wl_output* /*output*/, std::int32_t factor) {
-        OutputOf(data).scale = std::max(1, factor);
-    }
-    static void Name(void* /*data*/, wl_output* /*output*/, const char* /*name*/) {}
-    static void Description(void* /*data*/, wl_output* /*output*/, const char* /*description*/) {}
-
-    static void LogicalPosition(void* data, zxdg_output_v1* /*output*/, std::int32_t x, std::int32_t y) {
-        OutputOf(data).logicalPos = ScreenPoint{x, y};
-    }
-    static void LogicalSize(void* data, zxdg_output_v1* /*output*/, std::int32_t width, std::int32_t height) {
-        OutputOf(data).logicalSize = ScreenSize{width, height};
-    }
-    static void XdgDone(void* /*data*/, zxdg_output_v1* /*output*/) {}
-    static void XdgName(void* /*data*/, zxdg_output_v1* /*output*/, const char* /*name*/) {}
-    static void XdgDescription(void* /*data*/, zxdg_output_v1* /*output*/, const char* /*description*/) {}
 };
 
 namespace {
 
 const wl_registry_listener kRegistryListener = {WlrootsInputOps::Listeners::Global,
                                                 WlrootsInputOps::Listeners::GlobalRemove};
-const wl_output_listener kOutputListener = {
-    WlrootsInputOps::Listeners::Geometry, WlrootsInputOps::Listeners::Mode, WlrootsInputOps::Listeners::Done,
-    WlrootsInputOps::Listeners::Scale,    WlrootsInputOps::Listeners::Name, WlrootsInputOps::Listeners::Description,
-};
-const zxdg_output_v1_listener kXdgOutputListener = {
-    WlrootsInputOps::Listeners::LogicalPosition, WlrootsInputOps::Listeners::LogicalSize,
-    WlrootsInputOps::Listeners::XdgDone,         WlrootsInputOps::Listeners::XdgName,
-    WlrootsInputOps::Listeners::XdgDescription,
-};
-
 }  // namespace
 
 bool WlrootsInputOps::CompositorOffersIt(const char* displayName) {
@@ -196,7 +140,7 @@ bool WlrootsInputOps::Bind(std::string& problem) {
         problem = "The Wayland compositor refused Tapwell's virtual pointer or keyboard.";
         return false;
     }
-    std::this_thread::sleep_for(kDeviceWarmUp);
+    WarmUpNewDevices();
     return Finish(true);
 }
 
@@ -208,31 +152,11 @@ WlrootsInputOps::~WlrootsInputOps() {
     if (m_keyboard) zwp_virtual_keyboard_v1_destroy(m_keyboard);
     if (m_pointer) zwlr_virtual_pointer_v1_destroy(m_pointer);
     if (m_pointerManager) zwlr_virtual_pointer_manager_v1_destroy(m_pointerManager);
-    for (auto& output : m_outputs) {
-        if (output->xdgOutput) zxdg_output_v1_destroy(output->xdgOutput);
-        wl_output_destroy(output->output);
-    }
-    if (m_xdgOutputManager) zxdg_output_manager_v1_destroy(m_xdgOutputManager);
+    m_layout.Clear();
     if (m_seat) wl_seat_destroy(m_seat);
     if (m_registry) wl_registry_destroy(m_registry);
     wl_display_flush(m_display);
     wl_display_disconnect(m_display);
-}
-
-void WlrootsInputOps::AddOutput(std::uint32_t name, std::uint32_t version) {
-    auto output = std::make_unique<Output>();
-    output->name = name;
-    output->output = static_cast<wl_output*>(
-        wl_registry_bind(m_registry, name, &wl_output_interface, std::min<std::uint32_t>(version, 3)));
-    wl_output_add_listener(output->output, &kOutputListener, output.get());
-    WatchXdgOutput(*output);
-    m_outputs.push_back(std::move(output));
-}
-
-void WlrootsInputOps::WatchXdgOutput(Output& output) {
-    if (!m_xdgOutputManager || output.xdgOutput) return;
-    output.xdgOutput = zxdg_output_manager_v1_get_xdg_output(m_xdgOutputManager, output.output);
-    zxdg_output_v1_add_listener(output.xdgOutput, &kXdgOutputListener, &output);
 }
 
 int WlrootsInputOps::ConnectionFd() const { return wl_display_get_fd(m_display); }
@@ -255,44 +179,13 @@ void WlrootsInputOps::DispatchPending() {
     wl_display_dispatch_pending(m_display);
 }
 
-WlrootsInputOps::Box WlrootsInputOps::LayoutBox() const {
-    bool any = false;
-    std::int32_t left = 0, top = 0, right = 0, bottom = 0;
-    for (const auto& output : m_outputs) {
-        ScreenPoint at{output->x, output->y};
-        ScreenSize size;
-        if (output->logicalPos) at = *output->logicalPos;
-        if (output->logicalSize) {
-            size = *output->logicalSize;
-        } else {
-            // Without xdg-output: the mode divided by the scale, turned a quarter when the output is.
-            const bool turned = output->transform % 2 == 1;
-            size = {(turned ? output->modeHeight : output->modeWidth) / output->scale,
-                    (turned ? output->modeWidth : output->modeHeight) / output->scale};
-        }
-        if (size.width <= 0 || size.height <= 0) continue;
-        if (!any) {
-            left = at.x, top = at.y, right = at.x + size.width, bottom = at.y + size.height;
-            any = true;
-        } else {
-            left = std::min(left, at.x), top = std::min(top, at.y);
-            right = std::max(right, at.x + size.width), bottom = std::max(bottom, at.y + size.height);
-        }
-    }
-    if (!any) return {};
-    return {left, top, right - left, bottom - top};
-}
-
 ScreenSize WlrootsInputOps::GetScreenSize() {
     DispatchPending();
-    const Box box = LayoutBox();
+    const OutputLayout::Box box = m_layout.Bounds();
     return {box.width, box.height};
 }
 
-std::uint32_t WlrootsInputOps::Now() const {
-    const auto since = std::chrono::steady_clock::now().time_since_epoch();
-    return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
-}
+std::uint32_t WlrootsInputOps::Now() const { return EventTime(); }
 
 bool WlrootsInputOps::Finish(bool wait) {
     if (wait) return wl_display_roundtrip(m_display) >= 0;
@@ -318,12 +211,12 @@ std::optional<ScreenPoint> WlrootsInputOps::CaughtPointer() const {
 
 bool WlrootsInputOps::SendMotion(std::int32_t x, std::int32_t y) {
     DispatchPending();
-    const Box box = LayoutBox();
+    const OutputLayout::Box box = m_layout.Bounds();
     if (box.width <= 0 || box.height <= 0) return false;
     // Positions past the layout stop at its edge. The compositor spreads
     // 0 .. extent over the layout's box, so the pixel is its offset in it.
-    x = std::clamp(x, box.x, box.x + box.width - 1);
-    y = std::clamp(y, box.y, box.y + box.height - 1);
+    const ScreenPoint at = OutputLayout::Clamp(box, {x, y});
+    x = at.x, y = at.y;
     zwlr_virtual_pointer_v1_motion_absolute(
         m_pointer, Now(), static_cast<std::uint32_t>(x - box.x), static_cast<std::uint32_t>(y - box.y),
         static_cast<std::uint32_t>(box.width), static_cast<std::uint32_t>(box.height));
@@ -353,14 +246,9 @@ bool WlrootsInputOps::SendHeldInput() {
 bool WlrootsInputOps::MoveAbsolute(std::int32_t nx, std::int32_t ny) {
     const ScreenSize size = GetScreenSize();
     if (size.width <= 0 || size.height <= 0) return false;
-    // The inverse of the engine's nearest(x * 65535 / W), so every pixel it aims at is hit.
-    auto toPixel = [](std::int32_t normalised, std::int32_t extent) {
-        const double clamped = std::clamp(normalised, 0, 65535);
-        const auto pixel = static_cast<std::int32_t>(std::nearbyint(clamped * extent / 65535.0));
-        return std::clamp(pixel, 0, extent - 1);
-    };
-    const Box box = LayoutBox();
-    return SetCursorPos(box.x + toPixel(nx, size.width), box.y + toPixel(ny, size.height));
+    const OutputLayout::Box box = m_layout.Bounds();
+    return SetCursorPos(box.x + OutputLayout::NormalisedToPixel(nx, size.width),
+                        box.y + OutputLayout::NormalisedToPixel(ny, size.height));
 }
 
 bool WlrootsInputOps::Click(std::uint32_t button, int virtualKey) {
@@ -412,10 +300,7 @@ PointerOverlay* WlrootsInputOps::Overlay() {
 
 std::vector<PointerOverlay::Screen> WlrootsInputOps::Screens() const {
     std::vector<PointerOverlay::Screen> screens;
-    for (const auto& output : m_outputs) {
-        screens.push_back(
-            {output->output, output->logicalPos ? *output->logicalPos : ScreenPoint{output->x, output->y}});
-    }
+    for (const OutputLayout::Placed& output : m_layout.Outputs()) screens.push_back({output.output, output.origin});
     return screens;
 }
 
@@ -557,14 +442,7 @@ bool WlrootsInputOps::SendKey(std::uint32_t inputCode, bool down) {
 
 bool WlrootsInputOps::SendKeyStrokes(const std::vector<KeyStroke>& strokes, bool wait) {
     DispatchPending();
-    // xkb keysyms are X's: the key table the X11 backend types with serves here too.
-    std::vector<std::uint32_t> keysyms;
-    keysyms.reserve(strokes.size());
-    for (const KeyStroke& stroke : strokes) {
-        const KeySymValue keysym =
-            stroke.key == NamedKey::None ? KeysymForCharacter(stroke.character) : KeysymForNamedKey(stroke.key);
-        keysyms.push_back(static_cast<std::uint32_t>(keysym));
-    }
+    const std::vector<std::uint32_t> keysyms = KeysymsOf(strokes);
     bool ok = true;
     std::size_t index = 0;
     while (index < strokes.size()) {

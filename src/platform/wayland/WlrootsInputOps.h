@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/InputOps.h"
+#include "platform/wayland/OutputLayout.h"
 #include "platform/wayland/PointerOverlay.h"
 #include "platform/wayland/SwayStopKeys.h"
 #include "platform/wayland/VirtualKeymap.h"
@@ -19,13 +20,10 @@ struct wl_registry;
 struct wl_shm;
 struct zwlr_layer_shell_v1;
 struct wl_seat;
-struct wl_output;
 struct zwlr_virtual_pointer_manager_v1;
 struct zwlr_virtual_pointer_v1;
 struct zwp_virtual_keyboard_manager_v1;
 struct zwp_virtual_keyboard_v1;
-struct zxdg_output_manager_v1;
-struct zxdg_output_v1;
 
 namespace tapwell {
 
@@ -110,31 +108,13 @@ public:
     void SetStopKeys(std::unique_ptr<SwayStopKeys> stopKeys) { m_stopKeys = std::move(stopKeys); }
     SwayStopKeys* StopKeys() { return m_stopKeys.get(); }
 
-    // Registry and output listeners (C callbacks).
+    // Registry listeners (C callbacks).
     struct Listeners;
     friend struct Listeners;
 
 private:
-    // One output as the compositor describes it: its place in the layout
-    // (xdg-output's logical one when offered) and, as a fall-back, its mode and scale.
-    struct Output {
-        std::uint32_t name = 0;  // the registry's
-        wl_output* output = nullptr;
-        zxdg_output_v1* xdgOutput = nullptr;
-        std::int32_t x = 0, y = 0;
-        std::int32_t modeWidth = 0, modeHeight = 0, scale = 1, transform = 0;
-        std::optional<ScreenPoint> logicalPos;
-        std::optional<ScreenSize> logicalSize;
-    };
-    struct Box {
-        std::int32_t x = 0, y = 0, width = 0, height = 0;
-    };
-
     explicit WlrootsInputOps(wl_display* display);
     bool Bind(std::string& problem);
-    void AddOutput(std::uint32_t name, std::uint32_t version);
-    void WatchXdgOutput(Output& output);
-    Box LayoutBox() const;
     // The overlay, made the first time it is needed; null without the layer shell.
     PointerOverlay* Overlay();
     std::vector<PointerOverlay::Screen> Screens() const;
@@ -162,7 +142,6 @@ private:
     wl_seat* m_seat = nullptr;
     zwlr_virtual_pointer_manager_v1* m_pointerManager = nullptr;
     zwp_virtual_keyboard_manager_v1* m_keyboardManager = nullptr;
-    zxdg_output_manager_v1* m_xdgOutputManager = nullptr;
     wl_compositor* m_compositor = nullptr;
     wl_shm* m_shm = nullptr;
     zwlr_layer_shell_v1* m_layerShell = nullptr;
@@ -173,7 +152,7 @@ private:
     static constexpr std::chrono::milliseconds kOverlayWait{500};
     zwlr_virtual_pointer_v1* m_pointer = nullptr;
     zwp_virtual_keyboard_v1* m_keyboard = nullptr;
-    std::vector<std::unique_ptr<Output>> m_outputs;
+    OutputLayout m_layout;
 
     ScreenPoint m_lastPos;
     bool m_heldMove = false;

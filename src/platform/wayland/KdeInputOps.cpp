@@ -1,0 +1,390 @@
+#include "platform/wayland/KdeInputOps.h"
+
+#include <linux/input-event-codes.h>
+#include <poll.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <wayland-client.h>
+#include <xkbcommon/xkbcommon.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include "fake-input-client-protocol.h"
+#include "common/TextEncoding.h"
+#include "platform/wayland/WaylandKeys.h"
+#include "wlr-data-control-unstable-v1-client-protocol.h"
+
+namespace tapwell {
+
+namespace {
+
+// Version 4: keyboard_key came with it, pointer_motion_absolute with 3.
+constexpr std::uint32_t kFakeInputVersion = 4;
+constexpr std::uint32_t kReleased = 0;
+constexpr std::uint32_t kPressed = 1;
+constexpr std::uint32_t kKeymapXkbV1 = 1;
+// How long the focused window has to take a paste.
+constexpr std::chrono::milliseconds kPasteTimeout{1000};
+
+std::string DisplayLabel(const char* displayName) {
+    if (displayName && *displayName) return displayName;
+    const char* fromEnvironment = std::getenv("WAYLAND_DISPLAY");
+    return (fromEnvironment && *fromEnvironment) ? fromEnvironment : "wayland-0";
+}
+
+void ProbeGlobal(void* data, wl_registry* /*registry*/, std::uint32_t /*name*/, const char* interface,
+                 std::uint32_t version) {
+    if (std::strcmp(interface, org_kde_kwin_fake_input_interface.name) == 0 && version >= kFakeInputVersion) {
+        *static_cast<bool*>(data) = true;
+    }
+}
+
+void IgnoreGlobalRemove(void* /*data*/, wl_registry* /*registry*/, std::uint32_t /*name*/) {}
+
+const wl_registry_listener kProbeListener = {ProbeGlobal, IgnoreGlobalRemove};
+
+}  // namespace
+
+struct KdeInputOps::Listeners {
+    static KdeInputOps& Self(void* data) { return *static_cast<KdeInputOps*>(data); }
+
+    static void Global(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
+                       std::uint32_t version) {
+        KdeInputOps& self = Self(data);
+        if (std::strcmp(interface, wl_seat_interface.name) == 0 && !self.m_seat) {
+            self.m_seat = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
+            wl_seat_add_listener(self.m_seat, &kSeatListener, &self);
+        } else if (std::strcmp(interface, org_kde_kwin_fake_input_interface.name) == 0 && !self.m_fakeInput) {
+            self.m_fakeInputVersion = std::min(version, kFakeInputVersion);
+            self.m_fakeInput = static_cast<org_kde_kwin_fake_input*>(
+                wl_registry_bind(registry, name, &org_kde_kwin_fake_input_interface, self.m_fakeInputVersion));
+        } else if (std::strcmp(interface, zwlr_data_control_manager_v1_interface.name) == 0 && !self.m_dataControl) {
+            self.m_dataControl = static_cast<zwlr_data_control_manager_v1*>(
+                wl_registry_bind(registry, name, &zwlr_data_control_manager_v1_interface, 1));
+        } else {
+            self.m_layout.AddGlobal(registry, name, interface, version);
+        }
+    }
+    static void GlobalRemove(void* data, wl_registry* /*registry*/, std::uint32_t name) {
+        Self(data).m_layout.RemoveGlobal(name);
+    }
+
+    static void Capabilities(void* data, wl_seat* /*seat*/, std::uint32_t capabilities) {
+        Self(data).m_seatCapabilities = capabilities;
+    }
+
+    // The layout the compositor's keyboard has; a later one (the user
+    // changed it) replaces it.
+    static void Keymap(void* data, wl_keyboard* /*keyboard*/, std::uint32_t format, std::int32_t fd,
+                       std::uint32_t size) {
+        if (format == kKeymapXkbV1 && size > 0) {
+            void* mapped = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+            if (mapped != MAP_FAILED) {
+                const char* text = static_cast<const char*>(mapped);
+                std::optional<LayoutKeys> keys = LayoutKeys::FromKeymapText(std::string(text, strnlen(text, size)));
+                if (keys) Self(data).m_keys = std::move(keys);
+                munmap(mapped, size);
+            }
+        }
+        close(fd);
+    }
+    static void Enter(void* /*data*/, wl_keyboard* /*keyboard*/, std::uint32_t /*serial*/, wl_surface* /*surface*/,
+                      wl_array* /*keys*/) {}
+    static void Leave(void* /*data*/, wl_keyboard* /*keyboard*/, std::uint32_t /*serial*/, wl_surface* /*surface*/) {}
+    static void Key(void* /*data*/, wl_keyboard* /*keyboard*/, std::uint32_t /*serial*/, std::uint32_t /*time*/,
+                    std::uint32_t /*key*/, std::uint32_t /*state*/) {}
+    static void Modifiers(void* /*data*/, wl_keyboard* /*keyboard*/, std::uint32_t /*serial*/,
+                          std::uint32_t /*depressed*/, std::uint32_t /*latched*/, std::uint32_t /*locked*/,
+                          std::uint32_t /*group*/) {}
+
+    static const wl_seat_listener kSeatListener;
+};
+
+const wl_seat_listener KdeInputOps::Listeners::kSeatListener = {KdeInputOps::Listeners::Capabilities, nullptr};
+
+namespace {
+
+const wl_registry_listener kRegistryListener = {KdeInputOps::Listeners::Global, KdeInputOps::Listeners::GlobalRemove};
+const wl_keyboard_listener kKeyboardListener = {
+    KdeInputOps::Listeners::Keymap, KdeInputOps::Listeners::Enter,     KdeInputOps::Listeners::Leave,
+    KdeInputOps::Listeners::Key,    KdeInputOps::Listeners::Modifiers, nullptr,
+};
+
+}  // namespace
+
+bool KdeInputOps::CompositorOffersIt(const char* displayName) {
+    wl_display* display = wl_display_connect(displayName);
+    if (!display) return false;
+    bool offered = false;
+    wl_registry* registry = wl_display_get_registry(display);
+    wl_registry_add_listener(registry, &kProbeListener, &offered);
+    const bool answered = wl_display_roundtrip(display) >= 0;
+    wl_registry_destroy(registry);
+    wl_display_disconnect(display);
+    return answered && offered;
+}
+
+std::unique_ptr<KdeInputOps> KdeInputOps::Open(const char* displayName, std::string& problem) {
+    wl_display* display = wl_display_connect(displayName);
+    if (!display) {
+        problem = "Tapwell cannot connect to the Wayland compositor \"" + DisplayLabel(displayName) +
+                  "\". Is it running, and may this user reach its socket?";
+        return nullptr;
+    }
+    std::unique_ptr<KdeInputOps> input(new KdeInputOps(display));
+    if (!input->Bind(problem)) return nullptr;
+    return input;
+}
+
+KdeInputOps::KdeInputOps(wl_display* display) : m_display(display) {}
+
+bool KdeInputOps::Bind(std::string& problem) {
+    m_registry = wl_display_get_registry(m_display);
+    wl_registry_add_listener(m_registry, &kRegistryListener, this);
+    // The globals, then the outputs' and the seat's descriptions they lead to.
+    if (wl_display_roundtrip(m_display) < 0 || wl_display_roundtrip(m_display) < 0) {
+        problem = "The Wayland compositor closed the connection while Tapwell looked at what it offers.";
+        return false;
+    }
+    if (!m_fakeInput || m_fakeInputVersion < kFakeInputVersion || !m_seat) {
+        problem =
+            "This Wayland compositor does not give Tapwell KWin's fake input (org_kde_kwin_fake_input, version 4) "
+            "that the kde backend needs. KWin 5.27 and later offers it only to a program named by an installed "
+            "desktop entry with X-KDE-Wayland-Interfaces=org_kde_kwin_fake_input: Tapwell's package installs "
+            "one (tapwell.desktop); run the installed tapwell, or the program that entry's Exec= names.";
+        return false;
+    }
+    org_kde_kwin_fake_input_authenticate(m_fakeInput, "Tapwell",
+                                         "Plays the steps of a table: moves the pointer, clicks and types");
+    // The seat has a keyboard once the fake device is made, if not before.
+    if (wl_display_roundtrip(m_display) < 0) {
+        problem = "The Wayland compositor refused Tapwell's fake input.";
+        return false;
+    }
+    WarmUpNewDevices();
+    if (wl_display_roundtrip(m_display) < 0) return false;
+    if (m_dataControl) {
+        m_clipboard = std::make_unique<SeatClipboard>(m_display, std::exchange(m_dataControl, nullptr), m_seat);
+    }
+    if (m_seatCapabilities & WL_SEAT_CAPABILITY_KEYBOARD) {
+        m_keyboard = wl_seat_get_keyboard(m_seat);
+        wl_keyboard_add_listener(m_keyboard, &kKeyboardListener, this);
+        if (wl_display_roundtrip(m_display) < 0) return false;
+    }
+    return true;
+}
+
+KdeInputOps::~KdeInputOps() {
+    if (m_keyboard) wl_keyboard_destroy(m_keyboard);
+    m_clipboard.reset();
+    if (m_dataControl) zwlr_data_control_manager_v1_destroy(m_dataControl);
+    if (m_fakeInput) org_kde_kwin_fake_input_destroy(m_fakeInput);
+    m_layout.Clear();
+    if (m_seat) wl_seat_destroy(m_seat);
+    if (m_registry) wl_registry_destroy(m_registry);
+    wl_display_flush(m_display);
+    wl_display_disconnect(m_display);
+}
+
+void KdeInputOps::DispatchPending() {
+    wl_display_dispatch_pending(m_display);
+    if (wl_display_prepare_read(m_display) != 0) {
+        wl_display_dispatch_pending(m_display);
+        return;
+    }
+    wl_display_flush(m_display);
+    pollfd fd{wl_display_get_fd(m_display), POLLIN, 0};
+    if (poll(&fd, 1, 0) > 0) {
+        wl_display_read_events(m_display);
+    } else {
+        wl_display_cancel_read(m_display);
+    }
+    wl_display_dispatch_pending(m_display);
+}
+
+bool KdeInputOps::Finish(bool wait) {
+    if (wait) return wl_display_roundtrip(m_display) >= 0;
+    return wl_display_flush(m_display) >= 0 || errno == EAGAIN;
+}
+
+ScreenSize KdeInputOps::GetScreenSize() {
+    DispatchPending();
+    const OutputLayout::Box box = m_layout.Bounds();
+    return {box.width, box.height};
+}
+
+ScreenPoint KdeInputOps::GetCursorPos() {
+    DispatchPending();
+    return m_lastPos;
+}
+
+bool KdeInputOps::SendMotion(std::int32_t x, std::int32_t y) {
+    DispatchPending();
+    const OutputLayout::Box box = m_layout.Bounds();
+    if (box.width <= 0 || box.height <= 0) return false;
+    // KWin takes the place in its layout's own coordinates; past the layout stops at its edge.
+    const ScreenPoint at = OutputLayout::Clamp(box, {x, y});
+    org_kde_kwin_fake_input_pointer_motion_absolute(m_fakeInput, wl_fixed_from_int(at.x), wl_fixed_from_int(at.y));
+    m_lastPos = at;
+    return true;
+}
+
+bool KdeInputOps::SetCursorPos(std::int32_t x, std::int32_t y) {
+    m_heldMove = false;
+    return SendMotion(x, y) && Finish(true);
+}
+
+bool KdeInputOps::SetCursorPosForClick(std::int32_t x, std::int32_t y) {
+    if (!SendMotion(x, y)) return false;
+    m_heldMove = true;
+    return true;
+}
+
+bool KdeInputOps::SendHeldInput() {
+    if (!std::exchange(m_heldMove, false)) return true;
+    return Finish(true);
+}
+
+bool KdeInputOps::MoveAbsolute(std::int32_t nx, std::int32_t ny) {
+    const ScreenSize size = GetScreenSize();
+    if (size.width <= 0 || size.height <= 0) return false;
+    const OutputLayout::Box box = m_layout.Bounds();
+    return SetCursorPos(box.x + OutputLayout::NormalisedToPixel(nx, size.width),
+                        box.y + OutputLayout::NormalisedToPixel(ny, size.height));
+}
+
+bool KdeInputOps::Click(std::uint32_t button, int virtualKey) {
+    m_heldMove = false;  // it goes out with this click
+    org_kde_kwin_fake_input_button(m_fakeInput, button, kPressed);
+    org_kde_kwin_fake_input_button(m_fakeInput, button, kReleased);
+    if (virtualKey == kVkLButton) {
+        m_leftPressed = true;
+        m_leftPressAt = m_lastPos;
+    } else {
+        m_rightPressed = true;
+    }
+    if (m_inBurst && ++m_burstClicks % kBurstSyncEvery != 0) return Finish(false);
+    return Finish(true);
+}
+
+bool KdeInputOps::ClickLeft() { return Click(BTN_LEFT, kVkLButton); }
+
+bool KdeInputOps::ClickRight() { return Click(BTN_RIGHT, kVkRButton); }
+
+void KdeInputOps::BeginClickBurst() {
+    m_inBurst = true;
+    m_burstClicks = 0;
+}
+
+void KdeInputOps::EndClickBurst() {
+    m_inBurst = false;
+    Finish(true);
+}
+
+std::string KdeInputOps::Limits() const {
+    std::string limits =
+        "the pointer's live position is unknown (the last one set is used); Escape and F6 act through KDE's global "
+        "shortcuts during a run; F12 and the digits are not heard; characters the keyboard layout lacks ";
+    // Without data control there is no clipboard to paste them through.
+    limits += m_clipboard ? "are pasted (Ctrl+V), the clipboard put back after" : "are not typed";
+    return limits + "; Record Steps is off";
+}
+
+std::uint16_t KdeInputOps::GetAsyncKeyState(int virtualKey) {
+    if (m_inBurst) Finish(false);
+    DispatchPending();
+    // The shortcuts' presses arrive on the event loop.
+    if (virtualKey == kVkEscape) return m_stopKeys.TakeEscape() ? kKeyPressedSinceLastQuery : 0;
+    if (virtualKey == kVkF6) return m_stopKeys.TakeF6() ? kKeyPressedSinceLastQuery : 0;
+    if (virtualKey == kVkLButton) return std::exchange(m_leftPressed, false) ? kKeyPressedSinceLastQuery : 0;
+    if (virtualKey == kVkRButton) return std::exchange(m_rightPressed, false) ? kKeyPressedSinceLastQuery : 0;
+    return 0;
+}
+
+ScreenPoint KdeInputOps::GetLeftPressPos() { return m_leftPressAt ? *m_leftPressAt : GetCursorPos(); }
+
+void KdeInputOps::SendKey(std::uint32_t inputCode, bool down) {
+    org_kde_kwin_fake_input_keyboard_key(m_fakeInput, inputCode, down ? kPressed : kReleased);
+}
+
+bool KdeInputOps::Paste(const std::u32string& characters) {
+    if (!m_clipboard || !m_keys) return false;
+    const std::optional<LayoutKeys::KeyPlace> v = m_keys->Find(XKB_KEY_v);
+    if (!v || v->shift) return false;
+    if (!Finish(true)) return false;  // what was typed before goes first
+    const SeatClipboard::Contents saved = m_clipboard->Read();
+    std::string text;
+    for (const char32_t c : characters) AppendUtf8(text, c);
+    if (!m_clipboard->SetText(text)) return false;
+    SendKey(m_keys->ControlCode(), true);
+    SendKey(v->inputCode, true);
+    SendKey(v->inputCode, false);
+    SendKey(m_keys->ControlCode(), false);
+    const bool taken = Finish(true) && m_clipboard->AwaitServed(kPasteTimeout);
+    m_clipboard->Set(saved);
+    return taken;
+}
+
+bool KdeInputOps::SendKeyStrokes(const std::vector<KeyStroke>& strokes, bool wait) {
+    DispatchPending();
+    const std::vector<std::uint32_t> keysyms = KeysymsOf(strokes);
+    bool ok = true;
+    // Characters without a key, in a row, go through the clipboard at once.
+    std::u32string toPaste;
+    std::vector<KeyStroke> pasteStrokes;  // the strokes of toPaste
+    auto pastePending = [&] {
+        if (toPaste.empty()) return;
+        if (!Paste(toPaste)) {
+            m_untyped.insert(m_untyped.end(), pasteStrokes.begin(), pasteStrokes.end());  // said, not dropped
+            ok = false;
+        }
+        toPaste.clear();
+        pasteStrokes.clear();
+    };
+    for (std::size_t i = 0; i < strokes.size(); ++i) {
+        const KeyStroke& stroke = strokes[i];
+        const std::optional<LayoutKeys::KeyPlace> place =
+            (m_keys && keysyms[i] != 0) ? m_keys->Find(keysyms[i]) : std::nullopt;
+        if (!place) {
+            if (stroke.key == NamedKey::None && !stroke.control && !stroke.alt && !stroke.shift && keysyms[i] != 0) {
+                toPaste += stroke.character;
+                pasteStrokes.push_back(stroke);
+            } else {
+                pastePending();
+                if (stroke.key == NamedKey::None) m_untyped.push_back(stroke);
+                ok = false;
+            }
+            continue;
+        }
+        pastePending();
+        // KWin follows the modifiers from the keys themselves.
+        std::vector<std::uint32_t> held;
+        auto hold = [&](bool wanted, std::uint32_t code) {
+            if (!wanted || std::find(held.begin(), held.end(), code) != held.end()) return;
+            SendKey(code, true);
+            held.push_back(code);
+        };
+        hold(stroke.control, m_keys->ControlCode());
+        hold(stroke.alt, m_keys->AltCode());
+        hold(stroke.shift || place->shift, m_keys->ShiftCode());
+        SendKey(place->inputCode, true);
+        SendKey(place->inputCode, false);
+        for (auto it = held.rbegin(); it != held.rend(); ++it) SendKey(*it, false);
+        // libwayland gives up the connection when its socket is full: a long
+        // text waits for the compositor now and then.
+        if ((i + 1) % kStrokesPerRoundTrip == 0 && !Finish(true)) return false;
+    }
+    pastePending();
+    return Finish(wait) && ok;
+}
+
+std::vector<KeyStroke> KdeInputOps::TakeUntypedStrokes() { return std::exchange(m_untyped, {}); }
+
+void KdeInputOps::TakeStopKeys(bool taken) { m_stopKeys.Take(taken); }
+
+}  // namespace tapwell

@@ -1,0 +1,100 @@
+#include "platform/wayland/KdeStopKeys.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusReply>
+#include <QList>
+#include <QStringList>
+#include <utility>
+
+namespace tapwell {
+
+namespace {
+
+const QString kService = QStringLiteral("org.kde.kglobalaccel");
+const QString kPath = QStringLiteral("/kglobalaccel");
+const QString kInterface = QStringLiteral("org.kde.KGlobalAccel");
+const QString kComponentInterface = QStringLiteral("org.kde.kglobalaccel.Component");
+const QString kComponent = QStringLiteral("tapwell");
+const QString kStop = QStringLiteral("stop");
+const QString kPause = QStringLiteral("pause");
+
+// The service's flags for setShortcut: the action is there now, and the
+// keys given are the keys, not what the service remembers.
+constexpr uint kSetPresent = 2;
+constexpr uint kNoAutoloading = 4;
+
+// An action as the service names it: component and action, each by its id and its shown name.
+QStringList ActionId(const QString& action) {
+    return {kComponent, action, QStringLiteral("Tapwell"),
+            action == kStop ? QStringLiteral("Stop the run") : QStringLiteral("Pause the run")};
+}
+
+QDBusMessage Call(const QString& method, const QVariantList& arguments) {
+    QDBusMessage message = QDBusMessage::createMethodCall(kService, kPath, kInterface, method);
+    message.setArguments(arguments);
+    return QDBusConnection::sessionBus().call(message, QDBus::Block, 2000);
+}
+
+bool ServiceThere() {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    return bus.isConnected() && bus.interface() && bus.interface()->isServiceRegistered(kService).value();
+}
+
+}  // namespace
+
+KdeStopKeys::~KdeStopKeys() {
+    if (m_taken) Take(false);
+}
+
+void KdeStopKeys::Remove() {
+    for (const QString& action : {kStop, kPause}) Call(QStringLiteral("unregister"), {kComponent, action});
+}
+
+bool KdeStopKeys::Take(bool taken) {
+    if (!ServiceThere()) return false;
+    if (!taken) {
+        Remove();
+        m_taken = false;
+        return true;
+    }
+    if (!std::exchange(m_cleaned, true)) Remove();  // what a run that crashed left
+    const std::pair<QString, int> shortcuts[] = {{kStop, Qt::Key_Escape}, {kPause, Qt::Key_F6}};
+    bool all = true;
+    for (const auto& [action, key] : shortcuts) {
+        Call(QStringLiteral("doRegister"), {ActionId(action)});
+        const QDBusMessage answer =
+            Call(QStringLiteral("setShortcut"), {ActionId(action), QVariant::fromValue(QList<int>{key}),
+                                                 QVariant::fromValue(kSetPresent | kNoAutoloading)});
+        const QList<int> given = answer.type() == QDBusMessage::ReplyMessage && !answer.arguments().isEmpty()
+                                     ? qdbus_cast<QList<int>>(answer.arguments().first())
+                                     : QList<int>{};
+        all = all && given.contains(key);
+    }
+    if (!m_listening) {
+        const QDBusReply<QDBusObjectPath> component = Call(QStringLiteral("getComponent"), {kComponent});
+        if (component.isValid()) {
+            m_listening = QDBusConnection::sessionBus().connect(kService, component.value().path(), kComponentInterface,
+                                                                QStringLiteral("globalShortcutPressed"), this,
+                                                                SLOT(Pressed(QString, QString, qlonglong)));
+        }
+    }
+    m_taken = all && m_listening;
+    if (!m_taken) Remove();
+    return m_taken;
+}
+
+void KdeStopKeys::Pressed(const QString& component, const QString& shortcut, qlonglong /*timestamp*/) {
+    if (component != kComponent) return;
+    if (shortcut == kStop) m_escape = true;
+    if (shortcut == kPause) m_f6 = true;
+    if (m_arrived) m_arrived();
+}
+
+bool KdeStopKeys::TakeEscape() { return std::exchange(m_escape, false); }
+
+bool KdeStopKeys::TakeF6() { return std::exchange(m_f6, false); }
+
+}  // namespace tapwell

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "helpers/ChildProcess.h"
+#include "helpers/TempFolder.h"
+
+namespace tapwell::test {
+
+// A headless KWin (its virtual backend, one 1280 x 720 output) with a
+// session bus and a runtime folder of its own, stopped when the object goes.
+// KWin offers its fake input only to programs named by an installed desktop
+// entry: the session installs one for each of `fakeInputPrograms` (full
+// paths, Exec= of its entry) in its own XDG_DATA_HOME and has KService's
+// cache built before KWin starts. KWin runs from a copy in the session's
+// folder: the installed binary carries a file capability that a sandbox may
+// refuse to run, and KWin wants its own file name.
+class KwinSession {
+public:
+    static constexpr int kWidth = 1280;
+    static constexpr int kHeight = 720;
+
+    explicit KwinSession(const std::vector<std::filesystem::path>& fakeInputPrograms);
+    bool Ready() const { return !m_display.empty(); }
+    // What went wrong when it is not ready.
+    const std::string& Problem() const { return m_problem; }
+    // The socket's full path, for WAYLAND_DISPLAY.
+    const std::string& Display() const { return m_display; }
+    // What a client of this compositor needs in its environment ("NAME=value").
+    std::vector<std::string> ClientEnvironment() const;
+    // The variables a client must not take from the test's own environment.
+    static std::vector<std::string> DroppedVariables();
+
+private:
+    // The session's XDG folders, HOME and bus, for KWin and its helpers.
+    std::vector<std::string> SessionEnvironment() const;
+
+    TempFolder m_folder;
+    std::unique_ptr<ChildProcess> m_bus;
+    std::string m_busAddress;
+    std::unique_ptr<ChildProcess> m_kwin;
+    std::string m_display;
+    std::string m_problem;
+};
+
+}  // namespace tapwell::test
