@@ -15,7 +15,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from wine_desktop import read_ini  # noqa: E402
+from wine_desktop import make_prefix, read_ini  # noqa: E402
 
 ARGS = None
 # Wide enough for four-digit X positions.
@@ -87,9 +87,7 @@ class Desktop:
         if not os.path.exists(ready):
             shutil.rmtree(ARGS.prefix, ignore_errors=True)
             os.makedirs(ARGS.prefix)
-            subprocess.run([self.wine, "wineboot", "-i"], env=self.env, stdin=subprocess.DEVNULL,
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=240, check=False)
-            subprocess.run([self.wineserver, "-w"], env=self.env, timeout=120, check=False)
+            make_prefix(self.wine, self.wineserver, self.env, check=False)
             open(ready, "w").close()
         # A server of this prefix and wine's own services, started before the
         # first test: the first program started in a prefix waits for them.

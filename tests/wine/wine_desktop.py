@@ -11,6 +11,8 @@ a temporary folder. On leaving, the programs are ended, wineserver is stopped
 started with an argument list, never through a shell.
 """
 
+import contextlib
+import fcntl
 import os
 import shutil
 import subprocess
@@ -88,9 +90,7 @@ class WineDesktop:
             "WINEDLLOVERRIDES": "mscoree,mshtml=",
         })
         self.env.pop("XAUTHORITY", None)
-        subprocess.run([self.wine, "wineboot", "-i"], env=self.env, stdin=subprocess.DEVNULL,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True, timeout=240)
-        subprocess.run([self.wineserver, "-w"], env=self.env, check=True, timeout=120)
+        make_prefix(self.wine, self.wineserver, self.env, check=True)
 
     # --- programs
     def start(self, arguments):
@@ -143,6 +143,27 @@ class WineDesktop:
             shutil.rmtree(self.folder, ignore_errors=True)
             self.folder = None
         self.env = None
+
+
+@contextlib.contextmanager
+def one_prefix_made_at_a_time():
+    """Held while a new prefix is made: wine tests run side by side, and several
+    wineboot -i at once on a busy machine make wineboot miss its own time limits."""
+    with open(os.path.join(tempfile.gettempdir(), "tapwell-wine-prefix.lock"), "w") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        try:
+            yield
+        finally:
+            fcntl.flock(lock, fcntl.LOCK_UN)
+
+
+def make_prefix(wine, wineserver, env, check):
+    """Makes the prefix env names (wineboot -i, then waits for its server to end),
+    one prefix at a time; with check, a failure raises."""
+    with one_prefix_made_at_a_time():
+        subprocess.run([wine, "wineboot", "-i"], env=env, stdin=subprocess.DEVNULL,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=check, timeout=240)
+        subprocess.run([wineserver, "-w"], env=env, check=check, timeout=120)
 
 
 def read_ini(path):
