@@ -87,7 +87,7 @@ class Desktop:
         if not os.path.exists(ready):
             shutil.rmtree(ARGS.prefix, ignore_errors=True)
             os.makedirs(ARGS.prefix)
-            make_prefix(self.wine, self.wineserver, self.env, check=False)
+            make_prefix(self.wine, self.wineserver, self.env, check=True)
             open(ready, "w").close()
         # A server of this prefix and wine's own services, started before the
         # first test: the first program started in a prefix waits for them.

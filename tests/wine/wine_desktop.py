@@ -159,11 +159,25 @@ def one_prefix_made_at_a_time():
 
 def make_prefix(wine, wineserver, env, check):
     """Makes the prefix env names (wineboot -i, then waits for its server to end),
-    one prefix at a time; with check, a failure raises."""
+    one prefix at a time. On a loaded machine wineboot can give up half way and
+    leave a prefix without a Windows folder: that one is made again, up to three
+    times. True when it was made; with check, a failure raises."""
+    prefix = env["WINEPREFIX"]
+    kernel = os.path.join(prefix, "drive_c", "windows", "system32", "kernel32.dll")
     with one_prefix_made_at_a_time():
-        subprocess.run([wine, "wineboot", "-i"], env=env, stdin=subprocess.DEVNULL,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=check, timeout=240)
-        subprocess.run([wineserver, "-w"], env=env, check=check, timeout=120)
+        for _ in range(3):
+            subprocess.run([wine, "wineboot", "-i"], env=env, stdin=subprocess.DEVNULL,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False, timeout=240)
+            subprocess.run([wineserver, "-w"], env=env, check=False, timeout=120)
+            if os.path.exists(kernel):
+                return True
+            subprocess.run([wineserver, "-k"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                           check=False, timeout=60)
+            shutil.rmtree(prefix, ignore_errors=True)
+            os.makedirs(prefix)
+    if check:
+        raise RuntimeError("wineboot did not make the prefix " + prefix)
+    return False
 
 
 def read_ini(path):
