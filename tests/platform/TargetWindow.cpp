@@ -15,26 +15,34 @@ TargetWindow::TargetWindow(bool shareFocus, bool times) {
     m_ready = m_process->ReadLine(line, std::chrono::seconds(10)) && line == "ready";
 }
 
-std::vector<std::string> TargetWindow::Lines() const {
+std::vector<std::string> LogLines(const std::filesystem::path& log) {
     std::vector<std::string> lines;
-    std::ifstream in(m_folder / "events.log");
+    std::ifstream in(log);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
 }
 
-std::vector<std::string> TargetWindow::WaitForLines(std::size_t count,
-                                                    const std::function<bool(const std::string&)>& keep,
-                                                    std::chrono::milliseconds timeout) const {
+std::vector<std::string> WaitForLogLines(const std::filesystem::path& log, std::size_t count,
+                                         const std::function<bool(const std::string&)>& keep,
+                                         std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     std::vector<std::string> kept;
     for (;;) {
         kept.clear();
-        for (const std::string& line : Lines()) {
+        for (const std::string& line : LogLines(log)) {
             if (keep(line)) kept.push_back(line);
         }
         if (kept.size() >= count || std::chrono::steady_clock::now() >= deadline) return kept;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+}
+
+std::vector<std::string> TargetWindow::Lines() const { return LogLines(m_folder / "events.log"); }
+
+std::vector<std::string> TargetWindow::WaitForLines(std::size_t count,
+                                                    const std::function<bool(const std::string&)>& keep,
+                                                    std::chrono::milliseconds timeout) const {
+    return WaitForLogLines(m_folder / "events.log", count, keep, timeout);
 }
 
 bool ParseKeyPress(const std::string& line, LoggedKey& key) {

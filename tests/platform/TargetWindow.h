@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -30,6 +31,14 @@ private:
     std::unique_ptr<ChildProcess> m_process;
     bool m_ready = false;
 };
+
+// A target's log file, line by line (none while it does not exist).
+std::vector<std::string> LogLines(const std::filesystem::path& log);
+// Waits until `log` has at least `count` lines whose text passes `keep`, or
+// `timeout` has passed; returns the lines that pass.
+std::vector<std::string> WaitForLogLines(const std::filesystem::path& log, std::size_t count,
+                                         const std::function<bool(const std::string&)>& keep,
+                                         std::chrono::milliseconds timeout);
 
 // One key press as the target logged it.
 struct LoggedKey {

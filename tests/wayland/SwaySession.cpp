@@ -1,5 +1,7 @@
 #include "SwaySession.h"
 
+#include "TargetWindow.h"
+
 #include <unistd.h>
 
 #include <fstream>
@@ -97,26 +99,12 @@ WaylandTarget::WaylandTarget(const std::vector<std::string>& environment, const 
     m_ready = m_process->ReadLine(line, std::chrono::seconds(15)) && line == "ready";
 }
 
-std::vector<std::string> WaylandTarget::Lines() const {
-    std::vector<std::string> lines;
-    std::ifstream in(m_folder / "events.log");
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
+std::vector<std::string> WaylandTarget::Lines() const { return LogLines(m_folder / "events.log"); }
 
 std::vector<std::string> WaylandTarget::WaitForLines(std::size_t count,
                                                      const std::function<bool(const std::string&)>& keep,
                                                      std::chrono::milliseconds timeout) const {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    std::vector<std::string> kept;
-    for (;;) {
-        kept.clear();
-        for (const std::string& line : Lines()) {
-            if (keep(line)) kept.push_back(line);
-        }
-        if (kept.size() >= count || std::chrono::steady_clock::now() >= deadline) return kept;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    return WaitForLogLines(m_folder / "events.log", count, keep, timeout);
 }
 
 bool IsButtonLine(const std::string& line) { return line.rfind("Button", 0) == 0; }
