@@ -12,23 +12,36 @@ TIDY_JOBS ?= 2
 RUN_CLANG_TIDY ?= run-clang-tidy-14
 CLANG_TIDY ?= clang-tidy-14
 
-.PHONY: all deps build run test test-native test-wine lint-scripts package package-win test-sanitize format format-check tidy bench fuzz clean
+.PHONY: all deps deps-run configure build run test test-native test-wine lint-scripts package package-win test-sanitize format format-check tidy bench fuzz clean
 
 # The sources clang-format keeps in the house style (.clang-format).
 FORMATTED = $(shell git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'bench/*.h' 'cmake/*.cpp')
 
 all: build
 
+# Everything the tests need; `make run` asks only for what building and
+# running need (deps-run).
 deps:
+	@scripts/install-deps test
+
+deps-run:
 	@scripts/install-deps
 
-$(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAPWELL_WERROR=ON
+CONFIGURE = cmake --preset native -B $(BUILD)
 
-build: deps $(BUILD)/CMakeCache.txt
+# The whole native build, tests and benchmarks included; a folder that
+# `make run` configured without them is configured again with them.
+configure: deps
+	@grep -qs '^TAPWELL_TESTS:BOOL=ON' $(BUILD)/CMakeCache.txt || $(CONFIGURE) -DTAPWELL_TESTS=ON -DTAPWELL_BENCH=ON
+
+build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# Only the program: a new build folder is configured without the tests, so
+# neither GoogleTest nor the test tools are needed to run Tapwell.
+run: deps-run
+	@test -f $(BUILD)/CMakeCache.txt || $(CONFIGURE) -DTAPWELL_TESTS=OFF -DTAPWELL_BENCH=OFF
+	cmake --build $(BUILD) -j $(JOBS) --target tapwell tapcheck
 	@scripts/run-tapwell $(BUILD)/tapwell
 
 # The stages do not depend on one another but for the native build, and the
@@ -52,8 +65,7 @@ test-native: build
 # The core's tests (virtual time, fakes), tapcheck's and the parsers' corpora
 # again under AddressSanitizer and UndefinedBehaviorSanitizer.
 test-sanitize: deps
-	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DTAPWELL_SANITIZE=ON -DTAPWELL_GUI=OFF \
-	  -DTAPWELL_BENCH=OFF -DTAPWELL_WERROR=ON
+	cmake --preset sanitize -B $(SANITIZE_BUILD)
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	cd $(SANITIZE_BUILD) && ctest --output-on-failure -j $(JOBS)
 
@@ -70,7 +82,7 @@ format-check: deps
 # clang-tidy (.clang-tidy: bugprone checks and the naming rules) over the core's
 # sources, with the native build's compile commands; any finding fails. The GCC
 # build's flags that clang does not know are not findings.
-tidy: deps $(BUILD)/CMakeCache.txt
+tidy: configure
 	$(RUN_CLANG_TIDY) -clang-tidy-binary $(CLANG_TIDY) -p $(BUILD) -j $(TIDY_JOBS) -quiet \
 	  -extra-arg=-Wno-unknown-warning-option 'src/(common|settings|support|engine|options|app)/[^/]*\.cpp$$'
 
@@ -90,13 +102,13 @@ package-win: deps
 	cmake --build --preset mingw -j $(JOBS) --target package_win
 
 bench: deps
-	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release
+	cmake --preset bench -B $(BENCH_BUILD)
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	@scripts/run-benchmarks $(BENCH_BUILD)
 
 # Coverage-guided fuzzing of the parsers (clang's libFuzzer); FUZZ_SECONDS each.
 fuzz: deps
-	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAPWELL_FUZZ=ON
+	cmake --preset fuzz -B $(FUZZ_BUILD)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
 	@scripts/run-fuzzers $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
