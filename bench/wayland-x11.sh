@@ -6,11 +6,16 @@
 #  - lateness: tapwell --play of a stored table of ROWS steps (50), each
 #    "wait SECONDS_PER_STEP (0.1 s), click once" at a different place. Shown
 #    at p50/p99/max over every pass: the player's own (actual - planned, from
-#    its --report), and the receiver's: how much more than the wait lay
-#    between two presses as the target window read them (its own clock);
+#    its --report), and the receiver's: how much later than planned each
+#    press reached the target window (read by the window's clock, planned
+#    by the player's), the two clocks lined up by the pass's quickest
+#    delivery (the least read - actual), so it adds to the player's
+#    lateness what the delivery took beyond the quickest;
 #  - burst: tapwell --play of one step that clicks CLICKS times (10000) at one
-#    place, counted by the target window: the clicks it got, and the rate
-#    from the first press it read to the last (the median of the passes).
+#    place, counted by the target window: the clicks it got, the rate from
+#    the first press it read to the last (the median of the whole bursts),
+#    and whether the window lived through it (sway disconnects a client
+#    whose events it can no longer queue).
 # Both targets stamp each button event with CLOCK_MONOTONIC when they read
 # it (--receipt-times), so the two sides are measured alike. Skips (exit 0)
 # where sway is not installed; fails if a play did not end well, a click was
@@ -164,19 +169,26 @@ for ((pass = 1; pass <= passes; pass++)); do
     got=$(press_times "$work/$run.log" | wc -l)
     ((got == rows)) || { echo "$name: $side pass $pass: $got of $rows clicks came" >&2; lost=1; }
     tail -n +2 "$work/$run.csv" | cut -d, -f4 >>"$work/$side-own.ms"
-    press_times "$work/$run.log" | awk -v s="$seconds" '{ t[n++] = $1 }
-      END { for (i = 1; i < n; i++) printf "%.3f\n", (t[i] - t[i - 1]) / 1000 - s * 1000 }' >>"$work/$side-receiver.ms"
+    # How much later than planned each press reached the window: read -
+    # planned, less the least read - actual of the pass (the two clocks'
+    # offset plus the quickest delivery).
+    ((got != rows)) || paste -d, <(tail -n +2 "$work/$run.csv" | cut -d, -f2,3) <(press_times "$work/$run.log") |
+      awk -F, '{ planned[n] = $1 * 1000; read[n] = $3 / 1000; d = read[n] - $2 * 1000; if (!n || d < least) least = d; n++ }
+        END { for (i = 0; i < n; i++) printf "%.3f\n", read[i] - planned[i] - least }' >>"$work/$side-receiver.ms"
 
     run="$side-burst-$pass"
     cp "$work/burst.ini" "$work/$run.ini"
     start_target "$side" "$work/$run.log"
     play "$side" "$run"
     wait_for_releases "$work/$run.log" "$clicks"
+    # A window that fell too far behind can have been disconnected (and ended).
+    alive=yes
+    kill -0 "$target_pid" 2>/dev/null || alive=no
     kill "$target_pid" 2>/dev/null || true
-    press_times "$work/$run.log" | awk -v side="$side" '{ if (n++ == 0) first = $1; last = $1 }
+    press_times "$work/$run.log" | awk -v side="$side" -v alive="$alive" '{ if (n++ == 0) first = $1; last = $1 }
       END {
         span = last - first
-        printf "%s %d %.0f\n", side, n, (n > 1 && span > 0 ? (n - 1) * 1e6 / span : 0)
+        printf "%s %d %.0f %s\n", side, n, (n > 1 && span > 0 ? (n - 1) * 1e6 / span : 0), alive
       }' >>"$work/bursts"
   done
 done
@@ -190,20 +202,25 @@ percentiles() {
       printf "%.2f / %.2f / %.2f\n", v[p50 - 1], v[p99 - 1], v[n - 1]
     }'
 }
-# burst_figure SIDE received|rate: the fewest clicks received, or the median rate.
+# burst_figure SIDE received|rate|ended: the fewest clicks received, the
+# median rate of the whole bursts, or in how many passes the window ended.
 burst_figure() {
-  if [[ $2 == received ]]; then
-    awk -v side="$1" -v n="$clicks" '$1 == side && (m == "" || $2 < m) { m = $2 }
-      END { printf "%d of %d\n", m, n }' "$work/bursts"
-  else
-    awk -v side="$1" '$1 == side { print $3 }' "$work/bursts" | sort -g |
-      awk '{ v[n++] = $1 } END { printf "%d /s\n", n % 2 ? v[int(n / 2)] : (v[n / 2 - 1] + v[n / 2]) / 2 }'
-  fi
+  case $2 in
+    received)
+      awk -v side="$1" -v n="$clicks" '$1 == side && (m == "" || $2 < m) { m = $2 }
+        END { printf "%d of %d\n", m, n }' "$work/bursts" ;;
+    rate)
+      awk -v side="$1" -v n="$clicks" '$1 == side && $2 == n { print $3 }' "$work/bursts" | sort -g |
+        awk '{ v[n++] = $1 }
+          END { if (n == 0) print "-"; else printf "%d /s\n", n % 2 ? v[int(n / 2)] : (v[n / 2 - 1] + v[n / 2]) / 2 }' ;;
+    ended)
+      awk -v side="$1" '$1 == side { n++; if ($4 == "no") e++ } END { printf "%d of %d\n", e, n }' "$work/bursts" ;;
+  esac
 }
 [[ $(wc -l <"$work/bursts") == $((2 * passes)) ]] || { echo "$name: a burst was not counted" >&2; lost=1; }
-while read -r side received rate; do
+while read -r side received _ alive; do
   ((received == clicks)) || { echo "$name: a $side burst: $received of $clicks clicks came" >&2; lost=1; }
-  : "$rate"
+  [[ $alive == yes ]] || echo "$name: the $side window ended during a burst (sway drops a client that falls too far behind)" >&2
 done <"$work/bursts"
 
 echo "Wayland (sway $sway_version headless, wlroots backend) against X11 (Xvfb, XTest), the same machine:"
@@ -217,7 +234,9 @@ printf '  %-44s %-24s %s\n' "burst of $clicks: clicks received (fewest)" \
   "$(burst_figure sway received)" "$(burst_figure x11 received)"
 printf '  %-44s %-24s %s\n' "burst: rate, first to last press (median)" \
   "$(burst_figure sway rate)" "$(burst_figure x11 rate)"
-echo "  (lateness: $rows steps of \"wait $seconds s, click\" a pass; at the receiver, the gap between"
-echo "   two presses as the target read them, less the wait)"
+printf '  %-44s %-24s %s\n' "burst: passes in which the window ended" \
+  "$(burst_figure sway ended)" "$(burst_figure x11 ended)"
+echo "  (lateness: $rows steps of \"wait $seconds s, click\" a pass; at the receiver: when the window"
+echo "   read each press against the player's plan, lined up by the pass's quickest delivery)"
 [[ $lost == 0 ]] || { echo "FAIL: clicks were lost (above)"; exit 1; }
 echo "PASS: every click arrived on both"
