@@ -48,7 +48,7 @@ source "$(dirname "$0")/lib/xvfb-session.sh" "$name" "$program" "$x11_target" "$
 # shellcheck source=bench/lib/step-table.sh
 source "$(dirname "$0")/lib/step-table.sh"
 
-# sway's own folder: readable by the user it runs as (config, HOME), with its
+# sway's own folder (-V: its log names a client it disconnects): readable by the user it runs as (config, HOME), with its
 # runtime folder (0700) owned by that user. $work stays the clients' own.
 sway_home=$(mktemp -d)
 finish() {
@@ -68,7 +68,7 @@ printf '%s\n' "output HEADLESS-1 mode 1280x720 position 0 0" "xwayland disable" 
 chmod 644 "$sway_home/config"
 env -u DISPLAY -u WAYLAND_DISPLAY -u SWAYSOCK XDG_RUNTIME_DIR="$sway_home/run" HOME="$sway_home" \
   WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 WLR_HEADLESS_OUTPUTS=1 \
-  "${as_user[@]}" sway -c "$sway_home/config" </dev/null >"$work/sway.log" 2>&1 &
+  "${as_user[@]}" sway -V -c "$sway_home/config" </dev/null >"$work/sway.log" 2>&1 &
 pids+=($!)
 wayland_display='' sway_socket=''
 for _ in $(seq 300); do
@@ -89,25 +89,20 @@ done
 }
 sway_version=$(sway --version | awk '{ print $NF }')
 
-# on SIDE COMMAND...: the command with the session of SIDE (sway or x11) only.
-on() {
-  local side=$1
-  shift
-  if [[ $side == sway ]]; then
-    env -u DISPLAY TAPWELL_BACKEND=wlroots WAYLAND_DISPLAY="$wayland_display" SWAYSOCK="$sway_socket" \
-      QT_QPA_PLATFORM=wayland QT_WAYLAND_DISABLE_WINDOWDECORATION=1 "$@"
-  else
-    env -u WAYLAND_DISPLAY -u SWAYSOCK TAPWELL_BACKEND=x11 QT_QPA_PLATFORM=xcb "$@"
-  fi
-}
+# The environment of each side, as the start of a command: its session only.
+# (A plain command, not a function, so that a program started in the
+# background has the pid in $!.)
+on_sway=(env -u DISPLAY TAPWELL_BACKEND=wlroots WAYLAND_DISPLAY="$wayland_display" SWAYSOCK="$sway_socket"
+  QT_QPA_PLATFORM=wayland QT_WAYLAND_DISABLE_WINDOWDECORATION=1)
+on_x11=(env -u WAYLAND_DISPLAY -u SWAYSOCK TAPWELL_BACKEND=x11 QT_QPA_PLATFORM=xcb)
 
 # start_target SIDE LOG: a fresh target window covering the screen; its pid in $target_pid.
 start_target() {
   local side=$1 log=$2
   if [[ $side == sway ]]; then
-    on sway "$wayland_target" --fullscreen --receipt-times "$log" >"$log.out" 2>"$log.err" &
+    "${on_sway[@]}" "$wayland_target" --fullscreen --receipt-times "$log" >"$log.out" 2>"$log.err" &
   else
-    on x11 "$x11_target" --receipt-times "$log" >"$log.out" 2>"$log.err" &
+    "${on_x11[@]}" "$x11_target" --receipt-times "$log" >"$log.out" 2>"$log.err" &
   fi
   target_pid=$!
   pids+=("$target_pid")
@@ -117,9 +112,13 @@ start_target() {
 
 # play SIDE RUN: tapwell --play of $work/RUN.ini with its report in $work/RUN.csv.
 play() {
-  local side=$1 run=$2 status=0
-  on "$side" "$program" --play --settings "$work/$run.ini" --report "$work/$run.csv" \
-    </dev/null >"$work/$run.play" 2>"$work/$run.err" || status=$?
+  local side=$1 run=$2 status=0 start
+  if [[ $side == sway ]]; then start=("${on_sway[@]}"); else start=("${on_x11[@]}"); fi
+  # In the background, so that a signal ends the benchmark at once.
+  "${start[@]}" "$program" --play --settings "$work/$run.ini" --report "$work/$run.csv" \
+    </dev/null >"$work/$run.play" 2>"$work/$run.err" &
+  pids+=($!)
+  wait "$!" || status=$?
   [[ $status == 0 ]] || { echo "$name: tapwell --play on $side ended with $status" >&2; cat "$work/$run.err" >&2; exit 1; }
   local backend
   backend=$(head -n 1 "$work/$run.play")
@@ -183,7 +182,11 @@ for ((pass = 1; pass <= passes; pass++)); do
     wait_for_releases "$work/$run.log" "$clicks"
     # A window that fell too far behind can have been disconnected (and ended).
     alive=yes
-    kill -0 "$target_pid" 2>/dev/null || alive=no
+    if ! kill -0 "$target_pid" 2>/dev/null; then
+      alive=no
+      echo "$name: $side pass $pass: the window ended during the burst:" \
+        "$(cat "$work/$run.log.err") $(grep -F "(pid $target_pid)" "$work/sway.log" 2>/dev/null || true)" >&2
+    fi
     kill "$target_pid" 2>/dev/null || true
     press_times "$work/$run.log" | awk -v side="$side" -v alive="$alive" '{ if (n++ == 0) first = $1; last = $1 }
       END {
@@ -218,9 +221,8 @@ burst_figure() {
   esac
 }
 [[ $(wc -l <"$work/bursts") == $((2 * passes)) ]] || { echo "$name: a burst was not counted" >&2; lost=1; }
-while read -r side received _ alive; do
+while read -r side received _; do
   ((received == clicks)) || { echo "$name: a $side burst: $received of $clicks clicks came" >&2; lost=1; }
-  [[ $alive == yes ]] || echo "$name: the $side window ended during a burst (sway drops a client that falls too far behind)" >&2
 done <"$work/bursts"
 
 echo "Wayland (sway $sway_version headless, wlroots backend) against X11 (Xvfb, XTest), the same machine:"
