@@ -71,8 +71,6 @@ public:
         }
     }
     void Settle() override { std::this_thread::sleep_for(5ms); }
-    // KWin offers no overlay that would find it.
-    bool FindsThePointer() override { return false; }
 
 private:
     KwinSession m_session;

@@ -29,6 +29,8 @@ public:
     const std::string& Problem() const { return m_problem; }
     // The socket's full path, for WAYLAND_DISPLAY.
     const std::string& Display() const { return m_display; }
+    // The session bus, where KWin's shortcut service runs.
+    const std::string& BusAddress() const { return m_busAddress; }
     // What a client of this compositor needs in its environment ("NAME=value").
     std::vector<std::string> ClientEnvironment() const;
     // The variables a client must not take from the test's own environment.
