@@ -168,7 +168,8 @@ void KdeInputOps::SendClick(std::uint32_t button) {
 }
 
 void KdeInputOps::SendStillMotion() {
-    org_kde_kwin_fake_input_pointer_motion(m_fakeInput, wl_fixed_from_int(0), wl_fixed_from_int(0));
+    // Nothing: KWin gives the pointer to the window beneath as soon as the
+    // overlay's surface is gone.
 }
 
 std::string KdeInputOps::Limits() const {

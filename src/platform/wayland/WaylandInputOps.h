@@ -98,8 +98,8 @@ protected:
     virtual void SendMotion(ScreenPoint at, const OutputLayout::Box& box) = 0;
     // One whole click of an input-code button.
     virtual void SendClick(std::uint32_t button) = 0;
-    // A move by nothing: the compositor then gives the pointer to whatever
-    // is under it now.
+    // After the overlay went: a move by nothing where the compositor gives
+    // the pointer to the window beneath only when it next moves (sway).
     virtual void SendStillMotion() = 0;
     // Whether Escape, F6 or F12 reached Tapwell through the desktop since
     // the last call that asked for that key.
