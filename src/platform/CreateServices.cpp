@@ -103,7 +103,7 @@ void CreateKdeServices(PlatformServices& services) {
     bus.reset();
     services.backendLine = "kde (Wayland): " + input->Limits();
     // The hint box shows some 24 characters: POS is the read-out that shows a dash.
-    services.backendHint = input->ShortcutsOffered() ? "KDE: POS unknown" : "KDE: no keys, no POS";
+    services.backendHint = input->ShortcutsOffered() ? "KDE: POS unknown" : "No Esc: tapwell --stop";
     if (input->ShortcutsOffered()) {
         services.takeCaptureKey = [stopKeys = &input->StopKeys()](bool taken) { stopKeys->TakeCaptureKey(taken); };
     }

@@ -41,7 +41,7 @@ TEST(KdeCreateServicesTest, KwinsFakeInputIsChosenUnlessTheVariableSaysOtherwise
     const Case cases[] = {
         {std::nullopt, true, withShortcuts, "KDE: POS unknown", ""},
         {"kde", true, withShortcuts, "KDE: POS unknown", ""},
-        {std::nullopt, false, withoutShortcuts, "KDE: no keys, no POS", ""},
+        {std::nullopt, false, withoutShortcuts, "No Esc: tapwell --stop", ""},
         {"wlroots", true, "", "", "does not offer the virtual pointer and keyboard"},
         {"x11", true, "", "", "Wayland session without X11 support"},
     };
