@@ -84,7 +84,9 @@ TEST_F(KdePointerOverlayTest, ClickDetectionCatchesClicksWithTheirPlacesAndEscap
     EXPECT_TRUE(m_finder->OverlayShown());
     // Over the overlay the pointer is followed live.
     ASSERT_TRUE(m_mover->SetCursorPos(900, 500));
-    EXPECT_TRUE(Within2s([&] { return m_finder->PointerIsLive() && m_finder->GetCursorPos() == ScreenPoint{900, 500}; }));
+    EXPECT_TRUE(Within2s([&] {
+        return m_finder->PointerIsLive() && m_finder->GetCursorPos() == ScreenPoint{900, 500};
+    }));
     const ScreenPoint clicks[] = {{300, 400}, {1200, 30}};
     for (const ScreenPoint& click : clicks) {
         SCOPED_TRACE(std::to_string(click.x) + "," + std::to_string(click.y));

@@ -59,8 +59,9 @@ void KdeStopKeys::Remove() {
 
 bool KdeStopKeys::Register(const QString& action, int key) {
     Call(QStringLiteral("doRegister"), {ActionId(action)});
-    const QDBusMessage answer = Call(QStringLiteral("setShortcut"), {ActionId(action), QVariant::fromValue(QList<int>{key}),
-                                                                      QVariant::fromValue(kSetPresent | kNoAutoloading)});
+    const QDBusMessage answer = Call(
+        QStringLiteral("setShortcut"),
+        {ActionId(action), QVariant::fromValue(QList<int>{key}), QVariant::fromValue(kSetPresent | kNoAutoloading)});
     const QList<int> given = answer.type() == QDBusMessage::ReplyMessage && !answer.arguments().isEmpty()
                                  ? qdbus_cast<QList<int>>(answer.arguments().first())
                                  : QList<int>{};

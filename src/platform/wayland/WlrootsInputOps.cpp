@@ -29,7 +29,8 @@ struct WlrootsInputOps::Listeners {
                        std::uint32_t version) {
         WlrootsInputOps& self = Self(data);
         if (std::strcmp(interface, wl_seat_interface.name) == 0) {
-            if (!self.m_seat) self.m_seat = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
+            if (!self.m_seat)
+                self.m_seat = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
         } else if (self.AddSharedGlobal(registry, name, interface, version)) {
         } else if (std::strcmp(interface, zwlr_virtual_pointer_manager_v1_interface.name) == 0) {
             self.m_pointerManager = static_cast<zwlr_virtual_pointer_manager_v1*>(
