@@ -186,6 +186,39 @@ TEST_F(KdeInputOpsTest, TheLayoutsCharactersArriveWithTheirKeysAndLevels) {
     }
 }
 
+// On a German layout, characters of the third and fourth levels are typed
+// with AltGr (and Shift), as the user types them, none of them pasted.
+TEST(KdeInputOpsLayoutTest, TheThirdLevelOfAGermanLayoutIsTypedWithAltGr) {
+    KwinSession session({ThisProgram()}, "de");
+    ASSERT_TRUE(session.Ready()) << session.Problem();
+    std::unique_ptr<WaylandTarget> target = FullScreenTarget(session, false);
+    ASSERT_TRUE(target->Ready()) << "the Wayland target did not start";
+    std::string problem;
+    std::unique_ptr<KdeInputOps> input = KdeInputOps::Open(session.Display().c_str(), problem);
+    ASSERT_NE(input, nullptr) << problem;
+    ASSERT_TRUE(input->SendKeyStrokes(ParseKeyDescription("z@ö{{}µ¿Ä"), true));
+    EXPECT_EQ(input->TakeUntypedStrokes(), std::vector<KeyStroke>{});
+    // Every key the target saw but Shift, AltGr among them, and every
+    // paste. The target's state shows Shift alone.
+    auto isTypedOrPasted = [](const std::string& line) {
+        test::LoggedKey key;
+        return line.rfind("Paste ", 0) == 0 || (test::ParseKeyPress(line, key) && key.keysym.rfind("Shift_", 0) != 0);
+    };
+    EXPECT_EQ(target->WaitForLines(11, isTypedOrPasted, 5s), (std::vector<std::string>{
+                                                                 "KeyPress keysym=z state=0x0 text=z",
+                                                                 "KeyPress keysym=ISO_Level3_Shift state=0x0 text=",
+                                                                 "KeyPress keysym=at state=0x0 text=@",
+                                                                 "KeyPress keysym=odiaeresis state=0x0 text=ö",
+                                                                 "KeyPress keysym=ISO_Level3_Shift state=0x0 text=",
+                                                                 "KeyPress keysym=braceleft state=0x0 text={",
+                                                                 "KeyPress keysym=ISO_Level3_Shift state=0x0 text=",
+                                                                 "KeyPress keysym=mu state=0x0 text=µ",
+                                                                 "KeyPress keysym=ISO_Level3_Shift state=0x1 text=",
+                                                                 "KeyPress keysym=questiondown state=0x1 text=¿",
+                                                                 "KeyPress keysym=Adiaeresis state=0x1 text=Ä",
+                                                             }));
+}
+
 // A program that no desktop entry names gets no fake input, and is told why.
 TEST(KdeInputOpsOpenTest, AProgramNoDesktopEntryNamesIsRefusedWithTheReason) {
     KwinSession session({});

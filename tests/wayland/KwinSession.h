@@ -23,7 +23,9 @@ public:
     static constexpr int kWidth = 1280;
     static constexpr int kHeight = 720;
 
-    explicit KwinSession(const std::vector<std::filesystem::path>& fakeInputPrograms);
+    // `layout`: the keyboard layout KWin starts with (xkb's name, "de");
+    // empty: KWin's default (us).
+    explicit KwinSession(const std::vector<std::filesystem::path>& fakeInputPrograms, const std::string& layout = "");
     bool Ready() const { return !m_display.empty(); }
     // What went wrong when it is not ready.
     const std::string& Problem() const { return m_problem; }

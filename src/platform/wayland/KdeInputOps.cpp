@@ -256,6 +256,7 @@ bool KdeInputOps::SendKeyStrokes(const std::vector<KeyStroke>& strokes, bool wai
         hold(stroke.control, m_keys->ControlCode());
         hold(stroke.alt, m_keys->AltCode());
         hold(stroke.shift || place->shift, m_keys->ShiftCode());
+        if (place->level3) hold(true, *m_keys->Level3Code());
         SendKey(place->inputCode, true);
         SendKey(place->inputCode, false);
         for (auto it = held.rbegin(); it != held.rend(); ++it) SendKey(*it, false);
