@@ -34,18 +34,12 @@ using test::WaylandTarget;
 // This test program makes the fake input itself: KWin must know it by name.
 std::filesystem::path ThisProgram() { return std::filesystem::read_symlink("/proc/self/exe"); }
 
-std::unique_ptr<WaylandTarget> FullScreenTarget(const KwinSession& session, bool motion) {
-    std::vector<std::string> options{"--app-id", "tapwell_full", "--fullscreen"};
-    if (motion) options.push_back("--motion");
-    return std::make_unique<WaylandTarget>(session.ClientEnvironment(), KwinSession::DroppedVariables(), options);
-}
-
 // The full-screen target is the other program that sees the pointer.
 class KdeInputOpsSubject : public contract::InputOpsSubject {
 public:
     KdeInputOpsSubject() : m_session({ThisProgram()}) {
         if (!m_session.Ready()) return;
-        m_target = FullScreenTarget(m_session, true);
+        m_target = m_session.FullScreenTarget({"--motion"});
         if (!m_target->Ready()) return;
         std::string problem;
         m_input = KdeInputOps::Open(m_session.Display().c_str(), problem);
@@ -92,7 +86,7 @@ class KdeInputOpsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_session.Ready()) << m_session.Problem();
-        m_target = FullScreenTarget(m_session, false);
+        m_target = m_session.FullScreenTarget();
         ASSERT_TRUE(m_target->Ready()) << "the Wayland target did not start";
         std::string problem;
         m_input = KdeInputOps::Open(m_session.Display().c_str(), problem);
@@ -191,7 +185,7 @@ TEST_F(KdeInputOpsTest, TheLayoutsCharactersArriveWithTheirKeysAndLevels) {
 TEST(KdeInputOpsLayoutTest, TheThirdLevelOfAGermanLayoutIsTypedWithAltGr) {
     KwinSession session({ThisProgram()}, "de");
     ASSERT_TRUE(session.Ready()) << session.Problem();
-    std::unique_ptr<WaylandTarget> target = FullScreenTarget(session, false);
+    std::unique_ptr<WaylandTarget> target = session.FullScreenTarget();
     ASSERT_TRUE(target->Ready()) << "the Wayland target did not start";
     std::string problem;
     std::unique_ptr<KdeInputOps> input = KdeInputOps::Open(session.Display().c_str(), problem);

@@ -54,9 +54,7 @@ class KdePlayerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_session.Ready()) << m_session.Problem();
-        m_target =
-            std::make_unique<WaylandTarget>(m_session.ClientEnvironment(), KwinSession::DroppedVariables(),
-                                            std::vector<std::string>{"--app-id", "tapwell_full", "--fullscreen"});
+        m_target = m_session.FullScreenTarget();
         ASSERT_TRUE(m_target->Ready()) << "the Wayland target did not start";
     }
 

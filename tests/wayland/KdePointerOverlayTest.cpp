@@ -37,10 +37,7 @@ class KdePointerOverlayTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_session.Ready()) << m_session.Problem();
-        // Full screen: the window's places are the screen's.
-        m_target =
-            std::make_unique<WaylandTarget>(m_session.ClientEnvironment(), KwinSession::DroppedVariables(),
-                                            std::vector<std::string>{"--app-id", "tapwell_full", "--fullscreen"});
+        m_target = m_session.FullScreenTarget();
         ASSERT_TRUE(m_target->Ready()) << "the Wayland target did not start";
         std::string problem;
         // Two clients: one moves the pointer as a user would, the other finds it.

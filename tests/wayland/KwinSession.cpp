@@ -121,4 +121,10 @@ std::vector<std::string> KwinSession::ClientEnvironment() const {
     return environment;
 }
 
+std::unique_ptr<WaylandTarget> KwinSession::FullScreenTarget(const std::vector<std::string>& options) const {
+    std::vector<std::string> all{"--app-id", "tapwell_full", "--fullscreen"};
+    all.insert(all.end(), options.begin(), options.end());
+    return std::make_unique<WaylandTarget>(ClientEnvironment(), DroppedVariables(), all);
+}
+
 }  // namespace tapwell::test

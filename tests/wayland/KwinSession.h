@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "helpers/ChildProcess.h"
+#include "SwaySession.h"
 #include "helpers/TempFolder.h"
 
 namespace tapwell::test {
@@ -37,6 +38,9 @@ public:
     std::vector<std::string> ClientEnvironment() const;
     // The variables a client must not take from the test's own environment.
     static std::vector<std::string> DroppedVariables();
+    // The logging target, full screen (its places are the screen's), with
+    // `options` besides (--motion).
+    std::unique_ptr<WaylandTarget> FullScreenTarget(const std::vector<std::string>& options = {}) const;
 
 private:
     // The session's XDG folders, HOME and bus, for KWin and its helpers.
