@@ -99,6 +99,8 @@ void CreateKdeServices(PlatformServices& services) {
     // asked now, so that the first line and the hint say what holds.
     std::string noBus;
     std::optional<SessionBus> bus = SessionBus::Open("", noBus);
+    // KWin runs the service itself: one the bus would only start on demand
+    // (kglobalaccel5's own daemon) cannot take keys on Wayland.
     input->SetShortcutsOffered(bus && bus->HasOwner(KdeStopKeys::kServiceName));
     bus.reset();
     services.backendLine = "kde (Wayland): " + input->Limits();

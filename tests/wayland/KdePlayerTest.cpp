@@ -214,7 +214,9 @@ TEST_F(KdePlayerTest, WithoutTheShortcutServiceTheFirstLineNamesTapwellStopWhich
         "are not heard (KDE's global shortcut service, org.kde.kglobalaccel, is not on the session bus): tapwell "
         "--stop stops a run, tapwell --pause pauses it; characters the keyboard layout lacks are pasted (Ctrl+V), "
         "the clipboard put back after; Record Steps is off";
-    // A bus of its own, where no shortcut service runs.
+    // A bus of its own, where no shortcut service runs (Debian's session
+    // bus could start kglobalaccel5's own daemon, which takes no keys on
+    // Wayland: it is not asked).
     test::ChildOptions busOptions;
     busOptions.captureOutput = true;
     busOptions.quiet = true;
