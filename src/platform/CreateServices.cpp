@@ -127,7 +127,9 @@ void CreatePortalServices(PlatformServices& services) {
     }
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", IsSet("DISPLAY") ? "wayland;xcb" : "wayland", 1);
     services.backendLine = "portal (Wayland): " + input->Limits();
-    services.backendHint = "Wayland: no keys, no POS";
+    // POS is live where the screen cast tells the cursor's place; the keys
+    // reach Tapwell only through the commands.
+    services.backendHint = input->PointerIsLive() ? "Wayland: no Esc, F6, F12" : "Wayland: no keys, no POS";
     services.input = std::move(input);
     services.eventLoop = std::make_unique<QtEventLoop>();
     AddDesktopServices(services);

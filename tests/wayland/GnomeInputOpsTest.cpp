@@ -48,7 +48,8 @@ bool AwaitWindowInPlace(PortalInputOps& input, const WaylandTarget& target) {
 }
 
 std::unique_ptr<PortalInputOps> OpenInput(const MutterSession& session, std::string& problem) {
-    std::unique_ptr<MutterRemoteDesktop> remote = MutterRemoteDesktop::Start(session.BusAddress(), problem);
+    std::unique_ptr<MutterRemoteDesktop> remote =
+        MutterRemoteDesktop::Start(session.BusAddress(), problem, session.PipeWireSocket());
     if (!remote) return nullptr;
     auto input = std::make_unique<PortalInputOps>(std::move(remote), session.Display());
     if (!input->WarmUp()) {
@@ -62,8 +63,8 @@ std::unique_ptr<PortalInputOps> OpenInput(const MutterSession& session, std::str
 // it is the full-screen target, from the moves it receives.
 class PortalInputOpsSubject : public contract::InputOpsSubject {
 public:
-    // No overlay on mutter, and the stream's cursor is not read yet.
-    bool FindsThePointer() override { return false; }
+    // From the stream's cursor metadata, where the build reads PipeWire.
+    bool FindsThePointer() override { return CursorStream::Built(); }
     PortalInputOpsSubject() {
         if (!m_session.Ready()) return;
         m_target = FullScreenTarget(m_session, true);
@@ -207,6 +208,38 @@ TEST_F(PortalInputOpsTest, WhatTheKeymapTypesArrivesAndTheRestIsReported) {
         EXPECT_EQ(keysyms, c.keysyms);
         EXPECT_EQ(states, c.states);
         EXPECT_EQ(text, c.text);
+    }
+}
+
+// The pointer's place comes from the stream's cursor metadata: a move that
+// another remote-desktop session (the user's hand, here) makes shows in
+// GetCursorPos and a capture, and in the player's first line nothing says
+// the place is unknown.
+TEST(PortalPointerTest, MovesMadeByAnotherSessionShowOnTheStream) {
+    if (!CursorStream::Built()) GTEST_SKIP() << "built without PipeWire";
+    MutterSession session;
+    ASSERT_TRUE(session.Ready()) << session.Problem();
+    std::string problem;
+    std::unique_ptr<PortalInputOps> input = OpenInput(session, problem);
+    ASSERT_NE(input, nullptr) << problem;
+    std::unique_ptr<PortalInputOps> user = OpenInput(session, problem);
+    ASSERT_NE(user, nullptr) << problem;
+    EXPECT_TRUE(input->PointerIsLive());
+    EXPECT_EQ(input->Limits().find("live position is unknown"), std::string::npos) << input->Limits();
+
+    const ScreenPoint places[] = {{640, 360}, {17, 703}, {1279, 0}, {0, 719}, {900, 100}};
+    for (const ScreenPoint& place : places) {
+        SCOPED_TRACE(std::to_string(place.x) + "," + std::to_string(place.y));
+        ASSERT_TRUE(user->SetCursorPos(place.x, place.y));
+        ScreenPoint seen = input->GetCursorPos();
+        const auto deadline = std::chrono::steady_clock::now() + 2s;
+        while (seen != place && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(5ms);
+            seen = input->GetCursorPos();
+        }
+        EXPECT_EQ(seen, place);
+        EXPECT_EQ(input->PointerForCapture(), std::optional<ScreenPoint>(place));
+        EXPECT_TRUE(input->PointerIsLive());
     }
 }
 

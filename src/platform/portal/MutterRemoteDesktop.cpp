@@ -1,6 +1,11 @@
 #include "platform/portal/MutterRemoteDesktop.h"
 
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <systemd/sd-bus.h>
+#include <unistd.h>
+
+#include <cstring>
 
 namespace tapwell {
 
@@ -21,6 +26,7 @@ bool ReadPath(sd_bus_message* message, std::string& path) {
 }
 
 constexpr std::uint32_t kShiftL = 0xffe1;
+constexpr std::uint32_t kCursorAsMetadata = 2;  // RecordMonitor's "cursor-mode"
 
 }  // namespace
 
@@ -30,10 +36,12 @@ bool MutterRemoteDesktop::Offered(const std::string& address) {
     return bus && bus->HasOwner(kRemoteDesktop) && bus->HasOwner(kScreenCast);
 }
 
-std::unique_ptr<MutterRemoteDesktop> MutterRemoteDesktop::Start(const std::string& address, std::string& problem) {
+std::unique_ptr<MutterRemoteDesktop> MutterRemoteDesktop::Start(const std::string& address, std::string& problem,
+                                                                const std::string& pipeWireSocket) {
     std::optional<SessionBus> bus = SessionBus::Open(address, problem);
     if (!bus) return nullptr;
     std::unique_ptr<MutterRemoteDesktop> session(new MutterRemoteDesktop(std::move(*bus)));
+    session->m_pipeWireSocket = pipeWireSocket;
     if (!session->Begin(problem)) return nullptr;
     return session;
 }
@@ -72,16 +80,21 @@ bool MutterRemoteDesktop::Begin(std::string& problem) {
             [&](sd_bus_message* m) { return ReadPath(m, screenCast); }, error)) {
         return refused("ScreenCast.CreateSession");
     }
-    // "": the primary monitor.
+    // "": the primary monitor. The cursor comes as metadata with the frames:
+    // where it is, without its image drawn into them.
     if (!m_bus.Call(
             kScreenCast, screenCast, kScreenCast + ".Session", "RecordMonitor",
-            [&](sd_bus_message* m) { return sd_bus_message_append(m, "s", "") >= 0 && AppendDictionary(m, {}); },
+            [&](sd_bus_message* m) {
+                return sd_bus_message_append(m, "s", "") >= 0 &&
+                       AppendDictionary(m, {{"cursor-mode", kCursorAsMetadata}});
+            },
             [&](sd_bus_message* m) { return ReadPath(m, m_stream); }, error)) {
         return refused("RecordMonitor");
     }
     bool streaming = false;
-    m_bus.Listen(m_stream, kScreenCast + ".Stream", "PipeWireStreamAdded",
-                 [&streaming](sd_bus_message* /*message*/) { streaming = true; });
+    m_bus.Listen(m_stream, kScreenCast + ".Stream", "PipeWireStreamAdded", [this, &streaming](sd_bus_message* message) {
+        streaming = sd_bus_message_read(message, "u", &m_node) >= 0;
+    });
     if (!m_bus.Call(kRemoteDesktop, m_session, kSessionInterface, "Start", {}, {}, error)) return refused("Start");
     m_started = true;
     // Positions on the stream are taken once PipeWire has it.
@@ -136,6 +149,22 @@ bool MutterRemoteDesktop::WakeDevices() {
     return Notify("NotifyPointerMotionRelative",
                   [](sd_bus_message* m) { return sd_bus_message_append(m, "dd", 0.0, 0.0) >= 0; }) &&
            Keysym(kShiftL, true) && Keysym(kShiftL, false);
+}
+
+std::optional<CursorSource> MutterRemoteDesktop::Cursor() {
+    CursorSource source{m_node, -1};
+    if (m_pipeWireSocket.empty()) return source;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (m_pipeWireSocket.size() >= sizeof(address.sun_path)) return std::nullopt;
+    std::memcpy(address.sun_path, m_pipeWireSocket.c_str(), m_pipeWireSocket.size() + 1);
+    source.fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (source.fd < 0) return std::nullopt;
+    if (::connect(source.fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) < 0) {
+        ::close(source.fd);
+        return std::nullopt;
+    }
+    return source;
 }
 
 bool MutterRemoteDesktop::RoundTrip() {

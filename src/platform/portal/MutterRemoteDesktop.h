@@ -17,9 +17,12 @@ public:
     // Whether mutter offers its remote-desktop API on the bus at `address`
     // (empty: the session's).
     static bool Offered(const std::string& address = "");
-    // Makes and starts the session, streaming the primary monitor; nothing,
-    // and a sentence in `problem`, when mutter refused any step of it.
-    static std::unique_ptr<MutterRemoteDesktop> Start(const std::string& address, std::string& problem);
+    // Makes and starts the session, streaming the primary monitor with the
+    // cursor as metadata; nothing, and a sentence in `problem`, when mutter
+    // refused any step of it. The stream is read through PipeWire's socket
+    // `pipeWireSocket` (empty: the user's own).
+    static std::unique_ptr<MutterRemoteDesktop> Start(const std::string& address, std::string& problem,
+                                                      const std::string& pipeWireSocket = "");
     ~MutterRemoteDesktop() override;
     MutterRemoteDesktop(const MutterRemoteDesktop&) = delete;
     MutterRemoteDesktop& operator=(const MutterRemoteDesktop&) = delete;
@@ -30,6 +33,7 @@ public:
     bool Keysym(std::uint32_t keysym, bool pressed) override;
     bool WakeDevices() override;
     bool RoundTrip() override;
+    std::optional<CursorSource> Cursor() override;
     std::string Name() const override { return "mutter's remote-desktop API"; }
 
 private:
@@ -38,8 +42,10 @@ private:
     bool Notify(const std::string& method, const std::function<bool(sd_bus_message*)>& append);
 
     SessionBus m_bus;
-    std::string m_session;  // the remote-desktop session's object path
-    std::string m_stream;   // the monitor stream's
+    std::string m_session;     // the remote-desktop session's object path
+    std::string m_stream;      // the monitor stream's
+    std::uint32_t m_node = 0;  // its PipeWire node
+    std::string m_pipeWireSocket;
     StreamPlace m_place;
     bool m_started = false;
 };

@@ -19,6 +19,11 @@ constexpr std::chrono::milliseconds kDeviceWarmUp{80};
 constexpr std::chrono::seconds kDevicesLimit{2};
 constexpr std::chrono::milliseconds kDevicesPoll{5};
 constexpr std::uint32_t kPointerAndKeyboard = 3;  // wl_seat's capability bits
+// The stream sends its first frame as it starts, and one per move after.
+constexpr std::chrono::seconds kFirstCursorWait{2};
+// A move of our own shows on the stream a frame later; readings that come
+// sooner and put the pointer elsewhere were on their way before it.
+constexpr std::chrono::milliseconds kOwnMoveShown{250};
 
 constexpr std::uint32_t kShiftL = 0xffe1, kControlL = 0xffe3, kAltL = 0xffe9;
 
@@ -27,6 +32,47 @@ constexpr std::uint32_t kShiftL = 0xffe1, kControlL = 0xffe3, kAltL = 0xffe9;
 PortalInputOps::PortalInputOps(std::unique_ptr<RemoteDesktopSession> session, std::string waylandDisplay)
     : m_session(std::move(session)), m_waylandDisplay(std::move(waylandDisplay)) {
     FetchKeymap();
+    if (std::optional<CursorSource> source = m_session->Cursor()) {
+        m_cursor = CursorStream::Open(*source, m_session->Stream(), m_cursorProblem);
+    } else {
+        m_cursorProblem = "the screen cast does not carry the cursor's place";
+    }
+}
+
+std::string PortalInputOps::CursorProblem() const {
+    if (!m_cursor) return m_cursorProblem;
+    if (std::string failure = m_cursor->Failure(); !failure.empty()) return failure;
+    if (!m_cursor->Latest()) return "the screen cast has not told the cursor's place";
+    return {};
+}
+
+bool PortalInputOps::PointerIsLive() { return m_cursor && m_cursor->Latest() && m_cursor->Failure().empty(); }
+
+ScreenPoint PortalInputOps::GetCursorPos() {
+    if (!PointerIsLive()) return m_lastPos;
+    CursorStream::Reading reading = *m_cursor->Latest();
+    // The screen is the streamed monitor: its top left is (0, 0).
+    const StreamPlace stream = m_session->Stream();
+    reading.place = {reading.place.x - stream.x, reading.place.y - stream.y};
+    if (m_ownMoveAt) {
+        const bool newer = reading.serial > m_ownMoveSerial;
+        if (newer && reading.onStream && reading.place == m_lastPos) {
+            m_ownMoveAt.reset();
+        } else if (!newer || std::chrono::steady_clock::now() - *m_ownMoveAt < kOwnMoveShown) {
+            return m_lastPos;
+        } else {
+            m_ownMoveAt.reset();
+        }
+    }
+    // Off the streamed monitor: its last place there is all that is known.
+    if (!reading.onStream) return m_lastPos;
+    m_lastPos = reading.place;
+    return m_lastPos;
+}
+
+std::optional<ScreenPoint> PortalInputOps::PointerForCapture() {
+    if (!PointerIsLive()) return std::nullopt;
+    return GetCursorPos();
 }
 
 void PortalInputOps::FetchKeymap() {
@@ -50,13 +96,18 @@ bool PortalInputOps::WarmUp() {
     // Clients bind the new devices, and the compositor's seat takes their
     // first events, a moment later.
     std::this_thread::sleep_for(kDeviceWarmUp);
+    // The pointer's place is known from the stream's first frame on.
+    if (m_cursor && !m_cursor->WaitForReadingAfter(0, kFirstCursorWait) && m_cursor->Failure().empty())
+        m_cursorProblem = "no cursor metadata came within " + std::to_string(kFirstCursorWait.count()) + " s";
     return m_session->RoundTrip();
 }
 
 std::string PortalInputOps::Limits() const {
-    std::string limits = "through " + m_session->Name() +
-                         "; the pointer's live position is unknown (the last one set is used); Escape, F6 and F12 "
-                         "are not heard (bind tapwell --stop, --pause and --capture to the desktop's shortcuts); ";
+    std::string limits = "through " + m_session->Name() + "; ";
+    if (const std::string problem = CursorProblem(); !problem.empty())
+        limits += "the pointer's live position is unknown (" + problem + "; the last one set is used); ";
+    limits +=
+        "Escape, F6 and F12 are not heard (bind tapwell --stop, --pause and --capture to the desktop's shortcuts); ";
     limits += "only characters of the desktop's keyboard layout are typed, the rest are reported";
     return limits + "; only the primary monitor is reached; Record Steps is off";
 }
@@ -73,6 +124,11 @@ bool PortalInputOps::SetCursorPos(std::int32_t x, std::int32_t y) {
     y = std::clamp(y, 0, size.height - 1);
     if (!m_session->MovePointer(x, y)) return false;
     m_lastPos = {x, y};
+    if (m_cursor) {
+        const std::optional<CursorStream::Reading> reading = m_cursor->Latest();
+        m_ownMoveSerial = reading ? reading->serial : 0;
+        m_ownMoveAt = std::chrono::steady_clock::now();
+    }
     return true;
 }
 

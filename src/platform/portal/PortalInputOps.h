@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -8,6 +9,7 @@
 
 #include "engine/InputOps.h"
 #include "platform/portal/CompositorKeymap.h"
+#include "platform/portal/CursorStream.h"
 #include "platform/portal/RemoteDesktopSession.h"
 
 namespace tapwell {
@@ -18,10 +20,14 @@ namespace tapwell {
 // are Linux input codes; typing sends keysyms from the X11 key table, which
 // the compositor types with keys of its own keyboard map.
 //
+// The pointer's place is read from the stream's cursor metadata over
+// PipeWire (CursorStream), so it follows the user's moves; a move of
+// Tapwell's own counts from the moment it is made, until the stream has
+// shown it. Where the stream carries no metadata (or the build has no
+// PipeWire), the pointer is not live: GetCursorPos returns where Tapwell
+// last put it, POS says it cannot know, and a capture finds nothing.
+//
 // What it cannot do:
-// - read the pointer: GetCursorPos returns where Tapwell last put it, the
-//   pointer is never live (POS says it cannot know), and a capture finds
-//   nothing (mutter offers no overlay to find it with);
 // - hear keys or buttons pressed elsewhere: GetAsyncKeyState knows only
 //   Tapwell's own clicks, so Escape, F6 and F12 are not heard (the desktop's
 //   shortcuts to tapwell --stop, --pause and --capture are);
@@ -41,9 +47,9 @@ public:
     std::string Limits() const;
     const RemoteDesktopSession& Session() const { return *m_session; }
 
-    ScreenPoint GetCursorPos() override { return m_lastPos; }
-    bool PointerIsLive() override { return false; }
-    std::optional<ScreenPoint> PointerForCapture() override { return std::nullopt; }
+    ScreenPoint GetCursorPos() override;
+    bool PointerIsLive() override;
+    std::optional<ScreenPoint> PointerForCapture() override;
     bool SetCursorPos(std::int32_t x, std::int32_t y) override;
     bool ClickLeft() override;
     bool ClickRight() override;
@@ -62,12 +68,20 @@ private:
     // virtual keyboard has typed: the map is asked for until it comes.
     void FetchKeymap();
     static constexpr int kKeymapTries = 8;
+    // Why the pointer cannot be read; empty when it can.
+    std::string CursorProblem() const;
 
     std::unique_ptr<RemoteDesktopSession> m_session;
     std::string m_waylandDisplay;
     std::optional<CompositorKeymap> m_keymap;
     int m_keymapTries = 0;
     ScreenPoint m_lastPos;
+    std::unique_ptr<CursorStream> m_cursor;
+    std::string m_cursorProblem;
+    // Tapwell's own last move, until the stream has shown it: when it was
+    // made, and the stream's reading then.
+    std::optional<std::chrono::steady_clock::time_point> m_ownMoveAt;
+    std::uint64_t m_ownMoveSerial = 0;
     bool m_leftPressed = false;
     bool m_rightPressed = false;
     std::optional<ScreenPoint> m_leftPressAt;

@@ -1,5 +1,6 @@
 #include "platform/portal/PortalRemoteDesktop.h"
 
+#include <fcntl.h>
 #include <systemd/sd-bus.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@ const std::string kScreenCast = "org.freedesktop.portal.ScreenCast";
 constexpr std::uint32_t kKeyboard = 1, kPointer = 2;
 constexpr std::uint32_t kMonitor = 1;
 constexpr std::uint32_t kPersistUntilRevoked = 2;
+constexpr std::uint32_t kCursorMetadata = 4;  // a bit of AvailableCursorModes, and cursor_mode's value
 // The portal answers at once, except Start, which waits for the user.
 constexpr std::chrono::seconds kAnswerWait{30};
 constexpr std::chrono::minutes kUserWait{5};
@@ -131,9 +133,16 @@ bool PortalRemoteDesktop::Begin(const std::filesystem::path& tokenFile, std::str
     if (!Request(kRemoteDesktop, "SelectDevices", "", session, devices, kAnswerWait, results, error)) {
         return refused("SelectDevices");
     }
+    // The cursor's place comes with the frames where the portal offers it.
+    std::uint32_t cursorModes = 0;
+    std::string ignored;
+    m_bus.GetProperty(
+        kPortal, kPortalPath, kScreenCast, "AvailableCursorModes", "u",
+        [&](sd_bus_message* m) { return sd_bus_message_read(m, "u", &cursorModes) >= 0; }, ignored);
+    BusDictionary sources{{"types", kMonitor}, {"multiple", false}};
+    if ((cursorModes & kCursorMetadata) != 0) sources["cursor_mode"] = kCursorMetadata;
     results.clear();
-    if (!Request(kScreenCast, "SelectSources", "", session, {{"types", kMonitor}, {"multiple", false}}, kAnswerWait,
-                 results, error)) {
+    if (!Request(kScreenCast, "SelectSources", "", session, sources, kAnswerWait, results, error)) {
         return refused("SelectSources");
     }
     results.clear();
@@ -153,6 +162,7 @@ bool PortalRemoteDesktop::Begin(const std::filesystem::path& tokenFile, std::str
         error = "no monitor stream";
         return refused("Start");
     }
+    m_cursorAsMetadata = (cursorModes & kCursorMetadata) != 0;
     const BusStream& stream = streams->front();
     m_streamNode = stream.node;
     m_place = {stream.position ? stream.position->first : 0, stream.position ? stream.position->second : 0,
@@ -203,6 +213,28 @@ bool PortalRemoteDesktop::WakeDevices() {
     return Notify("NotifyPointerMotion", "dd",
                   [](sd_bus_message* m) { return sd_bus_message_append(m, "dd", 0.0, 0.0) >= 0; }) &&
            Keysym(kShiftL, true) && Keysym(kShiftL, false);
+}
+
+std::optional<CursorSource> PortalRemoteDesktop::Cursor() {
+    if (!m_cursorAsMetadata) return std::nullopt;
+    // The portal's PipeWire shows this session's streams and nothing else.
+    CursorSource source{m_streamNode, -1};
+    std::string error;
+    const bool opened = m_bus.Call(
+        kPortal, kPortalPath, kScreenCast, "OpenPipeWireRemote",
+        [&](sd_bus_message* m) {
+            return sd_bus_message_append(m, "o", m_session.c_str()) >= 0 && AppendDictionary(m, {});
+        },
+        [&](sd_bus_message* m) {
+            int fd = -1;
+            if (sd_bus_message_read(m, "h", &fd) < 0 || fd < 0) return false;
+            // The message owns its descriptor: ours is a copy.
+            source.fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+            return source.fd >= 0;
+        },
+        error);
+    if (!opened) return std::nullopt;
+    return source;
 }
 
 bool PortalRemoteDesktop::RoundTrip() {

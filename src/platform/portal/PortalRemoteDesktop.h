@@ -11,7 +11,8 @@ namespace tapwell {
 
 // A remote-desktop session through the desktop's portal
 // (org.freedesktop.portal.RemoteDesktop, with a ScreenCast monitor source
-// for absolute positions). The desktop asks the user to allow it when it
+// for absolute positions, whose frames carry the cursor's place as metadata
+// where the portal offers that). The desktop asks the user to allow it when it
 // starts. Where the portal's interface offers it (version 2), the
 // permission is kept: the token the portal hands back is stored in
 // `tokenFile` and given at the next start, so the question comes once.
@@ -32,6 +33,7 @@ public:
     bool Keysym(std::uint32_t keysym, bool pressed) override;
     bool WakeDevices() override;
     bool RoundTrip() override;
+    std::optional<CursorSource> Cursor() override;
     std::string Name() const override { return "the RemoteDesktop portal"; }
     // Whether the permission is kept for the next start.
     bool Persistent() const { return m_persistent; }
@@ -50,6 +52,7 @@ private:
     std::uint32_t m_streamNode = 0;
     StreamPlace m_place;
     bool m_persistent = false;
+    bool m_cursorAsMetadata = false;
     int m_requests = 0;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace tapwell {
@@ -12,6 +13,15 @@ struct StreamPlace {
     std::int32_t y = 0;
     std::int32_t width = 0;
     std::int32_t height = 0;
+};
+
+// Where a stream's frames, and with them the cursor's metadata, are had: a
+// PipeWire node, and the connection to PipeWire that reaches it.
+struct CursorSource {
+    std::uint32_t node = 0;
+    // A connection the portal opened for us (ours to close); -1: the user's
+    // own PipeWire ($XDG_RUNTIME_DIR/pipewire-0).
+    int fd = -1;
 };
 
 // A started remote-desktop session with one monitor stream, whoever gave it:
@@ -34,6 +44,10 @@ public:
     virtual bool WakeDevices() = 0;
     // Waits until everything sent before has been handled by the compositor.
     virtual bool RoundTrip() = 0;
+    // The stream's PipeWire node where its frames carry the cursor's place
+    // as metadata; nothing where the compositor does not offer that. Each
+    // call hands out a new connection.
+    virtual std::optional<CursorSource> Cursor() = 0;
     // Where the session comes from, as the player's first line says it.
     virtual std::string Name() const = 0;
 };
