@@ -32,6 +32,8 @@ public:
     const std::string& BusAddress() const { return m_busAddress; }
     // The Wayland socket's full path, for WAYLAND_DISPLAY.
     const std::string& Display() const { return m_display; }
+    // The session's XDG_RUNTIME_DIR.
+    const std::string& Runtime() const { return m_runtime; }
     // PipeWire's socket, where the screen casts' streams are read.
     std::string PipeWireSocket() const { return m_runtime + "/pipewire-0"; }
     // What a client of this session needs in its environment ("NAME=value").
