@@ -34,6 +34,15 @@ std::optional<std::string> Environment(const char* name) {
     return std::string(value);
 }
 
+// What the first START says where no key reaches a run from other windows:
+// the commands to bind instead, and where the desktop binds them.
+std::string StopByCommand(const std::string& whereToBind) {
+    return "On this desktop Escape, F6 and F12 do not reach Tapwell while another window has the focus. To stop a "
+           "run, click STOP or run the command tapwell --stop (tapwell --pause and tapwell --capture stand for F6 "
+           "and F12). Bind them to keys " +
+           whereToBind + "; the help's page \"Tapwell on Wayland\" shows how.";
+}
+
 bool IsSet(const char* name) {
     const char* value = std::getenv(name);
     return value && *value;
@@ -62,6 +71,7 @@ void CreateWlrootsServices(PlatformServices& services) {
     services.backendLine = "wlroots (Wayland): " + input->Limits();
     // The hint box shows some 24 characters: POS is the read-out that shows a dash.
     services.backendHint = input->StopKeys() ? "Wayland: POS unknown" : "Wayland: no keys, no POS";
+    if (!input->StopKeys()) services.stopRouteNotice = StopByCommand("in the compositor's configuration");
     if (SwayStopKeys* stopKeys = input->StopKeys()) {
         // A binding's event wakes the loop: Escape acts as it comes. So does
         // what the compositor sends: a click that the overlay of click
@@ -130,6 +140,7 @@ void CreatePortalServices(PlatformServices& services) {
     // POS is live where the screen cast tells the cursor's place; the keys
     // reach Tapwell only through the commands.
     services.backendHint = input->PointerIsLive() ? "Wayland: no Esc, F6, F12" : "Wayland: no keys, no POS";
+    services.stopRouteNotice = StopByCommand("in GNOME's Settings > Keyboard > Keyboard Shortcuts > Custom Shortcuts");
     services.input = std::move(input);
     services.eventLoop = std::make_unique<QtEventLoop>();
     AddDesktopServices(services);
