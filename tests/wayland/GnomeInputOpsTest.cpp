@@ -4,6 +4,7 @@
 // window received.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
@@ -240,6 +241,81 @@ TEST(PortalPointerTest, MovesMadeByAnotherSessionShowOnTheStream) {
         EXPECT_EQ(seen, place);
         EXPECT_EQ(input->PointerForCapture(), std::optional<ScreenPoint>(place));
         EXPECT_TRUE(input->PointerIsLive());
+    }
+}
+
+// Two monitors side by side: mutter's API streams each, the screen spans
+// both, clicks reach a window full screen on the second at its own places,
+// and the pointer's place comes from whichever stream has it.
+TEST(PortalTwoMonitorsTest, ClicksAndThePointersPlaceSpanBothMonitors) {
+    MutterSession session(false, 2);
+    ASSERT_TRUE(session.Ready()) << session.Problem();
+    std::string problem;
+    std::unique_ptr<PortalInputOps> input = OpenInput(session, problem);
+    ASSERT_NE(input, nullptr) << problem;
+    const std::vector<StreamPlace> streams = input->Session().Streams();
+    ASSERT_EQ(streams.size(), 2u);
+    const int w = MutterSession::kWidth, h = MutterSession::kHeight;
+    auto place = [](const StreamPlace& p) {
+        return std::to_string(p.x) + "," + std::to_string(p.y) + " " + std::to_string(p.width) + "x" +
+               std::to_string(p.height);
+    };
+    std::vector<std::string> places{place(streams[0]), place(streams[1])};
+    std::sort(places.begin(), places.end());
+    EXPECT_EQ(places, (std::vector<std::string>{"0,0 1280x720", "1280,0 1280x720"}));
+    EXPECT_EQ(input->GetScreenSize(), (ScreenSize{2 * w, h}));
+    EXPECT_EQ(input->Limits().find("monitor"), std::string::npos) << input->Limits();
+
+    // Full screen on the second monitor: its surface-local places are the
+    // screen's less the first monitor's width.
+    WaylandTarget target(session.ClientEnvironment(), MutterSession::DroppedVariables(),
+                         {"--fullscreen", "--screen-at", std::to_string(w + 10) + ",10", "--motion", "--size",
+                          std::to_string(w) + "x" + std::to_string(h)});
+    ASSERT_TRUE(target.Ready()) << "the Wayland target did not start";
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    for (int probe = 0;; ++probe) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the target's window did not settle";
+        ASSERT_TRUE(input->SetCursorPos(w + 200 + probe % 2, 150));
+        const std::string expected = "Motion x=" + std::to_string(200 + probe % 2) + " y=150";
+        if (!target
+                 .WaitForLines(
+                     1, [&](const std::string& l) { return l == expected; }, 100ms)
+                 .empty())
+            break;
+    }
+    ASSERT_TRUE(input->SetCursorPos(w + 300, 250));
+    ASSERT_TRUE(input->ClickLeft());
+    ASSERT_TRUE(input->SetCursorPos(2 * w + 500, h + 500));  // past the corner: its last pixel
+    EXPECT_EQ(input->GetCursorPos(), (ScreenPoint{2 * w - 1, h - 1}));
+    ASSERT_TRUE(input->ClickRight());
+    // Normalised moves span both monitors: three quarters across is the second's middle.
+    ASSERT_TRUE(input->MoveAbsolute(65535 * 3 / 4, 65535 / 2));
+    EXPECT_EQ(input->GetCursorPos(), (ScreenPoint{w + w / 2, h / 2}));
+    ASSERT_TRUE(input->ClickLeft());
+    EXPECT_EQ(target.WaitForLines(6, test::IsButtonLine, 5s), (std::vector<std::string>{
+                                                                  "ButtonPress button=1 x=300 y=250",
+                                                                  "ButtonRelease button=1 x=300 y=250",
+                                                                  "ButtonPress button=3 x=1279 y=719",
+                                                                  "ButtonRelease button=3 x=1279 y=719",
+                                                                  "ButtonPress button=1 x=640 y=360",
+                                                                  "ButtonRelease button=1 x=640 y=360",
+                                                              }));
+
+    if (!CursorStream::Built()) return;
+    std::unique_ptr<PortalInputOps> user = OpenInput(session, problem);
+    ASSERT_NE(user, nullptr) << problem;
+    const ScreenPoint moves[] = {{100, 100}, {1900, 600}, {1279, 719}, {1280, 0}, {2559, 719}, {640, 360}};
+    for (const ScreenPoint& move : moves) {
+        SCOPED_TRACE(std::to_string(move.x) + "," + std::to_string(move.y));
+        ASSERT_TRUE(user->SetCursorPos(move.x, move.y));
+        ScreenPoint seen = input->GetCursorPos();
+        const auto until = std::chrono::steady_clock::now() + 2s;
+        while (seen != move && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(5ms);
+            seen = input->GetCursorPos();
+        }
+        EXPECT_EQ(seen, move);
+        EXPECT_EQ(input->PointerForCapture(), std::optional<ScreenPoint>(move));
     }
 }
 

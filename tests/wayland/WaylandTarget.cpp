@@ -1,4 +1,4 @@
-// tapwell_wayland_target [--app-id ID] [--size WxH] [--fullscreen] [--motion] LOGFILE: a
+// tapwell_wayland_target [--app-id ID] [--size WxH] [--fullscreen [--screen-at X,Y]] [--motion] LOGFILE: a
 // plain Qt window on Wayland (QT_QPA_PLATFORM=wayland) that writes one line
 // per button or key event it receives to LOGFILE, flushed at once, so a test
 // can see exactly what reached a native Wayland program other than Tapwell.
@@ -16,7 +16,7 @@
 // below 0x20, 0x7f and "\" written as \xNN. The compositor's window rules
 // place the window by its app id; --fullscreen asks for the whole output
 // instead, where no rules are (KWin), so that surface-local places are the
-// screen's.
+// screen's; --screen-at picks the output that holds the layout's place X,Y.
 #include <xkbcommon/xkbcommon.h>
 
 #include <QClipboard>
@@ -29,6 +29,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace {
@@ -109,6 +110,7 @@ int main(int argc, char** argv) {
     QSize size(640, 480);
     bool motion = false;
     bool fullScreen = false;
+    std::optional<QPoint> screenAt;
     int arg = 1;
     for (; arg < argc - 1; ++arg) {
         if (std::strcmp(argv[arg], "--app-id") == 0 && arg + 1 < argc - 1) {
@@ -121,13 +123,19 @@ int main(int argc, char** argv) {
             motion = true;
         } else if (std::strcmp(argv[arg], "--fullscreen") == 0) {
             fullScreen = true;
+        } else if (std::strcmp(argv[arg], "--screen-at") == 0 && arg + 1 < argc - 1) {
+            int x = 0, y = 0;
+            if (std::sscanf(argv[++arg], "%d,%d", &x, &y) != 2) break;
+            screenAt = QPoint(x, y);
         } else {
             break;
         }
     }
     if (arg != argc - 1) {
-        std::fprintf(stderr,
-                     "usage: tapwell_wayland_target [--app-id ID] [--size WxH] [--fullscreen] [--motion] LOGFILE\n");
+        std::fprintf(
+            stderr,
+            "usage: tapwell_wayland_target [--app-id ID] [--size WxH] [--fullscreen [--screen-at X,Y]] [--motion] "
+            "LOGFILE\n");
         return 2;
     }
     std::FILE* log = std::fopen(argv[argc - 1], "w");
@@ -141,6 +149,15 @@ int main(int argc, char** argv) {
     TargetWindow window(log, motion);
     window.setFlag(Qt::FramelessWindowHint);
     window.resize(size);
+    if (screenAt) {
+        QScreen* screen = QGuiApplication::screenAt(*screenAt);
+        if (!screen) {
+            std::fprintf(stderr, "tapwell_wayland_target: no screen at %d,%d\n", screenAt->x(), screenAt->y());
+            return 1;
+        }
+        window.setScreen(screen);
+        window.setPosition(screen->geometry().topLeft());
+    }
     // Full screen, where no window rule can place it (mutter), its
     // surface-local places are the screen's.
     if (fullScreen) {

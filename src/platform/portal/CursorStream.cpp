@@ -34,6 +34,7 @@ void CursorStream::Heard(bool onStream, std::int32_t x, std::int32_t y, std::int
                          std::int32_t videoHeight) {
     Reading reading;
     reading.onStream = onStream;
+    reading.at = std::chrono::steady_clock::now();
     // The metadata is in the stream's pixels, which a scaled monitor has
     // more of than the layout's points.
     const auto toLayout = [](std::int32_t at, std::int32_t extent, std::int32_t pixels) {

@@ -25,9 +25,10 @@ class CursorStream {
 public:
     // What the metadata said last.
     struct Reading {
-        bool onStream = false;     // false: the pointer is on another monitor
-        ScreenPoint place;         // in the layout: the stream's origin added
-        std::uint64_t serial = 0;  // counts the readings: 1 for the first
+        bool onStream = false;                     // false: the pointer is on another monitor
+        ScreenPoint place;                         // in the layout: the stream's origin added
+        std::uint64_t serial = 0;                  // counts the readings: 1 for the first
+        std::chrono::steady_clock::time_point at;  // when it came
     };
 
     // Whether this build reads PipeWire at all.

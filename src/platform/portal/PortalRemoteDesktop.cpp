@@ -139,7 +139,8 @@ bool PortalRemoteDesktop::Begin(const std::filesystem::path& tokenFile, std::str
     m_bus.GetProperty(
         kPortal, kPortalPath, kScreenCast, "AvailableCursorModes", "u",
         [&](sd_bus_message* m) { return sd_bus_message_read(m, "u", &cursorModes) >= 0; }, ignored);
-    BusDictionary sources{{"types", kMonitor}, {"multiple", false}};
+    // The user may share several monitors; each comes as a stream.
+    BusDictionary sources{{"types", kMonitor}, {"multiple", true}};
     if ((cursorModes & kCursorMetadata) != 0) sources["cursor_mode"] = kCursorMetadata;
     results.clear();
     if (!Request(kScreenCast, "SelectSources", "", session, sources, kAnswerWait, results, error)) {
@@ -158,15 +159,20 @@ bool PortalRemoteDesktop::Begin(const std::filesystem::path& tokenFile, std::str
         return refused("Start");
     }
     const auto* streams = std::get_if<std::vector<BusStream>>(&results["streams"]);
-    if (!streams || streams->empty() || !streams->front().size) {
+    if (streams) {
+        for (const BusStream& stream : *streams) {
+            if (!stream.size || stream.size->first <= 0 || stream.size->second <= 0) continue;
+            m_streams.push_back(
+                {stream.node,
+                 {stream.position ? stream.position->first : 0, stream.position ? stream.position->second : 0,
+                  stream.size->first, stream.size->second}});
+        }
+    }
+    if (m_streams.empty()) {
         error = "no monitor stream";
         return refused("Start");
     }
     m_cursorAsMetadata = (cursorModes & kCursorMetadata) != 0;
-    const BusStream& stream = streams->front();
-    m_streamNode = stream.node;
-    m_place = {stream.position ? stream.position->first : 0, stream.position ? stream.position->second : 0,
-               stream.size->first, stream.size->second};
     if (const auto* token = std::get_if<std::string>(&results["restore_token"]); token && !token->empty()) {
         // A token serves once: the next start needs this new one.
         m_persistent = WriteFileAtomically(tokenFile, *token + "\n").ok;
@@ -191,9 +197,17 @@ bool PortalRemoteDesktop::Notify(const std::string& method, const char* /*signat
         {}, error);
 }
 
-bool PortalRemoteDesktop::MovePointer(double x, double y) {
-    return Notify("NotifyPointerMotionAbsolute", "udd",
-                  [&](sd_bus_message* m) { return sd_bus_message_append(m, "udd", m_streamNode, x, y) >= 0; });
+std::vector<StreamPlace> PortalRemoteDesktop::Streams() const {
+    std::vector<StreamPlace> places;
+    for (const Shared& stream : m_streams) places.push_back(stream.place);
+    return places;
+}
+
+bool PortalRemoteDesktop::MovePointer(std::size_t stream, double x, double y) {
+    if (stream >= m_streams.size()) return false;
+    return Notify("NotifyPointerMotionAbsolute", "udd", [&](sd_bus_message* m) {
+        return sd_bus_message_append(m, "udd", m_streams[stream].node, x, y) >= 0;
+    });
 }
 
 bool PortalRemoteDesktop::PointerButton(std::int32_t button, bool pressed) {
@@ -215,10 +229,10 @@ bool PortalRemoteDesktop::WakeDevices() {
            Keysym(kShiftL, true) && Keysym(kShiftL, false);
 }
 
-std::optional<CursorSource> PortalRemoteDesktop::Cursor() {
-    if (!m_cursorAsMetadata) return std::nullopt;
+std::optional<CursorSource> PortalRemoteDesktop::Cursor(std::size_t stream) {
+    if (!m_cursorAsMetadata || stream >= m_streams.size()) return std::nullopt;
     // The portal's PipeWire shows this session's streams and nothing else.
-    CursorSource source{m_streamNode, -1};
+    CursorSource source{m_streams[stream].node, -1};
     std::string error;
     const bool opened = m_bus.Call(
         kPortal, kPortalPath, kScreenCast, "OpenPipeWireRemote",
