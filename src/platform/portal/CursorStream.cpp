@@ -69,6 +69,37 @@ constexpr std::int32_t CursorMetaSize(std::int32_t width, std::int32_t height) {
     return static_cast<std::int32_t>(sizeof(spa_meta_cursor) + sizeof(spa_meta_bitmap)) + width * height * 4;
 }
 
+// Builds a parameter with the builder's functions: its macros are C's
+// (compound literals, statement expressions).
+class PodBuilder {
+public:
+    PodBuilder(std::uint8_t* data, std::uint32_t size) { spa_pod_builder_init(&m_builder, data, size); }
+    void BeginObject(std::uint32_t type, std::uint32_t id) {
+        spa_pod_builder_push_object(&m_builder, &m_frames[m_depth++], type, id);
+    }
+    void BeginChoice(std::uint32_t type) { spa_pod_builder_push_choice(&m_builder, &m_frames[m_depth++], type, 0); }
+    const spa_pod* End() { return static_cast<const spa_pod*>(spa_pod_builder_pop(&m_builder, &m_frames[--m_depth])); }
+    void Key(std::uint32_t key) { spa_pod_builder_prop(&m_builder, key, 0); }
+    void Id(std::uint32_t value) { spa_pod_builder_id(&m_builder, value); }
+    void Int(std::int32_t value) { spa_pod_builder_int(&m_builder, value); }
+    void Rectangle(std::uint32_t width, std::uint32_t height) { spa_pod_builder_rectangle(&m_builder, width, height); }
+    void Fraction(std::uint32_t num, std::uint32_t denom) { spa_pod_builder_fraction(&m_builder, num, denom); }
+    // A property whose value is an integer range: the default first.
+    void IntRange(std::uint32_t key, std::int32_t preferred, std::int32_t least, std::int32_t most) {
+        Key(key);
+        BeginChoice(SPA_CHOICE_Range);
+        Int(preferred);
+        Int(least);
+        Int(most);
+        End();
+    }
+
+private:
+    spa_pod_builder m_builder{};
+    spa_pod_frame m_frames[4]{};
+    int m_depth = 0;
+};
+
 }  // namespace
 
 struct CursorStream::PipeWire {
@@ -78,7 +109,6 @@ struct CursorStream::PipeWire {
     pw_core* core = nullptr;
     pw_stream* stream = nullptr;
     spa_hook streamListener{};
-    spa_hook coreListener{};
     std::int32_t videoWidth = 0, videoHeight = 0;
 
     ~PipeWire() {
@@ -87,10 +117,7 @@ struct CursorStream::PipeWire {
             spa_hook_remove(&streamListener);
             pw_stream_destroy(stream);
         }
-        if (core) {
-            spa_hook_remove(&coreListener);
-            pw_core_disconnect(core);
-        }
+        if (core) pw_core_disconnect(core);
         if (loop) {
             pw_thread_loop_unlock(loop);
             pw_thread_loop_stop(loop);
@@ -119,19 +146,26 @@ struct CursorStream::PipeWire {
             self->videoHeight = static_cast<std::int32_t>(info.size.height);
         }
         std::uint8_t buffer[1024];
-        spa_pod_builder builder = SPA_POD_BUILDER_INIT(buffer, sizeof(buffer));
+        PodBuilder pod(buffer, sizeof(buffer));
         const spa_pod* params[3];
-        params[0] = static_cast<const spa_pod*>(spa_pod_builder_add_object(
-            &builder, SPA_TYPE_OBJECT_ParamBuffers, SPA_PARAM_Buffers, SPA_PARAM_BUFFERS_buffers,
-            SPA_POD_CHOICE_RANGE_Int(4, 2, 8), SPA_PARAM_BUFFERS_dataType,
-            SPA_POD_CHOICE_FLAGS_Int((1 << SPA_DATA_MemFd) | (1 << SPA_DATA_MemPtr))));
-        params[1] = static_cast<const spa_pod*>(spa_pod_builder_add_object(
-            &builder, SPA_TYPE_OBJECT_ParamMeta, SPA_PARAM_Meta, SPA_PARAM_META_type, SPA_POD_Id(SPA_META_Header),
-            SPA_PARAM_META_size, SPA_POD_Int(static_cast<std::int32_t>(sizeof(spa_meta_header)))));
-        params[2] = static_cast<const spa_pod*>(spa_pod_builder_add_object(
-            &builder, SPA_TYPE_OBJECT_ParamMeta, SPA_PARAM_Meta, SPA_PARAM_META_type, SPA_POD_Id(SPA_META_Cursor),
-            SPA_PARAM_META_size,
-            SPA_POD_CHOICE_RANGE_Int(CursorMetaSize(64, 64), CursorMetaSize(1, 1), CursorMetaSize(1024, 1024))));
+        pod.BeginObject(SPA_TYPE_OBJECT_ParamBuffers, SPA_PARAM_Buffers);
+        pod.IntRange(SPA_PARAM_BUFFERS_buffers, 4, 2, 8);
+        pod.Key(SPA_PARAM_BUFFERS_dataType);
+        pod.BeginChoice(SPA_CHOICE_Flags);
+        pod.Int((1 << SPA_DATA_MemFd) | (1 << SPA_DATA_MemPtr));
+        pod.End();
+        params[0] = pod.End();
+        pod.BeginObject(SPA_TYPE_OBJECT_ParamMeta, SPA_PARAM_Meta);
+        pod.Key(SPA_PARAM_META_type);
+        pod.Id(SPA_META_Header);
+        pod.Key(SPA_PARAM_META_size);
+        pod.Int(static_cast<std::int32_t>(sizeof(spa_meta_header)));
+        params[1] = pod.End();
+        pod.BeginObject(SPA_TYPE_OBJECT_ParamMeta, SPA_PARAM_Meta);
+        pod.Key(SPA_PARAM_META_type);
+        pod.Id(SPA_META_Cursor);
+        pod.IntRange(SPA_PARAM_META_size, CursorMetaSize(64, 64), CursorMetaSize(1, 1), CursorMetaSize(1024, 1024));
+        params[2] = pod.End();
         pw_stream_update_params(self->stream, params, 3);
     }
 
@@ -147,11 +181,6 @@ struct CursorStream::PipeWire {
             }
             pw_stream_queue_buffer(self->stream, b);
         }
-    }
-
-    static void CoreError(void* data, uint32_t id, int /*seq*/, int /*res*/, const char* message) {
-        auto* self = static_cast<PipeWire*>(data);
-        if (id == PW_ID_CORE) self->owner->Failed(std::string("PipeWire: ") + (message ? message : "an error"));
     }
 };
 
@@ -187,13 +216,6 @@ std::unique_ptr<CursorStream> CursorStream::Open(const CursorSource& source, con
         problem = "PipeWire cannot be reached";
         return nullptr;
     }
-    static const pw_core_events coreEvents = [] {
-        pw_core_events events{};
-        events.version = PW_VERSION_CORE_EVENTS;
-        events.error = &PipeWire::CoreError;
-        return events;
-    }();
-    pw_core_add_listener(pw.core, &pw.coreListener, &coreEvents, &pw);
     pw.stream = pw_stream_new(pw.core, "Tapwell pointer",
                               pw_properties_new(PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY, "Capture",
                                                 PW_KEY_MEDIA_ROLE, "Screen", nullptr));
@@ -202,7 +224,7 @@ std::unique_ptr<CursorStream> CursorStream::Open(const CursorSource& source, con
         problem = "PipeWire refused a stream";
         return nullptr;
     }
-    static const pw_stream_events streamEvents = [] {
+    static const pw_stream_events kStreamEvents = [] {
         pw_stream_events events{};
         events.version = PW_VERSION_STREAM_EVENTS;
         events.state_changed = &PipeWire::StateChanged;
@@ -210,24 +232,45 @@ std::unique_ptr<CursorStream> CursorStream::Open(const CursorSource& source, con
         events.process = &PipeWire::Process;
         return events;
     }();
-    pw_stream_add_listener(pw.stream, &pw.streamListener, &streamEvents, &pw);
+    pw_stream_add_listener(pw.stream, &pw.streamListener, &kStreamEvents, &pw);
 
     // Any raw video the compositor sends: its pixels are never looked at.
     std::uint8_t buffer[1024];
-    spa_pod_builder builder = SPA_POD_BUILDER_INIT(buffer, sizeof(buffer));
-    const spa_rectangle size{static_cast<std::uint32_t>(place.width), static_cast<std::uint32_t>(place.height)};
-    const spa_rectangle smallest{1, 1}, largest{16384, 16384};
-    const spa_fraction rate{0, 1}, slowest{0, 1}, fastest{1000, 1};
-    const spa_fraction maxRate{60, 1}, maxSlowest{1, 1}, maxFastest{1000, 1};
-    const spa_pod* format = static_cast<const spa_pod*>(spa_pod_builder_add_object(
-        &builder, SPA_TYPE_OBJECT_Format, SPA_PARAM_EnumFormat, SPA_FORMAT_mediaType, SPA_POD_Id(SPA_MEDIA_TYPE_video),
-        SPA_FORMAT_mediaSubtype, SPA_POD_Id(SPA_MEDIA_SUBTYPE_raw), SPA_FORMAT_VIDEO_format,
-        SPA_POD_CHOICE_ENUM_Id(7, SPA_VIDEO_FORMAT_BGRx, SPA_VIDEO_FORMAT_BGRx, SPA_VIDEO_FORMAT_BGRA,
-                               SPA_VIDEO_FORMAT_RGBx, SPA_VIDEO_FORMAT_RGBA, SPA_VIDEO_FORMAT_xRGB,
-                               SPA_VIDEO_FORMAT_ARGB),
-        SPA_FORMAT_VIDEO_size, SPA_POD_CHOICE_RANGE_Rectangle(&size, &smallest, &largest), SPA_FORMAT_VIDEO_framerate,
-        SPA_POD_CHOICE_RANGE_Fraction(&rate, &slowest, &fastest), SPA_FORMAT_VIDEO_maxFramerate,
-        SPA_POD_CHOICE_RANGE_Fraction(&maxRate, &maxSlowest, &maxFastest)));
+    PodBuilder pod(buffer, sizeof(buffer));
+    pod.BeginObject(SPA_TYPE_OBJECT_Format, SPA_PARAM_EnumFormat);
+    pod.Key(SPA_FORMAT_mediaType);
+    pod.Id(SPA_MEDIA_TYPE_video);
+    pod.Key(SPA_FORMAT_mediaSubtype);
+    pod.Id(SPA_MEDIA_SUBTYPE_raw);
+    pod.Key(SPA_FORMAT_VIDEO_format);
+    pod.BeginChoice(SPA_CHOICE_Enum);
+    for (std::uint32_t format :
+         {SPA_VIDEO_FORMAT_BGRx, SPA_VIDEO_FORMAT_BGRx, SPA_VIDEO_FORMAT_BGRA, SPA_VIDEO_FORMAT_RGBx,
+          SPA_VIDEO_FORMAT_RGBA, SPA_VIDEO_FORMAT_xRGB, SPA_VIDEO_FORMAT_ARGB}) {
+        pod.Id(format);
+    }
+    pod.End();
+    pod.Key(SPA_FORMAT_VIDEO_size);
+    pod.BeginChoice(SPA_CHOICE_Range);
+    pod.Rectangle(static_cast<std::uint32_t>(place.width), static_cast<std::uint32_t>(place.height));
+    pod.Rectangle(1, 1);
+    pod.Rectangle(16384, 16384);
+    pod.End();
+    // mutter offers a rate of 0/1 (frames as things change) and a range of
+    // highest rates.
+    pod.Key(SPA_FORMAT_VIDEO_framerate);
+    pod.BeginChoice(SPA_CHOICE_Range);
+    pod.Fraction(0, 1);
+    pod.Fraction(0, 1);
+    pod.Fraction(1000, 1);
+    pod.End();
+    pod.Key(SPA_FORMAT_VIDEO_maxFramerate);
+    pod.BeginChoice(SPA_CHOICE_Range);
+    pod.Fraction(60, 1);
+    pod.Fraction(1, 1);
+    pod.Fraction(1000, 1);
+    pod.End();
+    const spa_pod* format = pod.End();
     const int connected = pw_stream_connect(pw.stream, PW_DIRECTION_INPUT, source.node,
                                             static_cast<pw_stream_flags>(PW_STREAM_FLAG_AUTOCONNECT), &format, 1);
     pw_thread_loop_unlock(pw.loop);

@@ -97,13 +97,10 @@ ScreenPoint PortalInputOps::GetCursorPos() {
     reading.place = {reading.place.x - m_origin.x, reading.place.y - m_origin.y};
     if (m_ownMoveAt) {
         const bool newer = reading.at > *m_ownMoveAt;
-        if (newer && reading.onStream && reading.place == m_lastPos) {
-            m_ownMoveAt.reset();
-        } else if (!newer || std::chrono::steady_clock::now() - *m_ownMoveAt < kOwnMoveShown) {
-            return m_lastPos;
-        } else {
-            m_ownMoveAt.reset();
-        }
+        const bool shown = newer && reading.onStream && reading.place == m_lastPos;
+        const bool overtaken = newer && std::chrono::steady_clock::now() - *m_ownMoveAt >= kOwnMoveShown;
+        if (!shown && !overtaken) return m_lastPos;
+        m_ownMoveAt.reset();
     }
     // Off every streamed monitor: its last place on them is all that is known.
     if (!reading.onStream) return m_lastPos;
