@@ -39,7 +39,7 @@ TEST(GnomeCreateServicesTest, ThePortalBackendSaysWhatStopsARunAndReadsThePointe
               std::string::npos)
         << services.stopRouteNotice;
     EXPECT_EQ(services.input->PointerIsLive(), CursorStream::Built());
-    EXPECT_EQ(services.backendHint, CursorStream::Built() ? "Wayland: no Esc, F6, F12" : "Wayland: no keys, no POS");
+    EXPECT_EQ(services.backendHint, CursorStream::Built() ? "No Esc: tapwell --stop" : "Wayland: no keys, no POS");
     EXPECT_EQ(services.input->GetScreenSize(), (ScreenSize{MutterSession::kWidth, MutterSession::kHeight}));
 }
 
