@@ -31,6 +31,15 @@ enum class Role {
     ScrollBar,
 };
 
+// Rounded half away from zero, as std::lround, in a constant expression.
+constexpr int Rounded(double value) {
+    const int whole = static_cast<int>(value);  // toward zero
+    const double rest = value - whole;
+    if (rest >= 0.5) return whole + 1;
+    if (rest <= -0.5) return whole - 1;
+    return whole;
+}
+
 struct Rect {
     int x = 0, y = 0, width = 0, height = 0;
     constexpr int Right() const { return x + width; }
@@ -111,7 +120,7 @@ inline constexpr std::array<Control, 25> kControls{{
     {"Image9", Role::ImageButton, "Frame3", {16, 64, 72, 13}, nullptr, "START"},
     {"Image11", Role::Switch, "Frame3", {96, 64, 42, 12}, nullptr, "LOOP"},
     {kTableName, Role::Panel, nullptr, kTableRect, "Multi-Click", ""},
-    {"VScroll1", Role::ScrollBar, nullptr, {236, 110, 9, static_cast<int>(layout::kViewHeight + 0.5)}},
+    {"VScroll1", Role::ScrollBar, nullptr, {236, 110, 9, Rounded(layout::kViewHeight)}},
     {kControlBarName, Role::Panel, nullptr, {6, 0, 239, static_cast<int>(layout::kControlBarHeight)}},
     {"Image5", Role::ImageButton, kControlBarName, {4, 5, 104, 24}, nullptr, "START"},
     {"Image7", Role::ImageButton, kControlBarName, {113, 5, 71, 26}, nullptr, "STOP"},
@@ -205,6 +214,9 @@ inline constexpr std::array<Heading, 6> kHeadings{{{"Label1(6)", "#", 8},
 inline constexpr int kHeadingRuleTop = 33;  // the line under the headings, and the rules' top
 inline constexpr std::array<int, 4> kColumnRules{24, 89, 152, 204};
 
+// The step number a row shows: "1. " (the first keeps a space after its dot), "2.", ...
+inline std::string StepNumberText(int row) { return row == 0 ? "1. " : std::to_string(row + 1) + "."; }
+
 // Row r's top in the table panel, the panel's rows moved by `offset` (scrolled).
 constexpr double RowTop(int row, double offset = 0) { return offset + layout::kRowTop + row * layout::kRowPitch; }
 
@@ -215,8 +227,7 @@ inline std::string RowName(const char* base, int row) { return std::string(base)
 // table's layout, TableLayout::frame5Top).
 constexpr Rect InWindow(const Control& control, double controlBarTop) {
     Rect r = control.rect;
-    // Rounded half away from zero, as the front-ends place it (the top is never negative).
-    if (std::string_view(control.name) == kControlBarName) r.y = static_cast<int>(controlBarTop + 0.5);
+    if (std::string_view(control.name) == kControlBarName) r.y = Rounded(controlBarTop);
     if (control.parent) {
         const Rect p = InWindow(Named(control.parent), controlBarTop);
         r = r.Moved(p.x, p.y);

@@ -104,9 +104,11 @@ MainFrame::MainFrame(Tapwell& app) : m_app(app) {
     m_colours.pointer = gdi::CreateWindowCursor();
     // A popup window: no system border or caption; the minimise box lets the
     // task bar minimise and restore it.
+    // One row's height until the layout sizes it.
+    const int firstHeight = static_cast<int>(std::lround(StepCount::ComputeLayout(1, 1).windowHeight));
     m_window =
         CreateWindowExW(WS_EX_APPWINDOW, kClassName, L"", WS_POPUP | WS_MINIMIZEBOX | WS_SYSMENU | WS_CLIPCHILDREN,
-                        CW_USEDEFAULT, CW_USEDEFAULT, kWindowWidth, 214, nullptr, nullptr, instance, this);
+                        CW_USEDEFAULT, CW_USEDEFAULT, kWindowWidth, firstHeight, nullptr, nullptr, instance, this);
     SetControlName(m_window, wm::kWindowName);
     m_colours.scale = GetDpiForWindow(m_window) / 96.0;
     if (m_colours.scale <= 0) m_colours.scale = 1.0;
@@ -374,8 +376,8 @@ void MainFrame::RefreshLayout() {
     info.fMask = SIF_RANGE | SIF_POS | SIF_PAGE;
     info.nMin = 0;
     // The bar's top position is 0; a value v stands for the layout's -v.
-    info.nMax = -shown.scrollMax + 9;
-    info.nPage = 10;
+    info.nMax = -shown.scrollMax + layout::kScrollPage - 1;
+    info.nPage = layout::kScrollPage;
     info.nPos = -shown.scrollValue;
     SetScrollInfo(m_scroll, SB_CTL, &info, TRUE);
     if (IsIconic(m_window)) return;
@@ -442,7 +444,7 @@ void MainFrame::MoveTo(double x, double y) {
     const bool held = turn != nullptr && WaitForSingleObject(turn, 2000) != WAIT_TIMEOUT;
     RECT work{};
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    const int step = m_colours.Px(24);
+    const int step = m_colours.Px(wm::Named("Image18").rect.height);  // the title strip's height
     for (int tries = 0; tries < 32 && AnotherMainWindowAt(left, top); ++tries) {
         if (left + step + Width() > work.right || top + step + Height() > work.bottom) break;
         left += step;
@@ -813,8 +815,8 @@ LRESULT MainFrame::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             switch (LOWORD(wParam)) {
                 case SB_LINEUP: --value; break;
                 case SB_LINEDOWN: ++value; break;
-                case SB_PAGEUP: value -= 10; break;
-                case SB_PAGEDOWN: value += 10; break;
+                case SB_PAGEUP: value -= layout::kScrollPage; break;
+                case SB_PAGEDOWN: value += layout::kScrollPage; break;
                 case SB_THUMBTRACK:
                 case SB_THUMBPOSITION: {
                     SCROLLINFO info{};

@@ -512,7 +512,7 @@ void StepTablePane::PaintRow(HDC dc, int row, int y) {
     const ColourWord colour = row < static_cast<int>(state.numberColours->size())
                                   ? (*state.numberColours)[static_cast<size_t>(row)]
                                   : state.ThemeFontColour();
-    const std::wstring number = row == 0 ? L"1. " : std::to_wstring(row + 1) + L".";
+    const std::wstring number = Utf8ToWide(wm::StepNumberText(row));
     // A long number takes a smaller font, so that "32768." still reads whole.
     HFONT font = nullptr;
     SIZE size{};

@@ -394,7 +394,7 @@ void MainWindow::RefreshHint() {
     // then a smaller face rather than losing its end.
     const QMargins margins = m_hint->textMargins();
     const int room = m_hint->contentsRect().width() - margins.left() - margins.right() - 2 * kLineEditTextInset;
-    const QFont font = FontThatFits(art::SansFont(10), text, room, m_hint, kSmallestHintPixels);
+    const QFont font = FontThatFits(art::DesignFont(wm::Named("Text43").font), text, room, m_hint, kSmallestHintPixels);
     if (font != m_hint->font()) m_hint->setFont(font);
     m_hint->setText(text);
     // What still does not fit shows its beginning, as a label would, and
@@ -424,7 +424,7 @@ void MainWindow::RefreshLayout() {
     m_scroll->setVisible(shown.scrollVisible);
     m_scroll->blockSignals(true);
     m_scroll->setRange(0, -shown.scrollMax);
-    m_scroll->setPageStep(10);
+    m_scroll->setPageStep(layout::kScrollPage);
     m_scroll->setValue(-shown.scrollValue);
     m_scroll->blockSignals(false);
     const int h = static_cast<int>(

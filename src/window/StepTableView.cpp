@@ -196,7 +196,7 @@ void StepTableView::Bind(RowWidgets& w, int row) {
     const Step& step = state.table->Row(row);
     const int y = static_cast<int>(std::lround(wm::RowTop(row, Offset())));
     w.number->setObjectName(Indexed(wm::kRowNumber.name, row));
-    PlaceNumber(w.number, row == 0 ? "1. " : QString("%1.").arg(row + 1), y);
+    PlaceNumber(w.number, QString::fromStdString(wm::StepNumberText(row)), y);
     QPalette pal = w.number->palette();
     ColourWord colour = row < static_cast<int>(state.numberColours->size())
                             ? (*state.numberColours)[static_cast<size_t>(row)]

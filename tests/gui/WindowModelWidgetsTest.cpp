@@ -9,6 +9,8 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "app/MenuModel.h"
 #include "app/StepCount.h"
@@ -89,6 +91,38 @@ TEST_F(WindowModelWidgetsTest, TheRowsCaptionsAndHeadingsAreTheModels) {
         EXPECT_EQ(label->text(), QString(c.text));
         EXPECT_EQ(InMainWindow(label).topLeft(), Expected(wm::Named(c.parent).rect).topLeft() + QPoint(c.x, c.y))
             << c.name;
+    }
+}
+
+// The pointer over a control shows the model's hint for it; over a panel, none.
+TEST_F(WindowModelWidgetsTest, EveryControlShowsItsHintUnderThePointer) {
+    ShowSteps(1);
+    std::vector<std::pair<QString, const char*>> hinted;  // in multi-click mode, then in single-click mode
+    std::vector<std::pair<QString, const char*>> single;
+    for (const wm::Control& c : wm::kControls) {
+        if (!c.hint) continue;
+        const bool inSinglePanel =
+            std::string_view(c.name) == "Frame3" || (c.parent && std::string_view(c.parent) == "Frame3");
+        (inSinglePanel ? single : hinted).emplace_back(c.name, c.hint);
+    }
+    for (const wm::RowSpot* s : {&wm::kLeftSquare, &wm::kRightSquare, &wm::kTypingBox}) {
+        hinted.emplace_back(QString::fromStdString(wm::RowName(s->name, 0)), s->hint);
+    }
+    for (const auto* controls : {&hinted, &single}) {
+        if (controls == &single) {
+            mainWindow.MenuItem("OneOrMulti")->trigger();
+            ShowState();
+            ASSERT_TRUE(state.layout->singleMode);
+        }
+        for (const auto& [name, hint] : *controls) {
+            state.hint.Edit().text = "before";
+            ShowState();
+            QWidget* widget = Named<QWidget>(name);
+            ASSERT_NE(widget, nullptr) << name.toStdString();
+            UserMove(widget, QPoint(3, 3));
+            ShowState();
+            EXPECT_EQ(HintLine().toStdString(), hint) << name.toStdString();
+        }
     }
 }
 
