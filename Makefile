@@ -12,23 +12,36 @@ TIDY_JOBS ?= 2
 RUN_CLANG_TIDY ?= run-clang-tidy-14
 CLANG_TIDY ?= clang-tidy-14
 
-.PHONY: all deps build run test test-native test-wine lint-scripts package package-win test-sanitize format format-check tidy bench fuzz clean
+.PHONY: all deps deps-run configure configure-win build run test test-native test-wine lint-scripts package package-win test-sanitize format format-check tidy bench fuzz clean
 
 # The sources clang-format keeps in the house style (.clang-format).
 FORMATTED = $(shell git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'bench/*.h' 'cmake/*.cpp')
 
 all: build
 
+# Everything the tests need; `make run` asks only for what building and
+# running need (deps-run).
 deps:
+	@scripts/install-deps test
+
+deps-run:
 	@scripts/install-deps
 
-$(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAPWELL_WERROR=ON
+CONFIGURE = cmake --preset native -B $(BUILD)
 
-build: deps $(BUILD)/CMakeCache.txt
+# The whole native build, tests and benchmarks included; a folder that
+# `make run` configured without them is configured again with them.
+configure: deps
+	@grep -qs '^TAPWELL_TESTS:BOOL=ON' $(BUILD)/CMakeCache.txt || $(CONFIGURE) -DTAPWELL_TESTS=ON -DTAPWELL_BENCH=ON
+
+build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# Only the program: a new build folder is configured without the tests, so
+# neither GoogleTest nor the test tools are needed to run Tapwell.
+run: deps-run
+	@test -f $(BUILD)/CMakeCache.txt || $(CONFIGURE) -DTAPWELL_TESTS=OFF -DTAPWELL_BENCH=OFF
+	cmake --build $(BUILD) -j $(JOBS) --target tapwell tapcheck
 	@scripts/run-tapwell $(BUILD)/tapwell
 
 # The stages do not depend on one another but for the native build, and the
@@ -52,8 +65,7 @@ test-native: build
 # The core's tests (virtual time, fakes), tapcheck's and the parsers' corpora
 # again under AddressSanitizer and UndefinedBehaviorSanitizer.
 test-sanitize: deps
-	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DTAPWELL_SANITIZE=ON -DTAPWELL_GUI=OFF \
-	  -DTAPWELL_BENCH=OFF -DTAPWELL_WERROR=ON
+	cmake --preset sanitize -B $(SANITIZE_BUILD)
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	cd $(SANITIZE_BUILD) && ctest --output-on-failure -j $(JOBS)
 
@@ -67,16 +79,29 @@ lint-scripts: deps
 format-check: deps
 	@clang-format --dry-run --Werror $(FORMATTED) && echo "format-check: all sources are in the house style"
 
-# clang-tidy (.clang-tidy: bugprone checks and the naming rules) over the core's
-# sources, with the native build's compile commands; any finding fails. The GCC
-# build's flags that clang does not know are not findings.
-tidy: deps $(BUILD)/CMakeCache.txt
+# clang-tidy (.clang-tidy: bugprone checks and the naming rules) over every
+# source: the native build's (the core, the X11 and Wayland backends, the Qt
+# windows, the player, tapcheck) with its compile commands, and the Windows
+# build's (the Win32 backends and windows) with mingw-w64's, read by clang for
+# the mingw target with its own intrinsics. Any finding fails. The GCC flags
+# that clang does not know are not findings.
+MINGW_GCC_DIR ?= $(lastword $(wildcard /usr/lib/gcc/x86_64-w64-mingw32/*-posix))
+MINGW_TIDY_ARGS = -extra-arg=--target=x86_64-w64-mingw32 -extra-arg=-nostdinc \
+  $(foreach d,$(MINGW_GCC_DIR)/include/c++ $(MINGW_GCC_DIR)/include/c++/x86_64-w64-mingw32 \
+    $(MINGW_GCC_DIR)/include/c++/backward /usr/x86_64-w64-mingw32/include \
+    $(shell clang-14 -print-resource-dir 2>/dev/null)/include,-extra-arg=-isystem$(d))
+tidy: configure configure-win
 	$(RUN_CLANG_TIDY) -clang-tidy-binary $(CLANG_TIDY) -p $(BUILD) -j $(TIDY_JOBS) -quiet \
-	  -extra-arg=-Wno-unknown-warning-option 'src/(common|settings|support|engine|options|app)/[^/]*\.cpp$$'
+	  -extra-arg=-Wno-unknown-warning-option 'src/.*\.cpp$$'
+	$(RUN_CLANG_TIDY) -clang-tidy-binary $(CLANG_TIDY) -p build-win -j $(TIDY_JOBS) -quiet \
+	  -extra-arg=-Wno-unknown-warning-option $(MINGW_TIDY_ARGS) 'src/(win32gui|platform/win32)/[^/]*\.cpp$$'
 
 # The Windows build (mingw-w64, CMakePresets.json) and its tests under wine.
-test-wine: deps
+# One configure of the Windows build, which tidy and the wine tests share.
+configure-win: deps
 	cmake --preset mingw
+
+test-wine: configure-win
 	cmake --build --preset mingw -j $(JOBS)
 	ctest --preset mingw -j $(WINE_TEST_JOBS)
 
@@ -90,13 +115,13 @@ package-win: deps
 	cmake --build --preset mingw -j $(JOBS) --target package_win
 
 bench: deps
-	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release
+	cmake --preset bench -B $(BENCH_BUILD)
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	@scripts/run-benchmarks $(BENCH_BUILD)
 
 # Coverage-guided fuzzing of the parsers (clang's libFuzzer); FUZZ_SECONDS each.
 fuzz: deps
-	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAPWELL_FUZZ=ON
+	cmake --preset fuzz -B $(FUZZ_BUILD)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
 	@scripts/run-fuzzers $(FUZZ_BUILD) $(FUZZ_SECONDS)
 

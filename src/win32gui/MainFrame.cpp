@@ -38,7 +38,6 @@ namespace mm = menu_model;
 
 constexpr const wchar_t* kClassName = L"TapwellMain";
 constexpr UINT kRunMessage = WM_APP + 11;  // wParam 2: the table's run, 3: the single click's
-constexpr UINT kCloseAfterRunMessage = WM_APP + 12;
 constexpr int kWindowWidth = static_cast<int>(layout::kWindowWidth);
 
 // Subclass ids of the main window's own edit controls.

@@ -47,7 +47,7 @@ std::string TextOf(HWND field) {
 }
 
 void RegisterPaneClass() {
-    static const bool registered = [] {
+    static const bool kRegistered = [] {
         WNDCLASSW wc{};
         wc.style = CS_DBLCLKS;
         wc.lpfnWndProc = DefWindowProcW;  // replaced per window at creation
@@ -56,7 +56,7 @@ void RegisterPaneClass() {
         wc.lpszClassName = kClassName;
         return RegisterClassW(&wc) != 0;
     }();
-    (void)registered;
+    (void)kRegistered;
 }
 
 }  // namespace
