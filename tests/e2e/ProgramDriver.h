@@ -12,9 +12,11 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "E2eSupport.h"
+#include "app/MenuModel.h"
 #include "app/WindowModel.h"
 #include "engine/InputOps.h"
 #include "app/StepCount.h"
@@ -107,6 +109,39 @@ inline bool ClickField(const WindowPlace& window, int row, const wm::RowField& c
 inline bool ClickRightSquare(const WindowPlace& window, int row) {
     const wm::Rect square = wm::kRightSquare.rect.Moved(wm::kTableRect.x, RowTop(row));
     return ClickAt(window.x + square.CentreX(), window.y + square.CentreY());
+}
+
+// The middle of a control of the window (one of the control bar's below a bar at `barTop`).
+inline bool ClickControl(const WindowPlace& window, const char* name, double barTop = 0) {
+    const wm::Rect r = wm::InWindow(wm::Named(name), barTop);
+    return ClickAt(window.x + r.CentreX(), window.y + r.CentreY());
+}
+
+// Which entry of the main menu an item is, from 1, as the keyboard reaches
+// it: separators left out. Every entry counts: this desktop records steps.
+inline int MainMenuPosition(const char* item) {
+    int position = 0;
+    for (const menu_model::Entry& e : menu_model::Entries()) {
+        if (std::string_view(e.menu) != menu_model::kMainMenu || e.kind == menu_model::Kind::Separator) continue;
+        ++position;
+        if (std::string_view(e.name) == item) return position;
+    }
+    ADD_FAILURE() << "no item " << item << " in the main menu";
+    return 0;
+}
+
+// Opens the main menu on the title strip (between its left end and the hint
+// line), chooses an item with the keyboard, and waits until the menu is gone.
+inline void ChooseFromMainMenu(const WindowPlace& window, const char* item) {
+    const wm::Rect strip = wm::InWindow(wm::Named("Image18"), 0), hint = wm::InWindow(wm::Named("Text43"), 0);
+    const std::size_t shown = VisibleProgramWindows();
+    ASSERT_EQ(RunProgram({"xdotool", "mousemove", std::to_string(window.x + (strip.x + hint.x) / 2),
+                          std::to_string(window.y + strip.CentreY()), "click", "3"}),
+              0);
+    ASSERT_TRUE(WaitFor([&] { return VisibleProgramWindows() > shown; }, 5s)) << "no menu opened";
+    for (int i = MainMenuPosition(item); i > 0; --i) ASSERT_TRUE(PressKey("Down"));
+    ASSERT_TRUE(PressKey("Return"));
+    ASSERT_TRUE(WaitFor([&] { return VisibleProgramWindows() == shown; }, 5s)) << "the menu stayed open";
 }
 
 // Waits until the program's visible main window stands at its start-up place.
