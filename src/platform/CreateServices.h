@@ -32,10 +32,11 @@ struct PlatformServices {
     // processes (CommandListening.h); empty where the system cannot.
     ListenForCommands listenForCommands;
     // Makes the capture key (F12) reach the program where the desktop hands
-    // it over only when asked (sway: a key binding until the program ends).
-    // The window program calls it; the player, which captures nothing, does
-    // not. Empty where there is nothing to ask.
-    std::function<void()> takeCaptureKey;
+    // it over only when asked (sway: a key binding; KDE: a global shortcut),
+    // or (false) gives it back. The window program takes it once the
+    // QApplication exists and gives it back before that goes; the player,
+    // which captures nothing, does not. Empty where there is nothing to ask.
+    std::function<void(bool taken)> takeCaptureKey;
     // Tunes the GUI toolkit's own connection to the display; call it once,
     // after the QApplication is made. Empty where there is nothing to tune.
     std::function<void()> tuneGuiConnection;
