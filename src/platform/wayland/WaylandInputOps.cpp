@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 
@@ -208,8 +209,13 @@ bool WaylandInputOps::Click(std::uint32_t button, int virtualKey) {
     }
     // Outside a burst the click is made when this returns: the next step's
     // wait counts from then.
-    if (m_inBurst && ++m_burstClicks % kBurstSyncEvery != 0) return Finish(false);
-    return Finish(true);
+    if (!m_inBurst) return Finish(true);
+    if (++m_burstClicks % kBurstChunk != 0) return Finish(false);
+    const bool made = Finish(true);
+    const auto due = m_chunkStart + kBurstChunkTime;
+    if (std::chrono::steady_clock::now() < due) std::this_thread::sleep_until(due);
+    m_chunkStart = std::max(due, std::chrono::steady_clock::now() - kBurstChunkTime);
+    return made;
 }
 
 bool WaylandInputOps::ClickLeft() { return Click(BTN_LEFT, kVkLButton); }
@@ -219,6 +225,7 @@ bool WaylandInputOps::ClickRight() { return Click(BTN_RIGHT, kVkRButton); }
 void WaylandInputOps::BeginClickBurst() {
     m_inBurst = true;
     m_burstClicks = 0;
+    m_chunkStart = std::chrono::steady_clock::now();
 }
 
 void WaylandInputOps::EndClickBurst() {

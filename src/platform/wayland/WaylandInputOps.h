@@ -144,7 +144,16 @@ private:
     bool m_heldMove = false;
     bool m_inBurst = false;
     int m_burstClicks = 0;
-    static constexpr int kBurstSyncEvery = 128;
+    // A burst goes out in chunks, each waited for and at most one a
+    // kBurstChunkTime. The compositor queues every click's events (about 64
+    // bytes) for the window under the pointer and cuts off a window whose
+    // queue it cannot hand over in time; unpaced, a 10,000-click burst went
+    // out at about 390,000 clicks a second and a quarter of such bursts cost
+    // the window its connection. Paced, 4,000 a second, a window may be busy
+    // for a whole frame (16 ms) and keep up.
+    static constexpr int kBurstChunk = 16;
+    static constexpr std::chrono::microseconds kBurstChunkTime{4000};
+    std::chrono::steady_clock::time_point m_chunkStart;
     // Tapwell's own presses since the previous query of their button.
     bool m_leftPressed = false;
     bool m_rightPressed = false;
