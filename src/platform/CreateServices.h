@@ -46,6 +46,11 @@ struct PlatformServices {
     // The same limits, short enough for the window's hint line at start;
     // empty when the backend has none worth saying.
     std::string backendHint;
+    // Where no key reaches a run while another window has the focus (no
+    // global route: GNOME, a wlroots desktop other than sway), the hint the
+    // window's first START shows, with the command to bind instead; empty
+    // where Escape and F6 are heard.
+    std::string stopRouteNotice;
     // Why the desktop cannot be used, as a sentence for the user; empty when
     // every service above was made. When set, no service is.
     std::string problem;
