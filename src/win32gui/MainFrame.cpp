@@ -50,19 +50,31 @@ constexpr int kFieldFontPixels = wm::kFieldFont.pixels + 1;
 
 // The painted parts by the window model's names.
 constexpr std::pair<MainFrame::Part, const char*> kPartNames[] = {
-    {MainFrame::Part::Title, "Image18"},     {MainFrame::Part::Minimise, "Image4"},
-    {MainFrame::Part::Close, "Image3"},      {MainFrame::Part::PosPanel, "Frame1"},
-    {MainFrame::Part::OnTop, "Image13"},     {MainFrame::Part::SinglePanel, "Frame3"},
-    {MainFrame::Part::Marker, "Image16"},    {MainFrame::Part::SmallStart, "Image9"},
-    {MainFrame::Part::SmallLoop, "Image11"}, {MainFrame::Part::Start, "Image5"},
-    {MainFrame::Part::Stop, "Image7"},       {MainFrame::Part::Loop, "Image6"},
+    {MainFrame::Part::Title, "Image18"},
+    {MainFrame::Part::Minimise, "Image4"},
+    {MainFrame::Part::Close, "Image3"},
+    {MainFrame::Part::PosPanel, "Frame1"},
+    {MainFrame::Part::OnTop, "Image13"},
+    {MainFrame::Part::SinglePanel, "Frame3"},
+    {MainFrame::Part::Marker, "Image16"},
+    {MainFrame::Part::SmallStart, "Image9"},
+    {MainFrame::Part::SmallLoop, "Image11"},
+    {MainFrame::Part::Start, "Image5"},
+    {MainFrame::Part::Stop, "Image7"},
+    {MainFrame::Part::Loop, "Image6"},
+    {MainFrame::Part::Background, wm::kWindowName},
 };
 
-const wm::Control* ModelOf(MainFrame::Part part) {
+const char* NameOf(MainFrame::Part part) {
     for (auto [p, name] : kPartNames) {
-        if (p == part) return &wm::Named(name);
+        if (p == part) return name;
     }
-    return nullptr;
+    return wm::kWindowName;
+}
+
+const wm::Control* ModelOf(MainFrame::Part part) {
+    if (part == MainFrame::Part::None || part == MainFrame::Part::Background) return nullptr;
+    return &wm::Named(NameOf(part));
 }
 
 RECT ToRect(const wm::Rect& r) { return RECT{r.x, r.y, r.Right(), r.Bottom()}; }
@@ -87,7 +99,7 @@ bool Inside(const RECT& r, int x, int y) { return x >= r.left && x < r.right && 
 
 }  // namespace
 
-MainFrame::MainFrame(Tapwell& app) : m_app(app) {
+MainFrame::MainFrame(Tapwell& app) : m_app(app), m_gestures(app, *this) {
     HINSTANCE instance = GetModuleHandleW(nullptr);
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
@@ -116,9 +128,9 @@ MainFrame::MainFrame(Tapwell& app) : m_app(app) {
     BuildMenus();
     RefreshLayout();
     RefreshMode();
-    RefreshSwitches();
-    RefreshSingle();
-    RefreshOptions();
+    ShowOnTop();
+    ShowSingle();
+    m_gestures.ShowMenuState();
 }
 
 MainFrame::~MainFrame() {
@@ -173,15 +185,11 @@ void MainFrame::BuildControls() {
         tool.lpszText = text.data();  // the tip keeps a copy
         SendMessageW(m_tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
     }
-    m_table = std::make_unique<StepTablePane>(
-        m_window, m_app, m_colours,
-        TablePaneCallbacks{[this](const std::string& t) { SetHint(t); }, [this] { BeginDrag(); },
-                           [this] { ShowMainMenu(); }, [this] { PopUp(m_noteMenu); }, [this] { RefreshCounterItem(); },
-                           [this](int delta) {
-                               if (!IsWindowVisible(m_scroll)) return;
-                               const int rows = delta / WHEEL_DELTA * 3;
-                               ScrollTo(GetScrollPos(m_scroll, SB_CTL) - rows);
-                           }});
+    m_table = std::make_unique<StepTablePane>(m_window, m_app, m_colours, m_gestures, [this](int delta) {
+        if (!IsWindowVisible(m_scroll)) return;
+        const int rows = delta / WHEEL_DELTA * 3;
+        ScrollTo(GetScrollPos(m_scroll, SB_CTL) - rows);
+    });
     const wm::Rect bar = wm::Named("VScroll1").rect;
     m_scroll = CreateWindowExW(0, L"SCROLLBAR", L"", WS_CHILD | SBS_VERT, bar.x, bar.y, bar.width, bar.height, m_window,
                                nullptr, instance, nullptr);
@@ -266,8 +274,11 @@ void MainFrame::RunMenuEntry(const menu_model::Entry& entry) {
     }
 }
 
-void MainFrame::SetMenuCaption(const char* name, const std::string& caption) {
-    const MenuItem& item = m_items.at(name);
+void MainFrame::SetMenuCaption(std::string_view name, const std::string& caption) {
+    // An item the menu was built without (Record Steps with no recorder).
+    const auto found = m_items.find(name);
+    if (found == m_items.end()) return;
+    const MenuItem& item = found->second;
     const std::wstring text = Utf8ToWide(caption);
     MENUITEMINFOW info{};
     info.cbSize = sizeof info;
@@ -276,8 +287,20 @@ void MainFrame::SetMenuCaption(const char* name, const std::string& caption) {
     SetMenuItemInfoW(item.menu, item.id, FALSE, &info);
 }
 
+void MainFrame::SetMenuChecked(std::string_view name, bool checked) {
+    const auto found = m_items.find(name);
+    if (found == m_items.end()) return;
+    CheckMenuItem(found->second.menu, found->second.id, MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
+}
+
+void MainFrame::PopUpMenu(std::string_view menu) {
+    if (menu == mm::kMainMenu) PopUp(m_menu);
+    if (menu == mm::kClickTypeMenu) PopUp(m_tcMenu);
+    if (menu == mm::kNoteMenu) PopUp(m_noteMenu);
+}
+
 void MainFrame::PopUp(HMENU menu) {
-    RefreshOptions();
+    m_gestures.ShowMenuState();
     POINT at{};
     GetCursorPos(&at);
     SetForegroundWindow(m_window);
@@ -288,13 +311,11 @@ void MainFrame::PopUp(HMENU menu) {
     for (auto& [name, item] : m_items) {
         if (item.id == chosen && item.entry) {
             RunMenuEntry(*item.entry);
-            RefreshOptions();
+            m_gestures.ShowMenuState();
             return;
         }
     }
 }
-
-void MainFrame::ShowMainMenu() { PopUp(m_menu); }
 
 bool MainFrame::ContainsScreenPoint(ScreenPoint point) const {
     // Any top-level window of this process under the point: the main window,
@@ -306,47 +327,23 @@ bool MainFrame::ContainsScreenPoint(ScreenPoint point) const {
     return process == GetCurrentProcessId();
 }
 
-void MainFrame::RefreshCounterItem() { SetMenuCaption("totclicks", m_app.Options().TotalClicksCaption()); }
-
-void MainFrame::RefreshOptions() {
-    const EngineState& state = m_app.State();
-    for (const MenuMark& mark : MenuMarks(state)) {
-        // An item the menu was built without (Record Steps with no recorder).
-        const auto found = m_items.find(mark.item);
-        if (found == m_items.end()) continue;
-        const MenuItem& item = found->second;
-        CheckMenuItem(item.menu, item.id, MF_BYCOMMAND | (mark.checked ? MF_CHECKED : MF_UNCHECKED));
-    }
-    for (const MenuCaption& item : MenuCaptions(state)) SetMenuCaption(item.item, item.caption);
-    SetMenuCaption("OneOrMulti", m_app.Editor().ModeCaption());
-}
-
-void MainFrame::SetHint(const std::string& text) {
-    m_app.ShowHint(text);
-    RefreshHint();
-}
-
-void MainFrame::RefreshHint() {
+void MainFrame::ShowHint() {
     const std::string& text = m_app.State().hint->text;
     if (text == m_shownHint) return;
     m_shownHint = text;
     SetWindowTextW(m_hint, Utf8ToWide(text).c_str());
 }
 
-void MainFrame::RefreshSwitches() {
+void MainFrame::ShowOnTop() {
     const bool onTop = m_app.State().run->onTop;
     if (onTop != m_topmost) {
         m_topmost = onTop;
         SetWindowPos(m_window, onTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
                      SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     }
-    InvalidatePart(Part::OnTop);
-    InvalidatePart(Part::Loop);
-    InvalidatePart(Part::Start);
-    InvalidatePart(Part::Stop);
 }
 
-void MainFrame::RefreshSingle() {
+void MainFrame::ShowSingle() {
     const SingleClickState& single = *m_app.State().single;
     m_settingSingleText = true;
     for (const wm::JobFieldPlace& place : kJobPlaces) {
@@ -361,10 +358,33 @@ void MainFrame::RefreshSingle() {
         }
     }
     m_settingSingleText = false;
-    if (!single.loop) m_singleLoopArmed = false;
-    InvalidatePart(Part::SmallLoop);
-    InvalidatePart(Part::SmallStart);
 }
+
+void MainFrame::ShowTable() { m_table->Refresh(); }
+
+void MainFrame::ShowLayout() {
+    RefreshLayout();
+    RefreshMode();
+}
+
+void MainFrame::ShowReadOut() {
+    SetText(m_liveX, m_app.State().capture->liveX);
+    SetText(m_liveY, m_app.State().capture->liveY);
+    if (m_liveFonts) {
+        m_liveFonts->Fit(m_liveX);
+        m_liveFonts->Fit(m_liveY);
+    }
+}
+
+void MainFrame::RedrawPart(std::string_view part) {
+    for (auto [p, name] : kPartNames) {
+        if (part == name) InvalidatePart(p);
+    }
+}
+
+void MainFrame::CloseSoon() { PostMessageW(m_window, WM_CLOSE, 0, 0); }
+
+void MainFrame::RunSoon(bool single) { PostMessageW(m_window, kRunMessage, single ? 3 : 2, 0); }
 
 void MainFrame::RefreshLayout() {
     const TableLayout& shown = *m_app.State().layout;
@@ -403,31 +423,7 @@ void MainFrame::RefreshMode() {
 void MainFrame::StateChanged(StateChanges changes) {
     // The close has destroyed the window; the last posted notices find nothing to draw.
     if (!m_window) return;
-    // Rows and panels first: the other parts draw into them.
-    if (changes.Has(StateChange::Layout)) {
-        RefreshLayout();
-        RefreshMode();
-    }
-    if (changes.Has(StateChange::Hint)) RefreshHint();
-    if (changes.Has(StateChange::Table) || changes.Has(StateChange::StepColours) || changes.Has(StateChange::Marks)) {
-        m_table->Refresh();
-    }
-    if (changes.Has(StateChange::Run)) {
-        RefreshSwitches();
-        RefreshCounterItem();
-    }
-    if (changes.Has(StateChange::Single)) RefreshSingle();
-    if (changes.Has(StateChange::Options) || changes.Has(StateChange::Single) || changes.Has(StateChange::Saver)) {
-        RefreshOptions();
-    }
-    if (changes.Has(StateChange::Capture)) {
-        SetText(m_liveX, m_app.State().capture->liveX);
-        SetText(m_liveY, m_app.State().capture->liveY);
-        if (m_liveFonts) {
-            m_liveFonts->Fit(m_liveX);
-            m_liveFonts->Fit(m_liveY);
-        }
-    }
+    m_gestures.StateChanged(changes);
 }
 
 void MainFrame::Minimise() { ShowWindow(m_window, SW_MINIMIZE); }
@@ -574,127 +570,8 @@ void MainFrame::InvalidatePart(Part part) {
     InvalidateRect(m_window, &r, FALSE);
 }
 
-void MainFrame::Press(Part part, bool right) {
-    const bool single = m_app.State().layout->singleMode;
-    if (right) {
-        // The POS and Single-Click panels open the menu without refreshing the counter item.
-        const bool panel = part == Part::PosPanel || part == Part::SinglePanel || part == Part::OnTop ||
-                           part == Part::Marker || part == Part::SmallStart || part == Part::SmallLoop;
-        if (!panel) RefreshCounterItem();
-        if (part != Part::Minimise && part != Part::Close) ShowMainMenu();
-        return;
-    }
-    m_pressed = part;
-    switch (part) {
-        case Part::Minimise:
-        case Part::Close:
-        case Part::Start:
-        case Part::SmallStart:
-            if ((part == Part::Start && single) || (part == Part::SmallStart && !single)) break;
-            SetCapture(m_window);
-            InvalidatePart(part);
-            return;
-        case Part::Stop:
-            if (single) break;
-            SetCapture(m_window);
-            InvalidatePart(part);
-            m_app.StopRun();
-            return;
-        case Part::OnTop:
-            if (!m_app.State().run->onTop) {
-                m_onTopJustOn = true;
-                m_app.SetOnTop(true);
-            }
-            return;
-        case Part::Loop:
-            if (single) break;
-            if (!m_app.State().run->tableLoop) {
-                m_loopJustOn = true;
-                m_app.SetTableLoop(true);
-            }
-            return;
-        case Part::SmallLoop:
-            if (!single) break;
-            if (!m_app.State().single->loop) m_app.SetSingleClickLoop(true);
-            return;
-        case Part::Marker:
-            if (!single) break;
-            m_markerHidden = true;
-            InvalidatePart(part);
-            PopUp(m_tcMenu);
-            m_markerHidden = false;
-            InvalidatePart(part);
-            return;
-        case Part::Title:
-        case Part::Background:
-            // Nothing here stays pressed: moving with the button down drags the window.
-            RefreshCounterItem();
-            break;
-        default: break;
-    }
-    m_pressed = Part::None;
-}
-
-void MainFrame::Release(Part part) {
-    const Part pressed = m_pressed;
-    m_pressed = Part::None;
-    if (GetCapture() == m_window) ReleaseCapture();
-    InvalidatePart(pressed);
-    switch (pressed) {
-        case Part::Minimise:
-            if (part == pressed) Minimise();
-            return;
-        case Part::Close:
-            if (part == pressed) PostMessageW(m_window, WM_CLOSE, 0, 0);
-            return;
-        case Part::Start: PostMessageW(m_window, kRunMessage, 2, 0); return;
-        case Part::SmallStart: PostMessageW(m_window, kRunMessage, 3, 0); return;
-        case Part::OnTop:
-            if (part != pressed) return;
-            if (m_onTopJustOn) {
-                m_onTopJustOn = false;
-            } else if (m_app.State().run->onTop) {
-                m_app.SetOnTop(false);
-            }
-            return;
-        case Part::Loop:
-            if (part != pressed) return;
-            if (m_loopJustOn) {
-                m_loopJustOn = false;
-            } else if (m_app.State().run->tableLoop) {
-                m_app.SetTableLoop(false);
-            }
-            return;
-        case Part::SmallLoop:
-            // The press that lit it is followed by its own release: only a later release counts.
-            if (m_singleLoopArmed) {
-                m_singleLoopArmed = false;
-                m_app.SetSingleClickLoop(false);
-            } else if (m_app.State().single->loop) {
-                m_singleLoopArmed = true;
-            }
-            return;
-        default: return;
-    }
-}
-
-void MainFrame::Move(Part part, bool leftHeld) {
-    const wm::Control* model = ModelOf(part);
-    const char* hint = model ? model->hint : nullptr;
-    switch (part) {
-        case Part::Title:
-        case Part::PosPanel:
-        case Part::SinglePanel:
-            if (hint) SetHint(hint);
-            break;
-        case Part::Background:
-        case Part::None: break;
-        default:
-            // A button shows its own hint, and is no place to drag from.
-            if (hint) SetHint(hint);
-            return;
-    }
-    if (leftHeld && m_pressed == Part::None) BeginDrag();
+WindowPart MainFrame::PartAt(LPARAM point) const {
+    return WindowPart{NameOf(HitTest(m_colours.Design(GET_X_LPARAM(point)), m_colours.Design(GET_Y_LPARAM(point))))};
 }
 
 void MainFrame::Paint(HDC dc) {
@@ -706,8 +583,9 @@ void MainFrame::Paint(HDC dc) {
     const bool single = state.layout->singleMode;
     gdi::FillColour(dc, client, m_colours.back);
     gdi::TitleStrip(dc, PartRect(Part::Title));
-    if (m_pressed == Part::Minimise) gdi::PressedGlyph(dc, PartRect(Part::Minimise), gdi::Glyph::Minimise);
-    if (m_pressed == Part::Close) gdi::PressedGlyph(dc, PartRect(Part::Close), gdi::Glyph::Close);
+    const auto pressed = [this](Part part) { return m_gestures.Pressed(NameOf(part)); };
+    if (pressed(Part::Minimise)) gdi::PressedGlyph(dc, PartRect(Part::Minimise), gdi::Glyph::Minimise);
+    if (pressed(Part::Close)) gdi::PressedGlyph(dc, PartRect(Part::Close), gdi::Glyph::Close);
     gdi::PanelBorder(dc, PartRect(Part::PosPanel), Utf8ToWide(ModelOf(Part::PosPanel)->caption).c_str(), m_colours.back,
                      m_colours.text, true);
     gdi::PanelBorder(dc, PartRect(Part::SinglePanel), Utf8ToWide(ModelOf(Part::SinglePanel)->caption).c_str(),
@@ -724,11 +602,11 @@ void MainFrame::Paint(HDC dc) {
     }
     SelectObject(dc, oldFont);
     gdi::OnTopSwitch(dc, PartRect(Part::OnTop), state.run->onTop);
-    if (!m_markerHidden) gdi::ClickTypeMarker(dc, PartRect(Part::Marker), single, m_colours.back);
-    gdi::SmallStart(dc, PartRect(Part::SmallStart), m_pressed == Part::SmallStart, single, m_colours.back);
+    if (!m_gestures.MarkerHidden()) gdi::ClickTypeMarker(dc, PartRect(Part::Marker), single, m_colours.back);
+    gdi::SmallStart(dc, PartRect(Part::SmallStart), pressed(Part::SmallStart), single, m_colours.back);
     gdi::SmallLoop(dc, PartRect(Part::SmallLoop), state.single->loop, single, m_colours.back);
-    gdi::StartButton(dc, PartRect(Part::Start), m_pressed == Part::Start, !single, m_colours.back);
-    gdi::StopButton(dc, PartRect(Part::Stop), m_pressed == Part::Stop, !single, m_colours.back);
+    gdi::StartButton(dc, PartRect(Part::Start), pressed(Part::Start), !single, m_colours.back);
+    gdi::StopButton(dc, PartRect(Part::Stop), pressed(Part::Stop), !single, m_colours.back);
     gdi::LoopButton(dc, PartRect(Part::Loop), state.run->tableLoop, !single, m_colours.back);
 }
 
@@ -837,27 +715,20 @@ LRESULT MainFrame::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_LBUTTONDOWN:
         case WM_RBUTTONDOWN:
-            Press(HitTest(m_colours.Design(GET_X_LPARAM(lParam)), m_colours.Design(GET_Y_LPARAM(lParam))),
-                  message == WM_RBUTTONDOWN);
+            m_gestures.Press(PartAt(lParam), message == WM_RBUTTONDOWN ? PointerButton::Right : PointerButton::Left);
+            // A button held pressed keeps the pointer until its release.
+            if (message == WM_LBUTTONDOWN && m_gestures.Pressed(PartAt(lParam).name)) SetCapture(m_window);
             return 0;
-        case WM_LBUTTONDBLCLK: {
-            const Part part = HitTest(m_colours.Design(GET_X_LPARAM(lParam)), m_colours.Design(GET_Y_LPARAM(lParam)));
-            // The background and the title minimise; a button takes it as a second press.
-            if (part == Part::Background || part == Part::Title || part == Part::PosPanel ||
-                part == Part::SinglePanel) {
-                Minimise();
-            } else {
-                Press(part, false);
-            }
+        case WM_LBUTTONDBLCLK:
+            m_gestures.DoubleClick(PartAt(lParam), PointerButton::Left);
+            if (m_gestures.Pressed(PartAt(lParam).name)) SetCapture(m_window);
             return 0;
-        }
         case WM_LBUTTONUP:
-            Release(HitTest(m_colours.Design(GET_X_LPARAM(lParam)), m_colours.Design(GET_Y_LPARAM(lParam))));
+        case WM_RBUTTONUP:
+            if (GetCapture() == m_window) ReleaseCapture();
+            m_gestures.Release(PartAt(lParam), message == WM_RBUTTONUP ? PointerButton::Right : PointerButton::Left);
             return 0;
-        case WM_MOUSEMOVE:
-            Move(HitTest(m_colours.Design(GET_X_LPARAM(lParam)), m_colours.Design(GET_Y_LPARAM(lParam))),
-                 (wParam & MK_LBUTTON) != 0);
-            return 0;
+        case WM_MOUSEMOVE: m_gestures.Move(PartAt(lParam), (wParam & MK_LBUTTON) != 0); return 0;
         case WM_SIZE:
             if (wParam == SIZE_MINIMIZED) {
                 SetWindowTextW(m_window, Utf8ToWide(AppCaption()).c_str());
@@ -913,18 +784,18 @@ LRESULT MainFrame::HandleControl(HWND control, UINT message, WPARAM wParam, LPAR
             case WM_RBUTTONUP:
             case WM_CONTEXTMENU:
             case WM_SETFOCUS: return 0;
-            case WM_MOUSEMOVE:
-                if (wParam & MK_LBUTTON) BeginDrag();
-                return 0;
+            case WM_MOUSEMOVE: m_gestures.Move(WindowPart{"Text43"}, (wParam & MK_LBUTTON) != 0); return 0;
             default: break;
         }
         return DefSubclassProc(control, message, wParam, lParam);
     }
     if (message == WM_MOUSEMOVE) {
-        if (id == kLiveXId) SetHint(wm::Named("Text1").hint);
-        if (id >= kSingleFieldId) {
-            const auto field = static_cast<JobField>(id - kSingleFieldId);
-            SetHint(SingleClickEditor::FieldHint(field, TextOf(control)));
+        const bool leftHeld = (wParam & MK_LBUTTON) != 0;
+        if (id == kLiveXId) m_gestures.Move(WindowPart{"Text1"}, leftHeld);
+        if (id == kLiveYId) m_gestures.Move(WindowPart{"Text2"}, leftHeld);
+        for (const wm::JobFieldPlace& place : kJobPlaces) {
+            if (id == kSingleFieldId + static_cast<UINT_PTR>(place.field))
+                m_gestures.Move(WindowPart{place.name}, leftHeld);
         }
     }
     if (id >= kSingleFieldId && message == WM_KEYDOWN && wParam == VK_TAB) {
@@ -947,7 +818,7 @@ LRESULT MainFrame::HandleControl(HWND control, UINT message, WPARAM wParam, LPAR
         return result;
     }
     if (message == WM_CONTEXTMENU && (id == kLiveXId || id == kLiveYId)) {
-        ShowMainMenu();
+        PopUp(m_menu);
         return 0;
     }
     return DefSubclassProc(control, message, wParam, lParam);

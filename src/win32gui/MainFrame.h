@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app/MenuModel.h"
-#include "engine/WindowHost.h"
+#include "app/WindowGestures.h"
 #include "win32gui/Colours.h"
 #include "win32gui/FieldFonts.h"
 #include "win32gui/StepTablePane.h"
@@ -20,8 +20,8 @@ class Tapwell;
 
 // The main window: borderless, with its own painted title bar, the POS panel,
 // the Single-Click panel, the step table and the control bar. It draws the
-// application's state and turns gestures into calls of its handlers.
-class MainFrame final : public WindowHost {
+// application's state and hands the pointer's gestures to WindowGestures.
+class MainFrame final : public GestureHost {
 public:
     explicit MainFrame(Tapwell& app);
     ~MainFrame() override;
@@ -49,6 +49,21 @@ public:
     void ApplyColours() override;
     void CloseOtherWindows() override;
     bool ContainsScreenPoint(ScreenPoint point) const override;
+
+    // GestureHost
+    void PopUpMenu(std::string_view menu) override;
+    void BeginDrag() override;
+    void RedrawPart(std::string_view part) override;
+    void CloseSoon() override;
+    void RunSoon(bool single) override;
+    void SetMenuCaption(std::string_view item, const std::string& caption) override;
+    void SetMenuChecked(std::string_view item, bool checked) override;
+    void ShowLayout() override;
+    void ShowHint() override;
+    void ShowTable() override;
+    void ShowOnTop() override;
+    void ShowSingle() override;
+    void ShowReadOut() override;
 
     // The painted parts of the window that answer the pointer.
     enum class Part {
@@ -87,21 +102,12 @@ private:
     void RunMenuEntry(const menu_model::Entry& entry);
     void Paint(HDC dc);
     Part HitTest(int x, int y) const;
+    // The part under a point of the client area (pixels), by its name.
+    WindowPart PartAt(LPARAM point) const;
     RECT PartRect(Part part) const;
-    void Press(Part part, bool right);
-    void Release(Part part);
-    void Move(Part part, bool leftHeld);
-    void SetHint(const std::string& text);
-    void RefreshHint();
-    void RefreshOptions();
-    void RefreshCounterItem();
-    void RefreshSwitches();
     void RefreshLayout();
     void RefreshMode();
-    void RefreshSingle();
-    void ShowMainMenu();
     void PopUp(HMENU menu);
-    void BeginDrag();
     void RunThen(void (Tapwell::*run)());
     void CloseIfAsked();
     // A visible main window of another copy has its top left corner there.
@@ -110,7 +116,6 @@ private:
     void EndWithoutShutDown();
     void ScrollTo(int value);
     void InvalidatePart(Part part);
-    void SetMenuCaption(const char* name, const std::string& caption);
 
     Tapwell& m_app;
     HWND m_window = nullptr;
@@ -130,12 +135,8 @@ private:
     HMENU m_menu = nullptr;
     HMENU m_tcMenu = nullptr;
     HMENU m_noteMenu = nullptr;
-    std::map<std::string, MenuItem> m_items;
-    Part m_pressed = Part::None;
-    bool m_onTopJustOn = false;
-    bool m_loopJustOn = false;
-    bool m_singleLoopArmed = false;
-    bool m_markerHidden = false;
+    std::map<std::string, MenuItem, std::less<>> m_items;
+    WindowGestures m_gestures;
     bool m_settingSingleText = false;
     bool m_closePending = false;
     bool m_skipShutDown = false;

@@ -34,6 +34,14 @@ constexpr const wchar_t* kClassName = L"TapwellStepTable";
 
 size_t FieldIndex(StepField field) { return static_cast<size_t>(field); }
 
+// A row field's name in the window model ("Text8" for X).
+const char* FieldName(StepField field) {
+    for (const wm::RowField& place : kFields) {
+        if (place.field == field) return place.name;
+    }
+    return "";
+}
+
 RECT ToRect(const wm::Rect& r) { return RECT{r.x, r.y, r.Right(), r.Bottom()}; }
 
 std::wstring Words(const char* text) { return text ? Utf8ToWide(text) : std::wstring(); }
@@ -61,8 +69,9 @@ void RegisterPaneClass() {
 
 }  // namespace
 
-StepTablePane::StepTablePane(HWND parent, Tapwell& app, WindowColours& colours, TablePaneCallbacks callbacks)
-    : m_app(app), m_colours(colours), m_callbacks(std::move(callbacks)) {
+StepTablePane::StepTablePane(HWND parent, Tapwell& app, WindowColours& colours, WindowGestures& gestures,
+                             std::function<void(int)> wheel)
+    : m_app(app), m_colours(colours), m_gestures(gestures), m_wheel(std::move(wheel)) {
     RegisterPaneClass();
     const wm::Rect place = wm::kTableRect;
     m_window = CreateWindowExW(0, kClassName, Words(wm::kTableName).c_str(),
@@ -230,28 +239,16 @@ StepTablePane::Hit StepTablePane::HitTest(int x, int y) const {
     return {};
 }
 
-void StepTablePane::Press(int x, int y, bool right, bool doubleClick) {
-    const Hit hit = HitTest(x, y);
-    m_pressed = hit;
+WindowPart StepTablePane::PartAt(LPARAM point) const {
+    const Hit hit = HitTest(m_colours.Design(GET_X_LPARAM(point)), m_colours.Design(GET_Y_LPARAM(point)));
     switch (hit.spot) {
-        case Spot::Number:
-            if (m_app.Editor().NumberButtonDown(hit.row, right) == NumberMenu::Main) {
-                if (m_callbacks.showMainMenu) m_callbacks.showMainMenu();
-            } else if (m_callbacks.showNoteMenu) {
-                m_callbacks.showNoteMenu();
-            }
-            return;
-        case Spot::LeftSquare:
-        case Spot::RightSquare:
-            if (doubleClick && !right) {
-                m_app.Editor().ButtonDoubleClick(hit.spot == Spot::LeftSquare ? ClickButton::Left : ClickButton::Right);
-            }
-            return;
-        case Spot::Typing: return;
+        case Spot::Number: return WindowPart{wm::kRowNumber.name, hit.row};
+        case Spot::LeftSquare: return WindowPart{wm::kLeftSquare.name, hit.row};
+        case Spot::RightSquare: return WindowPart{wm::kRightSquare.name, hit.row};
+        case Spot::Typing: return WindowPart{wm::kTypingBox.name, hit.row};
         case Spot::None: break;
     }
-    if (m_callbacks.refreshCounterItem) m_callbacks.refreshCounterItem();
-    if (right && m_callbacks.showMainMenu) m_callbacks.showMainMenu();
+    return WindowPart{wm::kTableName};
 }
 
 std::wstring StepTablePane::TipText(const Hit& hit) const {
@@ -265,21 +262,13 @@ std::wstring StepTablePane::TipText(const Hit& hit) const {
     return {};
 }
 
-void StepTablePane::Move(int x, int y, bool leftHeld) {
-    const Hit hit = HitTest(x, y);
+void StepTablePane::Move(LPARAM point, bool leftHeld) {
+    const Hit hit = HitTest(m_colours.Design(GET_X_LPARAM(point)), m_colours.Design(GET_Y_LPARAM(point)));
     if (hit.row != m_tipHit.row || hit.spot != m_tipHit.spot) {
         m_tipHit = hit;
         SendMessageW(m_tip, TTM_POP, 0, 0);
     }
-    switch (hit.spot) {
-        case Spot::LeftSquare: m_callbacks.setHint(wm::kLeftSquare.hint); return;
-        case Spot::RightSquare: m_callbacks.setHint(wm::kRightSquare.hint); return;
-        case Spot::Typing: m_callbacks.setHint(wm::kTypingBox.hint); return;
-        case Spot::Number:
-        case Spot::None: break;
-    }
-    if (hit.spot == Spot::None) m_callbacks.setHint(wm::Named(wm::kTableName).hint);
-    if (leftHeld && m_callbacks.beginDrag) m_callbacks.beginDrag();
+    m_gestures.Move(PartAt(point), leftHeld);
 }
 
 LRESULT StepTablePane::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -353,30 +342,17 @@ LRESULT StepTablePane::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             }
             return 0;
         case kFieldLeftMessage: FieldLeft(static_cast<StepField>(wParam), static_cast<int>(lParam)); return 0;
-        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDOWN: m_gestures.Press(PartAt(lParam), PointerButton::Left); return 0;
         case WM_RBUTTONDOWN:
-        case WM_LBUTTONDBLCLK:
-        case WM_RBUTTONDBLCLK:
-            Press(m_colours.Design(GET_X_LPARAM(lParam)), m_colours.Design(GET_Y_LPARAM(lParam)),
-                  message == WM_RBUTTONDOWN || message == WM_RBUTTONDBLCLK, message == WM_LBUTTONDBLCLK);
+        case WM_RBUTTONDBLCLK: m_gestures.Press(PartAt(lParam), PointerButton::Right); return 0;
+        case WM_LBUTTONDBLCLK: m_gestures.DoubleClick(PartAt(lParam), PointerButton::Left); return 0;
+        case WM_LBUTTONUP:
+        case WM_RBUTTONUP:
+            m_gestures.Release(PartAt(lParam), message == WM_RBUTTONUP ? PointerButton::Right : PointerButton::Left);
             return 0;
-        case WM_LBUTTONUP: {
-            // A click on a square or a typing box: press and release on the same one.
-            const Hit hit = HitTest(m_colours.Design(GET_X_LPARAM(lParam)), m_colours.Design(GET_Y_LPARAM(lParam)));
-            const Hit pressed = m_pressed;
-            m_pressed = {};
-            if (hit.row != pressed.row || hit.spot != pressed.spot || hit.row < 0) return 0;
-            if (hit.spot == Spot::LeftSquare) m_app.Editor().ButtonClick(hit.row, ClickButton::Left);
-            if (hit.spot == Spot::RightSquare) m_app.Editor().ButtonClick(hit.row, ClickButton::Right);
-            if (hit.spot == Spot::Typing) m_app.Editor().TextToTypeClick(hit.row);
-            return 0;
-        }
-        case WM_MOUSEMOVE:
-            Move(m_colours.Design(GET_X_LPARAM(lParam)), m_colours.Design(GET_Y_LPARAM(lParam)),
-                 (wParam & MK_LBUTTON) != 0);
-            return 0;
+        case WM_MOUSEMOVE: Move(lParam, (wParam & MK_LBUTTON) != 0); return 0;
         case WM_MOUSEWHEEL:
-            if (m_callbacks.wheel) m_callbacks.wheel(GET_WHEEL_DELTA_WPARAM(wParam));
+            if (m_wheel) m_wheel(GET_WHEEL_DELTA_WPARAM(wParam));
             return 0;
         default: break;
     }
@@ -403,22 +379,22 @@ LRESULT StepTablePane::HandleField(HWND field, UINT message, WPARAM wParam, LPAR
         }
         case WM_LBUTTONDOWN: {
             const LRESULT result = DefSubclassProc(field, message, wParam, lParam);
-            if (row >= 0) {
-                m_app.Editor().FieldButtonDown(row, which);
-                m_app.Editor().FieldClick(row, which);
-            }
+            if (row >= 0) m_gestures.Press(WindowPart{FieldName(which), row}, PointerButton::Left);
             return result;
         }
         case WM_LBUTTONDBLCLK: {
             const LRESULT result = DefSubclassProc(field, message, wParam, lParam);
-            if (row >= 0) m_app.Editor().FieldDoubleClick(row, which);
+            if (row >= 0) m_gestures.DoubleClick(WindowPart{FieldName(which), row}, PointerButton::Left);
             return result;
         }
+        case WM_LBUTTONUP:
+            if (row >= 0) m_gestures.Release(WindowPart{FieldName(which), row}, PointerButton::Left);
+            break;
         case WM_MOUSEMOVE:
-            if (row >= 0) m_callbacks.setHint(StepEditor::FieldHint(which, TextOf(field)));
+            if (row >= 0) m_gestures.Move(WindowPart{FieldName(which), row}, (wParam & MK_LBUTTON) != 0);
             break;
         case WM_MOUSEWHEEL:
-            if (m_callbacks.wheel) m_callbacks.wheel(GET_WHEEL_DELTA_WPARAM(wParam));
+            if (m_wheel) m_wheel(GET_WHEEL_DELTA_WPARAM(wParam));
             return 0;
         case WM_KEYDOWN:
             if (wParam == VK_TAB) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/ColourWords.h"
+#include "app/WindowGestures.h"
 #include "engine/WindowHost.h"
 #include "win32gui/Colours.h"
 #include "win32gui/FieldFonts.h"
@@ -17,15 +18,7 @@ namespace tapwell {
 
 class Tapwell;
 
-// What the table asks of the main window.
-struct TablePaneCallbacks {
-    std::function<void(const std::string&)> setHint;
-    std::function<void()> beginDrag;
-    std::function<void()> showMainMenu;
-    std::function<void()> showNoteMenu;
-    std::function<void()> refreshCounterItem;
-    std::function<void(int)> wheel;  // wheel delta over the rows, for the scroll bar
-};
+class WindowGestures;
 
 // The Multi-Click panel: a child window that lies beneath the other panels.
 // Only the rows in sight have edit controls; a pool of them is bound to other
@@ -33,7 +26,10 @@ struct TablePaneCallbacks {
 // step numbers, button squares and typing boxes are painted, not controls.
 class StepTablePane {
 public:
-    StepTablePane(HWND parent, Tapwell& app, WindowColours& colours, TablePaneCallbacks callbacks);
+    // The pointer's gestures go to `gestures`; a turn of the wheel over the
+    // rows (its delta) to `wheel`, for the scroll bar.
+    StepTablePane(HWND parent, Tapwell& app, WindowColours& colours, WindowGestures& gestures,
+                  std::function<void(int)> wheel);
     StepTablePane(const StepTablePane&) = delete;
     StepTablePane& operator=(const StepTablePane&) = delete;
 
@@ -71,8 +67,9 @@ private:
     void Paint(HDC dc);
     void PaintRow(HDC dc, int row, int y);
     Hit HitTest(int x, int y) const;
-    void Press(int x, int y, bool right, bool doubleClick);
-    void Move(int x, int y, bool leftHeld);
+    // The part under a point of the pane (pixels), by the window model's name.
+    WindowPart PartAt(LPARAM point) const;
+    void Move(LPARAM point, bool leftHeld);
     void FieldLeft(StepField which, int row);
     // Tab and Shift+Tab in a field: the focus to the next or previous field.
     void TabFrom(int row, StepField which, bool backwards);
@@ -84,11 +81,11 @@ private:
     HWND m_window = nullptr;
     Tapwell& m_app;
     WindowColours& m_colours;
-    TablePaneCallbacks m_callbacks;
+    WindowGestures& m_gestures;
+    std::function<void(int)> m_wheel;
     std::vector<Slot> m_pool;
     bool m_binding = false;  // texts set by Bind are no user's typing
-    Hit m_pressed;
-    HWND m_tip = nullptr;  // the notes and the squares' names
+    HWND m_tip = nullptr;    // the notes and the squares' names
     Hit m_tipHit;
     std::wstring m_tipText;
     std::unique_ptr<FieldFonts> m_fieldFonts;
