@@ -34,6 +34,7 @@
 #include "window/Art.h"
 #include "window/ColourSelector.h"
 #include "window/FitFont.h"
+#include "window/ForwardGestures.h"
 #include "window/HelpMenu.h"
 #include "window/LoadSetDialog.h"
 #include "window/ThemePainter.h"
@@ -47,24 +48,6 @@ constexpr int kLineEditTextInset = 2;
 // The smallest face a hint shrinks to: still readable in the 13-pixel box.
 constexpr int kSmallestHintPixels = 7;
 
-// An on/off image button: a left press turns it on at once; a click while it
-// is on (not the click that turned it on) turns it off.
-void WireSwitch(PictureWidget* picture, std::function<bool()> isOn, std::function<void(bool)> set) {
-    auto justOn = std::make_shared<bool>(false);
-    picture->onPress = [=](Qt::MouseButton b) {
-        if (b != Qt::LeftButton || isOn()) return;
-        *justOn = true;
-        set(true);
-    };
-    picture->onClick = [=] {
-        if (*justOn) {
-            *justOn = false;
-        } else if (isOn()) {
-            set(false);
-        }
-    };
-}
-
 namespace wm = window_model;
 
 // Gives a widget its outside name and its place in its parent, from the window model.
@@ -76,15 +59,15 @@ Widget* Placed(Widget* widget, const char* name) {
 }
 
 // A picture that only shows a pressed glyph while its hotspot is held.
-PictureWidget::Painter PressedGlyphPainter(const bool& pressed, art::Glyph glyph) {
-    return [&pressed, glyph](QPainter& p, const QRectF& r) {
-        if (pressed) art::PressedGlyph(p, r, glyph);
+PictureWidget::Painter PressedGlyphPainter(const WindowGestures& gestures, const char* name, art::Glyph glyph) {
+    return [&gestures, name, glyph](QPainter& p, const QRectF& r) {
+        if (gestures.Pressed(name)) art::PressedGlyph(p, r, glyph);
     };
 }
 
 }  // namespace
 
-MainWindow::MainWindow(Tapwell& app, QWidget* parent) : QWidget(parent), m_app(app) {
+MainWindow::MainWindow(Tapwell& app, QWidget* parent) : QWidget(parent), m_app(app), m_gestures(app, *this) {
     setObjectName(wm::kWindowName);
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     // Users hover over the window while they work in another program: the
@@ -106,17 +89,9 @@ MainWindow::MainWindow(Tapwell& app, QWidget* parent) : QWidget(parent), m_app(a
     setPalette(design);
     setAutoFillBackground(true);
 
-    m_table = new StepTableView(
-        this, app,
-        TableCallbacks{[this](const QString& t) { SetHint(t); }, [this] { BeginDrag(); }, [this] { ShowMainMenu(); },
-                       [this] { PopUp(m_noteMenu, QCursor::pos()); }, [this] { RefreshCounterItem(); },
-                       [this](QWheelEvent* event) { ScrollByWheel(event); }});
+    m_table = new StepTableView(this, app, m_gestures, [this](QWheelEvent* event) { ScrollByWheel(event); });
     BuildPosPanel();
-    m_single =
-        new SingleClickPanel(this, app,
-                             SingleClickCallbacks{[this](const QString& t) { SetHint(t); }, [this] { ShowMainMenu(); },
-                                                  [this] { BeginDrag(); }, [this](QPoint at) { PopUp(m_tcMenu, at); },
-                                                  [this] { RunThen(&Tapwell::Command3_Click); }});
+    m_single = new SingleClickPanel(this, app, m_gestures);
     m_single->setGeometry(art::DesignRect(wm::Named("Frame3").rect));
     m_scroll = Placed(new QScrollBar(Qt::Vertical, this), "VScroll1");
     connect(m_scroll, &QScrollBar::valueChanged, this, [this](int v) { m_app.Editor().Scroll(-v); });
@@ -130,11 +105,15 @@ MainWindow::MainWindow(Tapwell& app, QWidget* parent) : QWidget(parent), m_app(a
     m_scroll->raise();
     m_titleBar->raise();
     m_controlBar->raise();
+    for (const char* name :
+         {"Image4", "Image3", "Image13", "Image16", "Image9", "Image11", "Image5", "Image7", "Image6"}) {
+        m_parts.emplace(name, findChild<PictureWidget*>(name));
+    }
 
     RefreshLayout();
     RefreshMode();
-    RefreshSwitches();
-    RefreshOptions();
+    ShowOnTop();
+    m_gestures.ShowMenuState();
 }
 
 MainWindow::~MainWindow() { m_app.SetWindowHost(nullptr); }
@@ -144,15 +123,7 @@ void MainWindow::BuildTitleBar() {
     auto* strip = Placed(new PictureWidget(m_titleBar, {}, [](QPainter& p, const QRectF& r) { art::TitleStrip(p, r); }),
                          "Image18");
     strip->setCursor(art::WindowCursor());
-    strip->onPress = [this](Qt::MouseButton b) {
-        RefreshCounterItem();
-        if (b == Qt::RightButton) ShowMainMenu();
-    };
-    strip->onMove = [this](Qt::MouseButtons buttons) {
-        if (buttons & Qt::LeftButton) BeginDrag();
-        SetHint(art::HintOver("Image18"));
-    };
-    strip->onDoubleClick = [this] { Minimise(); };
+    ForwardGestures(strip, m_gestures, "Image18");
 
     m_hint = Placed(new QLineEdit(m_titleBar), "Text43");
     m_hint->setReadOnly(true);
@@ -169,31 +140,12 @@ void MainWindow::BuildTitleBar() {
     m_hint->setPalette(pal);
     m_hint->installEventFilter(this);
 
-    m_minimise = Placed(new PictureWidget(m_titleBar, {}, PressedGlyphPainter(m_minimisePressed, art::Glyph::Minimise)),
-                        "Image4");
-    m_minimise->onPress = [this](Qt::MouseButton) {
-        m_minimisePressed = true;
-        m_minimise->update();
-    };
-    m_minimise->onRelease = [this](Qt::MouseButton) {
-        m_minimisePressed = false;
-        m_minimise->update();
-    };
-    m_minimise->onClick = [this] { Minimise(); };
-    m_minimise->onMove = [this](Qt::MouseButtons) { SetHint(art::HintOver("Image4")); };
-
-    m_close =
-        Placed(new PictureWidget(m_titleBar, {}, PressedGlyphPainter(m_closePressed, art::Glyph::Close)), "Image3");
-    m_close->onPress = [this](Qt::MouseButton) {
-        m_closePressed = true;
-        m_close->update();
-    };
-    m_close->onRelease = [this](Qt::MouseButton) {
-        m_closePressed = false;
-        m_close->update();
-    };
-    m_close->onClick = [this] { QTimer::singleShot(0, this, [this] { close(); }); };
-    m_close->onMove = [this](Qt::MouseButtons) { SetHint(art::HintOver("Image3")); };
+    m_minimise = Placed(
+        new PictureWidget(m_titleBar, {}, PressedGlyphPainter(m_gestures, "Image4", art::Glyph::Minimise)), "Image4");
+    ForwardGestures(m_minimise, m_gestures, "Image4");
+    m_close = Placed(new PictureWidget(m_titleBar, {}, PressedGlyphPainter(m_gestures, "Image3", art::Glyph::Close)),
+                     "Image3");
+    ForwardGestures(m_close, m_gestures, "Image3");
 }
 
 void MainWindow::BuildPosPanel() {
@@ -216,50 +168,37 @@ void MainWindow::BuildPosPanel() {
     };
     m_liveX = makeLive("Text1");
     m_liveY = makeLive("Text2");
-    m_liveX->onMove = [this](Qt::MouseButtons) { SetHint(art::HintOver("Text1")); };
+    m_liveX->onMove = [this](Qt::MouseButtons buttons) { m_gestures.Move(WindowPart{"Text1"}, LeftHeld(buttons)); };
+    m_liveY->onMove = [this](Qt::MouseButtons buttons) { m_gestures.Move(WindowPart{"Text2"}, LeftHeld(buttons)); };
     m_onTop =
         Placed(new PictureWidget(
                    pos, {}, [this](QPainter& p, const QRectF& r) { art::OnTopSwitch(p, r, m_app.State().run->onTop); }),
                "Image13");
-    WireSwitch(
-        m_onTop, [this] { return m_app.State().run->onTop; }, [this](bool on) { m_app.SetOnTop(on); });
-    m_onTop->onMove = [this](Qt::MouseButtons) { SetHint(art::HintOver("Image13")); };
+    ForwardGestures(m_onTop, m_gestures, "Image13");
     pos->installEventFilter(this);
 }
 
 void MainWindow::BuildControlBar() {
     m_controlBar = Placed(new QWidget(this), wm::kControlBarName);
     m_controlBar->setMouseTracking(true);
-    m_start =
-        Placed(new PictureWidget(m_controlBar, {},
-                                 [this](QPainter& p, const QRectF& r) { art::StartButton(p, r, m_startPressed); }),
-               "Image5");
+    m_start = Placed(new PictureWidget(m_controlBar, {},
+                                       [this](QPainter& p, const QRectF& r) {
+                                           art::StartButton(p, r, m_gestures.Pressed("Image5"));
+                                       }),
+                     "Image5");
     m_start->setCursor(art::WindowCursor());
-    m_start->onPress = [this](Qt::MouseButton b) {
-        if (b == Qt::LeftButton) StartPressed();
-    };
-    m_start->onRelease = [this](Qt::MouseButton b) {
-        if (b == Qt::LeftButton) StartReleased();
-    };
-    m_start->onMove = [this](Qt::MouseButtons) { SetHint(art::HintOver("Image5")); };
-    m_stop = Placed(new PictureWidget(m_controlBar, {},
-                                      [this](QPainter& p, const QRectF& r) { art::StopButton(p, r, m_stopPressed); }),
+    ForwardGestures(m_start, m_gestures, "Image5");
+    m_stop = Placed(new PictureWidget(
+                        m_controlBar, {},
+                        [this](QPainter& p, const QRectF& r) { art::StopButton(p, r, m_gestures.Pressed("Image7")); }),
                     "Image7");
     m_stop->setCursor(art::WindowCursor());
-    m_stop->onPress = [this](Qt::MouseButton b) {
-        if (b == Qt::LeftButton) StopPressed();
-    };
-    m_stop->onRelease = [this](Qt::MouseButton b) {
-        if (b == Qt::LeftButton) StopReleased();
-    };
-    m_stop->onMove = [this](Qt::MouseButtons) { SetHint(art::HintOver("Image7")); };
+    ForwardGestures(m_stop, m_gestures, "Image7");
     m_loop = Placed(new PictureWidget(
                         m_controlBar, {},
                         [this](QPainter& p, const QRectF& r) { art::LoopButton(p, r, m_app.State().run->tableLoop); }),
                     "Image6");
-    WireSwitch(
-        m_loop, [this] { return m_app.State().run->tableLoop; }, [this](bool on) { m_app.SetTableLoop(on); });
-    m_loop->onMove = [this](Qt::MouseButtons) { SetHint(art::HintOver("Image6")); };
+    ForwardGestures(m_loop, m_gestures, "Image6");
 }
 
 void MainWindow::BuildMenus() {
@@ -288,12 +227,12 @@ void MainWindow::BuildMenus() {
         item->setCheckable(entry.kind == mm::Kind::CheckItem);
         connect(item, &QAction::triggered, this, [this, &entry] {
             RunMenuEntry(entry);
-            RefreshOptions();
+            m_gestures.ShowMenuState();
         });
         m_items[entry.name] = item;
     }
-    connect(m_menu, &QMenu::aboutToShow, this, [this] { RefreshOptions(); });
-    connect(m_tcMenu, &QMenu::aboutToShow, this, [this] { RefreshOptions(); });
+    connect(m_menu, &QMenu::aboutToShow, this, [this] { m_gestures.ShowMenuState(); });
+    connect(m_tcMenu, &QMenu::aboutToShow, this, [this] { m_gestures.ShowMenuState(); });
 }
 
 void MainWindow::RunMenuEntry(const menu_model::Entry& entry) {
@@ -365,29 +304,58 @@ void MainWindow::ScrollByWheel(QWheelEvent* event) {
     event->setAccepted(forwarded.isAccepted());
 }
 
-void MainWindow::ShowMainMenu() { PopUp(m_menu, QCursor::pos()); }
-
-void MainWindow::RefreshCounterItem() {
-    m_items["totclicks"]->setText(QString::fromStdString(m_app.Options().TotalClicksCaption()));
+void MainWindow::PopUpMenu(std::string_view menu) {
+    if (menu == menu_model::kMainMenu) PopUp(m_menu, QCursor::pos());
+    if (menu == menu_model::kClickTypeMenu) PopUp(m_tcMenu, QCursor::pos());
+    if (menu == menu_model::kNoteMenu) PopUp(m_noteMenu, QCursor::pos());
 }
 
-void MainWindow::RefreshOptions() {
-    const EngineState& state = m_app.State();
-    for (const MenuMark& mark : MenuMarks(state)) m_items[mark.item]->setChecked(mark.checked);
-    for (const menu_model::Entry& entry : menu_model::Entries()) {
-        if (entry.shown != menu_model::ShownWhen::Always) m_items[entry.name]->setVisible(IsShown(entry, m_app));
-    }
-    for (const MenuCaption& item : MenuCaptions(state))
-        m_items[item.item]->setText(QString::fromStdString(item.caption));
-    m_items["OneOrMulti"]->setText(QString::fromStdString(m_app.Editor().ModeCaption()));
+QAction* MainWindow::Item(std::string_view name) const {
+    return m_items.at(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
 }
 
-void MainWindow::SetHint(const QString& text) {
-    m_app.ShowHint(text.toStdString());
-    RefreshHint();
+void MainWindow::SetMenuCaption(std::string_view item, const std::string& caption) {
+    Item(item)->setText(QString::fromStdString(caption));
 }
 
-void MainWindow::RefreshHint() {
+void MainWindow::SetMenuChecked(std::string_view item, bool checked) { Item(item)->setChecked(checked); }
+
+void MainWindow::SetMenuShown(std::string_view item, bool shown) { Item(item)->setVisible(shown); }
+
+void MainWindow::RedrawPart(std::string_view part) {
+    const auto found = m_parts.find(part);
+    if (found != m_parts.end() && found->second) found->second->update();
+}
+
+void MainWindow::CloseSoon() {
+    QTimer::singleShot(0, this, [this] { close(); });
+}
+
+void MainWindow::RunSoon(bool single) {
+    // After this event: the run is a loop of its own.
+    QTimer::singleShot(0, this,
+                       [this, single] { RunThen(single ? &Tapwell::Command3_Click : &Tapwell::Command2_Click); });
+}
+
+void MainWindow::ShowLayout() {
+    RefreshLayout();
+    RefreshMode();
+}
+
+void MainWindow::ShowTable() { m_table->Refresh(); }
+
+void MainWindow::ShowSingle() { m_single->Refresh(); }
+
+void MainWindow::ShowReadOut() {
+    m_liveX->ShowText(QString::fromStdString(m_app.State().capture->liveX));
+    m_liveY->ShowText(QString::fromStdString(m_app.State().capture->liveY));
+    // The dash of a desktop that does not say where the pointer is, explained.
+    const QString why = m_app.State().capture->liveKnown ? QString() : art::Words(wm::kPointerUnknownTip);
+    m_liveX->setToolTip(why);
+    m_liveY->setToolTip(why);
+}
+
+void MainWindow::ShowHint() {
     const QString text = QString::fromStdString(m_app.State().hint->text);
     if (m_hint->text() == text) return;
     // A long hint (a recording's count, a wait's mark) takes a narrower and
@@ -403,7 +371,7 @@ void MainWindow::RefreshHint() {
     m_hint->setToolTip(TextWidth(m_hint->font(), text, m_hint) > room ? text : QString());
 }
 
-void MainWindow::RefreshSwitches() {
+void MainWindow::ShowOnTop() {
     const EngineState& state = m_app.State();
     const bool topmost = windowFlags().testFlag(Qt::WindowStaysOnTopHint);
     if (topmost != state.run->onTop) {
@@ -411,8 +379,6 @@ void MainWindow::RefreshSwitches() {
         setWindowFlag(Qt::WindowStaysOnTopHint, state.run->onTop);
         if (visible) show();
     }
-    m_onTop->update();
-    m_loop->update();
     m_single->Refresh();
 }
 
@@ -444,32 +410,13 @@ void MainWindow::RefreshMode() {
 }
 
 void MainWindow::StateChanged(StateChanges changes) {
-    // Rows and panels first: the other parts draw into them.
-    if (changes.Has(StateChange::Layout)) RefreshLayout();
-    if (changes.Has(StateChange::Layout)) RefreshMode();
-    if (changes.Has(StateChange::Hint)) RefreshHint();
-    if (changes.Has(StateChange::Table) || changes.Has(StateChange::StepColours) || changes.Has(StateChange::Marks)) {
-        m_table->Refresh();
+    // A run that began after a close was asked for (an auto-started one,
+    // once a box gave way) ends too.
+    if (changes.Has(StateChange::Run) && m_closePending && m_app.State().run->runActive &&
+        !m_app.State().run->stopRequested) {
+        m_app.StopRun();
     }
-    if (changes.Has(StateChange::Run)) {
-        // A run that began after a close was asked for (an auto-started one,
-        // once a box gave way) ends too.
-        if (m_closePending && m_app.State().run->runActive && !m_app.State().run->stopRequested) m_app.StopRun();
-        RefreshSwitches();
-        RefreshCounterItem();
-    }
-    if (changes.Has(StateChange::Single)) m_single->Refresh();
-    if (changes.Has(StateChange::Options) || changes.Has(StateChange::Single) || changes.Has(StateChange::Saver)) {
-        RefreshOptions();
-    }
-    if (changes.Has(StateChange::Capture)) {
-        m_liveX->ShowText(QString::fromStdString(m_app.State().capture->liveX));
-        m_liveY->ShowText(QString::fromStdString(m_app.State().capture->liveY));
-        // The dash of a desktop that does not say where the pointer is, explained.
-        const QString why = m_app.State().capture->liveKnown ? QString() : art::Words(wm::kPointerUnknownTip);
-        m_liveX->setToolTip(why);
-        m_liveY->setToolTip(why);
-    }
+    m_gestures.StateChanged(changes);
 }
 
 void MainWindow::Minimise() { showMinimized(); }
@@ -559,47 +506,20 @@ void MainWindow::SaveForSession() {
     m_app.Life().FormUnload();
 }
 
-void MainWindow::StartPressed() {
-    m_startPressed = true;
-    m_start->update();
-}
-
-void MainWindow::StartReleased() {
-    m_startPressed = false;
-    m_start->update();
-    QTimer::singleShot(0, this, [this] { RunThen(&Tapwell::Command2_Click); });
-}
-
-void MainWindow::StopPressed() {
-    m_stopPressed = true;
-    m_stop->update();
-    m_app.StopRun();
-}
-
-void MainWindow::StopReleased() {
-    m_stopPressed = false;
-    m_stop->update();
-}
-
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     const bool hint = watched == m_hint, pos = watched == m_posPanel;
     if (!hint && !pos) return QWidget::eventFilter(watched, event);
+    const WindowPart part{pos ? "Frame1" : "Text43"};
     switch (event->type()) {
-        case QEvent::MouseMove: {
-            auto* mouse = static_cast<QMouseEvent*>(event);
-            if (pos) SetHint(art::HintOver("Frame1"));
-            if (mouse->buttons() & Qt::LeftButton) BeginDrag();
+        case QEvent::MouseMove:
+            m_gestures.Move(part, LeftHeld(static_cast<QMouseEvent*>(event)->buttons()));
             return false;
-        }
         case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick: {
-            // The POS panel opens the main menu itself, without refreshing the
-            // counter item; the hint line opens nothing and selects nothing. The
-            // press stops here either way: the window behind would act on it again.
-            auto* mouse = static_cast<QMouseEvent*>(event);
-            if (pos && mouse->button() == Qt::RightButton) ShowMainMenu();
+        case QEvent::MouseButtonDblClick:
+            // The hint line opens nothing and selects nothing. The press stops
+            // here either way: the window behind would act on it again.
+            m_gestures.Press(part, ButtonOf(static_cast<QMouseEvent*>(event)->button()));
             return true;
-        }
         default: return false;
     }
 }
@@ -637,8 +557,7 @@ void MainWindow::BeginDrag() {
 }
 
 void MainWindow::mousePressEvent(QMouseEvent* event) {
-    RefreshCounterItem();
-    if (event->button() == Qt::RightButton) ShowMainMenu();
+    m_gestures.Press(WindowPart{wm::kWindowName}, ButtonOf(event->button()));
 }
 
 void MainWindow::mouseMoveEvent(QMouseEvent* event) {
@@ -646,18 +565,19 @@ void MainWindow::mouseMoveEvent(QMouseEvent* event) {
         move(QCursor::pos() - m_dragOffset);
         return;
     }
-    if (event->buttons() & Qt::LeftButton) BeginDrag();
+    m_gestures.Move(WindowPart{wm::kWindowName}, LeftHeld(event->buttons()));
 }
 
-void MainWindow::mouseReleaseEvent(QMouseEvent*) {
+void MainWindow::mouseReleaseEvent(QMouseEvent* event) {
     if (m_dragging) {
         m_dragging = false;
         releaseMouse();
     }
+    m_gestures.Release(WindowPart{wm::kWindowName}, ButtonOf(event->button()));
 }
 
 void MainWindow::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) Minimise();
+    m_gestures.DoubleClick(WindowPart{wm::kWindowName}, ButtonOf(event->button()));
 }
 
 }  // namespace tapwell

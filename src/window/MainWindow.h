@@ -8,7 +8,7 @@
 #include <map>
 
 #include "app/MenuModel.h"
-#include "engine/WindowHost.h"
+#include "app/WindowGestures.h"
 #include "window/EntryField.h"
 #include "window/PictureWidget.h"
 #include "window/SingleClickPanel.h"
@@ -23,8 +23,8 @@ class Tapwell;
 
 // The main window: borderless, with its own painted title bar, the POS panel,
 // the Single-Click panel, the step table and the control bar. It draws the
-// application's state and turns gestures into calls of its handlers.
-class MainWindow : public QWidget, public WindowHost {
+// application's state and hands the pointer's gestures to WindowGestures.
+class MainWindow : public QWidget, public GestureHost {
     Q_OBJECT
 public:
     explicit MainWindow(Tapwell& app, QWidget* parent = nullptr);
@@ -45,16 +45,26 @@ public:
     void ApplyColours() override;
     void OpenTutorial() override;
 
+    // GestureHost
+    void PopUpMenu(std::string_view menu) override;
+    void BeginDrag() override;
+    void RedrawPart(std::string_view part) override;
+    void CloseSoon() override;
+    void RunSoon(bool single) override;
+    void SetMenuCaption(std::string_view item, const std::string& caption) override;
+    void SetMenuChecked(std::string_view item, bool checked) override;
+    void SetMenuShown(std::string_view item, bool shown) override;
+    void ShowLayout() override;
+    void ShowHint() override;
+    void ShowTable() override;
+    void ShowOnTop() override;
+    void ShowSingle() override;
+    void ShowReadOut() override;
+
     QMenu* MainMenu() { return m_menu; }
     QAction* MenuItem(const QString& name) const;
     StepTableView* Table() { return m_table; }
     SingleClickPanel* SinglePanel() { return m_single; }
-
-    // Presses of the image buttons, as the pointer makes them.
-    void StartPressed();
-    void StartReleased();
-    void StopPressed();
-    void StopReleased();
 
     // Shows a popup menu at the pointer, waiting until it has closed.
     void PopUp(QMenu* menu, QPoint at);
@@ -86,16 +96,9 @@ private:
     void BuildControlBar();
     void BuildMenus();
     void RunMenuEntry(const menu_model::Entry& entry);
-    void SetHint(const QString& text);
-    void RefreshHint();
-    void RefreshOptions();
-    void RefreshSwitches();
     void RefreshLayout();
     void RefreshMode();
-    void RefreshCounterItem();
-    void ShowMainMenu();
     void ScrollByWheel(QWheelEvent* event);
-    void BeginDrag();
     void RunThen(void (Tapwell::*run)());
     void CloseIfPending();
     void CloseBoxesAndMenus();
@@ -104,12 +107,11 @@ private:
     void EndWithoutShutDown();
 
     Tapwell& m_app;
+    WindowGestures m_gestures;
     QWidget* m_titleBar = nullptr;
     QLineEdit* m_hint = nullptr;
     PictureWidget* m_minimise = nullptr;
     PictureWidget* m_close = nullptr;
-    bool m_minimisePressed = false;
-    bool m_closePressed = false;
     QWidget* m_posPanel = nullptr;
     EntryField* m_liveX = nullptr;
     EntryField* m_liveY = nullptr;
@@ -121,12 +123,12 @@ private:
     PictureWidget* m_start = nullptr;
     PictureWidget* m_stop = nullptr;
     PictureWidget* m_loop = nullptr;
-    bool m_startPressed = false;
-    bool m_stopPressed = false;
+    std::map<std::string, QWidget*, std::less<>> m_parts;  // the pictures by name, to draw again
     QMenu* m_menu = nullptr;
     QMenu* m_tcMenu = nullptr;
     QMenu* m_noteMenu = nullptr;
     std::map<QString, QAction*> m_items;
+    QAction* Item(std::string_view name) const;
     bool m_closePending = false;
     bool m_startedUp = false;
     int m_handlersRunning = 0;  // start-up and runs, which a close waits for

@@ -25,19 +25,14 @@ void PictureWidget::paintEvent(QPaintEvent*) {
 }
 
 void PictureWidget::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) m_leftDown = true;
     if (onPress) onPress(event->button());
 }
 
 void PictureWidget::mouseReleaseEvent(QMouseEvent* event) {
-    const bool click = event->button() == Qt::LeftButton && m_leftDown && rect().contains(event->position().toPoint());
-    if (event->button() == Qt::LeftButton) m_leftDown = false;
-    if (onRelease) onRelease(event->button());
-    if (click && onClick) onClick();
+    if (onRelease) onRelease(event->button(), rect().contains(event->position().toPoint()));
 }
 
 void PictureWidget::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) m_leftDown = true;
     if (onDoubleClick && event->button() == Qt::LeftButton) {
         onDoubleClick();
     } else if (onPress) {

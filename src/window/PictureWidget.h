@@ -18,9 +18,9 @@ public:
     void SetPainter(Painter painter);
 
     std::function<void(Qt::MouseButton)> onPress;
-    std::function<void(Qt::MouseButton)> onRelease;
-    std::function<void()> onClick;  // left press and release inside
-    std::function<void()> onDoubleClick;
+    // The button, and whether the pointer is still on the picture.
+    std::function<void(Qt::MouseButton, bool)> onRelease;
+    std::function<void()> onDoubleClick;  // the left button's; another's is a press
     std::function<void(Qt::MouseButtons)> onMove;
 
 protected:
@@ -32,7 +32,6 @@ protected:
 
 private:
     Painter m_painter;
-    bool m_leftDown = false;
 };
 
 }  // namespace tapwell

@@ -9,6 +9,7 @@
 #include "common/ColourWords.h"
 #include "window/Art.h"
 #include "window/FitFont.h"
+#include "window/ForwardGestures.h"
 
 namespace tapwell {
 namespace {
@@ -20,8 +21,8 @@ constexpr int kSmallestCaptionPixels = 8;
 
 }  // namespace
 
-SingleClickPanel::SingleClickPanel(QWidget* parent, Tapwell& app, SingleClickCallbacks callbacks)
-    : PanelFrame(art::Words(wm::Named(kPanelName).caption), parent), m_app(app), m_callbacks(std::move(callbacks)) {
+SingleClickPanel::SingleClickPanel(QWidget* parent, Tapwell& app, WindowGestures& gestures)
+    : PanelFrame(art::Words(wm::Named(kPanelName).caption), parent), m_app(app), m_gestures(gestures) {
     setObjectName(kPanelName);
     setMouseTracking(true);
     for (const wm::Caption& c : wm::kCaptions) {
@@ -46,8 +47,8 @@ SingleClickPanel::SingleClickPanel(QWidget* parent, Tapwell& app, SingleClickCal
             if (f != JobField::Clicks) m_app.SingleEditor().FieldGotFocus(f);
             Refresh();
         };
-        field->onMove = [this, f, field](Qt::MouseButtons) {
-            m_callbacks.setHint(QString::fromStdString(SingleClickEditor::FieldHint(f, field->text().toStdString())));
+        field->onMove = [this, name = place.name](Qt::MouseButtons buttons) {
+            m_gestures.Move(WindowPart{name}, LeftHeld(buttons));
         };
         connect(field, &QLineEdit::textEdited, this, [this, f, field](const QString& text) {
             std::string shown = m_app.SingleEditor().FieldChanged(f, text.toStdString());
@@ -57,52 +58,19 @@ SingleClickPanel::SingleClickPanel(QWidget* parent, Tapwell& app, SingleClickCal
         m_fields[static_cast<size_t>(f)] = field;
     }
     m_marker = new PictureWidget(this, "Image16", [this](QPainter& p, const QRectF& r) {
-        if (!m_markerHidden) art::ClickTypeMarker(p, r);
+        if (!m_gestures.MarkerHidden()) art::ClickTypeMarker(p, r);
     });
     m_marker->setGeometry(art::DesignRect(wm::Named("Image16").rect));
-    m_marker->onPress = [this](Qt::MouseButton) {
-        m_markerHidden = true;
-        m_marker->update();
-        if (m_callbacks.showClickTypeMenu) m_callbacks.showClickTypeMenu(QCursor::pos());
-        m_markerHidden = false;
-        m_marker->update();
-    };
-    m_start = new PictureWidget(this, "Image9",
-                                [this](QPainter& p, const QRectF& r) { art::SmallStart(p, r, m_startPressed); });
+    ForwardGestures(m_marker, m_gestures, "Image16");
+    m_start = new PictureWidget(
+        this, "Image9", [this](QPainter& p, const QRectF& r) { art::SmallStart(p, r, m_gestures.Pressed("Image9")); });
     m_start->setGeometry(art::DesignRect(wm::Named("Image9").rect));
     m_start->setCursor(art::WindowCursor());
-    m_start->onPress = [this](Qt::MouseButton) {
-        m_startPressed = true;  // the pressed picture shows
-        m_start->update();
-    };
-    m_start->onRelease = [this](Qt::MouseButton) {
-        m_startPressed = false;
-        m_start->update();
-        // After this event: the run is a loop of its own.
-        QTimer::singleShot(0, this, [this] {
-            if (m_callbacks.startRun) m_callbacks.startRun();
-        });
-    };
-    m_start->onMove = [this](Qt::MouseButtons) { m_callbacks.setHint(art::HintOver("Image9")); };
+    ForwardGestures(m_start, m_gestures, "Image9");
     m_loop = new PictureWidget(
         this, "Image11", [this](QPainter& p, const QRectF& r) { art::SmallLoop(p, r, m_app.State().single->loop); });
     m_loop->setGeometry(art::DesignRect(wm::Named("Image11").rect));
-    m_loop->onPress = [this](Qt::MouseButton) {
-        if (!m_app.State().single->loop) m_app.SetSingleClickLoop(true);
-        m_loop->update();
-    };
-    m_loop->onRelease = [this](Qt::MouseButton) {
-        // A release on the lit picture switches it off; the press that lit it
-        // is followed by its own release, so only a later release counts.
-        if (m_loop->property("armed").toBool()) {
-            m_loop->setProperty("armed", false);
-            m_app.SetSingleClickLoop(false);
-        } else if (m_app.State().single->loop) {
-            m_loop->setProperty("armed", true);
-        }
-        m_loop->update();
-    };
-    m_loop->onMove = [this](Qt::MouseButtons) { m_callbacks.setHint(art::HintOver("Image11")); };
+    ForwardGestures(m_loop, m_gestures, "Image11");
 }
 
 void SingleClickPanel::Refresh() {
@@ -114,18 +82,16 @@ void SingleClickPanel::Refresh() {
         const bool red = place.field != JobField::Clicks && single.emptyMarks[mark];
         field->SetColours(red ? wm::kMarkedFieldBack : wm::kFieldBack, wm::kFieldText);
     }
-    if (!single.loop) m_loop->setProperty("armed", false);
     m_loop->update();
     m_start->update();
 }
 
 void SingleClickPanel::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::RightButton && m_callbacks.showMainMenu) m_callbacks.showMainMenu();
+    m_gestures.Press(WindowPart{kPanelName}, ButtonOf(event->button()));
 }
 
 void SingleClickPanel::mouseMoveEvent(QMouseEvent* event) {
-    m_callbacks.setHint(art::HintOver(kPanelName));
-    if ((event->buttons() & Qt::LeftButton) && m_callbacks.beginDrag) m_callbacks.beginDrag();
+    m_gestures.Move(WindowPart{kPanelName}, LeftHeld(event->buttons()));
 }
 
 }  // namespace tapwell

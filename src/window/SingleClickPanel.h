@@ -10,21 +10,15 @@
 namespace tapwell {
 
 class Tapwell;
-
-struct SingleClickCallbacks {
-    std::function<void(const QString&)> setHint;
-    std::function<void()> showMainMenu;
-    std::function<void()> beginDrag;
-    std::function<void(QPoint)> showClickTypeMenu;  // returns when the menu has closed
-    std::function<void()> startRun;                 // the hidden Command3
-};
+class WindowGestures;
 
 // The Single-Click panel: the job's five fields, START, LOOP and the marker
 // that opens the click-type menu.
 class SingleClickPanel : public PanelFrame {
     Q_OBJECT
 public:
-    SingleClickPanel(QWidget* parent, Tapwell& app, SingleClickCallbacks callbacks);
+    // The pointer's gestures go to the window's `gestures`.
+    SingleClickPanel(QWidget* parent, Tapwell& app, WindowGestures& gestures);
 
     // Draws the fields, marks and switches as the state has them.
     void Refresh();
@@ -36,13 +30,11 @@ protected:
 
 private:
     Tapwell& m_app;
-    SingleClickCallbacks m_callbacks;
+    WindowGestures& m_gestures;
     std::array<EntryField*, 5> m_fields{};
     PictureWidget* m_start = nullptr;
     PictureWidget* m_loop = nullptr;
     PictureWidget* m_marker = nullptr;
-    bool m_startPressed = false;
-    bool m_markerHidden = false;
 };
 
 }  // namespace tapwell

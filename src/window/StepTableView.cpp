@@ -14,6 +14,7 @@
 #include "common/ColourWords.h"
 #include "window/Art.h"
 #include "window/FitFont.h"
+#include "window/ForwardGestures.h"
 #include "window/PanelFrame.h"
 
 namespace tapwell {
@@ -48,8 +49,9 @@ QString Indexed(const char* name, int row) { return QString("%1(%2)").arg(name).
 
 }  // namespace
 
-StepTableView::StepTableView(QWidget* parent, Tapwell& app, TableCallbacks callbacks)
-    : QWidget(parent), m_app(app), m_callbacks(std::move(callbacks)) {
+StepTableView::StepTableView(QWidget* parent, Tapwell& app, WindowGestures& gestures,
+                             std::function<void(QWheelEvent*)> wheel)
+    : QWidget(parent), m_app(app), m_gestures(gestures), m_wheel(std::move(wheel)) {
     setObjectName(wm::kTableName);
     setMouseTracking(true);
     for (const wm::Heading& h : wm::kHeadings) {
@@ -86,18 +88,17 @@ void StepTableView::BuildPool(int size) {
                 }
                 Refresh();
             };
-            field->onPress = [this, slot, f](Qt::MouseButton) {
-                int row = m_pool[slot].row;
-                if (row < 0) return;
-                m_app.Editor().FieldButtonDown(row, f);
-                m_app.Editor().FieldClick(row, f);
+            const char* name = place.name;
+            field->onPress = [this, slot, name](Qt::MouseButton button) {
+                if (m_pool[slot].row >= 0) m_gestures.Press(WindowPart{name, m_pool[slot].row}, ButtonOf(button));
             };
-            field->onDoubleClick = [this, slot, f] {
-                if (m_pool[slot].row >= 0) m_app.Editor().FieldDoubleClick(m_pool[slot].row, f);
+            field->onDoubleClick = [this, slot, name] {
+                if (m_pool[slot].row >= 0)
+                    m_gestures.DoubleClick(WindowPart{name, m_pool[slot].row}, PointerButton::Left);
             };
-            field->onMove = [this, slot, f, field](Qt::MouseButtons) {
+            field->onMove = [this, slot, name, field](Qt::MouseButtons buttons) {
                 if (m_pool[slot].row < 0) return;
-                m_callbacks.setHint(QString::fromStdString(StepEditor::FieldHint(f, field->text().toStdString())));
+                m_gestures.Move(WindowPart{name, m_pool[slot].row}, LeftHeld(buttons));
                 if (field->toolTip() != field->text()) field->setToolTip(field->text());
             };
             connect(field, &QLineEdit::textEdited, this, [this, slot, f](const QString& text) {
@@ -117,29 +118,16 @@ void StepTableView::BuildPool(int size) {
         w.right = new PictureWidget(this, wm::kRightSquare.name, square(ClickButton::Right));
         w.left->setToolTip(art::Words(wm::kLeftSquare.tooltip));
         w.right->setToolTip(art::Words(wm::kRightSquare.tooltip));
-        for (auto [picture, which, hint] : {std::tuple{w.left, ClickButton::Left, wm::kLeftSquare.hint},
-                                            std::tuple{w.right, ClickButton::Right, wm::kRightSquare.hint}}) {
-            picture->onClick = [this, slot, which = which] {
-                if (m_pool[slot].row >= 0) m_app.Editor().ButtonClick(m_pool[slot].row, which);
-                Refresh();
-            };
-            picture->onDoubleClick = [this, which = which] {
-                m_app.Editor().ButtonDoubleClick(which);
-                Refresh();
-            };
-            picture->onMove = [this, hint = hint](Qt::MouseButtons) { m_callbacks.setHint(art::Words(hint)); };
-        }
+        const auto row = [this, slot] { return m_pool[slot].row; };
+        ForwardGestures(w.left, m_gestures, wm::kLeftSquare.name, row);
+        ForwardGestures(w.right, m_gestures, wm::kRightSquare.name, row);
         w.typing = new PictureWidget(this, wm::kTypingBox.name, [this, slot](QPainter& p, const QRectF& r) {
             int row = m_pool[slot].row;
             if (row < 0 || row >= m_app.State().table->RowCount()) return;
             p.fillRect(r, ToQColor(m_app.State().table->Row(row).typing ? kYellow : kOlive));
         });
         w.typing->setToolTip(art::Words(wm::kTypingBox.tooltip));
-        w.typing->onClick = [this, slot] {
-            if (m_pool[slot].row >= 0) m_app.Editor().TextToTypeClick(m_pool[slot].row);
-            Refresh();
-        };
-        w.typing->onMove = [this](Qt::MouseButtons) { m_callbacks.setHint(art::Words(wm::kTypingBox.hint)); };
+        ForwardGestures(w.typing, m_gestures, wm::kTypingBox.name, row);
         m_pool.push_back(w);
         w.number->installEventFilter(this);
     }
@@ -251,18 +239,13 @@ bool StepTableView::eventFilter(QObject* watched, QEvent* event) {
     if (slot >= m_pool.size()) return false;
     const int row = m_pool[slot].row;
     if (row < 0) return false;
+    const WindowPart part{wm::kRowNumber.name, row};
     if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        if (m_app.Editor().NumberButtonDown(row, mouse->button() == Qt::RightButton) == NumberMenu::Main) {
-            if (m_callbacks.showMainMenu) m_callbacks.showMainMenu();
-        } else if (m_callbacks.showNoteMenu) {
-            m_callbacks.showNoteMenu();
-        }
+        m_gestures.Press(part, ButtonOf(static_cast<QMouseEvent*>(event)->button()));
         return true;
     }
     if (event->type() == QEvent::MouseMove) {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        if ((mouse->buttons() & Qt::LeftButton) && m_callbacks.beginDrag) m_callbacks.beginDrag();
+        m_gestures.Move(part, LeftHeld(static_cast<QMouseEvent*>(event)->buttons()));
         label->setToolTip(QString::fromStdString(m_app.Editor().NoteFor(row)));
         return false;
     }
@@ -282,13 +265,11 @@ void StepTableView::paintEvent(QPaintEvent*) {
 }
 
 void StepTableView::mousePressEvent(QMouseEvent* event) {
-    if (m_callbacks.refreshCounterItem) m_callbacks.refreshCounterItem();
-    if (event->button() == Qt::RightButton && m_callbacks.showMainMenu) m_callbacks.showMainMenu();
+    m_gestures.Press(WindowPart{wm::kTableName}, ButtonOf(event->button()));
 }
 
 void StepTableView::mouseMoveEvent(QMouseEvent* event) {
-    m_callbacks.setHint(art::HintOver(wm::kTableName));
-    if ((event->buttons() & Qt::LeftButton) && m_callbacks.beginDrag) m_callbacks.beginDrag();
+    m_gestures.Move(WindowPart{wm::kTableName}, LeftHeld(event->buttons()));
 }
 
 }  // namespace tapwell
@@ -296,8 +277,8 @@ void StepTableView::mouseMoveEvent(QMouseEvent* event) {
 namespace tapwell {
 
 void StepTableView::wheelEvent(QWheelEvent* event) {
-    if (m_callbacks.wheel) {
-        m_callbacks.wheel(event);
+    if (m_wheel) {
+        m_wheel(event);
     } else {
         event->ignore();
     }

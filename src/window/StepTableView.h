@@ -14,17 +14,7 @@
 namespace tapwell {
 
 class Tapwell;
-
-// What the table asks of the main window.
-struct TableCallbacks {
-    std::function<void(const QString&)> setHint;
-    std::function<void()> beginDrag;
-    std::function<void()> showMainMenu;
-    std::function<void()> showNoteMenu;
-    std::function<void()> refreshCounterItem;
-    // A turn of the mouse wheel over the rows, for the scroll bar to take.
-    std::function<void(QWheelEvent*)> wheel;
-};
+class WindowGestures;
 
 // The Multi-Click panel: the step table as a view of the application's rows.
 // Only the rows in sight exist as widgets; they are bound to other rows as the
@@ -32,7 +22,9 @@ struct TableCallbacks {
 class StepTableView : public QWidget {
     Q_OBJECT
 public:
-    StepTableView(QWidget* parent, Tapwell& app, TableCallbacks callbacks);
+    // The pointer's gestures go to the window's `gestures`; a turn of the
+    // mouse wheel over the rows to `wheel`, for the scroll bar to take.
+    StepTableView(QWidget* parent, Tapwell& app, WindowGestures& gestures, std::function<void(QWheelEvent*)> wheel);
 
     // Draws the rows, colours and marks as the state has them.
     void Refresh();
@@ -70,7 +62,8 @@ private:
     int FirstVisibleRow() const;
 
     Tapwell& m_app;
-    TableCallbacks m_callbacks;
+    WindowGestures& m_gestures;
+    std::function<void(QWheelEvent*)> m_wheel;
     std::vector<RowWidgets> m_pool;
     std::vector<QLabel*> m_headings;
 };
