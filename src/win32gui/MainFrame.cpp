@@ -99,7 +99,7 @@ bool Inside(const RECT& r, int x, int y) { return x >= r.left && x < r.right && 
 
 }  // namespace
 
-MainFrame::MainFrame(Tapwell& app) : m_app(app), m_gestures(app, *this) {
+MainFrame::MainFrame(Tapwell& app) : m_app(app), m_gestures(app, *this), m_closing(app, *this) {
     HINSTANCE instance = GetModuleHandleW(nullptr);
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
@@ -509,45 +509,25 @@ void MainFrame::BeginDrag() {
     SendMessageW(m_window, WM_NCLBUTTONDOWN, HTCAPTION, 0);
 }
 
-void MainFrame::RunThen(void (Tapwell::*run)()) {
-    (m_app.*run)();
-    CloseIfAsked();
+void MainFrame::CloseWindow() {
+    // Asked again once the run has unwound: the window closes on the next turn.
+    if (m_window) PostMessageW(m_window, WM_CLOSE, 0, 0);
 }
 
-void MainFrame::StartUp() {
-    // Start-up may run the table (AutoStart): a close during that run waits
-    // for it to unwind, as one during a run started by START does.
-    m_app.Life().FormLoad();
-    CloseIfAsked();
-}
-
-void MainFrame::CloseIfAsked() {
-    // A close asked for during the run waited for the run to unwind.
-    if (m_closePending && m_window) {
-        m_closePending = false;
-        PostMessageW(m_window, WM_CLOSE, 0, 0);
-    }
-}
+// Nothing closes this window from outside but WM_CLOSE itself, which a box's
+// own loop hands on: there is no box to close for it.
+void MainFrame::CloseBoxesAndMenus() {}
 
 void MainFrame::Close() {
-    if (m_app.State().run->runActive) {
-        // Stop first; the run's loop unwinds, and then the window closes.
-        m_app.StopRun();
-        m_closePending = true;
-        return;
-    }
-    if (!m_skipShutDown) {
-        m_app.Life().FormQueryUnload();
-        m_app.Life().FormUnload();
-    }
+    // During a run: the run stops first, and the window closes once it has unwound.
+    if (!m_closing.RequestClose()) return;
     CloseSecondaryWindows();
     DestroyWindow(m_window);
 }
 
 void MainFrame::EndWithoutShutDown() {
     // A loaded set is in Settings.ini now: nothing may write over it.
-    m_skipShutDown = true;
-    PostMessageW(m_window, WM_CLOSE, 0, 0);
+    m_closing.EndWithoutShutDown();
 }
 
 RECT MainFrame::PartRect(Part part) const {
@@ -737,7 +717,7 @@ LRESULT MainFrame::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
                 if (wParam == SIZE_RESTORED) RefreshLayout();
             }
             return 0;
-        case kRunMessage: RunThen(wParam == 3 ? &Tapwell::Command3_Click : &Tapwell::Command2_Click); return 0;
+        case kRunMessage: m_closing.Run(wParam == 3 ? &Tapwell::Command3_Click : &Tapwell::Command2_Click); return 0;
         case kInputArrivedMessage: m_app.InputArrived(); return 0;
         case WM_DPICHANGED: {
             // Moved to a screen of another density: the system suggests the place.
@@ -753,12 +733,7 @@ LRESULT MainFrame::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_CLOSE: Close(); return 0;
         case WM_ENDSESSION:
             // Windows is ending the session: no close comes, so the settings are saved here.
-            if (wParam && !m_skipShutDown) {
-                m_skipShutDown = true;
-                m_app.StopRun();
-                m_app.Life().FormQueryUnload();
-                m_app.Life().FormUnload();
-            }
+            if (wParam) m_closing.EndSession();
             return 0;
         case WM_DESTROY:
             m_window = nullptr;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/MenuModel.h"
+#include "app/WindowClosing.h"
 #include "app/WindowGestures.h"
 #include "win32gui/Colours.h"
 #include "win32gui/FieldFonts.h"
@@ -21,7 +22,7 @@ class Tapwell;
 // The main window: borderless, with its own painted title bar, the POS panel,
 // the Single-Click panel, the step table and the control bar. It draws the
 // application's state and hands the pointer's gestures to WindowGestures.
-class MainFrame final : public GestureHost {
+class MainFrame final : public GestureHost, public CloseHost {
 public:
     explicit MainFrame(Tapwell& app);
     ~MainFrame() override;
@@ -32,7 +33,7 @@ public:
     void Show();
     // The program's start-up (the stored settings, AutoStart's run), once the
     // window is on the screen.
-    void StartUp();
+    void StartUp() { m_closing.StartUp(); }
     // A key or button arrived: posted from the keyboard hook.
     static constexpr UINT kInputArrivedMessage = WM_APP + 10;
 
@@ -64,6 +65,10 @@ public:
     void ShowOnTop() override;
     void ShowSingle() override;
     void ShowReadOut() override;
+
+    // CloseHost
+    void CloseWindow() override;
+    void CloseBoxesAndMenus() override;
 
     // The painted parts of the window that answer the pointer.
     enum class Part {
@@ -108,8 +113,6 @@ private:
     void RefreshLayout();
     void RefreshMode();
     void PopUp(HMENU menu);
-    void RunThen(void (Tapwell::*run)());
-    void CloseIfAsked();
     // A visible main window of another copy has its top left corner there.
     bool AnotherMainWindowAt(int left, int top) const;
     void Close();
@@ -137,9 +140,8 @@ private:
     HMENU m_noteMenu = nullptr;
     std::map<std::string, MenuItem, std::less<>> m_items;
     WindowGestures m_gestures;
+    WindowClosing m_closing;
     bool m_settingSingleText = false;
-    bool m_closePending = false;
-    bool m_skipShutDown = false;
     bool m_topmost = false;
     std::string m_shownHint;
 };

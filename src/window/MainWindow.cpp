@@ -67,7 +67,8 @@ PictureWidget::Painter PressedGlyphPainter(const WindowGestures& gestures, const
 
 }  // namespace
 
-MainWindow::MainWindow(Tapwell& app, QWidget* parent) : QWidget(parent), m_app(app), m_gestures(app, *this) {
+MainWindow::MainWindow(Tapwell& app, QWidget* parent)
+    : QWidget(parent), m_app(app), m_gestures(app, *this), m_closing(app, *this) {
     setObjectName(wm::kWindowName);
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     // Users hover over the window while they work in another program: the
@@ -263,8 +264,7 @@ void MainWindow::ShowLoadSetDialog() {
 
 void MainWindow::EndWithoutShutDown() {
     // A loaded set is in Settings.ini now: nothing may write over it.
-    m_skipShutDown = true;
-    close();
+    m_closing.EndWithoutShutDown();
     QApplication::exit(0);
 }
 
@@ -334,7 +334,7 @@ void MainWindow::CloseSoon() {
 void MainWindow::RunSoon(bool single) {
     // After this event: the run is a loop of its own.
     QTimer::singleShot(0, this,
-                       [this, single] { RunThen(single ? &Tapwell::Command3_Click : &Tapwell::Command2_Click); });
+                       [this, single] { m_closing.Run(single ? &Tapwell::Command3_Click : &Tapwell::Command2_Click); });
 }
 
 void MainWindow::ShowLayout() {
@@ -410,12 +410,7 @@ void MainWindow::RefreshMode() {
 }
 
 void MainWindow::StateChanged(StateChanges changes) {
-    // A run that began after a close was asked for (an auto-started one,
-    // once a box gave way) ends too.
-    if (changes.Has(StateChange::Run) && m_closePending && m_app.State().run->runActive &&
-        !m_app.State().run->stopRequested) {
-        m_app.StopRun();
-    }
+    m_closing.StateChanged(changes);
     m_gestures.StateChanged(changes);
 }
 
@@ -444,42 +439,7 @@ void MainWindow::MoveTo(double x, double y) {
     move(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)));
 }
 
-void MainWindow::RunThen(void (Tapwell::*run)()) {
-    ++m_handlersRunning;
-    (m_app.*run)();
-    --m_handlersRunning;
-    CloseIfPending();
-}
-
-void MainWindow::StartUp() {
-    if (m_closePending) {
-        // Ended before anything was loaded: there is nothing to save, and
-        // the defaults must not be saved over the user's file.
-        m_skipShutDown = true;
-        close();
-        return;
-    }
-    m_startedUp = true;
-    ++m_handlersRunning;
-    m_app.Life().FormLoad();
-    --m_handlersRunning;
-    CloseIfPending();
-}
-
-void MainWindow::CloseIfPending() {
-    // A close asked for during a run or start-up waited for it to unwind.
-    if (!m_closePending || m_handlersRunning > 0) return;
-    m_closePending = false;
-    close();
-}
-
-void MainWindow::CloseFromOutside() {
-    m_closePending = true;
-    if (!m_startedUp) return;  // start-up ends the program instead
-    if (m_app.State().run->runActive) m_app.StopRun();
-    CloseBoxesAndMenus();
-    QTimer::singleShot(0, this, [this] { CloseIfPending(); });
-}
+void MainWindow::CloseWindow() { close(); }
 
 void MainWindow::CloseBoxesAndMenus() {
     // Each holds a handler open (the pause, a question, a menu): closed, it
@@ -498,12 +458,6 @@ void MainWindow::CloseBoxesAndMenus() {
         }
         if (modal->isVisible()) return;
     }
-}
-
-void MainWindow::SaveForSession() {
-    // The keep-alive pages stay: the session may yet go on.
-    if (!m_startedUp || m_skipShutDown) return;
-    m_app.Life().FormUnload();
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -525,18 +479,12 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    if (m_app.State().run->runActive) {
-        // Stop first; the run's loop unwinds, and then the window closes.
-        m_app.StopRun();
-        m_closePending = true;
+    // During a run: the run stops first, and the window closes once it has unwound.
+    if (m_closing.RequestClose()) {
+        event->accept();
+    } else {
         event->ignore();
-        return;
     }
-    if (!m_skipShutDown) {
-        m_app.Life().FormQueryUnload();
-        m_app.Life().FormUnload();
-    }
-    event->accept();
 }
 
 void MainWindow::changeEvent(QEvent* event) {

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "app/MenuModel.h"
+#include "app/WindowClosing.h"
 #include "app/WindowGestures.h"
 #include "window/EntryField.h"
 #include "window/PictureWidget.h"
@@ -24,7 +25,7 @@ class Tapwell;
 // The main window: borderless, with its own painted title bar, the POS panel,
 // the Single-Click panel, the step table and the control bar. It draws the
 // application's state and hands the pointer's gestures to WindowGestures.
-class MainWindow : public QWidget, public GestureHost {
+class MainWindow : public QWidget, public GestureHost, public CloseHost {
     Q_OBJECT
 public:
     explicit MainWindow(Tapwell& app, QWidget* parent = nullptr);
@@ -61,6 +62,10 @@ public:
     void ShowSingle() override;
     void ShowReadOut() override;
 
+    // CloseHost
+    void CloseWindow() override;
+    void CloseBoxesAndMenus() override;
+
     QMenu* MainMenu() { return m_menu; }
     QAction* MenuItem(const QString& name) const;
     StepTableView* Table() { return m_table; }
@@ -69,17 +74,10 @@ public:
     // Shows a popup menu at the pointer, waiting until it has closed.
     void PopUp(QMenu* menu, QPoint at);
 
-    // Start-up, once the window is on the screen; a close asked for during
-    // it (an auto-started run) follows when it is done.
-    void StartUp();
-    // Closing asked for from outside (a signal): as the close image, whatever
-    // is going on. A run stops, open boxes and menus give way, and the window
-    // closes and saves once the handler that held them has returned.
-    void CloseFromOutside();
-    // The session asks for our data before it ends: the run stops and what
-    // closing saves is saved now. Nothing is cancelled; the window stays
-    // until the session ends it.
-    void SaveForSession();
+    // Start-up, closing from outside and the session's save request (WindowClosing).
+    void StartUp() { m_closing.StartUp(); }
+    void CloseFromOutside() { m_closing.CloseFromOutside(); }
+    void SaveForSession() { m_closing.SaveForSession(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -99,15 +97,13 @@ private:
     void RefreshLayout();
     void RefreshMode();
     void ScrollByWheel(QWheelEvent* event);
-    void RunThen(void (Tapwell::*run)());
-    void CloseIfPending();
-    void CloseBoxesAndMenus();
     void ShowLoadSetDialog();
     void ShowColourSelector();
     void EndWithoutShutDown();
 
     Tapwell& m_app;
     WindowGestures m_gestures;
+    WindowClosing m_closing;
     QWidget* m_titleBar = nullptr;
     QLineEdit* m_hint = nullptr;
     PictureWidget* m_minimise = nullptr;
@@ -129,10 +125,6 @@ private:
     QMenu* m_noteMenu = nullptr;
     std::map<QString, QAction*> m_items;
     QAction* Item(std::string_view name) const;
-    bool m_closePending = false;
-    bool m_startedUp = false;
-    int m_handlersRunning = 0;  // start-up and runs, which a close waits for
-    bool m_skipShutDown = false;
     QPointer<QWidget> m_loadSet;
     QPointer<QWidget> m_colours;
     bool m_dragging = false;
