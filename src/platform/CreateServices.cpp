@@ -50,7 +50,9 @@ bool IsSet(const char* name) {
 }
 
 void AddDesktopServices(PlatformServices& services) {
-    services.dialogs = std::make_unique<QtDialogs>();
+    auto dialogs = std::make_unique<QtDialogs>();
+    services.ownBoxes = [boxes = dialogs.get()](void* window) { boxes->SetParent(static_cast<QWidget*>(window)); };
+    services.dialogs = std::move(dialogs);
     services.shell = std::make_unique<QtShell>();
     services.systemInfo = std::make_unique<PosixSystemInfo>();
     services.autostart = std::make_unique<XdgAutostart>(XdgAutostart::FromEnvironment());

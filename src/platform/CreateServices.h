@@ -24,6 +24,10 @@ struct PlatformServices {
     std::unique_ptr<Shell> shell;
     std::unique_ptr<SystemInfo> systemInfo;
     std::unique_ptr<Autostart> autostart;
+    // Gives the message and input boxes the main window to belong to, once it
+    // exists: the toolkit's own window (a QWidget for Qt's boxes, an HWND for
+    // the Win32 ones), or nothing.
+    std::function<void(void* window)> ownBoxes;
     // Starts hearing of key and button input the moment it comes, so a stop
     // key acts without waiting for the next poll; `arrived` then runs on the
     // event loop. Given nothing, it stops. Call it while the event loop exists.

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "app/AppSession.h"
 #include "app/Tapwell.h"
 #include "support/HelpLocation.h"
 #include "window/AboutBox.h"
@@ -30,8 +31,7 @@ Window* OpenChild(QWidget& mainWindow, const char* name) {
 
 void ConnectHelpMenu(MainWindow& /*window*/, Tapwell& app) {
     const char* path = std::getenv("PATH");
-    app.SetHelpFile(ChooseHelpFile(HelpFileInputs{app.ProgramFolder(), kWindows, path ? path : ""}));
-    app.Errors().SetSupportAddress(MakeHelp(app).Maker().supportMail);
+    SetUpHelp(app, kWindows, path ? path : "");
 }
 
 void ShowAboutBox(QWidget& mainWindow, Tapwell& app) {

@@ -74,10 +74,9 @@ public:
     // Shows a popup menu at the pointer, waiting until it has closed.
     void PopUp(QMenu* menu, QPoint at);
 
-    // Start-up, closing from outside and the session's save request (WindowClosing).
-    void StartUp() { m_closing.StartUp(); }
-    void CloseFromOutside() { m_closing.CloseFromOutside(); }
-    void SaveForSession() { m_closing.SaveForSession(); }
+    // Start-up and closing: from outside (a signal), the session's save
+    // request (AppSession starts it up once the window is shown).
+    WindowClosing& Closing() { return m_closing; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

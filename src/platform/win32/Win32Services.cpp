@@ -53,7 +53,9 @@ PlatformServices CreateWin32Services() {
     PlatformServices services;
     services.input = std::make_unique<Win32InputOps>();
     services.eventLoop = std::make_unique<Win32EventLoop>();
-    services.dialogs = std::make_unique<Win32Dialogs>();
+    auto dialogs = std::make_unique<Win32Dialogs>();
+    services.ownBoxes = [boxes = dialogs.get()](void* window) { boxes->SetOwner(static_cast<HWND>(window)); };
+    services.dialogs = std::move(dialogs);
     services.shell = std::make_unique<Win32Shell>();
     services.systemInfo = std::make_unique<Win32SystemInfo>();
     services.autostart = std::make_unique<RegistryAutostart>();

@@ -13,10 +13,10 @@
 #include "helpers/AppFixture.h"
 #include "platform/win32/Win32Text.h"
 #include "win32gui/ControlNames.h"
-#include "win32gui/MainFrame.h"
+#include "win32gui/MainWindow.h"
 
 // A namespace of its own: the test programs compile their files in batches.
-namespace tapwell::frame_gesture_test {
+namespace tapwell::window_gesture_test {
 namespace {
 
 namespace wm = window_model;
@@ -82,16 +82,16 @@ private:
     UINT_PTR m_timer = 0;
 };
 
-class MainFrameGestureTest : public test::AppFixture {
+class MainWindowGestureTest : public test::AppFixture {
 protected:
-    MainFrameGestureTest() {
+    MainWindowGestureTest() {
         state.options.Edit().startMin = false;
         state.options.Edit().mouseSaver = false;
-        app.SetWindowHost(&frame);
-        frame.Show();
+        app.SetWindowHost(&mainWindow);
+        mainWindow.Show();
         Turn();
     }
-    ~MainFrameGestureTest() override {
+    ~MainWindowGestureTest() override {
         app.SetWindowHost(nullptr);
         DrainMessages();
     }
@@ -102,7 +102,7 @@ protected:
         loop.Pump();
         DrainMessages();
     }
-    double Scale() const { return GetDpiForWindow(frame.Handle()) / 96.0; }
+    double Scale() const { return GetDpiForWindow(mainWindow.Handle()) / 96.0; }
     // The client point (pixels) at the middle of a control of the window model.
     LPARAM At(const char* name) const {
         const wm::Rect r = wm::InWindow(wm::Named(name), state.layout->frame5Top);
@@ -116,42 +116,42 @@ protected:
         DrainMessages();
     }
     void Click(const char* name) {
-        Send(frame.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, At(name));
-        Send(frame.Handle(), WM_LBUTTONUP, 0, At(name));
+        Send(mainWindow.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, At(name));
+        Send(mainWindow.Handle(), WM_LBUTTONUP, 0, At(name));
     }
-    void Hover(const char* name) { Send(frame.Handle(), WM_MOUSEMOVE, 0, At(name)); }
-    std::string HintLine() const { return TextOf(ChildNamed(frame.Handle(), L"Text43")); }
+    void Hover(const char* name) { Send(mainWindow.Handle(), WM_MOUSEMOVE, 0, At(name)); }
+    std::string HintLine() const { return TextOf(ChildNamed(mainWindow.Handle(), L"Text43")); }
 
     // The step table's pane, and a point of a row's spot in it.
-    HWND Pane() const { return ChildNamed(frame.Handle(), Utf8ToWide(wm::kTableName)); }
+    HWND Pane() const { return ChildNamed(mainWindow.Handle(), Utf8ToWide(wm::kTableName)); }
     LPARAM RowSpotAt(const wm::RowSpot& spot, int row) const {
         const wm::Rect r = spot.rect.Moved(0, static_cast<int>(std::lround(wm::RowTop(row))));
         return Point(r.CentreX(), r.CentreY());
     }
 
-    MainFrame frame{app};
+    MainWindow mainWindow{app};
 };
 
-TEST_F(MainFrameGestureTest, StartRunsTheTableAfterItsReleaseAndStopResetsTheNumbers) {
+TEST_F(MainWindowGestureTest, StartRunsTheTableAfterItsReleaseAndStopResetsTheNumbers) {
     SetSteps({{"10", "20", "0", "0", "2", "0"}});
     Turn();
     Click("Image5");
     EXPECT_EQ(desktop.Log(), (std::vector<std::string>{"set 10,20", "left 10,20", "left 10,20"}));
     state.numberColours.Edit()[0] = kGreen;
-    Send(frame.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, At("Image7"));
+    Send(mainWindow.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, At("Image7"));
     EXPECT_EQ((*state.numberColours)[0], kWhite) << "at the press";
-    Send(frame.Handle(), WM_LBUTTONUP, 0, At("Image7"));
+    Send(mainWindow.Handle(), WM_LBUTTONUP, 0, At("Image7"));
 }
 
-TEST_F(MainFrameGestureTest, OnTopGoesOnAtThePressStaysOnAfterItsClickAndGoesOffAtTheNext) {
-    Send(frame.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, At("Image13"));
+TEST_F(MainWindowGestureTest, OnTopGoesOnAtThePressStaysOnAfterItsClickAndGoesOffAtTheNext) {
+    Send(mainWindow.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, At("Image13"));
     EXPECT_TRUE(state.run->onTop);
-    Send(frame.Handle(), WM_LBUTTONUP, 0, At("Image13"));
+    Send(mainWindow.Handle(), WM_LBUTTONUP, 0, At("Image13"));
     Turn();
     EXPECT_TRUE(state.run->onTop) << "the click that ends the press leaves it on";
     // Released off the switch: nothing.
-    Send(frame.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, At("Image13"));
-    Send(frame.Handle(), WM_LBUTTONUP, 0, At("Frame1"));
+    Send(mainWindow.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, At("Image13"));
+    Send(mainWindow.Handle(), WM_LBUTTONUP, 0, At("Frame1"));
     EXPECT_TRUE(state.run->onTop);
     Click("Image13");
     Turn();
@@ -163,7 +163,7 @@ TEST_F(MainFrameGestureTest, OnTopGoesOnAtThePressStaysOnAfterItsClickAndGoesOff
     EXPECT_FALSE(state.run->tableLoop);
 }
 
-TEST_F(MainFrameGestureTest, TheSingleClickLoopIsArmedByItsFirstReleaseAndOffAtTheNext) {
+TEST_F(MainWindowGestureTest, TheSingleClickLoopIsArmedByItsFirstReleaseAndOffAtTheNext) {
     app.Editor().OneOrMulti_Click();
     Turn();
     Click("Image11");
@@ -172,7 +172,7 @@ TEST_F(MainFrameGestureTest, TheSingleClickLoopIsArmedByItsFirstReleaseAndOffAtT
     EXPECT_FALSE(state.single->loop);
 }
 
-TEST_F(MainFrameGestureTest, HoveringShowsEachPartsHint) {
+TEST_F(MainWindowGestureTest, HoveringShowsEachPartsHint) {
     struct Case {
         const char* part;
         const char* hint;
@@ -189,21 +189,21 @@ TEST_F(MainFrameGestureTest, HoveringShowsEachPartsHint) {
     }
 }
 
-TEST_F(MainFrameGestureTest, MinimiseClickAndTheBackgroundsDoubleClickMinimise) {
+TEST_F(MainWindowGestureTest, MinimiseClickAndTheBackgroundsDoubleClickMinimise) {
     Click("Image4");
-    EXPECT_TRUE(IsIconic(frame.Handle()));
-    frame.RestoreNormal();
+    EXPECT_TRUE(IsIconic(mainWindow.Handle()));
+    mainWindow.RestoreNormal();
     DrainMessages();
-    ASSERT_FALSE(IsIconic(frame.Handle()));
+    ASSERT_FALSE(IsIconic(mainWindow.Handle()));
     // A press on minimise released elsewhere does nothing.
-    Send(frame.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, At("Image4"));
-    Send(frame.Handle(), WM_LBUTTONUP, 0, At("Frame1"));
-    EXPECT_FALSE(IsIconic(frame.Handle()));
-    Send(frame.Handle(), WM_LBUTTONDBLCLK, MK_LBUTTON, At("Image18"));
-    EXPECT_TRUE(IsIconic(frame.Handle()));
+    Send(mainWindow.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, At("Image4"));
+    Send(mainWindow.Handle(), WM_LBUTTONUP, 0, At("Frame1"));
+    EXPECT_FALSE(IsIconic(mainWindow.Handle()));
+    Send(mainWindow.Handle(), WM_LBUTTONDBLCLK, MK_LBUTTON, At("Image18"));
+    EXPECT_TRUE(IsIconic(mainWindow.Handle()));
 }
 
-TEST_F(MainFrameGestureTest, ARightPressOpensTheMainMenuWithTheCounterAsThePartSays) {
+TEST_F(MainWindowGestureTest, ARightPressOpensTheMainMenuWithTheCounterAsThePartSays) {
     struct Case {
         const char* part;
         int menus;
@@ -211,14 +211,14 @@ TEST_F(MainFrameGestureTest, ARightPressOpensTheMainMenuWithTheCounterAsThePartS
     for (const Case& c : {Case{"Image18", 1}, Case{"Frame1", 1}, Case{"Image5", 0}, Case{"Image13", 0}}) {
         SCOPED_TRACE(c.part);
         MenuCloser closer;
-        Send(frame.Handle(), WM_RBUTTONDOWN, MK_RBUTTON, At(c.part));
-        Send(frame.Handle(), WM_RBUTTONUP, 0, At(c.part));
+        Send(mainWindow.Handle(), WM_RBUTTONDOWN, MK_RBUTTON, At(c.part));
+        Send(mainWindow.Handle(), WM_RBUTTONUP, 0, At(c.part));
         EXPECT_EQ(MenuCloser::Opened(), c.menus);
     }
     EXPECT_FALSE(state.run->onTop);
 }
 
-TEST_F(MainFrameGestureTest, TheRowsSquaresAndNumbersReachTheEditor) {
+TEST_F(MainWindowGestureTest, TheRowsSquaresAndNumbersReachTheEditor) {
     SetSteps({{"1", "2", "0", "0", "1", "0"}, {"3", "4", "0", "0", "1", "0"}});
     Turn();
     HWND pane = Pane();
@@ -247,7 +247,7 @@ TEST_F(MainFrameGestureTest, TheRowsSquaresAndNumbersReachTheEditor) {
     EXPECT_EQ(state.editor.noteRow, "1");
 }
 
-TEST_F(MainFrameGestureTest, ARowFieldsPressMarksItsRowAndItsMoveShowsItsHint) {
+TEST_F(MainWindowGestureTest, ARowFieldsPressMarksItsRowAndItsMoveShowsItsHint) {
     SetSteps({{"1", "2", "0", "0", "1", "0"}, {"33", "4", "0", "0", "1", "0"}});
     Turn();
     HWND x = ChildNamed(Pane(), L"Text8(1)");
@@ -260,4 +260,4 @@ TEST_F(MainFrameGestureTest, ARowFieldsPressMarksItsRowAndItsMoveShowsItsHint) {
 }
 
 }  // namespace
-}  // namespace tapwell::frame_gesture_test
+}  // namespace tapwell::window_gesture_test

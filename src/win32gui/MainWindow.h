@@ -13,7 +13,7 @@
 #include "app/WindowGestures.h"
 #include "win32gui/Colours.h"
 #include "win32gui/FieldFonts.h"
-#include "win32gui/StepTablePane.h"
+#include "win32gui/StepTableView.h"
 
 namespace tapwell {
 
@@ -22,18 +22,17 @@ class Tapwell;
 // The main window: borderless, with its own painted title bar, the POS panel,
 // the Single-Click panel, the step table and the control bar. It draws the
 // application's state and hands the pointer's gestures to WindowGestures.
-class MainFrame final : public GestureHost, public CloseHost {
+class MainWindow final : public GestureHost, public CloseHost {
 public:
-    explicit MainFrame(Tapwell& app);
-    ~MainFrame() override;
-    MainFrame(const MainFrame&) = delete;
-    MainFrame& operator=(const MainFrame&) = delete;
+    explicit MainWindow(Tapwell& app);
+    ~MainWindow() override;
+    MainWindow(const MainWindow&) = delete;
+    MainWindow& operator=(const MainWindow&) = delete;
 
     HWND Handle() const { return m_window; }
     void Show();
-    // The program's start-up (the stored settings, AutoStart's run), once the
-    // window is on the screen.
-    void StartUp() { m_closing.StartUp(); }
+    // Start-up and closing (AppSession starts it up once the window is shown).
+    WindowClosing& Closing() { return m_closing; }
     // A key or button arrived: posted from the keyboard hook.
     static constexpr UINT kInputArrivedMessage = WM_APP + 10;
 
@@ -123,7 +122,7 @@ private:
     Tapwell& m_app;
     HWND m_window = nullptr;
     WindowColours m_colours;
-    std::unique_ptr<StepTablePane> m_table;
+    std::unique_ptr<StepTableView> m_table;
     HWND m_hint = nullptr;
     HWND m_liveX = nullptr;
     HWND m_liveY = nullptr;

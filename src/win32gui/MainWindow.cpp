@@ -1,4 +1,4 @@
-#include "win32gui/MainFrame.h"
+#include "win32gui/MainWindow.h"
 
 #include <commctrl.h>
 #include <windowsx.h>
@@ -49,31 +49,31 @@ constexpr const auto& kJobPlaces = wm::kJobFields;
 constexpr int kFieldFontPixels = wm::kFieldFont.pixels + 1;
 
 // The painted parts by the window model's names.
-constexpr std::pair<MainFrame::Part, const char*> kPartNames[] = {
-    {MainFrame::Part::Title, "Image18"},
-    {MainFrame::Part::Minimise, "Image4"},
-    {MainFrame::Part::Close, "Image3"},
-    {MainFrame::Part::PosPanel, "Frame1"},
-    {MainFrame::Part::OnTop, "Image13"},
-    {MainFrame::Part::SinglePanel, "Frame3"},
-    {MainFrame::Part::Marker, "Image16"},
-    {MainFrame::Part::SmallStart, "Image9"},
-    {MainFrame::Part::SmallLoop, "Image11"},
-    {MainFrame::Part::Start, "Image5"},
-    {MainFrame::Part::Stop, "Image7"},
-    {MainFrame::Part::Loop, "Image6"},
-    {MainFrame::Part::Background, wm::kWindowName},
+constexpr std::pair<MainWindow::Part, const char*> kPartNames[] = {
+    {MainWindow::Part::Title, "Image18"},
+    {MainWindow::Part::Minimise, "Image4"},
+    {MainWindow::Part::Close, "Image3"},
+    {MainWindow::Part::PosPanel, "Frame1"},
+    {MainWindow::Part::OnTop, "Image13"},
+    {MainWindow::Part::SinglePanel, "Frame3"},
+    {MainWindow::Part::Marker, "Image16"},
+    {MainWindow::Part::SmallStart, "Image9"},
+    {MainWindow::Part::SmallLoop, "Image11"},
+    {MainWindow::Part::Start, "Image5"},
+    {MainWindow::Part::Stop, "Image7"},
+    {MainWindow::Part::Loop, "Image6"},
+    {MainWindow::Part::Background, wm::kWindowName},
 };
 
-const char* NameOf(MainFrame::Part part) {
+const char* NameOf(MainWindow::Part part) {
     for (auto [p, name] : kPartNames) {
         if (p == part) return name;
     }
     return wm::kWindowName;
 }
 
-const wm::Control* ModelOf(MainFrame::Part part) {
-    if (part == MainFrame::Part::None || part == MainFrame::Part::Background) return nullptr;
+const wm::Control* ModelOf(MainWindow::Part part) {
+    if (part == MainWindow::Part::None || part == MainWindow::Part::Background) return nullptr;
     return &wm::Named(NameOf(part));
 }
 
@@ -99,12 +99,12 @@ bool Inside(const RECT& r, int x, int y) { return x >= r.left && x < r.right && 
 
 }  // namespace
 
-MainFrame::MainFrame(Tapwell& app) : m_app(app), m_gestures(app, *this), m_closing(app, *this) {
+MainWindow::MainWindow(Tapwell& app) : m_app(app), m_gestures(app, *this), m_closing(app, *this) {
     HINSTANCE instance = GetModuleHandleW(nullptr);
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
     wc.style = CS_DBLCLKS;
-    wc.lpfnWndProc = &MainFrame::WindowProc;
+    wc.lpfnWndProc = &MainWindow::WindowProc;
     wc.hInstance = instance;
     wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
     wc.hIconSm = wc.hIcon;
@@ -133,7 +133,7 @@ MainFrame::MainFrame(Tapwell& app) : m_app(app), m_gestures(app, *this), m_closi
     m_gestures.ShowMenuState();
 }
 
-MainFrame::~MainFrame() {
+MainWindow::~MainWindow() {
     m_app.SetWindowHost(nullptr);
     if (m_window) DestroyWindow(m_window);
     for (HMENU menu : {m_menu, m_tcMenu, m_noteMenu}) {
@@ -143,19 +143,19 @@ MainFrame::~MainFrame() {
     if (m_colours.pointer) DestroyCursor(m_colours.pointer);
 }
 
-void MainFrame::Show() {
+void MainWindow::Show() {
     ShowWindow(m_window, SW_SHOWNORMAL);
     UpdateWindow(m_window);
 }
 
-void MainFrame::BuildControls() {
+void MainWindow::BuildControls() {
     HINSTANCE instance = GetModuleHandleW(nullptr);
     auto edit = [&](const char* name, DWORD style, UINT_PTR id) {
         HWND control = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL | style, 0, 0, 1, 1,
                                        m_window, nullptr, instance, nullptr);
         SendMessageW(control, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(1, 1));
         SetControlName(control, name);
-        SetWindowSubclass(control, &MainFrame::ControlProc, id, reinterpret_cast<DWORD_PTR>(this));
+        SetWindowSubclass(control, &MainWindow::ControlProc, id, reinterpret_cast<DWORD_PTR>(this));
         return control;
     };
     m_hint = edit("Text43", ES_READONLY, kHintId);
@@ -185,7 +185,7 @@ void MainFrame::BuildControls() {
         tool.lpszText = text.data();  // the tip keeps a copy
         SendMessageW(m_tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
     }
-    m_table = std::make_unique<StepTablePane>(m_window, m_app, m_colours, m_gestures, [this](int delta) {
+    m_table = std::make_unique<StepTableView>(m_window, m_app, m_colours, m_gestures, [this](int delta) {
         if (!IsWindowVisible(m_scroll)) return;
         const int rows = delta / WHEEL_DELTA * 3;
         ScrollTo(GetScrollPos(m_scroll, SB_CTL) - rows);
@@ -198,7 +198,7 @@ void MainFrame::BuildControls() {
     SetWindowPos(m_table->Handle(), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
-void MainFrame::PlaceControls() {
+void MainWindow::PlaceControls() {
     if (m_hintFont) DeleteObject(m_hintFont);
     // Controls draw their own text: their fonts are made for the scale.
     const wm::Font hint = wm::Named("Text43").font, live = wm::Named("Text1").font;
@@ -225,7 +225,7 @@ void MainFrame::PlaceControls() {
     place(m_scroll, DesignPlace("VScroll1"), nullptr);
 }
 
-void MainFrame::BuildMenus() {
+void MainWindow::BuildMenus() {
     UINT nextId = 1000;
     m_menu = CreatePopupMenu();
     m_tcMenu = CreatePopupMenu();
@@ -262,7 +262,7 @@ void MainFrame::BuildMenus() {
     }
 }
 
-void MainFrame::RunMenuEntry(const menu_model::Entry& entry) {
+void MainWindow::RunMenuEntry(const menu_model::Entry& entry) {
     using menu_model::WindowAction;
     if (entry.handler) entry.handler(m_app);
     switch (entry.window) {
@@ -274,7 +274,7 @@ void MainFrame::RunMenuEntry(const menu_model::Entry& entry) {
     }
 }
 
-void MainFrame::SetMenuCaption(std::string_view name, const std::string& caption) {
+void MainWindow::SetMenuCaption(std::string_view name, const std::string& caption) {
     // An item the menu was built without (Record Steps with no recorder).
     const auto found = m_items.find(name);
     if (found == m_items.end()) return;
@@ -287,19 +287,19 @@ void MainFrame::SetMenuCaption(std::string_view name, const std::string& caption
     SetMenuItemInfoW(item.menu, item.id, FALSE, &info);
 }
 
-void MainFrame::SetMenuChecked(std::string_view name, bool checked) {
+void MainWindow::SetMenuChecked(std::string_view name, bool checked) {
     const auto found = m_items.find(name);
     if (found == m_items.end()) return;
     CheckMenuItem(found->second.menu, found->second.id, MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
 }
 
-void MainFrame::PopUpMenu(std::string_view menu) {
+void MainWindow::PopUpMenu(std::string_view menu) {
     if (menu == mm::kMainMenu) PopUp(m_menu);
     if (menu == mm::kClickTypeMenu) PopUp(m_tcMenu);
     if (menu == mm::kNoteMenu) PopUp(m_noteMenu);
 }
 
-void MainFrame::PopUp(HMENU menu) {
+void MainWindow::PopUp(HMENU menu) {
     m_gestures.ShowMenuState();
     POINT at{};
     GetCursorPos(&at);
@@ -317,7 +317,7 @@ void MainFrame::PopUp(HMENU menu) {
     }
 }
 
-bool MainFrame::ContainsScreenPoint(ScreenPoint point) const {
+bool MainWindow::ContainsScreenPoint(ScreenPoint point) const {
     // Any top-level window of this process under the point: the main window,
     // a menu, a dialog.
     HWND under = WindowFromPoint(POINT{point.x, point.y});
@@ -327,14 +327,14 @@ bool MainFrame::ContainsScreenPoint(ScreenPoint point) const {
     return process == GetCurrentProcessId();
 }
 
-void MainFrame::ShowHint() {
+void MainWindow::ShowHint() {
     const std::string& text = m_app.State().hint->text;
     if (text == m_shownHint) return;
     m_shownHint = text;
     SetWindowTextW(m_hint, Utf8ToWide(text).c_str());
 }
 
-void MainFrame::ShowOnTop() {
+void MainWindow::ShowOnTop() {
     const bool onTop = m_app.State().run->onTop;
     if (onTop != m_topmost) {
         m_topmost = onTop;
@@ -343,7 +343,7 @@ void MainFrame::ShowOnTop() {
     }
 }
 
-void MainFrame::ShowSingle() {
+void MainWindow::ShowSingle() {
     const SingleClickState& single = *m_app.State().single;
     m_settingSingleText = true;
     for (const wm::JobFieldPlace& place : kJobPlaces) {
@@ -360,14 +360,14 @@ void MainFrame::ShowSingle() {
     m_settingSingleText = false;
 }
 
-void MainFrame::ShowTable() { m_table->Refresh(); }
+void MainWindow::ShowTable() { m_table->Refresh(); }
 
-void MainFrame::ShowLayout() {
+void MainWindow::ShowLayout() {
     RefreshLayout();
     RefreshMode();
 }
 
-void MainFrame::ShowReadOut() {
+void MainWindow::ShowReadOut() {
     SetText(m_liveX, m_app.State().capture->liveX);
     SetText(m_liveY, m_app.State().capture->liveY);
     if (m_liveFonts) {
@@ -376,17 +376,17 @@ void MainFrame::ShowReadOut() {
     }
 }
 
-void MainFrame::RedrawPart(std::string_view part) {
+void MainWindow::RedrawPart(std::string_view part) {
     for (auto [p, name] : kPartNames) {
         if (part == name) InvalidatePart(p);
     }
 }
 
-void MainFrame::CloseSoon() { PostMessageW(m_window, WM_CLOSE, 0, 0); }
+void MainWindow::CloseSoon() { PostMessageW(m_window, WM_CLOSE, 0, 0); }
 
-void MainFrame::RunSoon(bool single) { PostMessageW(m_window, kRunMessage, single ? 3 : 2, 0); }
+void MainWindow::RunSoon(bool single) { PostMessageW(m_window, kRunMessage, single ? 3 : 2, 0); }
 
-void MainFrame::RefreshLayout() {
+void MainWindow::RefreshLayout() {
     const TableLayout& shown = *m_app.State().layout;
     m_table->ApplyLayout();
     ShowWindow(m_scroll, shown.scrollVisible ? SW_SHOWNA : SW_HIDE);
@@ -412,7 +412,7 @@ void MainFrame::RefreshLayout() {
     InvalidateRect(m_window, nullptr, TRUE);
 }
 
-void MainFrame::RefreshMode() {
+void MainWindow::RefreshMode() {
     const bool single = m_app.State().layout->singleMode;
     for (HWND field : m_singleFields) EnableWindow(field, single);
     m_table->SetEnabled(!single);
@@ -420,17 +420,17 @@ void MainFrame::RefreshMode() {
     InvalidateRect(m_window, nullptr, TRUE);
 }
 
-void MainFrame::StateChanged(StateChanges changes) {
+void MainWindow::StateChanged(StateChanges changes) {
     // The close has destroyed the window; the last posted notices find nothing to draw.
     if (!m_window) return;
     m_gestures.StateChanged(changes);
 }
 
-void MainFrame::Minimise() { ShowWindow(m_window, SW_MINIMIZE); }
-void MainFrame::RestoreNormal() { ShowWindow(m_window, SW_RESTORE); }
-void MainFrame::FocusStepField(int row, StepField field) { m_table->FocusField(row, field); }
-void MainFrame::FocusLiveX() { SetFocus(m_liveX); }
-void MainFrame::MoveTo(double x, double y) {
+void MainWindow::Minimise() { ShowWindow(m_window, SW_MINIMIZE); }
+void MainWindow::RestoreNormal() { ShowWindow(m_window, SW_RESTORE); }
+void MainWindow::FocusStepField(int row, StepField field) { m_table->FocusField(row, field); }
+void MainWindow::FocusLiveX() { SetFocus(m_liveX); }
+void MainWindow::MoveTo(double x, double y) {
     int left = static_cast<int>(std::lround(x)), top = static_cast<int>(std::lround(y));
     // Another copy's window already there (two started at once): this one
     // goes a title strip lower and to the right, as desktop programs cascade
@@ -450,7 +450,7 @@ void MainFrame::MoveTo(double x, double y) {
     if (turn != nullptr) CloseHandle(turn);
 }
 
-bool MainFrame::AnotherMainWindowAt(int left, int top) const {
+bool MainWindow::AnotherMainWindowAt(int left, int top) const {
     struct Search {
         HWND own;
         POINT at;
@@ -472,20 +472,20 @@ bool MainFrame::AnotherMainWindowAt(int left, int top) const {
         reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
-double MainFrame::Width() const {
+double MainWindow::Width() const {
     RECT r{};
     GetWindowRect(m_window, &r);
     return r.right - r.left;
 }
-double MainFrame::Height() const {
+double MainWindow::Height() const {
     RECT r{};
     GetWindowRect(m_window, &r);
     return r.bottom - r.top;
 }
-void MainFrame::OpenTutorial() { OpenTutorialWindow(m_window, m_app); }
-void MainFrame::CloseOtherWindows() { CloseSecondaryWindows(); }
+void MainWindow::OpenTutorial() { OpenTutorialWindow(m_window, m_app); }
+void MainWindow::CloseOtherWindows() { CloseSecondaryWindows(); }
 
-void MainFrame::ApplyColours() {
+void MainWindow::ApplyColours() {
     const ThemeColours theme = ReadTheme(m_app.Settings());
     m_app.SetThemeFontColour(theme.fontColor);
     if (theme.HasTheme()) {
@@ -496,47 +496,47 @@ void MainFrame::ApplyColours() {
     InvalidateRect(m_window, nullptr, TRUE);
 }
 
-void MainFrame::ScrollTo(int value) {
+void MainWindow::ScrollTo(int value) {
     const int lowest = -m_app.State().layout->scrollMax;
     value = std::max(0, std::min(value, lowest));
     SetScrollPos(m_scroll, SB_CTL, value, TRUE);
     m_app.Editor().Scroll(-value);
 }
 
-void MainFrame::BeginDrag() {
+void MainWindow::BeginDrag() {
     // The system moves the window while the button stays down.
     ReleaseCapture();
     SendMessageW(m_window, WM_NCLBUTTONDOWN, HTCAPTION, 0);
 }
 
-void MainFrame::CloseWindow() {
+void MainWindow::CloseWindow() {
     // Asked again once the run has unwound: the window closes on the next turn.
     if (m_window) PostMessageW(m_window, WM_CLOSE, 0, 0);
 }
 
 // Nothing closes this window from outside but WM_CLOSE itself, which a box's
 // own loop hands on: there is no box to close for it.
-void MainFrame::CloseBoxesAndMenus() {}
+void MainWindow::CloseBoxesAndMenus() {}
 
-void MainFrame::Close() {
+void MainWindow::Close() {
     // During a run: the run stops first, and the window closes once it has unwound.
     if (!m_closing.RequestClose()) return;
     CloseSecondaryWindows();
     DestroyWindow(m_window);
 }
 
-void MainFrame::EndWithoutShutDown() {
+void MainWindow::EndWithoutShutDown() {
     // A loaded set is in Settings.ini now: nothing may write over it.
     m_closing.EndWithoutShutDown();
 }
 
-RECT MainFrame::PartRect(Part part) const {
+RECT MainWindow::PartRect(Part part) const {
     const wm::Control* model = ModelOf(part);
     if (!model) return RECT{};
     return ToRect(wm::InWindow(*model, m_app.State().layout->frame5Top));
 }
 
-MainFrame::Part MainFrame::HitTest(int x, int y) const {
+MainWindow::Part MainWindow::HitTest(int x, int y) const {
     // The most specific first: buttons lie inside panels.
     for (Part part : {Part::Minimise, Part::Close, Part::OnTop, Part::Marker, Part::SmallStart, Part::SmallLoop,
                       Part::Start, Part::Stop, Part::Loop, Part::Title, Part::PosPanel, Part::SinglePanel}) {
@@ -545,16 +545,16 @@ MainFrame::Part MainFrame::HitTest(int x, int y) const {
     return Part::Background;
 }
 
-void MainFrame::InvalidatePart(Part part) {
+void MainWindow::InvalidatePart(Part part) {
     const RECT r = m_colours.Px(PartRect(part));
     InvalidateRect(m_window, &r, FALSE);
 }
 
-WindowPart MainFrame::PartAt(LPARAM point) const {
+WindowPart MainWindow::PartAt(LPARAM point) const {
     return WindowPart{NameOf(HitTest(m_colours.Design(GET_X_LPARAM(point)), m_colours.Design(GET_Y_LPARAM(point))))};
 }
 
-void MainFrame::Paint(HDC dc) {
+void MainWindow::Paint(HDC dc) {
     RECT client{};
     GetClientRect(m_window, &client);
     client.right = m_colours.Design(client.right) + 1;
@@ -590,19 +590,19 @@ void MainFrame::Paint(HDC dc) {
     gdi::LoopButton(dc, PartRect(Part::Loop), state.run->tableLoop, !single, m_colours.back);
 }
 
-LRESULT CALLBACK MainFrame::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK MainWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
         auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-        auto* self = static_cast<MainFrame*>(create->lpCreateParams);
+        auto* self = static_cast<MainWindow*>(create->lpCreateParams);
         self->m_window = window;
         SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
     }
-    auto* self = reinterpret_cast<MainFrame*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (!self) return DefWindowProcW(window, message, wParam, lParam);
     return self->Handle(message, wParam, lParam);
 }
 
-LRESULT MainFrame::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_PAINT: {
             PAINTSTRUCT ps;
@@ -744,12 +744,12 @@ LRESULT MainFrame::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcW(m_window, message, wParam, lParam);
 }
 
-LRESULT CALLBACK MainFrame::ControlProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
-                                        DWORD_PTR self) {
-    return reinterpret_cast<MainFrame*>(self)->HandleControl(control, message, wParam, lParam, id);
+LRESULT CALLBACK MainWindow::ControlProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                         DWORD_PTR self) {
+    return reinterpret_cast<MainWindow*>(self)->HandleControl(control, message, wParam, lParam, id);
 }
 
-LRESULT MainFrame::HandleControl(HWND control, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id) {
+LRESULT MainWindow::HandleControl(HWND control, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id) {
     if (id == kHintId) {
         // Only a line to read: it takes no focus, selects nothing and opens no menu of its own.
         switch (message) {

@@ -1,4 +1,4 @@
-#include "win32gui/StepTablePane.h"
+#include "win32gui/StepTableView.h"
 
 #include <commctrl.h>
 #include <windowsx.h>
@@ -69,7 +69,7 @@ void RegisterPaneClass() {
 
 }  // namespace
 
-StepTablePane::StepTablePane(HWND parent, Tapwell& app, WindowColours& colours, WindowGestures& gestures,
+StepTableView::StepTableView(HWND parent, Tapwell& app, WindowColours& colours, WindowGestures& gestures,
                              std::function<void(int)> wheel)
     : m_app(app), m_colours(colours), m_gestures(gestures), m_wheel(std::move(wheel)) {
     RegisterPaneClass();
@@ -79,7 +79,7 @@ StepTablePane::StepTablePane(HWND parent, Tapwell& app, WindowColours& colours, 
                                100, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
     SetControlName(m_window, wm::kTableName);
     SetWindowLongPtrW(m_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    SetWindowLongPtrW(m_window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&StepTablePane::WindowProc));
+    SetWindowLongPtrW(m_window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&StepTableView::WindowProc));
     m_fieldFonts = std::make_unique<FieldFonts>(m_colours.Px(kFieldFontPixels));
     m_headingFont = gdi::SansFont(wm::kHeadingFont.pixels, wm::kHeadingFont.bold);  // painted: the drawing is scaled
     // One tool over the whole pane; its text is asked for at each showing and
@@ -98,13 +98,13 @@ StepTablePane::StepTablePane(HWND parent, Tapwell& app, WindowColours& colours, 
     BuildPool(14);
 }
 
-LRESULT CALLBACK StepTablePane::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* self = reinterpret_cast<StepTablePane*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+LRESULT CALLBACK StepTableView::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* self = reinterpret_cast<StepTableView*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (!self) return DefWindowProcW(window, message, wParam, lParam);
     return self->Handle(message, wParam, lParam);
 }
 
-void StepTablePane::BuildPool(size_t size) {
+void StepTableView::BuildPool(size_t size) {
     HINSTANCE instance = GetModuleHandleW(nullptr);
     while (m_pool.size() < size) {
         const size_t slot = m_pool.size();
@@ -115,7 +115,7 @@ void StepTablePane::BuildPool(size_t size) {
             SendMessageW(field, WM_SETFONT, reinterpret_cast<WPARAM>(m_fieldFonts->Design()), FALSE);
             SendMessageW(field, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(1, 1));
             const UINT_PTR id = slot * 8 + FieldIndex(place.field);
-            SetWindowSubclass(field, &StepTablePane::FieldProc, id, reinterpret_cast<DWORD_PTR>(this));
+            SetWindowSubclass(field, &StepTableView::FieldProc, id, reinterpret_cast<DWORD_PTR>(this));
             s.fields[FieldIndex(place.field)] = field;
             s.backs[FieldIndex(place.field)] = wm::kFieldBack;
         }
@@ -123,16 +123,16 @@ void StepTablePane::BuildPool(size_t size) {
     }
 }
 
-double StepTablePane::Offset() const { return m_app.State().layout->scrollValue * layout::kScrollUnit; }
+double StepTableView::Offset() const { return m_app.State().layout->scrollValue * layout::kScrollUnit; }
 
-int StepTablePane::FirstVisibleRow() const {
+int StepTableView::FirstVisibleRow() const {
     const int first = static_cast<int>(std::floor((-Offset()) / layout::kRowPitch)) - 1;
     return std::max(first, 0);
 }
 
-int StepTablePane::RowTop(int row) const { return static_cast<int>(std::lround(wm::RowTop(row, Offset()))); }
+int StepTableView::RowTop(int row) const { return static_cast<int>(std::lround(wm::RowTop(row, Offset()))); }
 
-void StepTablePane::ApplyLayout() {
+void StepTableView::ApplyLayout() {
     const TableLayout& shown = *m_app.State().layout;
     const wm::Rect place = wm::kTableRect;
     const double visible = std::max(1.0, std::min(shown.panelHeight, shown.frame5Top - place.y) + 1);
@@ -142,7 +142,7 @@ void StepTablePane::ApplyLayout() {
     Refresh();
 }
 
-void StepTablePane::Refresh() {
+void StepTableView::Refresh() {
     const int first = FirstVisibleRow();
     const int count = m_app.State().table->RowCount();
     for (size_t k = 0; k < m_pool.size(); ++k) {
@@ -152,7 +152,7 @@ void StepTablePane::Refresh() {
     InvalidateRect(m_window, nullptr, FALSE);
 }
 
-void StepTablePane::Bind(size_t slot, int row) {
+void StepTableView::Bind(size_t slot, int row) {
     Slot& s = m_pool[slot];
     HWND focused = GetFocus();
     const bool rebound = s.row != row;
@@ -192,14 +192,14 @@ void StepTablePane::Bind(size_t slot, int row) {
     m_binding = false;
 }
 
-HWND StepTablePane::Field(int row, StepField field) const {
+HWND StepTableView::Field(int row, StepField field) const {
     for (const Slot& s : m_pool) {
         if (s.row == row) return s.fields[FieldIndex(field)];
     }
     return nullptr;
 }
 
-void StepTablePane::FocusField(int row, StepField field) {
+void StepTableView::FocusField(int row, StepField field) {
     const EngineState& state = m_app.State();
     if (state.layout->scrollVisible) {
         RECT client{};
@@ -216,7 +216,7 @@ void StepTablePane::FocusField(int row, StepField field) {
     if (HWND f = Field(row, field)) SetFocus(f);
 }
 
-void StepTablePane::SetEnabled(bool enabled) {
+void StepTableView::SetEnabled(bool enabled) {
     EnableWindow(m_window, enabled);
     for (const Slot& s : m_pool) {
         for (HWND field : s.fields) EnableWindow(field, enabled);
@@ -224,7 +224,7 @@ void StepTablePane::SetEnabled(bool enabled) {
     InvalidateRect(m_window, nullptr, FALSE);
 }
 
-StepTablePane::Hit StepTablePane::HitTest(int x, int y) const {
+StepTableView::Hit StepTableView::HitTest(int x, int y) const {
     const int count = m_app.State().table->RowCount();
     for (const Slot& s : m_pool) {
         if (s.row < 0 || s.row >= count) continue;
@@ -239,7 +239,7 @@ StepTablePane::Hit StepTablePane::HitTest(int x, int y) const {
     return {};
 }
 
-WindowPart StepTablePane::PartAt(LPARAM point) const {
+WindowPart StepTableView::PartAt(LPARAM point) const {
     const Hit hit = HitTest(m_colours.Design(GET_X_LPARAM(point)), m_colours.Design(GET_Y_LPARAM(point)));
     switch (hit.spot) {
         case Spot::Number: return WindowPart{wm::kRowNumber.name, hit.row};
@@ -251,7 +251,7 @@ WindowPart StepTablePane::PartAt(LPARAM point) const {
     return WindowPart{wm::kTableName};
 }
 
-std::wstring StepTablePane::TipText(const Hit& hit) const {
+std::wstring StepTableView::TipText(const Hit& hit) const {
     switch (hit.spot) {
         case Spot::Number: return Utf8ToWide(m_app.Editor().NoteFor(hit.row));
         case Spot::LeftSquare: return Words(wm::kLeftSquare.tooltip);
@@ -262,7 +262,7 @@ std::wstring StepTablePane::TipText(const Hit& hit) const {
     return {};
 }
 
-void StepTablePane::Move(LPARAM point, bool leftHeld) {
+void StepTableView::Move(LPARAM point, bool leftHeld) {
     const Hit hit = HitTest(m_colours.Design(GET_X_LPARAM(point)), m_colours.Design(GET_Y_LPARAM(point)));
     if (hit.row != m_tipHit.row || hit.spot != m_tipHit.spot) {
         m_tipHit = hit;
@@ -271,7 +271,7 @@ void StepTablePane::Move(LPARAM point, bool leftHeld) {
     m_gestures.Move(PartAt(point), leftHeld);
 }
 
-LRESULT StepTablePane::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT StepTableView::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_PAINT: {
             PAINTSTRUCT ps;
@@ -359,13 +359,13 @@ LRESULT StepTablePane::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcW(m_window, message, wParam, lParam);
 }
 
-LRESULT CALLBACK StepTablePane::FieldProc(HWND field, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+LRESULT CALLBACK StepTableView::FieldProc(HWND field, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                                           DWORD_PTR self) {
-    auto* pane = reinterpret_cast<StepTablePane*>(self);
+    auto* pane = reinterpret_cast<StepTableView*>(self);
     return pane->HandleField(field, message, wParam, lParam, id / 8, static_cast<StepField>(id % 8));
 }
 
-LRESULT StepTablePane::HandleField(HWND field, UINT message, WPARAM wParam, LPARAM lParam, size_t slot,
+LRESULT StepTableView::HandleField(HWND field, UINT message, WPARAM wParam, LPARAM lParam, size_t slot,
                                    StepField which) {
     const int row = slot < m_pool.size() ? m_pool[slot].row : -1;
     switch (message) {
@@ -410,7 +410,7 @@ LRESULT StepTablePane::HandleField(HWND field, UINT message, WPARAM wParam, LPAR
     return DefSubclassProc(field, message, wParam, lParam);
 }
 
-void StepTablePane::TabFrom(int row, StepField which, bool backwards) {
+void StepTableView::TabFrom(int row, StepField which, bool backwards) {
     // Along the row as the fields stand, then on to the next row's first field
     // (back to the previous row's last with Shift); past the ends, round again.
     constexpr int kPerRow = static_cast<int>(std::size(kFields));
@@ -428,13 +428,13 @@ void StepTablePane::TabFrom(int row, StepField which, bool backwards) {
     if (HWND f = Field(nextRow, next); f && GetFocus() == f) SendMessageW(f, EM_SETSEL, 0, 0);
 }
 
-void StepTablePane::FieldLeft(StepField which, int row) {
+void StepTableView::FieldLeft(StepField which, int row) {
     if (row < 0 || row >= m_app.State().table->RowCount()) return;
     if (m_app.Editor().FieldLostFocus(row, which)) FocusField(row, which);
     Refresh();
 }
 
-void StepTablePane::Rescale() {
+void StepTableView::Rescale() {
     auto fonts = std::make_unique<FieldFonts>(m_colours.Px(kFieldFontPixels));
     for (const Slot& s : m_pool) {
         for (HWND field : s.fields) SendMessageW(field, WM_SETFONT, reinterpret_cast<WPARAM>(fonts->Design()), FALSE);
@@ -445,7 +445,7 @@ void StepTablePane::Rescale() {
     ApplyLayout();
 }
 
-void StepTablePane::Paint(HDC dc) {
+void StepTableView::Paint(HDC dc) {
     RECT client{};
     GetClientRect(m_window, &client);
     client.right = m_colours.Design(client.right) + 1;
@@ -482,7 +482,7 @@ void StepTablePane::Paint(HDC dc) {
     }
 }
 
-void StepTablePane::PaintRow(HDC dc, int row, int y) {
+void StepTableView::PaintRow(HDC dc, int row, int y) {
     const EngineState& state = m_app.State();
     const Step& step = state.table->Row(row);
     const ColourWord colour = row < static_cast<int>(state.numberColours->size())

@@ -24,14 +24,14 @@ class WindowGestures;
 // Only the rows in sight have edit controls; a pool of them is bound to other
 // rows as the table scrolls, so 32768 steps cost the controls of a dozen. The
 // step numbers, button squares and typing boxes are painted, not controls.
-class StepTablePane {
+class StepTableView {
 public:
     // The pointer's gestures go to `gestures`; a turn of the wheel over the
     // rows (its delta) to `wheel`, for the scroll bar.
-    StepTablePane(HWND parent, Tapwell& app, WindowColours& colours, WindowGestures& gestures,
+    StepTableView(HWND parent, Tapwell& app, WindowColours& colours, WindowGestures& gestures,
                   std::function<void(int)> wheel);
-    StepTablePane(const StepTablePane&) = delete;
-    StepTablePane& operator=(const StepTablePane&) = delete;
+    StepTableView(const StepTableView&) = delete;
+    StepTableView& operator=(const StepTableView&) = delete;
 
     HWND Handle() const { return m_window; }
     // Fits the visible area to the layout and grows the pool to cover it.

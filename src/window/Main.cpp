@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <array>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -13,21 +14,16 @@
 #include <string_view>
 #include <vector>
 
-#include "app/Lifecycle.h"
-#include "app/OutsideCommands.h"
+#include "app/AppSession.h"
 #include "app/Tapwell.h"
 #include "common/CommandLine.h"
 #include "common/TerminalText.h"
-#include "common/DataPaths.h"
 #include "common/NumberText.h"
 #include "platform/CreateServices.h"
 #include "platform/DesktopSession.h"
 #include "platform/posix/CommandSocket.h"
 #include "platform/posix/EndSignals.h"
-#include "platform/qt/QtDialogs.h"
-#include "settings/SettingsSeed.h"
 #include "player/PlayMain.h"
-#include "window/HelpMenu.h"
 #include "window/MainWindow.h"
 
 namespace {
@@ -138,6 +134,9 @@ constexpr const char* kHelpText =
     "command, 1 when none did (none runs, XDG_RUNTIME_DIR is not set or its\n"
     "folder is not private; a sentence on the error output says which).\n";
 
+// The help is a page the desktop's browser opens, not a Windows help file.
+constexpr bool kWindowsHelp = false;
+
 // How long tapwell --stop and the others wait for the running program's answer;
 // it answers from its event loop, which a busy run turns every few milliseconds.
 constexpr std::chrono::milliseconds kCommandAnswerTime{5000};
@@ -207,57 +206,31 @@ int main(int argc, char** argv) {
     if (services.tuneGuiConnection) services.tuneGuiConnection();
     SetDecimalSeparator(QLocale().decimalPoint().toStdString());
 
-    const DataFolderInputs inputs = GatherDataFolderInputs();
-    const std::filesystem::path dataFolder = ResolveDataFolder(inputs);
-    std::error_code ignored;
-    std::filesystem::create_directories(dataFolder, ignored);
-
-    // The desktop's keys, and those that tapwell --stop, --pause and --capture
-    // press from outside.
-    KeysFromOutside keys(*services.input);
-    Tapwell app(TapwellServices{keys, *services.eventLoop, *services.dialogs, *services.shell, *services.systemInfo,
-                                *services.autostart},
-                dataFolder);
-    app.SetProgramFolder(inputs.programFolder);
-    app.SetSettingsSources(SettingsSeedSources(inputs));
-    app.SetStopRouteNotice(services.stopRouteNotice);
+    const char* path = std::getenv("PATH");
+    AppSession session(SessionStart{TapwellServices{*services.input, *services.eventLoop, *services.dialogs,
+                                                    *services.shell, *services.systemInfo, *services.autostart},
+                                    GatherDataFolderInputs(), kWindowsHelp, path ? path : "", services.stopRouteNotice,
+                                    services.backendHint, services.watchInput, services.listenForCommands});
+    Tapwell& app = session.App();
     MainWindow window(app);
-    app.SetWindowHost(&window);
-    ConnectHelpMenu(window, app);
-    if (auto* dialogs = dynamic_cast<QtDialogs*>(services.dialogs.get())) dialogs->SetParent(&window);
-    // Escape stops at once, and the polls sleep while no input arrives; the
-    // 100 ms poll stays as the fallback while they run.
-    if (services.watchInput) {
-        services.watchInput([&app] { app.InputArrived(); });
-        app.SetInputWakeUps(true);
-    }
-    if (services.listenForCommands) {
-        const std::string problem = services.listenForCommands(
-            [&keys, &app](std::string_view line) { return TakeOutsideCommand(line, keys, app); });
-        if (!problem.empty()) std::fprintf(stderr, "tapwell: %s\n", problem.c_str());
-    }
+    if (services.ownBoxes) services.ownBoxes(&window);
     std::unique_ptr<QSocketNotifier> signalNotifier;
     if (endSignals.Ok()) {
         signalNotifier = std::make_unique<QSocketNotifier>(endSignals.ReadEnd(), QSocketNotifier::Read);
         QObject::connect(signalNotifier.get(), &QSocketNotifier::activated, &window, [&endSignals, &window] {
-            if (endSignals.Take() != 0) window.CloseFromOutside();
+            if (endSignals.Take() != 0) window.Closing().CloseFromOutside();
         });
     }
     // A session that ends (logout, shut-down) asks first: we save and let it go on.
     QObject::connect(
         &application, &QGuiApplication::commitDataRequest, &window,
-        [&window](QSessionManager& /*session*/) { window.SaveForSession(); }, Qt::DirectConnection);
+        [&window](QSessionManager& /*session*/) { window.Closing().SaveForSession(); }, Qt::DirectConnection);
+    const std::string problem = session.Open(window, window.Closing());
+    if (!problem.empty()) std::fprintf(stderr, "tapwell: %s\n", problem.c_str());
     window.show();
-    // What the desktop's backend cannot do, until the first hint replaces it.
-    if (!services.backendHint.empty()) app.ShowHint(services.backendHint);
-    // Start-up runs once the window is on the screen: its questions and an
-    // auto-started run then have a window to belong to.
-    QTimer::singleShot(0, &window, [&window] { window.StartUp(); });
     const int status = application.exec();
     if (services.takeCaptureKey) services.takeCaptureKey(false);
-    if (services.watchInput) services.watchInput({});
-    if (services.listenForCommands) services.listenForCommands({});
+    session.Close();
     signalNotifier.reset();
-    app.SetWindowHost(nullptr);
     return status;
 }
