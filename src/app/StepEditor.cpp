@@ -4,7 +4,9 @@
 #include <optional>
 #include <utility>
 
+#include "app/WindowModel.h"
 #include "engine/EngineState.h"
+#include "engine/WindowLayout.h"
 #include "settings/SettingsStore.h"
 #include "support/Dialogs.h"
 #include "support/ReportWriteFailure.h"
@@ -163,6 +165,14 @@ std::string StepEditor::NoteFor(int row) const {
 void StepEditor::Scroll(int value) {
     const int scrollMax = m_state.layout->scrollMax;
     m_state.layout.Set(&TableLayout::scrollValue, std::clamp(value, std::min(scrollMax, 0), 0));
+}
+
+void StepEditor::ScrollToShow(int row, double viewHeight) {
+    const TableLayout& shown = *m_state.layout;
+    if (!shown.scrollVisible) return;
+    const double rowTop = window_model::RowTop(row, shown.scrollValue * layout::kScrollUnit);
+    if (rowTop >= 0 && rowTop + layout::kRowPitch <= viewHeight) return;
+    Scroll(std::max(-std::max(0, row - 4), shown.scrollMax));
 }
 
 void StepEditor::OneOrMulti_Click() { m_state.layout.Edit().singleMode = !m_state.layout->singleMode; }

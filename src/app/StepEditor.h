@@ -64,6 +64,9 @@ public:
 
     // The scroll bar's value changed (0 down to the layout's scrollMax).
     void Scroll(int value);
+    // Scrolls a row into sight, when the table scrolls, in a view of the rows
+    // `viewHeight` design pixels high: out of sight, it comes fifth from the top.
+    void ScrollToShow(int row, double viewHeight);
     // "Enable Single Click Feature" / "Enable Multi-Click Feature".
     void OneOrMulti_Click();
     std::string ModeCaption() const;

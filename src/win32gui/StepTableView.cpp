@@ -200,18 +200,9 @@ HWND StepTableView::Field(int row, StepField field) const {
 }
 
 void StepTableView::FocusField(int row, StepField field) {
-    const EngineState& state = m_app.State();
-    if (state.layout->scrollVisible) {
-        RECT client{};
-        GetClientRect(m_window, &client);
-        client.bottom = m_colours.Design(client.bottom);
-        const double rowTop = wm::RowTop(row) + Offset();
-        if (rowTop < 0 || rowTop + layout::kRowPitch > client.bottom) {
-            int value = -std::max(0, row - 4);
-            value = std::max(value, state.layout->scrollMax);
-            m_app.Editor().Scroll(value);
-        }
-    }
+    RECT client{};
+    GetClientRect(m_window, &client);
+    m_app.Editor().ScrollToShow(row, m_colours.Design(client.bottom));
     Refresh();
     if (HWND f = Field(row, field)) SetFocus(f);
 }

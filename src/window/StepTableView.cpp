@@ -218,16 +218,7 @@ EntryField* StepTableView::Field(int row, StepField field) {
 }
 
 void StepTableView::FocusField(int row, StepField field) {
-    const EngineState& state = m_app.State();
-    if (state.layout->scrollVisible) {
-        // Scroll so the row is in sight: about ten rows fit.
-        const double rowTop = wm::RowTop(row) + Offset();
-        if (rowTop < 0 || rowTop + kRowPitch > height()) {
-            int value = -std::max(0, row - 4);
-            value = std::max(value, state.layout->scrollMax);
-            m_app.Editor().Scroll(value);
-        }
-    }
+    m_app.Editor().ScrollToShow(row, height());
     Refresh();
     if (EntryField* f = Field(row, field)) f->setFocus();
 }

@@ -268,3 +268,32 @@ TEST(StepEditorHintTest, EachFieldHasItsPrefix) {
 
 }  // namespace
 }  // namespace tapwell::test
+
+namespace tapwell::test {
+namespace {
+
+// A row out of sight is scrolled to fifth from the top (the end of the
+// table stops it); one in sight, or a table that does not scroll, stays.
+TEST_F(StepEditorTest, AFieldFocusedOutOfSightScrollsItsRowIntoView) {
+    const double view = layout::kViewHeight;
+    app.Editor().ScrollToShow(20, view);
+    EXPECT_EQ(state.layout->scrollValue, 0) << "one row: no scrolling";
+    dialogs.QueueInput(std::string("40"));
+    app.Steps().SetSteps_Click();
+    ASSERT_TRUE(state.layout->scrollVisible);
+    struct Case {
+        int row;
+        int from;  // the scroll value before
+        int to;
+    };
+    for (const Case& c : {Case{2, 0, 0}, Case{20, 0, -16}, Case{18, -16, -16}, Case{0, -16, 0},
+                          Case{39, 0, state.layout->scrollMax}, Case{5, -3, -3}}) {
+        SCOPED_TRACE(c.row);
+        app.Editor().Scroll(c.from);
+        app.Editor().ScrollToShow(c.row, view);
+        EXPECT_EQ(state.layout->scrollValue, c.to);
+    }
+}
+
+}  // namespace
+}  // namespace tapwell::test
