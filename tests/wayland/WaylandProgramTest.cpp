@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "ProgramMenu.h"
 #include "SwaySession.h"
 #include "helpers/TempFolder.h"
 #include "platform/wayland/WlrootsInputOps.h"
@@ -144,24 +145,6 @@ TEST(WaylandProgramTest, F12ThroughSwaysBindingFillsTheCaptureRowsWithThePointer
     EXPECT_EQ(saved[2][0] + "," + saved[2][1], "0,0");
 }
 
-// "Enable HotKeys" chosen as a user does: a right press on the painted
-// title strip opens the main menu at the pointer, a move onto its first
-// item makes that one current, and the keyboard walks down to the item.
-// Twelve items lie between (Record Steps is hidden on Wayland): a change of
-// the menu changes the count.
-void ChooseEnableHotKeys(WaylandInputOps& user, ScreenPoint window) {
-    const ScreenPoint title{window.x + 40, window.y + 12};
-    ASSERT_TRUE(user.SetCursorPos(title.x, title.y));
-    ASSERT_TRUE(user.ClickRight());
-    std::this_thread::sleep_for(300ms);
-    ASSERT_TRUE(user.SetCursorPos(title.x + 40, title.y + 10));
-    std::this_thread::sleep_for(100ms);
-    std::vector<KeyStroke> keys(13, KeyStroke{NamedKey::Down});
-    keys.push_back(KeyStroke{NamedKey::Enter});
-    ASSERT_TRUE(user.SendKeyStrokes(keys, true));
-    std::this_thread::sleep_for(300ms);
-}
-
 // Runs a sway command (criteria and all) over the session's IPC.
 bool SwayCommand(const SwaySession& session, const std::string& command) {
     test::ChildOptions options;
@@ -221,17 +204,17 @@ TEST(WaylandProgramTest, DigitsThroughSwaysBindingsFillTheirRowsOnlyWhileHotKeys
         std::this_thread::sleep_for(400ms);
     };
 
-    ChooseEnableHotKeys(*user, window);
+    test::ChooseEnableHotKeys(*user, window);
     pressOnTarget({300, 150}, U'3');
     EXPECT_EQ(target.WaitForLines(0, test::IsKeyLine, 0s), std::vector<std::string>{})
         << "the checked item left the digit to the focused window";
 
-    ChooseEnableHotKeys(*user, window);  // unchecked
+    test::ChooseEnableHotKeys(*user, window);  // unchecked
     pressOnTarget({200, 100}, U'3');
     EXPECT_EQ(target.WaitForLines(1, test::IsKeyLine, 5s),
               std::vector<std::string>{"KeyPress keysym=3 state=0x0 text=3"});
 
-    ChooseEnableHotKeys(*user, window);  // checked again
+    test::ChooseEnableHotKeys(*user, window);  // checked again
     pressOnTarget({100, 60}, U'2');
     program.Signal(SIGTERM);
     EXPECT_EQ(program.Wait(), 0);
