@@ -145,16 +145,6 @@ TEST(WaylandProgramTest, F12ThroughSwaysBindingFillsTheCaptureRowsWithThePointer
     EXPECT_EQ(saved[2][0] + "," + saved[2][1], "0,0");
 }
 
-// Runs a sway command (criteria and all) over the session's IPC.
-bool SwayCommand(const SwaySession& session, const std::string& command) {
-    test::ChildOptions options;
-    options.captureOutput = true;
-    options.quiet = true;
-    options.noInput = true;
-    test::ChildProcess swaymsg({"swaymsg", "-s", session.IpcSocket(), command}, options);
-    return swaymsg.RunToEnd(5s).status == 0;
-}
-
 // The digit keys are sway's bindings for Tapwell only while "Enable HotKeys"
 // is checked: a digit pressed on another client's keyboard then fills its
 // row with where that client put the pointer, and the focused window does
@@ -190,8 +180,8 @@ TEST(WaylandProgramTest, DigitsThroughSwaysBindingsFillTheirRowsOnlyWhileHotKeys
     ASSERT_TRUE(session.HasWindowOf(program.Pid())) << "Tapwell's window did not appear";
     // Where the test knows it, clear of the target.
     const ScreenPoint window{700, 200};
-    ASSERT_TRUE(SwayCommand(
-        session, "[pid=" + std::to_string(program.Pid()) + "] floating enable, move absolute position 700 200"));
+    ASSERT_TRUE(
+        session.Command("[pid=" + std::to_string(program.Pid()) + "] floating enable, move absolute position 700 200"));
     std::this_thread::sleep_for(300ms);
 
     // The digit's press, with the target focused by a click at `at`, where the pointer then is.

@@ -18,7 +18,9 @@ namespace tapwell {
 // F12 from the focused window while Tapwell runs.
 //
 // The digit keys "0".."9" are bound the same way while "Enable HotKeys" is
-// checked (TakeDigits): the focused window does not get them meanwhile.
+// checked (TakeDigits): the focused window does not get them meanwhile. A
+// binding names the process that made it: one that a Tapwell left behind
+// as it crashed is removed when its digit is next pressed.
 class SwayStopKeys {
 public:
     // Connects twice to sway's IPC socket (commands, and the binding events);
@@ -55,6 +57,8 @@ private:
     SwayStopKeys(int commands, int events) : m_commands(commands), m_events(events) {}
     // Runs a sway command and waits for its answer; false when it failed.
     bool Run(const std::string& command);
+    // A digit's binding ran; `rest` is its command past kDigitCommand.
+    void HeardDigit(const std::string& rest);
 
     int m_commands;
     int m_events;
