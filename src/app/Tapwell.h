@@ -43,6 +43,8 @@ struct TapwellServices {
     Shell& shell;
     SystemInfo& system;
     Autostart& autostart;
+    // Null where the screen cannot be read (EngineServices::screen).
+    ScreenReader* screen = nullptr;
 };
 
 // The hint after ON TOP where the window system does not grant it (Wayland).
