@@ -28,6 +28,7 @@ Pixel FakeScreen::PixelAt(const Layer& layer, std::int32_t x, std::int32_t y, Ti
 
 ScreenRead FakeScreen::Read(const ScreenRect& area, Image& into) {
     m_reads.push_back(area);
+    m_readTimes.push_back(m_loop.Now());
     if (!m_unreadable.empty()) return ScreenRead::Failed(m_unreadable);
     if (!ScreenRect{0, 0, m_size.width, m_size.height}.Contains(area)) {
         return ScreenRead::Failed("the area " + std::to_string(area.width) + " x " + std::to_string(area.height) +

@@ -34,9 +34,13 @@ public:
     // Every read from now on fails, and CannotRead says `why`; "" reads again.
     void SetUnreadable(std::string why) { m_unreadable = std::move(why); }
 
-    // The areas read, in order.
+    // The areas read, in order, and when each was read.
     const std::vector<ScreenRect>& Reads() const { return m_reads; }
-    void ClearReads() { m_reads.clear(); }
+    const std::vector<TimePoint>& ReadTimes() const { return m_readTimes; }
+    void ClearReads() {
+        m_reads.clear();
+        m_readTimes.clear();
+    }
 
 private:
     struct Layer {
@@ -56,6 +60,7 @@ private:
     std::vector<Layer> m_layers;
     std::string m_unreadable;
     std::vector<ScreenRect> m_reads;
+    std::vector<TimePoint> m_readTimes;
 };
 
 }  // namespace tapwell
