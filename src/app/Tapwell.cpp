@@ -34,7 +34,8 @@ Tapwell::Tapwell(TapwellServices services, std::filesystem::path dataFolder)
                            m_errorStep.Handle(error, procedure, m_state.options->errorLogging);
                        },
                        [this](const WriteResult& result) { ReportWriteFailure(result); },
-                       services.screen},
+                       services.screen,
+                       services.pictureFolder},
       m_support(m_state, m_engineServices, m_timers),
       m_control(m_state, m_engineServices, m_timers),
       m_polls(m_state, m_timers, services.loop),

@@ -49,8 +49,10 @@ AfterCondition ConditionGate::Await(const StepCondition& stored, std::optional<S
     if (parsed.condition && problem.empty()) {
         ScreenWaitView view{m_services.loop, m_state.hint, [this] { return m_state.run->stopRequested; },
                             [this] { return m_state.options->showCount; }};
-        outcome = WaitForCondition(*parsed.condition, own.value_or(ScreenPoint{}), m_services.screen,
-                                   m_services.settings.Path().parent_path(), view);
+        outcome = WaitForCondition(
+            *parsed.condition, own.value_or(ScreenPoint{}), m_services.screen,
+            m_services.pictureFolder.empty() ? m_services.settings.Path().parent_path() : m_services.pictureFolder,
+            view);
         waited = waited || outcome->waited > 0;
         if (outcome->end == ConditionEnd::Failed) problem = outcome->problem;
     }

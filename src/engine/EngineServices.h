@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <string_view>
 
@@ -29,6 +30,10 @@ struct EngineServices {
     // null where the desktop has no way to read it (such a step then acts as
     // its time-out says, with a message).
     ScreenReader* screen = nullptr;
+    // Where the pictures of those steps are; empty: the settings file's
+    // folder, the data folder. The player, which plays a copy of the file,
+    // gives the folder of the file it plays.
+    std::filesystem::path pictureFolder = {};
 
     void ReportIfFailed(const WriteResult& result) const {
         if (!result && reportWriteFailure) reportWriteFailure(result);

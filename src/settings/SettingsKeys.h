@@ -45,6 +45,7 @@ inline constexpr std::string_view kWaitClickAtSection = "WaitClickAt";  // "own"
 inline constexpr std::string_view kWaitTimeoutSection = "WaitTimeout";
 inline constexpr std::string_view kWaitOnTimeoutSection = "WaitOnTimeout";  // "go on", "skip", "stop"
 inline constexpr std::string_view kWaitRateSection = "WaitRate";
+// The single-click job's condition: the same names, as keys of section "Time".
 
 // The single-click job.
 inline constexpr std::string_view kJobSection = "Time";

@@ -151,6 +151,11 @@ void SaveSingleClickJob(ProfileFile& file, const SingleClickJob& job) {
     for (const JobField& f : kJobFields) {
         file.SetOrSkip(keys::kJobSection, f.key, job.*f.field, "single click, " + std::string(f.name));
     }
+    for (const ConditionColumn& column : kConditionColumns) {
+        const std::string& value = job.wait.*column.field;
+        if (value.empty() && !file.Get(keys::kJobSection, column.section)) continue;
+        file.SetOrSkip(keys::kJobSection, column.section, value, "single click, " + std::string(column.name));
+    }
 }
 
 WriteResult SaveSingleClickJob(SettingsStore& store, const SingleClickJob& job) {
@@ -159,6 +164,9 @@ WriteResult SaveSingleClickJob(SettingsStore& store, const SingleClickJob& job) 
 
 void LoadSingleClickJob(const ProfileFile& file, SingleClickJob& job) {
     for (const JobField& f : kJobFields) job.*f.field = file.Read(keys::kJobSection, f.key);
+    for (const ConditionColumn& column : kConditionColumns) {
+        job.wait.*column.field = file.Read(keys::kJobSection, column.section);
+    }
 }
 
 void LoadSingleClickJob(const SettingsStore& store, SingleClickJob& job) { LoadSingleClickJob(*store.Current(), job); }

@@ -37,7 +37,9 @@ WriteResult SaveStepTexts(SettingsStore& store, const StepTable& table);
 // texts as stored, however damaged (the run says what it cannot use).
 void LoadStepChoices(const ProfileFile& file, StepTable& table);
 
-// Section "Time": X, Y, MIN, SEC, #, in that order.
+// Section "Time": X, Y, MIN, SEC, #, in that order; then the job's screen
+// condition under keys named as the steps' sections (WaitFor ...), when it
+// has one or had one.
 void SaveSingleClickJob(ProfileFile& file, const SingleClickJob& job);
 WriteResult SaveSingleClickJob(SettingsStore& store, const SingleClickJob& job);
 void LoadSingleClickJob(const ProfileFile& file, SingleClickJob& job);

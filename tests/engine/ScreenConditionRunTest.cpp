@@ -326,6 +326,39 @@ TEST_F(ScreenConditionRunTest, TheCountdownShowsTheTimeLeftWhenAsked) {
               window.hints.end());
 }
 
+TEST_F(ScreenConditionRunTest, TheSingleClickJobWaitsForItsPictureEachRepetition) {
+    const Image picture = ButtonImage(30, 20);
+    SavePicture("p.png", picture);
+    screen.Show(picture, {200, 300}, At(1500ms), At(2500ms));  // there for the first repetition only
+    state.single.Edit().job = SingleClickJob{"50", "60", "0", "1", "1"};
+    state.single.Edit().job.wait.kind = "picture";
+    state.single.Edit().job.wait.picture = "p.png";
+    state.single.Edit().job.wait.timeout = "2";
+    EXPECT_EQ(app.PlaySingleClickJob(3), RunEnd::Finished);
+    // 1: waits 1 s, finds it at 1.5 s; 2: waits 1 s, times out at 4.5 s and
+    // skips; 3: waits 1 s, times out at 7.5 s and skips.
+    EXPECT_EQ(desktop.Log(), (std::vector<std::string>{"set 215,310", "left 215,310"}));
+    EXPECT_EQ(ClickSeconds(), (std::vector<double>{1.5}));
+    EXPECT_DOUBLE_EQ(Seconds(loop.Elapsed()), 7.5);
+    EXPECT_TRUE(dialogs.Requests().empty());
+    // Saved with the job, under section "Time".
+    EXPECT_EQ(app.Settings().ReadSetting("Time", "WaitFor"), "picture");
+    EXPECT_EQ(app.Settings().ReadSetting("Time", "WaitPicture"), "p.png");
+}
+
+TEST_F(ScreenConditionRunTest, TheSingleClickJobsTimeOutCanStopTheRun) {
+    state.single.Edit().job = SingleClickJob{"50", "60", "0", "1", "1"};
+    state.single.Edit().loop = true;
+    state.single.Edit().job.wait = {"colour", "", "", kGreenWord, "", "",    "",     "", "",
+                                    "",       "", "", "",         "", "1.5", "stop", ""};
+    EXPECT_EQ(app.PlaySingleClickJob(std::nullopt), RunEnd::Stopped);
+    EXPECT_EQ(desktop.LeftClicks(), 0);
+    EXPECT_DOUBLE_EQ(Seconds(loop.Elapsed()), 2.5);
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"Error: Single-Click: waited 1.5 seconds for #00FF00 at 50,60, "
+                                                    "which did not come, so the run stopped."}));
+    EXPECT_FALSE(state.single->loop);  // stopped as STOP stops
+}
+
 // Without a screen reader a condition is told and its time-out action taken.
 class NoScreenTest : public AppFixture {};
 

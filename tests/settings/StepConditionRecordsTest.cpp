@@ -93,5 +93,26 @@ TEST(StepConditionRecordsTest, TheStoreRoundTripsThroughTheDisk) {
     EXPECT_TRUE(back.Row(0).wait.Empty());
 }
 
+TEST(StepConditionRecordsTest, TheSingleClickJobKeepsItsConditionInSectionTime) {
+    ProfileFile file;
+    SingleClickJob job{"1", "2", "0", "5", "1"};
+    SaveSingleClickJob(file, job);
+    const std::string without = file.ToBytes();
+    EXPECT_EQ(without.find("Wait"), std::string::npos);
+    job.wait = EveryField();
+    SaveSingleClickJob(file, job);
+    EXPECT_EQ(file.Read("Time", "WaitFor"), "picture");
+    EXPECT_EQ(file.Read("Time", "WaitRate"), "25");
+    SingleClickJob back;
+    LoadSingleClickJob(ProfileFile::FromBytes(file.ToBytes()), back);
+    EXPECT_EQ(back, job);
+    // Removed, it is written empty and reads back as none.
+    job.wait = {};
+    SaveSingleClickJob(file, job);
+    LoadSingleClickJob(file, back);
+    EXPECT_TRUE(back.wait.Empty());
+    EXPECT_EQ(back, job);
+}
+
 }  // namespace
 }  // namespace tapwell
