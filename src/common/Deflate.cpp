@@ -95,7 +95,8 @@ public:
         for (int len = 1; len <= 15; ++len) {
             code |= static_cast<int>(in.Bits(1));
             const int count = m_counts[len];
-            if (code - count < first) return m_symbols[static_cast<std::size_t>(index + (code - first))];
+            if (code - count < first)
+                return m_symbols[static_cast<std::size_t>(index) + static_cast<std::size_t>(code - first)];
             index += count;
             first += count;
             first <<= 1;
@@ -174,7 +175,7 @@ void InflateDynamic(BitReader& in, std::string& out, std::size_t maxBytes) {
 }
 
 const Huffman& FixedLiterals() {
-    static const Huffman code = [] {
+    static const Huffman kCode = [] {
         std::uint8_t lengths[288];
         for (int i = 0; i < 144; ++i) lengths[i] = 8;
         for (int i = 144; i < 256; ++i) lengths[i] = 9;
@@ -182,16 +183,16 @@ const Huffman& FixedLiterals() {
         for (int i = 280; i < 288; ++i) lengths[i] = 8;
         return Huffman(lengths, 288);
     }();
-    return code;
+    return kCode;
 }
 
 const Huffman& FixedDistances() {
-    static const Huffman code = [] {
+    static const Huffman kCode = [] {
         std::uint8_t lengths[30];
         for (std::uint8_t& l : lengths) l = 5;
         return Huffman(lengths, 30);
     }();
-    return code;
+    return kCode;
 }
 
 // Writes bits least significant first, as deflate packs them.

@@ -140,8 +140,9 @@ PngRead DecodePng(std::string_view bytes) {
                                                              static_cast<unsigned char>(data[1]));
             } else if (colourType == 2 && length == 6) {
                 for (int c = 0; c < 3; ++c) {
-                    transparentRgb[c] = static_cast<std::uint16_t>(static_cast<unsigned char>(data[2 * c]) << 8 |
-                                                                   static_cast<unsigned char>(data[2 * c + 1]));
+                    transparentRgb[c] = static_cast<std::uint16_t>(
+                        static_cast<unsigned char>(data[2 * static_cast<std::size_t>(c)]) << 8 |
+                        static_cast<unsigned char>(data[2 * static_cast<std::size_t>(c) + 1]));
                 }
             }
         } else if (type == "IDAT") {
@@ -253,8 +254,8 @@ PngRead ReadPngFile(const std::filesystem::path& file) {
         case ReadResult::Status::Missing: return Refused(name + " is missing");
         case ReadResult::Status::Failed: return Refused(name + " cannot be read: " + read.reason);
         case ReadResult::Status::TooLarge:
-            return Refused(name + " is larger than Tapwell reads (" + std::to_string(kMaxPngFileBytes / (1024 * 1024)) +
-                           " MB at most)");
+            return Refused(name + " is larger than Tapwell reads (" +
+                           std::to_string(kMaxPngFileBytes / (std::uintmax_t{1024} * 1024)) + " MB at most)");
         case ReadResult::Status::Ok: break;
     }
     PngRead result = DecodePng(read.bytes);

@@ -14,7 +14,7 @@ namespace tapwell {
 // file at most kMaxPngFileBytes long.
 inline constexpr std::int32_t kMaxPngSide = 16384;
 inline constexpr std::int64_t kMaxPngPixels = 64LL * 1024 * 1024;
-inline constexpr std::uintmax_t kMaxPngFileBytes = 64u * 1024 * 1024;
+inline constexpr std::uintmax_t kMaxPngFileBytes = std::uintmax_t{64} * 1024 * 1024;
 
 // A picture read, or the reason it could not be: a sentence that follows
 // the file's name ("is not a PNG picture ...").

@@ -41,8 +41,8 @@ double PictureSimilarity(const Image& area, std::int32_t x, std::int32_t y, cons
         const Pixel* t = &picture.pixels[Index(0, row, picture.width)];
         const Pixel* s = &area.pixels[Index(x, y + row, area.width)];
         for (std::int32_t col = 0; col < picture.width; ++col) {
-            const int tv[3] = {PixelRed(t[col]), PixelGreen(t[col]), PixelBlue(t[col])};
-            const int sv[3] = {PixelRed(s[col]), PixelGreen(s[col]), PixelBlue(s[col])};
+            const std::int64_t tv[3] = {PixelRed(t[col]), PixelGreen(t[col]), PixelBlue(t[col])};
+            const std::int64_t sv[3] = {PixelRed(s[col]), PixelGreen(s[col]), PixelBlue(s[col])};
             for (int c = 0; c < 3; ++c) {
                 st[c] += tv[c];
                 ss[c] += sv[c];
