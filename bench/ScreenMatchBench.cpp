@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <random>
+#include <string>
 
 #include "engine/ScreenMatch.h"
 
@@ -73,6 +74,24 @@ void BM_PictureOnFullHd(benchmark::State& state) {
     state.SetLabel(present ? "present" : "absent");
 }
 BENCHMARK(BM_PictureOnFullHd)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// Other sizes, present: small icons get small cells, large pictures large ones.
+void BM_PictureSizesOnFullHd(benchmark::State& state) {
+    const auto side = static_cast<std::int32_t>(state.range(0));
+    Image screen = MakeScreen(1920, 1080);
+    const Image icon = MakeIcon(side);
+    PasteImage(screen, icon, 700, 300);
+    PictureFinder finder(icon);
+    bool found = false;
+    for (auto _ : state) {
+        const auto match = finder.Find(screen, 0.9);
+        found = match && match->x == 700 && match->y == 300;
+        benchmark::DoNotOptimize(match);
+    }
+    if (!found) state.SkipWithError("the search gave the wrong answer");
+    state.SetLabel("cell " + std::to_string(finder.CellSizeFor(1920, 1080)));
+}
+BENCHMARK(BM_PictureSizesOnFullHd)->Arg(8)->Arg(16)->Arg(32)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tapwell

@@ -279,16 +279,16 @@ ConditionOutcome WaitForCondition(const ScreenCondition& condition, ScreenPoint 
     const TimePoint start = view.loop.Now();
     const auto period =
         std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / condition.rate));
-    const std::optional<TimePoint> end =
-        condition.timeout > 0
-            ? std::optional<TimePoint>(start + std::chrono::duration_cast<Clock::duration>(
-                                                   std::chrono::duration<double>(std::min(condition.timeout, 1e9))))
-            : std::nullopt;
+    // Without a time-out the wait has no end of its own.
+    const bool timed = condition.timeout > 0;
+    const TimePoint end = timed ? start + std::chrono::duration_cast<Clock::duration>(
+                                              std::chrono::duration<double>(std::min(condition.timeout, 1e9)))
+                                : TimePoint::max();
     const std::string awaited = "wait " + DescribeAwaited(condition, condition.point.value_or(ownPosition));
     auto showHint = [&](TimePoint now) {
         std::string text = awaited;
-        if (end && view.showCountdown && view.showCountdown()) {
-            text += " " + Seconds(std::chrono::duration<double>(*end - now).count());
+        if (timed && view.showCountdown && view.showCountdown()) {
+            text += " " + Seconds(std::chrono::duration<double>(end - now).count());
         }
         view.hint.Set(&HintLine::text, std::move(text));
     };
@@ -312,14 +312,14 @@ ConditionOutcome WaitForCondition(const ScreenCondition& condition, ScreenPoint 
             outcome.end = ConditionEnd::Stopped;
             return outcome;
         }
-        if (end && now >= *end) {
+        if (timed && now >= end) {
             outcome.end = ConditionEnd::TimedOut;
             return outcome;
         }
         // The next poll on the schedule that is still to come.
         polls = std::max(polls + 1, static_cast<std::int64_t>((now - start) / period) + 1);
         TimePoint next = start + polls * period;
-        if (end && next > *end) next = *end;
+        if (next > end) next = end;
         while (view.loop.Now() < next && !stopped()) view.loop.WaitForEvents(next);
         if (stopped()) {
             outcome.end = ConditionEnd::Stopped;

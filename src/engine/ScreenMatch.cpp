@@ -13,7 +13,7 @@ namespace {
 constexpr double kFirstPassBudget = 12e6;
 // Work the look around the first pass's best places may do.
 constexpr double kSecondPassBudget = 8e6;
-constexpr int kMostCandidates = 24;
+constexpr int kMostCandidates = 512;
 constexpr int kFewestCandidates = 4;
 
 inline std::uint8_t Grey(Pixel p) {
@@ -83,17 +83,18 @@ PictureFinder::PictureFinder(Image picture) : m_picture(std::move(picture)) {
 }
 
 int PictureFinder::CellSizeFor(std::int32_t areaWidth, std::int32_t areaHeight) const {
-    int chosen = 1;
-    for (int cell = 1; cell <= 64; cell *= 2) {
-        const int cols = m_picture.width / cell, rows = m_picture.height / cell;
-        if (cell > 1 && (cols < 2 || rows < 2)) break;
-        chosen = cell;
+    // Fewer than 4 x 4 cells tell too little apart: a small picture gets
+    // small cells, over the budget if need be.
+    int largest = 1;
+    while (largest < 64 && m_picture.width / (largest * 2) >= 4 && m_picture.height / (largest * 2) >= 4) largest *= 2;
+    for (int cell = 1; cell < largest; cell *= 2) {
         const int step = std::max(1, cell / 2);
         const double places =
             std::ceil(static_cast<double>(areaWidth) / step) * std::ceil(static_cast<double>(areaHeight) / step);
-        if (places * cols * rows <= kFirstPassBudget) break;
+        const double cells = static_cast<double>(m_picture.width / cell) * (m_picture.height / cell);
+        if (places * cells <= kFirstPassBudget) return cell;
     }
-    return chosen;
+    return largest;
 }
 
 const PictureFinder::Coarse& PictureFinder::CoarseFor(int cell) {
@@ -174,30 +175,47 @@ std::optional<PictureMatch> PictureFinder::Find(const Image& area, double thresh
                         static_cast<float>(boxSum(ox + ci * cell, oy + cj * cell, cell, cell)) / cellArea;
                 }
             }
+            // Sums of the cells and of their squares over every rectangle from the origin.
+            const std::int32_t sw = dw + 1;
+            m_cellSums.assign(static_cast<std::size_t>(sw) * static_cast<std::size_t>(dh + 1), 0.0);
+            m_cellSquares.assign(m_cellSums.size(), 0.0);
+            for (std::int32_t cj = 0; cj < dh; ++cj) {
+                double rowSum = 0, rowSquares = 0;
+                for (std::int32_t ci = 0; ci < dw; ++ci) {
+                    const double d = m_cells[Index(ci, cj, dw)];
+                    rowSum += d;
+                    rowSquares += d * d;
+                    m_cellSums[Index(ci + 1, cj + 1, sw)] = m_cellSums[Index(ci + 1, cj, sw)] + rowSum;
+                    m_cellSquares[Index(ci + 1, cj + 1, sw)] = m_cellSquares[Index(ci + 1, cj, sw)] + rowSquares;
+                }
+            }
+            auto windowOf = [&](const std::vector<double>& sums, std::int32_t ci, std::int32_t cj) {
+                return sums[Index(ci + cols, cj + rows, sw)] - sums[Index(ci, cj + rows, sw)] -
+                       sums[Index(ci + cols, cj, sw)] + sums[Index(ci, cj, sw)];
+            };
             for (std::int32_t cj = 0; cj + rows <= dh; ++cj) {
                 const std::int32_t py = oy + cj * cell;
                 if (py > lastY) break;
                 for (std::int32_t ci = 0; ci + cols <= dw; ++ci) {
                     const std::int32_t px = ox + ci * cell;
                     if (px > lastX) break;
-                    float dot = 0, sum = 0, sq = 0;
-                    for (int v = 0; v < rows; ++v) {
-                        const float* d = &m_cells[Index(ci, cj + v, dw)];
-                        const float* t = &coarse.values[Index(0, v, cols)];
-                        for (int u = 0; u < cols; ++u) {
-                            dot += t[u] * d[u];
-                            sum += d[u];
-                            sq += d[u] * d[u];
-                        }
-                    }
+                    const double sum = windowOf(m_cellSums, ci, cj);
                     float score = 0;
                     if (flatPicture) {
                         // A plain picture: how near the cells' mean is to its grey.
-                        score = 1.0f -
-                                std::abs(sum / static_cast<float>(cellCount) - static_cast<float>(m_greyMean)) / 255.0f;
+                        score = static_cast<float>(1.0 - std::abs(sum / cellCount - m_greyMean) / 255.0);
                     } else {
-                        const double spread = static_cast<double>(sq) - static_cast<double>(sum) * sum / cellCount;
-                        if (spread > 1e-3) score = static_cast<float>(dot / (coarse.norm * std::sqrt(spread)));
+                        const double spread = windowOf(m_cellSquares, ci, cj) - sum * sum / cellCount;
+                        if (spread > 1e-3) {
+                            // The picture's cells less their mean: the window's mean drops out.
+                            float dot = 0;
+                            for (int v = 0; v < rows; ++v) {
+                                const float* d = &m_cells[Index(ci, cj + v, dw)];
+                                const float* t = &coarse.values[Index(0, v, cols)];
+                                for (int u = 0; u < cols; ++u) dot += t[u] * d[u];
+                            }
+                            score = static_cast<float>(dot / (coarse.norm * std::sqrt(spread)));
+                        }
                     }
                     candidates.push_back({score, px, py});
                 }
@@ -231,20 +249,32 @@ std::optional<PictureMatch> PictureFinder::Find(const Image& area, double thresh
     for (const Candidate& c : chosen) {
         double bestCorrelation = -2;
         std::int32_t bx = c.x, by = c.y;
-        for (std::int32_t y = std::max(0, c.y - radius); y <= std::min(lastY, c.y + radius); ++y) {
-            for (std::int32_t x = std::max(0, c.x - radius); x <= std::min(lastX, c.x + radius); ++x) {
-                std::uint64_t ts = 0, sq = 0;
+        const std::int32_t x0 = std::max(0, c.x - radius), x1 = std::min(lastX, c.x + radius);
+        const std::int32_t y0 = std::max(0, c.y - radius), y1 = std::min(lastY, c.y + radius);
+        // Sums of squares over the pixels around, from their own corner.
+        const std::int32_t lw = x1 - x0 + tw, lh = y1 - y0 + th, sw = lw + 1;
+        m_squares.assign(static_cast<std::size_t>(sw) * static_cast<std::size_t>(lh + 1), 0);
+        for (std::int32_t y = 0; y < lh; ++y) {
+            std::uint64_t rowSum = 0;
+            const std::uint8_t* s = &m_areaGrey[Index(x0, y0 + y, width)];
+            for (std::int32_t x = 0; x < lw; ++x) {
+                rowSum += static_cast<std::uint32_t>(s[x]) * s[x];
+                m_squares[Index(x + 1, y + 1, sw)] = m_squares[Index(x + 1, y, sw)] + rowSum;
+            }
+        }
+        for (std::int32_t y = y0; y <= y1; ++y) {
+            for (std::int32_t x = x0; x <= x1; ++x) {
+                std::uint64_t ts = 0;
                 for (std::int32_t row = 0; row < th; ++row) {
                     const std::uint8_t* t = &m_grey[Index(0, row, tw)];
                     const std::uint8_t* s = &m_areaGrey[Index(x, y + row, width)];
-                    std::uint32_t rowTs = 0, rowSq = 0;
-                    for (std::int32_t col = 0; col < tw; ++col) {
-                        rowTs += static_cast<std::uint32_t>(t[col]) * s[col];
-                        rowSq += static_cast<std::uint32_t>(s[col]) * s[col];
-                    }
+                    std::uint32_t rowTs = 0;
+                    for (std::int32_t col = 0; col < tw; ++col) rowTs += static_cast<std::uint32_t>(t[col]) * s[col];
                     ts += rowTs;
-                    sq += rowSq;
                 }
+                const std::int32_t lx = x - x0, ly = y - y0;
+                const std::uint64_t sq = m_squares[Index(lx + tw, ly + th, sw)] - m_squares[Index(lx, ly + th, sw)] -
+                                         m_squares[Index(lx + tw, ly, sw)] + m_squares[Index(lx, ly, sw)];
                 const double sum = boxSum(x, y, tw, th);
                 const double spread = static_cast<double>(sq) - sum * sum / n;
                 double correlation = 0;

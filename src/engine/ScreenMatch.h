@@ -75,6 +75,9 @@ private:
     std::vector<std::uint8_t> m_areaGrey;
     std::vector<std::uint32_t> m_integral;
     std::vector<float> m_cells;
+    std::vector<double> m_cellSums;
+    std::vector<double> m_cellSquares;
+    std::vector<std::uint64_t> m_squares;
 };
 
 }  // namespace tapwell

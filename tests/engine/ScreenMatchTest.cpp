@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/InputOps.h"
 #include "engine/ScreenMatch.h"
 #include "helpers/Pictures.h"
 
@@ -180,6 +181,32 @@ TEST(PictureFinderTest, OneFinderServesManySearchesAndAreaSizes) {
     }
     // An area one pixel narrower than the picture, however tall, holds no place for it.
     EXPECT_FALSE(finder.Find(ButtonImage(63, 300), 0.0));
+}
+
+}  // namespace
+}  // namespace tapwell::test
+
+namespace tapwell::test {
+namespace {
+
+// Small pictures get small first-pass templates: the look around the best
+// places must still reach the right one on a busy screen.
+TEST(PictureFinderTest, SmallPicturesOnABusyFullHdScreen) {
+    Image screen = DesktopImage(1920, 1080, 21);
+    const std::vector<std::pair<Image, ScreenPoint>> pictures = {
+        {ButtonImage(16, 16, MakePixel(200, 60, 60)), {1500, 700}},
+        {ButtonImage(12, 9, MakePixel(60, 200, 60)), {333, 901}},
+        {NoiseImage(16, 16, 4), {1001, 77}},
+        {ButtonImage(24, 18, MakePixel(80, 80, 220)), {1920 - 24, 1080 - 18}},  // the corner
+    };
+    for (const auto& [picture, at] : pictures) PasteImage(screen, picture, at.x, at.y);
+    for (const auto& [picture, at] : pictures) {
+        PictureFinder finder(picture);
+        const std::optional<PictureMatch> found = finder.Find(screen, 0.95);
+        ASSERT_TRUE(found) << picture.width << "x" << picture.height;
+        EXPECT_EQ(found->x, at.x) << picture.width << "x" << picture.height;
+        EXPECT_EQ(found->y, at.y) << picture.width << "x" << picture.height;
+    }
 }
 
 }  // namespace
