@@ -48,7 +48,8 @@ AfterCondition ConditionGate::Await(const StepCondition& stored, std::optional<S
     std::optional<ConditionOutcome> outcome;
     if (parsed.condition && problem.empty()) {
         ScreenWaitView view{m_services.loop, m_state.hint, [this] { return m_state.run->stopRequested; },
-                            [this] { return m_state.options->showCount; }};
+                            [this] { return m_state.options->showCount; },
+                            [this] { return m_support.SaverCounting(); }};
         outcome = WaitForCondition(
             *parsed.condition, own.value_or(ScreenPoint{}), m_services.screen,
             m_services.pictureFolder.empty() ? m_services.settings.Path().parent_path() : m_services.pictureFolder,

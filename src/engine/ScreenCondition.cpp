@@ -286,6 +286,7 @@ ConditionOutcome WaitForCondition(const ScreenCondition& condition, ScreenPoint 
                                 : TimePoint::max();
     const std::string awaited = "wait " + DescribeAwaited(condition, condition.point.value_or(ownPosition));
     auto showHint = [&](TimePoint now) {
+        if (view.saverCounting && view.saverCounting()) return;
         std::string text = awaited;
         if (timed && view.showCountdown && view.showCountdown()) {
             text += " " + Seconds(std::chrono::duration<double>(end - now).count());

@@ -87,6 +87,7 @@ struct ScreenWaitView {
     StatePart<HintLine>& hint;
     std::function<bool()> stopRequested;
     std::function<bool()> showCountdown;
+    std::function<bool()> saverCounting;  // a mouse-saver countdown owns the hint line
 };
 
 // A short name for what is awaited, for the hint line: "ok.png",
@@ -99,7 +100,8 @@ std::string DescribeAwaited(const ScreenCondition& condition, ScreenPoint point)
 // behind (a pause box held open) is dropped rather than made up. Each poll
 // reads only what it needs: one pixel for a colour, the region clipped to the
 // screen for a picture, which is read from the file and prepared once. The
-// hint line says what is awaited, and the seconds left with "Show countdown".
+// hint line says what is awaited, and the seconds left with "Show countdown",
+// unless the mouse saver's countdown has it.
 // Between polls the program's events flow, so Escape and F6 act as in any wait.
 ConditionOutcome WaitForCondition(const ScreenCondition& condition, ScreenPoint ownPosition, ScreenReader* screen,
                                   const std::filesystem::path& dataFolder, ScreenWaitView& view);

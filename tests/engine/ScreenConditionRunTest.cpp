@@ -359,6 +359,21 @@ TEST_F(ScreenConditionRunTest, TheSingleClickJobsTimeOutCanStopTheRun) {
     EXPECT_FALSE(state.single->loop);  // stopped as STOP stops
 }
 
+TEST_F(ScreenConditionRunTest, TheMouseSaversCountdownKeepsTheHintLine) {
+    state.options.Edit().mouseSaver = true;
+    state.saver.Edit().delay = 5;
+    desktop.MoveUserPointer(100, 100);
+    WaitForColour("colour", kGreenWord, "4", "skip");
+    loop.At(At(2s), [&] { desktop.MoveUserPointer(500, 400); });
+    std::vector<std::string> hintsWhileCounting;
+    loop.At(At(3s), [&] { hintsWhileCounting.push_back(state.hint->text); });
+    loop.At(At(4500ms), [&] { hintsWhileCounting.push_back(state.hint->text); });
+    EXPECT_EQ(Run(), RunEnd::Finished);
+    ASSERT_EQ(hintsWhileCounting.size(), 2u);
+    for (const std::string& hint : hintsWhileCounting) EXPECT_EQ(hint.rfind("Delay: ", 0), 0u) << hint;
+    EXPECT_NE(std::find(window.hints.begin(), window.hints.end(), "wait #00FF00 at 300,200"), window.hints.end());
+}
+
 // Without a screen reader a condition is told and its time-out action taken.
 class NoScreenTest : public AppFixture {};
 
