@@ -12,7 +12,7 @@ TIDY_JOBS ?= 2
 RUN_CLANG_TIDY ?= run-clang-tidy-14
 CLANG_TIDY ?= clang-tidy-14
 
-.PHONY: all deps deps-run configure build run test test-native test-wine lint-scripts package package-win test-sanitize format format-check tidy bench fuzz clean
+.PHONY: all deps deps-run configure configure-win build run test test-native test-wine lint-scripts package package-win test-sanitize format format-check tidy bench fuzz clean
 
 # The sources clang-format keeps in the house style (.clang-format).
 FORMATTED = $(shell git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'bench/*.h' 'cmake/*.cpp')
@@ -79,16 +79,29 @@ lint-scripts: deps
 format-check: deps
 	@clang-format --dry-run --Werror $(FORMATTED) && echo "format-check: all sources are in the house style"
 
-# clang-tidy (.clang-tidy: bugprone checks and the naming rules) over the core's
-# sources, with the native build's compile commands; any finding fails. The GCC
-# build's flags that clang does not know are not findings.
-tidy: configure
+# clang-tidy (.clang-tidy: bugprone checks and the naming rules) over every
+# source: the native build's (the core, the X11 and Wayland backends, the Qt
+# windows, the player, tapcheck) with its compile commands, and the Windows
+# build's (the Win32 backends and windows) with mingw-w64's, read by clang for
+# the mingw target with its own intrinsics. Any finding fails. The GCC flags
+# that clang does not know are not findings.
+MINGW_GCC_DIR ?= $(lastword $(wildcard /usr/lib/gcc/x86_64-w64-mingw32/*-posix))
+MINGW_TIDY_ARGS = -extra-arg=--target=x86_64-w64-mingw32 -extra-arg=-nostdinc \
+  $(foreach d,$(MINGW_GCC_DIR)/include/c++ $(MINGW_GCC_DIR)/include/c++/x86_64-w64-mingw32 \
+    $(MINGW_GCC_DIR)/include/c++/backward /usr/x86_64-w64-mingw32/include \
+    $(shell clang-14 -print-resource-dir 2>/dev/null)/include,-extra-arg=-isystem$(d))
+tidy: configure configure-win
 	$(RUN_CLANG_TIDY) -clang-tidy-binary $(CLANG_TIDY) -p $(BUILD) -j $(TIDY_JOBS) -quiet \
-	  -extra-arg=-Wno-unknown-warning-option 'src/(common|settings|support|engine|options|app)/[^/]*\.cpp$$'
+	  -extra-arg=-Wno-unknown-warning-option 'src/.*\.cpp$$'
+	$(RUN_CLANG_TIDY) -clang-tidy-binary $(CLANG_TIDY) -p build-win -j $(TIDY_JOBS) -quiet \
+	  -extra-arg=-Wno-unknown-warning-option $(MINGW_TIDY_ARGS) 'src/(win32gui|platform/win32)/[^/]*\.cpp$$'
 
 # The Windows build (mingw-w64, CMakePresets.json) and its tests under wine.
-test-wine: deps
+# One configure of the Windows build, which tidy and the wine tests share.
+configure-win: deps
 	cmake --preset mingw
+
+test-wine: configure-win
 	cmake --build --preset mingw -j $(JOBS)
 	ctest --preset mingw -j $(WINE_TEST_JOBS)
 

@@ -40,9 +40,11 @@ foreach(line "[Desktop Entry]" "Type=Application" "Icon=tapwell" "X-KDE-Wayland-
     message(FATAL_ERROR "tapwell.desktop lacks \"${line}\"")
   endif()
 endforeach()
-list(FILTER entry INCLUDE REGEX "^Exec=/.*/tapwell$")
-if(NOT entry)
-  message(FATAL_ERROR "tapwell.desktop's Exec= is no full path of tapwell")
+# Exec= is the tapwell of this very prefix, not the package's /usr/bin one.
+get_filename_component(prefix "${PREFIX}" ABSOLUTE)
+list(FILTER entry INCLUDE REGEX "^Exec=")
+if(NOT entry STREQUAL "Exec=${prefix}/bin/tapwell")
+  message(FATAL_ERROR "tapwell.desktop's Exec= is \"${entry}\", not Exec=${prefix}/bin/tapwell")
 endif()
 
 # Every page and picture the installed help refers to is installed with it,

@@ -12,6 +12,7 @@
 #include "platform/portal/MutterRemoteDesktop.h"
 #include "platform/portal/PortalInputOps.h"
 #include "platform/portal/PortalRemoteDesktop.h"
+#include "platform/portal/SessionBus.h"
 #include "platform/posix/PosixSystemInfo.h"
 #include "platform/posix/XdgAutostart.h"
 #include "platform/qt/InputWatcher.h"
@@ -32,6 +33,15 @@ std::optional<std::string> Environment(const char* name) {
     const char* value = std::getenv(name);
     if (!value) return std::nullopt;
     return std::string(value);
+}
+
+// What the first START says where no key reaches a run from other windows:
+// the commands to bind instead, and where the desktop binds them.
+std::string StopByCommand(const std::string& whereToBind) {
+    return "On this desktop Escape, F6 and F12 do not reach Tapwell while another window has the focus. To stop a "
+           "run, click STOP or run the command tapwell --stop (tapwell --pause and tapwell --capture stand for F6 "
+           "and F12). Bind them to keys " +
+           whereToBind + "; the help's page \"Tapwell on Wayland\" shows how.";
 }
 
 bool IsSet(const char* name) {
@@ -57,11 +67,14 @@ void CreateWlrootsServices(PlatformServices& services) {
     // and F12 the window program through one made for the program's.
     if (const std::optional<std::string> swaySocket = Environment("SWAYSOCK")) {
         input->SetStopKeys(SwayStopKeys::Connect(*swaySocket));
-        if (SwayStopKeys* keys = input->StopKeys()) services.takeCaptureKey = [keys] { keys->TakeCaptureKey(true); };
+        if (SwayStopKeys* keys = input->StopKeys()) {
+            services.takeCaptureKey = [keys](bool taken) { keys->TakeCaptureKey(taken); };
+        }
     }
     services.backendLine = "wlroots (Wayland): " + input->Limits();
     // The hint box shows some 24 characters: POS is the read-out that shows a dash.
     services.backendHint = input->StopKeys() ? "Wayland: POS unknown" : "Wayland: no keys, no POS";
+    if (!input->StopKeys()) services.stopRouteNotice = StopByCommand("in the compositor's configuration");
     if (SwayStopKeys* stopKeys = input->StopKeys()) {
         // A binding's event wakes the loop: Escape acts as it comes. So does
         // what the compositor sends: a click that the overlay of click
@@ -92,11 +105,35 @@ void CreateKdeServices(PlatformServices& services) {
     std::unique_ptr<KdeInputOps> input = KdeInputOps::Open(nullptr, services.problem);
     if (!input) return;
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", IsSet("DISPLAY") ? "wayland;xcb" : "wayland", 1);
+    // Escape, F6 and F12 reach Tapwell only through KWin's shortcut service:
+    // asked now, so that the first line and the hint say what holds.
+    std::string noBus;
+    std::optional<SessionBus> bus = SessionBus::Open("", noBus);
+    // KWin runs the service itself: one the bus would only start on demand
+    // (kglobalaccel5's own daemon) cannot take keys on Wayland.
+    input->SetShortcutsOffered(bus && bus->HasOwner(KdeStopKeys::kServiceName));
+    bus.reset();
     services.backendLine = "kde (Wayland): " + input->Limits();
-    services.backendHint = "KDE: no F12, no POS";
-    // A shortcut's press wakes the loop: Escape acts as it comes.
-    services.watchInput = [stopKeys = &input->StopKeys()](std::function<void()> arrived) {
-        stopKeys->SetArrived(std::move(arrived));
+    // The hint box shows some 24 characters: POS is the read-out that shows a dash.
+    services.backendHint = input->ShortcutsOffered() ? "KDE: POS unknown" : "No Esc: tapwell --stop";
+    if (!input->ShortcutsOffered())
+        services.stopRouteNotice = StopByCommand("in System Settings > Shortcuts > Custom Shortcuts");
+    if (input->ShortcutsOffered()) {
+        services.takeCaptureKey = [stopKeys = &input->StopKeys()](bool taken) { stopKeys->TakeCaptureKey(taken); };
+    }
+    // A shortcut's press wakes the loop: Escape acts as it comes. So does
+    // what the compositor sends: a click that the overlay of click detection
+    // caught, which the polls, asleep while the desktop is quiet, would not
+    // see otherwise.
+    services.watchInput = [stopKeys = &input->StopKeys(), kde = input.get(),
+                           connection = std::shared_ptr<InputWatcher>()](std::function<void()> arrived) mutable {
+        connection.reset();
+        stopKeys->SetArrived(arrived);
+        if (!arrived) return;
+        connection = std::make_shared<InputWatcher>(kde->ConnectionFd(), [kde, arrived] {
+            kde->DispatchPending();
+            arrived();
+        });
     };
     services.input = std::move(input);
     services.eventLoop = std::make_unique<QtEventLoop>();
@@ -127,7 +164,10 @@ void CreatePortalServices(PlatformServices& services) {
     }
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", IsSet("DISPLAY") ? "wayland;xcb" : "wayland", 1);
     services.backendLine = "portal (Wayland): " + input->Limits();
-    services.backendHint = "Wayland: no keys, no POS";
+    // The keys reach Tapwell only through the commands; POS is live where
+    // the screen cast tells the cursor's place.
+    services.backendHint = input->PointerIsLive() ? "No Esc: tapwell --stop" : "Wayland: no keys, no POS";
+    services.stopRouteNotice = StopByCommand("in GNOME's Settings > Keyboard > Keyboard Shortcuts > Custom Shortcuts");
     services.input = std::move(input);
     services.eventLoop = std::make_unique<QtEventLoop>();
     AddDesktopServices(services);

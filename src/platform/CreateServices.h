@@ -35,10 +35,11 @@ struct PlatformServices {
     // processes (CommandListening.h); empty where the system cannot.
     ListenForCommands listenForCommands;
     // Makes the capture key (F12) reach the program where the desktop hands
-    // it over only when asked (sway: a key binding until the program ends).
-    // The window program calls it; the player, which captures nothing, does
-    // not. Empty where there is nothing to ask.
-    std::function<void()> takeCaptureKey;
+    // it over only when asked (sway: a key binding; KDE: a global shortcut),
+    // or (false) gives it back. The window program takes it once the
+    // QApplication exists and gives it back before that goes; the player,
+    // which captures nothing, does not. Empty where there is nothing to ask.
+    std::function<void(bool taken)> takeCaptureKey;
     // Tunes the GUI toolkit's own connection to the display; call it once,
     // after the QApplication is made. Empty where there is nothing to tune.
     std::function<void()> tuneGuiConnection;
@@ -48,6 +49,11 @@ struct PlatformServices {
     // The same limits, short enough for the window's hint line at start;
     // empty when the backend has none worth saying.
     std::string backendHint;
+    // Where no key reaches a run while another window has the focus (no
+    // global route: GNOME, a wlroots desktop other than sway), the hint the
+    // window's first START shows, with the command to bind instead; empty
+    // where Escape and F6 are heard.
+    std::string stopRouteNotice;
     // Why the desktop cannot be used, as a sentence for the user; empty when
     // every service above was made. When set, no service is.
     std::string problem;

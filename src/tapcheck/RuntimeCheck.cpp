@@ -33,6 +33,8 @@ std::FILE* OpenRegularFile(const char* path) {
 // Joins directory and file name in the fixed buffer; false when they do not fit.
 bool JoinRuntimePath(const std::string& directory, char (&path)[kPathBufferSize]) {
     const std::size_t needed = directory.size() + 1 + kRuntimeFileName.size() + 1;
+    // memchr only looks for a NUL inside the name; it writes nothing.
+    // NOLINTNEXTLINE(bugprone-not-null-terminated-result)
     if (needed > kPathBufferSize || std::memchr(directory.data(), '\0', directory.size()) != nullptr) return false;
     std::memcpy(path, directory.data(), directory.size());
     std::size_t at = directory.size();

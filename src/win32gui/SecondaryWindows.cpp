@@ -9,10 +9,10 @@ namespace tapwell {
 namespace {
 
 // The open ones; each window clears its entry as it goes.
-AboutWindow* g_about = nullptr;
-TutorialPanel* g_tutorial = nullptr;
-ColourSelectorWindow* g_colours = nullptr;
-LoadSetWindow* g_loadSet = nullptr;
+AboutWindow* openAbout = nullptr;
+TutorialPanel* openTutorial = nullptr;
+ColourSelectorWindow* openColours = nullptr;
+LoadSetWindow* openLoadSet = nullptr;
 
 template <typename Window, typename Make>
 void ShowOnce(Window*& open, Make make) {
@@ -27,26 +27,26 @@ void ShowOnce(Window*& open, Make make) {
 }  // namespace
 
 void ShowAboutBox(HWND owner, Tapwell& app) {
-    ShowOnce(g_about, [&] { return AboutWindow::Create(owner, app); });
+    ShowOnce(openAbout, [&] { return AboutWindow::Create(owner, app); });
 }
 
 void OpenTutorialWindow(HWND owner, Tapwell& app) {
-    ShowOnce(g_tutorial, [&] { return TutorialPanel::Create(owner, app); });
+    ShowOnce(openTutorial, [&] { return TutorialPanel::Create(owner, app); });
 }
 
 void OpenColourSelector(HWND owner, Tapwell& app, std::function<void()> applyToMain) {
-    ShowOnce(g_colours, [&] { return ColourSelectorWindow::Create(owner, app, std::move(applyToMain)); });
+    ShowOnce(openColours, [&] { return ColourSelectorWindow::Create(owner, app, std::move(applyToMain)); });
 }
 
 void OpenLoadSetDialog(HWND owner, Tapwell& app, std::function<void()> endProgram) {
-    ShowOnce(g_loadSet, [&] { return LoadSetWindow::Create(owner, app, std::move(endProgram)); });
+    ShowOnce(openLoadSet, [&] { return LoadSetWindow::Create(owner, app, std::move(endProgram)); });
 }
 
 void CloseSecondaryWindows() {
-    if (g_about != nullptr) g_about->Close();
-    if (g_tutorial != nullptr) g_tutorial->Close();
-    if (g_loadSet != nullptr) g_loadSet->Close();
-    if (g_colours != nullptr) g_colours->Close();
+    if (openAbout != nullptr) openAbout->Close();
+    if (openTutorial != nullptr) openTutorial->Close();
+    if (openLoadSet != nullptr) openLoadSet->Close();
+    if (openColours != nullptr) openColours->Close();
 }
 
 }  // namespace tapwell

@@ -199,9 +199,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tapwell: %s\n", services.problem.c_str());
         return 1;
     }
-    if (services.takeCaptureKey) services.takeCaptureKey();
     QApplication application(qtArgc, qtArgv.data());
     QApplication::setApplicationName("Tapwell");
+    // F12 for as long as the program runs (KDE's shortcut service is asked
+    // over the application's bus connection).
+    if (services.takeCaptureKey) services.takeCaptureKey(true);
     if (services.tuneGuiConnection) services.tuneGuiConnection();
     SetDecimalSeparator(QLocale().decimalPoint().toStdString());
 
@@ -218,6 +220,7 @@ int main(int argc, char** argv) {
                 dataFolder);
     app.SetProgramFolder(inputs.programFolder);
     app.SetSettingsSources(SettingsSeedSources(inputs));
+    app.SetStopRouteNotice(services.stopRouteNotice);
     MainWindow window(app);
     app.SetWindowHost(&window);
     ConnectHelpMenu(window, app);
@@ -251,6 +254,7 @@ int main(int argc, char** argv) {
     // auto-started run then have a window to belong to.
     QTimer::singleShot(0, &window, [&window] { window.StartUp(); });
     const int status = application.exec();
+    if (services.takeCaptureKey) services.takeCaptureKey(false);
     if (services.watchInput) services.watchInput({});
     if (services.listenForCommands) services.listenForCommands({});
     signalNotifier.reset();

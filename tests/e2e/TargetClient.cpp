@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 namespace {
@@ -73,20 +74,24 @@ std::string Escaped(const std::string& text) {
 int main(int argc, char** argv) {
     // --share-focus: let other windows take the keyboard focus, for tests that
     // type into the program's own fields. --times: end each button line with
-    // the server's time of the event, " t=MILLISECONDS", for the benchmarks.
-    bool shareFocus = false, times = false;
+    // the server's time of the event, " t=MILLISECONDS", for the benchmarks;
+    // --receipt-times: with " us=MICROSECONDS", the CLOCK_MONOTONIC time at
+    // which this client read the event (as tapwell_wayland_target's).
+    bool shareFocus = false, times = false, receiptTimes = false;
     int arg = 1;
     for (; arg < argc - 1; ++arg) {
         if (std::strcmp(argv[arg], "--share-focus") == 0) {
             shareFocus = true;
         } else if (std::strcmp(argv[arg], "--times") == 0) {
             times = true;
+        } else if (std::strcmp(argv[arg], "--receipt-times") == 0) {
+            receiptTimes = true;
         } else {
             break;
         }
     }
     if (arg != argc - 1) {
-        std::fprintf(stderr, "usage: tapwell_target [--share-focus] [--times] LOGFILE\n");
+        std::fprintf(stderr, "usage: tapwell_target [--share-focus] [--times] [--receipt-times] LOGFILE\n");
         return 2;
     }
     const char* logPath = argv[argc - 1];
@@ -147,6 +152,8 @@ int main(int argc, char** argv) {
     for (;;) {
         XEvent event;
         XNextEvent(display, &event);
+        timespec now{};
+        if (receiptTimes) clock_gettime(CLOCK_MONOTONIC, &now);
         if (XFilterEvent(&event, None)) continue;
         switch (event.type) {
             case ButtonPress:
@@ -154,6 +161,9 @@ int main(int argc, char** argv) {
                 std::fprintf(log, "%s button=%u x=%d y=%d", event.type == ButtonPress ? "ButtonPress" : "ButtonRelease",
                              event.xbutton.button, event.xbutton.x_root, event.xbutton.y_root);
                 if (times) std::fprintf(log, " t=%lu", static_cast<unsigned long>(event.xbutton.time));
+                if (receiptTimes) {
+                    std::fprintf(log, " us=%lld", static_cast<long long>(now.tv_sec) * 1000000 + now.tv_nsec / 1000);
+                }
                 std::fputc('\n', log);
                 std::fflush(log);
                 break;

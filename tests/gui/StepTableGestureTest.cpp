@@ -62,8 +62,6 @@ QPoint ArrowDown(QScrollBar* bar) {
     return QPoint(arrow.center().x(), arrow.top() + 1);
 }
 
-QString Indexed(const char* name, int row) { return QString("%1(%2)").arg(name).arg(row); }
-
 class StepTableGestureTest : public MainWindowFixture {
 protected:
     // `count` rows whose every field holds a text of its own: column letter and row.
@@ -314,7 +312,7 @@ TEST_F(StepTableGestureTest, ClickingASquareChoosesThatRowsButtonAndDoubleClicki
 
 // --- Text to type --------------------------------------------------------------
 
-struct TypingCase {
+struct StepTextCase {
     const char* name;
     std::string text;
     bool typing;
@@ -323,12 +321,12 @@ struct TypingCase {
     bool expectedTyping;
     std::string expectedClicks;
 };
-void PrintTo(const TypingCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const StepTextCase& c, std::ostream* os) { *os << c.name; }
 
-class TextToTypeTest : public StepTableGestureTest, public ::testing::WithParamInterface<TypingCase> {};
+class TextToTypeTest : public StepTableGestureTest, public ::testing::WithParamInterface<StepTextCase> {};
 
 TEST_P(TextToTypeTest, ClickingTheBoxAsksForTheTextAndShowsWhetherTheStepTypes) {
-    const TypingCase& c = GetParam();
+    const StepTextCase& c = GetParam();
     DistinctRows(4);
     Step& row = state.table.Edit().Row(2);
     row.textToType = c.text;
@@ -355,13 +353,13 @@ TEST_P(TextToTypeTest, ClickingTheBoxAsksForTheTextAndShowsWhetherTheStepTypes) 
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, TextToTypeTest,
-    ::testing::Values(TypingCase{"AWordSwitchesTypingOn", "0", false, "hello", "hello", true, "1"},
-                      TypingCase{"ANewWordReplacesTheOld", "hi", true, "bye now", "bye now", true, "1"},
-                      TypingCase{"NothingSwitchesTypingOffAndKeepsTheText", "hello", true, "", "hello", false, "52"},
-                      TypingCase{"CancelSwitchesTypingOffAndKeepsTheText", "hello", true, std::nullopt, "hello", false,
-                                 "52"},
-                      TypingCase{"CancelWhileOffChangesNothing", "word", false, std::nullopt, "word", false, "52"}),
-    [](const ::testing::TestParamInfo<TypingCase>& info) { return info.param.name; });
+    ::testing::Values(StepTextCase{"AWordSwitchesTypingOn", "0", false, "hello", "hello", true, "1"},
+                      StepTextCase{"ANewWordReplacesTheOld", "hi", true, "bye now", "bye now", true, "1"},
+                      StepTextCase{"NothingSwitchesTypingOffAndKeepsTheText", "hello", true, "", "hello", false, "52"},
+                      StepTextCase{"CancelSwitchesTypingOffAndKeepsTheText", "hello", true, std::nullopt, "hello",
+                                   false, "52"},
+                      StepTextCase{"CancelWhileOffChangesNothing", "word", false, std::nullopt, "word", false, "52"}),
+    [](const ::testing::TestParamInfo<StepTextCase>& info) { return info.param.name; });
 
 // --- Notes ---------------------------------------------------------------------
 

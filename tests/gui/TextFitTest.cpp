@@ -26,8 +26,6 @@ extern char** environ;
 namespace tapwell::test {
 namespace {
 
-QString Indexed(const char* name, int row) { return QString("%1(%2)").arg(name).arg(row); }
-
 // The width a text takes in a font on a widget, by the font's own metrics.
 double Advance(const QFont& font, const QString& text, QWidget* on) {
     return QFontMetricsF(font, on).horizontalAdvance(text);

@@ -25,6 +25,9 @@
 
 namespace tapwell::test {
 
+// The object name of a step row's control: "Text8(3)".
+inline QString Indexed(const char* name, int row) { return QString("%1(%2)").arg(name).arg(row); }
+
 // A point of a widget in the coordinates of its top-level window.
 inline QPoint InWindow(QWidget* widget, QPoint at) {
     if (at.isNull()) at = widget->rect().center();

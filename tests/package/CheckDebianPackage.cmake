@@ -78,6 +78,11 @@ run("desktop-file-validate" COMMAND desktop-file-validate "${root}/usr/share/app
 if(NOT said STREQUAL "")
   message(FATAL_ERROR "desktop-file-validate: ${said}")
 endif()
+# KWin gives its fake input to the program Exec= names: the package's own.
+file(STRINGS "${root}/usr/share/applications/tapwell.desktop" exec REGEX "^Exec=")
+if(NOT exec STREQUAL "Exec=/usr/bin/tapwell")
+  message(FATAL_ERROR "the package's desktop entry has \"${exec}\", not Exec=/usr/bin/tapwell")
+endif()
 run("appstreamcli validate" COMMAND appstreamcli validate --no-net --explain
   "${root}/usr/share/metainfo/${APPSTREAM_ID}.metainfo.xml")
 # The metainfo names the desktop entry that the package holds.

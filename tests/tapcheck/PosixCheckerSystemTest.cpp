@@ -11,24 +11,13 @@
 #include <thread>
 #include <vector>
 
+#include "helpers/AwaitFile.h"
 #include "helpers/TempFolder.h"
 
 namespace tapwell {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Waits (boundedly) for the stand-in to leave its mark.
-std::string AwaitMark(const fs::path& file) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < until) {
-        std::ifstream in(file, std::ios::binary);
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (!text.empty()) return text;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return {};
-}
 
 void PlaceStandIn(const fs::path& at, fs::perms perms = fs::perms(0755)) {
     fs::copy_file(TAPWELL_STAND_IN, at);
@@ -124,7 +113,8 @@ TEST(PosixCheckerSystemTest, StartsTheTapwellBesideItByItsPathWithNoArgumentsAnd
     ElsewhereAsCurrentFolder here(current.Path());
     PosixCheckerSystem system(InFolder(folder));
     EXPECT_EQ(system.StartTapwell(), kStartedStatus);
-    EXPECT_EQ(AwaitMark(folder / "started"), (folder / "tapwell").string() + "|1|" + current.Path().string() + "\n");
+    EXPECT_EQ(test::AwaitFileText(folder / "started"),
+              (folder / "tapwell").string() + "|1|" + current.Path().string() + "\n");
     EXPECT_FALSE(fs::exists(current / "pwned"));
     EXPECT_FALSE(fs::exists(current / "pwned2"));
 }

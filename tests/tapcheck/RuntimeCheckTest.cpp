@@ -15,7 +15,7 @@
 namespace tapwell {
 namespace {
 
-const std::string kStart =
+const std::string kRuntimeCheckStart =
     "\nThis program will check for the right file size of \nDynamic Link Library (MSVBVM60.DLL)\n";
 const std::string kNotFound = "\nFile (MSVBVM60.DLL): Not Found\n";
 const std::string kFound = "\nFile (MSVBVM60.DLL): Found\n\nPlease Wait...\n";
@@ -82,7 +82,7 @@ TEST_F(RuntimeCheckTest, CorrectSizeStartsTapwellAndEndsWithTheShellsResult) {
         system.directory = folder.Path().string();
         system.startResult = shellResult;
         PlaceRuntime(folder.Path(), kRuntimeSize);
-        EXPECT_EQ(Run(), kStart + DirectoryLine(system.directory) + kFound + CorrectLine());
+        EXPECT_EQ(Run(), kRuntimeCheckStart + DirectoryLine(system.directory) + kFound + CorrectLine());
         EXPECT_EQ(status, shellResult);
         EXPECT_EQ(system.starts, 1);
         EXPECT_TRUE(system.questions.empty());
@@ -106,7 +106,7 @@ TEST_P(WrongRuntimeTest, OffersTheDownloadAndEndsWithOne) {
     system.answer = c.answer;
     if (c.size) PlaceRuntime(folder.Path(), *c.size);
 
-    std::string expected = kStart + DirectoryLine(system.directory);
+    std::string expected = kRuntimeCheckStart + DirectoryLine(system.directory);
     expected += c.size ? kFound + IncorrectLine(static_cast<unsigned long>(*c.size)) : kNotFound;
     if (!c.answer) expected += kDeclined;
 
@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, WrongRuntimeTest,
 TEST_F(RuntimeCheckTest, AFolderInTheRuntimesPlaceIsMissing) {
     system.directory = folder.Path().string();
     std::filesystem::create_directories(folder.Path() / "MSVBVM60.DLL");
-    EXPECT_EQ(Run(), kStart + DirectoryLine(system.directory) + kNotFound + kDeclined);
+    EXPECT_EQ(Run(), kRuntimeCheckStart + DirectoryLine(system.directory) + kNotFound + kDeclined);
     EXPECT_EQ(status, 1);
     EXPECT_EQ(system.starts, 0);
 }
@@ -142,7 +142,7 @@ TEST_F(RuntimeCheckTest, ALinkIsFollowedToARegularFile) {
     system.directory = folder.Path().string();
     PlaceRuntime(folder.Path() / "real", kRuntimeSize);
     std::filesystem::create_symlink(folder.Path() / "real" / "MSVBVM60.DLL", folder.Path() / "MSVBVM60.DLL");
-    EXPECT_EQ(Run(), kStart + DirectoryLine(system.directory) + kFound + CorrectLine());
+    EXPECT_EQ(Run(), kRuntimeCheckStart + DirectoryLine(system.directory) + kFound + CorrectLine());
     EXPECT_EQ(system.starts, 1);
 }
 
@@ -153,7 +153,7 @@ TEST_F(RuntimeCheckTest, AFileFourGibibytesTooLongIsIncorrect) {
     const std::uint64_t size = (std::uint64_t{1} << 32) + kRuntimeSize;
     std::ofstream(folder.Path() / "MSVBVM60.DLL", std::ios::binary).close();
     std::filesystem::resize_file(folder.Path() / "MSVBVM60.DLL", size);
-    EXPECT_EQ(Run(), kStart + DirectoryLine(system.directory) + kFound +
+    EXPECT_EQ(Run(), kRuntimeCheckStart + DirectoryLine(system.directory) + kFound +
                          "\nThe size of MSVBVM60.DLL is 4296355840 bytes: Incorrect\n" + kDeclined);
     EXPECT_EQ(status, 1);
     EXPECT_EQ(system.starts, 0);
@@ -165,7 +165,8 @@ TEST_F(RuntimeCheckTest, ControlCharactersOfTheDirectoryArePrintedEscaped) {
     system.directory = (folder.Path() / "sys\x1b]0;owned\x07\x1b[2J").string();
     const std::string text = Run();
     const std::string shown = folder.Path().string() + "/sys\\x1b]0;owned\\x07\\x1b[2J";
-    EXPECT_EQ(text.substr(0, kStart.size() + DirectoryLine(shown).size()), kStart + DirectoryLine(shown));
+    EXPECT_EQ(text.substr(0, kRuntimeCheckStart.size() + DirectoryLine(shown).size()),
+              kRuntimeCheckStart + DirectoryLine(shown));
     EXPECT_EQ(text.find('\x1b'), std::string::npos);
     EXPECT_EQ(text.find('\x07'), std::string::npos);
 }
@@ -213,10 +214,10 @@ TEST_F(RuntimeCheckTest, ADirectoryTooLongForTheBufferIsReportedAsNotFound) {
         system.directory = directory;
         const std::string text = Run();
         if (length <= 114) {
-            EXPECT_EQ(text, kStart + DirectoryLine(directory) + kFound + CorrectLine());
+            EXPECT_EQ(text, kRuntimeCheckStart + DirectoryLine(directory) + kFound + CorrectLine());
             EXPECT_EQ(system.starts, 1);
         } else {
-            EXPECT_EQ(text, kStart + DirectoryLine(directory) + kNotFound + kDeclined);
+            EXPECT_EQ(text, kRuntimeCheckStart + DirectoryLine(directory) + kNotFound + kDeclined);
             EXPECT_EQ(status, 1);
             EXPECT_EQ(system.starts, 0);
         }
@@ -226,7 +227,8 @@ TEST_F(RuntimeCheckTest, ADirectoryTooLongForTheBufferIsReportedAsNotFound) {
 TEST_F(RuntimeCheckTest, AnEmptySystemDirectoryLooksAtTheRootAndFindsNothing) {
     system.directory = "";
     const std::string text = Run();
-    EXPECT_EQ(text.substr(0, kStart.size() + DirectoryLine("").size()), kStart + DirectoryLine(""));
+    EXPECT_EQ(text.substr(0, kRuntimeCheckStart.size() + DirectoryLine("").size()),
+              kRuntimeCheckStart + DirectoryLine(""));
     EXPECT_EQ(status, 1);
 }
 

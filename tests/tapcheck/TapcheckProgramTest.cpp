@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "helpers/ChildProcess.h"
+#include "helpers/AwaitFile.h"
 #include "helpers/TempFolder.h"
 
 namespace tapwell {
@@ -36,17 +37,6 @@ Outcome RunTapcheck(const fs::path& bin, const fs::path& current) {
     return checker.RunToEnd(std::chrono::seconds(60));
 }
 
-std::string AwaitMark(const fs::path& file) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < until) {
-        std::ifstream in(file, std::ios::binary);
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (!text.empty()) return text;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return {};
-}
-
 TEST(TapcheckProgramTest, TheTapwellBesideItIsCheckedAndStartedWhateverTheCurrentFolder) {
     test::TempFolder bin, current;
     fs::copy_file(TAPWELL_STAND_IN, bin / "tapwell");
@@ -58,7 +48,8 @@ TEST(TapcheckProgramTest, TheTapwellBesideItIsCheckedAndStartedWhateverTheCurren
                                   // What the stand-in answers to --backend, its escape character shown escaped.
                                   "\nsession: X11 (DISPLAY=:5\\x1b), desktop stand-in\n\ninput: x11\n");
     EXPECT_EQ(outcome.status, 33);
-    EXPECT_EQ(AwaitMark(bin / "started"), (bin / "tapwell").string() + "|1|" + current.Path().string() + "\n");
+    EXPECT_EQ(test::AwaitFileText(bin / "started"),
+              (bin / "tapwell").string() + "|1|" + current.Path().string() + "\n");
 }
 
 // Whatever is not a runnable tapwell beside tapcheck is named with what to

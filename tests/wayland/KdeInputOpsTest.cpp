@@ -34,18 +34,12 @@ using test::WaylandTarget;
 // This test program makes the fake input itself: KWin must know it by name.
 std::filesystem::path ThisProgram() { return std::filesystem::read_symlink("/proc/self/exe"); }
 
-std::unique_ptr<WaylandTarget> FullScreenTarget(const KwinSession& session, bool motion) {
-    std::vector<std::string> options{"--app-id", "tapwell_full", "--fullscreen"};
-    if (motion) options.push_back("--motion");
-    return std::make_unique<WaylandTarget>(session.ClientEnvironment(), KwinSession::DroppedVariables(), options);
-}
-
 // The full-screen target is the other program that sees the pointer.
 class KdeInputOpsSubject : public contract::InputOpsSubject {
 public:
     KdeInputOpsSubject() : m_session({ThisProgram()}) {
         if (!m_session.Ready()) return;
-        m_target = FullScreenTarget(m_session, true);
+        m_target = m_session.FullScreenTarget({"--motion"});
         if (!m_target->Ready()) return;
         std::string problem;
         m_input = KdeInputOps::Open(m_session.Display().c_str(), problem);
@@ -71,8 +65,6 @@ public:
         }
     }
     void Settle() override { std::this_thread::sleep_for(5ms); }
-    // KWin offers no overlay that would find it.
-    bool FindsThePointer() override { return false; }
 
 private:
     KwinSession m_session;
@@ -94,7 +86,7 @@ class KdeInputOpsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_session.Ready()) << m_session.Problem();
-        m_target = FullScreenTarget(m_session, false);
+        m_target = m_session.FullScreenTarget();
         ASSERT_TRUE(m_target->Ready()) << "the Wayland target did not start";
         std::string problem;
         m_input = KdeInputOps::Open(m_session.Display().c_str(), problem);
@@ -186,6 +178,39 @@ TEST_F(KdeInputOpsTest, TheLayoutsCharactersArriveWithTheirKeysAndLevels) {
         EXPECT_EQ(states, c.states);
         EXPECT_EQ(text, c.text);
     }
+}
+
+// On a German layout, characters of the third and fourth levels are typed
+// with AltGr (and Shift), as the user types them, none of them pasted.
+TEST(KdeInputOpsLayoutTest, TheThirdLevelOfAGermanLayoutIsTypedWithAltGr) {
+    KwinSession session({ThisProgram()}, "de");
+    ASSERT_TRUE(session.Ready()) << session.Problem();
+    std::unique_ptr<WaylandTarget> target = session.FullScreenTarget();
+    ASSERT_TRUE(target->Ready()) << "the Wayland target did not start";
+    std::string problem;
+    std::unique_ptr<KdeInputOps> input = KdeInputOps::Open(session.Display().c_str(), problem);
+    ASSERT_NE(input, nullptr) << problem;
+    ASSERT_TRUE(input->SendKeyStrokes(ParseKeyDescription("z@ö{{}µ¿Ä"), true));
+    EXPECT_EQ(input->TakeUntypedStrokes(), std::vector<KeyStroke>{});
+    // Every key the target saw but Shift, AltGr among them, and every
+    // paste. The target's state shows Shift alone.
+    auto isTypedOrPasted = [](const std::string& line) {
+        test::LoggedKey key;
+        return line.rfind("Paste ", 0) == 0 || (test::ParseKeyPress(line, key) && key.keysym.rfind("Shift_", 0) != 0);
+    };
+    EXPECT_EQ(target->WaitForLines(11, isTypedOrPasted, 5s), (std::vector<std::string>{
+                                                                 "KeyPress keysym=z state=0x0 text=z",
+                                                                 "KeyPress keysym=ISO_Level3_Shift state=0x0 text=",
+                                                                 "KeyPress keysym=at state=0x0 text=@",
+                                                                 "KeyPress keysym=odiaeresis state=0x0 text=ö",
+                                                                 "KeyPress keysym=ISO_Level3_Shift state=0x0 text=",
+                                                                 "KeyPress keysym=braceleft state=0x0 text={",
+                                                                 "KeyPress keysym=ISO_Level3_Shift state=0x0 text=",
+                                                                 "KeyPress keysym=mu state=0x0 text=µ",
+                                                                 "KeyPress keysym=ISO_Level3_Shift state=0x1 text=",
+                                                                 "KeyPress keysym=questiondown state=0x1 text=¿",
+                                                                 "KeyPress keysym=Adiaeresis state=0x1 text=Ä",
+                                                             }));
 }
 
 // A program that no desktop entry names gets no fake input, and is told why.

@@ -54,9 +54,7 @@ class KdePlayerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_session.Ready()) << m_session.Problem();
-        m_target =
-            std::make_unique<WaylandTarget>(m_session.ClientEnvironment(), KwinSession::DroppedVariables(),
-                                            std::vector<std::string>{"--app-id", "tapwell_full", "--fullscreen"});
+        m_target = m_session.FullScreenTarget();
         ASSERT_TRUE(m_target->Ready()) << "the Wayland target did not start";
     }
 
@@ -205,6 +203,71 @@ TEST_F(KdePlayerTest, TheShortcutsACrashedRunLeftAreClearedByTheNextRun) {
     const std::vector<std::string> keys = m_target->WaitForLines(keysBefore + 1, test::IsKeyLine, 5s);
     ASSERT_EQ(keys.size(), keysBefore + 1);
     EXPECT_EQ(keys.back(), "KeyPress keysym=Escape state=0x0 text=\\x1b");
+}
+
+// Without KWin's shortcut service (no session bus at all, or a bus where
+// none runs) the first line says that no key stops or pauses a run and
+// names the commands that do; tapwell --stop then ends a 60 s wait.
+TEST_F(KdePlayerTest, WithoutTheShortcutServiceTheFirstLineNamesTapwellStopWhichStopsTheRun) {
+    const std::string expected =
+        "input: kde (Wayland): the pointer's live position is unknown (the last one set is used); Escape, F6 and F12 "
+        "are not heard (KDE's global shortcut service, org.kde.kglobalaccel, is not on the session bus): tapwell "
+        "--stop stops a run, tapwell --pause pauses it; characters the keyboard layout lacks are pasted (Ctrl+V), "
+        "the clipboard put back after; Record Steps is off";
+    // A bus of its own, where no shortcut service runs (Debian's session
+    // bus could start kglobalaccel5's own daemon, which takes no keys on
+    // Wayland: it is not asked).
+    test::ChildOptions busOptions;
+    busOptions.captureOutput = true;
+    busOptions.quiet = true;
+    busOptions.noInput = true;
+    test::ChildProcess otherBus({"dbus-daemon", "--session", "--nofork", "--print-address"}, busOptions);
+    std::string otherAddress;
+    ASSERT_TRUE(otherBus.ReadLine(otherAddress, 10s) && !otherAddress.empty());
+    const std::string buses[] = {"", otherAddress};
+    std::string settings = kThreeSteps;
+    settings.replace(settings.find("0=0.2"), 5, "0=60");
+    for (const std::string& bus : buses) {
+        SCOPED_TRACE(bus.empty() ? "no session bus" : "a bus without the service");
+        m_home.Write("Settings.ini", settings);
+        test::ChildOptions options;
+        options.captureOutput = true;
+        options.errorsToOutput = true;
+        options.noInput = true;
+        options.dropVariablePrefixes = KwinSession::DroppedVariables();
+        for (const std::string& variable : m_session.ClientEnvironment()) {
+            if (variable.rfind("DBUS_SESSION_BUS_ADDRESS=", 0) != 0) options.environment.push_back(variable);
+        }
+        options.environment.push_back("DBUS_SESSION_BUS_ADDRESS=" + (bus.empty() ? "unix:path=/nonexistent" : bus));
+        options.environment.push_back("TMPDIR=" + m_home.Path().string());
+        test::ChildProcess player(
+            std::vector<std::string>{TAPWELL_PROGRAM, "--play", "--settings", (m_home / "Settings.ini").string()},
+            options);
+        ASSERT_TRUE(player.Started());
+        std::string first;
+        ASSERT_TRUE(player.ReadLine(first, 20s));
+        EXPECT_EQ(first, expected);
+
+        test::ChildOptions commandOptions = options;
+        commandOptions.captureOutput = false;
+        commandOptions.errorsToOutput = false;
+        commandOptions.quiet = true;
+        bool taken = false;
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (!taken && std::chrono::steady_clock::now() < deadline) {
+            test::ChildProcess stop({TAPWELL_PROGRAM, "--stop"}, commandOptions);
+            taken = stop.RunToEnd(10s).status == 0;
+            if (!taken) std::this_thread::sleep_for(100ms);
+        }
+        EXPECT_TRUE(taken) << "the player did not take tapwell --stop";
+        const test::ChildOutcome outcome = player.RunToEnd(10s);
+        EXPECT_FALSE(outcome.hung) << "tapwell --stop did not end the wait";
+        EXPECT_EQ(outcome.status, 130) << outcome.output;
+        EXPECT_EQ(outcome.output.find("step "), std::string::npos) << outcome.output;
+        // Said once, in the first line, and nowhere else.
+        EXPECT_EQ(outcome.output.find("org.kde.kglobalaccel"), std::string::npos) << outcome.output;
+    }
+    EXPECT_EQ(m_target->Lines(), std::vector<std::string>{}) << "a click came";
 }
 
 // tapwell --backend names the session and the kde backend, chosen by the

@@ -48,7 +48,7 @@ std::vector<std::string> KwinSession::SessionEnvironment() const {
             "DBUS_SESSION_BUS_ADDRESS=" + m_busAddress};
 }
 
-KwinSession::KwinSession(const std::vector<std::filesystem::path>& fakeInputPrograms) {
+KwinSession::KwinSession(const std::vector<std::filesystem::path>& fakeInputPrograms, const std::string& layout) {
     std::error_code error;
     for (const char* name : {"run", "data/applications", "config", "cache"}) {
         std::filesystem::create_directories(m_folder / name, error);
@@ -71,6 +71,8 @@ KwinSession::KwinSession(const std::vector<std::filesystem::path>& fakeInputProg
         return;
     }
 
+    // KWin reads the layouts from the keyboard module's settings.
+    if (!layout.empty()) m_folder.Write("config/kxkbrc", "[Layout]\nLayoutList=" + layout + "\nUse=true\n");
     int index = 0;
     for (const std::filesystem::path& program : fakeInputPrograms) {
         m_folder.Write("data/applications/tapwell-test-" + std::to_string(index++) + ".desktop",
@@ -117,6 +119,12 @@ std::vector<std::string> KwinSession::ClientEnvironment() const {
     std::vector<std::string> environment = SessionEnvironment();
     environment.insert(environment.end(), {"WAYLAND_DISPLAY=" + m_display, "QT_QPA_PLATFORM=wayland"});
     return environment;
+}
+
+std::unique_ptr<WaylandTarget> KwinSession::FullScreenTarget(const std::vector<std::string>& options) const {
+    std::vector<std::string> all{"--app-id", "tapwell_full", "--fullscreen"};
+    all.insert(all.end(), options.begin(), options.end());
+    return std::make_unique<WaylandTarget>(ClientEnvironment(), DroppedVariables(), all);
 }
 
 }  // namespace tapwell::test

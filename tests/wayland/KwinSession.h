@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "helpers/ChildProcess.h"
+#include "SwaySession.h"
 #include "helpers/TempFolder.h"
 
 namespace tapwell::test {
@@ -23,16 +24,23 @@ public:
     static constexpr int kWidth = 1280;
     static constexpr int kHeight = 720;
 
-    explicit KwinSession(const std::vector<std::filesystem::path>& fakeInputPrograms);
+    // `layout`: the keyboard layout KWin starts with (xkb's name, "de");
+    // empty: KWin's default (us).
+    explicit KwinSession(const std::vector<std::filesystem::path>& fakeInputPrograms, const std::string& layout = "");
     bool Ready() const { return !m_display.empty(); }
     // What went wrong when it is not ready.
     const std::string& Problem() const { return m_problem; }
     // The socket's full path, for WAYLAND_DISPLAY.
     const std::string& Display() const { return m_display; }
+    // The session bus, where KWin's shortcut service runs.
+    const std::string& BusAddress() const { return m_busAddress; }
     // What a client of this compositor needs in its environment ("NAME=value").
     std::vector<std::string> ClientEnvironment() const;
     // The variables a client must not take from the test's own environment.
     static std::vector<std::string> DroppedVariables();
+    // The logging target, full screen (its places are the screen's), with
+    // `options` besides (--motion).
+    std::unique_ptr<WaylandTarget> FullScreenTarget(const std::vector<std::string>& options = {}) const;
 
 private:
     // The session's XDG folders, HOME and bus, for KWin and its helpers.

@@ -49,10 +49,19 @@ TEST(LayoutKeysTest, EachKeysymIsFoundOnItsKeyAndLevelOrNotAtAll) {
         {"de", XKB_KEY_odiaeresis, LayoutKeys::KeyPlace{KEY_SEMICOLON, false}},
         {"de", XKB_KEY_Odiaeresis, LayoutKeys::KeyPlace{KEY_SEMICOLON, true}},
         {"de", XKB_KEY_quotedbl, LayoutKeys::KeyPlace{KEY_2, true}},
-        // On the third level (AltGr), which is not used.
-        {"de", XKB_KEY_at, std::nullopt},
+        // The third level (AltGr) and the fourth (Shift and AltGr).
+        {"de", XKB_KEY_at, LayoutKeys::KeyPlace{KEY_Q, false, true}},
+        {"de", XKB_KEY_mu, LayoutKeys::KeyPlace{KEY_M, false, true}},
+        {"de", XKB_KEY_braceleft, LayoutKeys::KeyPlace{KEY_7, false, true}},
+        {"de", XKB_KEY_questiondown, LayoutKeys::KeyPlace{KEY_MINUS, true, true}},
+        // On level 1 of one key and level 3 of others: level 1.
+        {"de", XKB_KEY_less, LayoutKeys::KeyPlace{KEY_102ND, false}},
         {"fr", XKB_KEY_a, LayoutKeys::KeyPlace{KEY_Q, false}},
         {"fr", XKB_KEY_1, LayoutKeys::KeyPlace{KEY_1, true}},
+        {"fr", XKB_KEY_at, LayoutKeys::KeyPlace{KEY_0, false, true}},
+        {"fr", XKB_KEY_numbersign, LayoutKeys::KeyPlace{KEY_3, false, true}},
+        // The us layout has no third level: its AltGr is Alt.
+        {"us", XKB_KEY_mu, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.layout) + " " + std::to_string(c.keysym));
@@ -62,6 +71,16 @@ TEST(LayoutKeysTest, EachKeysymIsFoundOnItsKeyAndLevelOrNotAtAll) {
         EXPECT_EQ(keys->ShiftCode(), static_cast<std::uint32_t>(KEY_LEFTSHIFT));
         EXPECT_EQ(keys->ControlCode(), static_cast<std::uint32_t>(KEY_LEFTCTRL));
         EXPECT_EQ(keys->AltCode(), static_cast<std::uint32_t>(KEY_LEFTALT));
+    }
+}
+
+// The third level is reached with the layout's AltGr, the right Alt key.
+TEST(LayoutKeysTest, TheThirdLevelKeyIsTheLayoutsAltGr) {
+    for (const char* layout : {"de", "fr"}) {
+        SCOPED_TRACE(layout);
+        const std::optional<LayoutKeys> keys = LayoutKeys::FromKeymapText(KeymapText(layout));
+        ASSERT_TRUE(keys.has_value());
+        EXPECT_EQ(keys->Level3Code(), std::optional<std::uint32_t>(KEY_RIGHTALT));
     }
 }
 

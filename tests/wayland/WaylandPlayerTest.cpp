@@ -185,6 +185,35 @@ TEST_F(WaylandPlayerTest, F6FromAnotherKeyboardHoldsTheRunUntilF6Again) {
 
 // tapwell --backend (what tapcheck shows before it starts tapwell) names the
 // Wayland session and the backend it gives, with what that cannot do.
+// One step of 10,000 clicks: every one reaches the window, and the window
+// stays connected. The compositor queues each click's events for the window
+// under the pointer and cuts off a window that does not read them in time.
+TEST_F(WaylandPlayerTest, ABurstOfTenThousandClicksReachesTheWindowWholeAndLeavesItConnected) {
+    const std::string burst =
+        "[StepCount]\r\n#=1\r\n[Clicks]\r\nTotal#=0\r\n[X]\r\n0=300\r\n[Y]\r\n0=250\r\n"
+        "[MIN]\r\n0=0\r\n[SEC]\r\n0=0\r\n[#]\r\n0=10000\r\n[L]\r\n0=0\r\n[RLClick]\r\n0=0\r\n"
+        "[TextSendEnabled]\r\n0=0\r\n[FORM]\r\nLoop=no\r\nStartMin=0\r\nMouseSaver=0\r\nAction=0\r\n";
+    std::unique_ptr<test::ChildProcess> player = StartPlayer(burst);
+    ASSERT_TRUE(player->Started());
+    const test::ChildOutcome outcome = player->RunToEnd(60s);
+    EXPECT_FALSE(outcome.hung);
+    EXPECT_EQ(outcome.status, 0) << outcome.output;
+    const std::vector<std::string> lines = m_target->WaitForLines(20000, test::IsButtonLine, 20s);
+    ASSERT_EQ(lines.size(), 20000u) << "the window received only part of the burst";
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        ASSERT_EQ(lines[i], i % 2 == 0 ? "ButtonPress button=1 x=200 y=200" : "ButtonRelease button=1 x=200 y=200")
+            << "line " << i;
+    }
+    // Still there: a click after the burst arrives too.
+    std::string problem;
+    std::unique_ptr<WlrootsInputOps> other = WlrootsInputOps::Open(m_session.Display().c_str(), problem);
+    ASSERT_NE(other, nullptr) << problem;
+    ASSERT_TRUE(other->SetCursorPos(310, 260));
+    ASSERT_TRUE(other->ClickLeft());
+    EXPECT_EQ(m_target->WaitForLines(20002, test::IsButtonLine, 5s).size(), 20002u)
+        << "the compositor cut the window off";
+}
+
 TEST(WaylandBackendLine, TapwellBackendNamesTheSessionAndTheWlrootsBackend) {
     SwaySession session;
     ASSERT_TRUE(session.Ready()) << "sway did not start";

@@ -1,4 +1,5 @@
-// tapwell_wayland_target [--app-id ID] [--size WxH] [--fullscreen] [--motion] LOGFILE: a
+// tapwell_wayland_target [--app-id ID] [--size WxH] [--fullscreen [--screen-at X,Y]] [--motion] [--receipt-times]
+// LOGFILE: a
 // plain Qt window on Wayland (QT_QPA_PLATFORM=wayland) that writes one line
 // per button or key event it receives to LOGFILE, flushed at once, so a test
 // can see exactly what reached a native Wayland program other than Tapwell.
@@ -11,12 +12,16 @@
 //   KeyPress keysym=a state=0x0 text=a
 //   Paste text=é€                            (after the KeyPress of Ctrl+V)
 //
+// --receipt-times ends each button line with " us=MICROSECONDS", the
+// CLOCK_MONOTONIC time at which the window was handed the event, for the
+// benchmarks. (The event's own Wayland time is the sending client's.)
+//
 // The format is tapwell_target's (tests/e2e/TargetClient.cpp): state holds
 // Shift 0x1, Control 0x4, Alt 0x8; text is the key's UTF-8 text, with bytes
 // below 0x20, 0x7f and "\" written as \xNN. The compositor's window rules
 // place the window by its app id; --fullscreen asks for the whole output
 // instead, where no rules are (KWin), so that surface-local places are the
-// screen's.
+// screen's; --screen-at picks the output that holds the layout's place X,Y.
 #include <xkbcommon/xkbcommon.h>
 
 #include <QClipboard>
@@ -29,6 +34,8 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <optional>
 #include <string>
 
 namespace {
@@ -58,7 +65,8 @@ int ButtonNumber(Qt::MouseButton button) {
 
 class TargetWindow : public QRasterWindow {
 public:
-    TargetWindow(std::FILE* log, bool motion) : m_log(log), m_motion(motion) {}
+    TargetWindow(std::FILE* log, bool motion, bool receiptTimes)
+        : m_log(log), m_motion(motion), m_receiptTimes(receiptTimes) {}
 
 protected:
     void paintEvent(QPaintEvent* /*event*/) override {
@@ -93,13 +101,20 @@ protected:
 
 private:
     void LogButton(const char* what, QMouseEvent* event) {
+        timespec now{};
+        if (m_receiptTimes) clock_gettime(CLOCK_MONOTONIC, &now);
         const QPoint at = event->position().toPoint();
-        std::fprintf(m_log, "%s button=%d x=%d y=%d\n", what, ButtonNumber(event->button()), at.x(), at.y());
+        std::fprintf(m_log, "%s button=%d x=%d y=%d", what, ButtonNumber(event->button()), at.x(), at.y());
+        if (m_receiptTimes) {
+            std::fprintf(m_log, " us=%lld", static_cast<long long>(now.tv_sec) * 1000000 + now.tv_nsec / 1000);
+        }
+        std::fputc('\n', m_log);
         std::fflush(m_log);
     }
 
     std::FILE* m_log;
     bool m_motion;
+    bool m_receiptTimes;
 };
 
 }  // namespace
@@ -109,6 +124,8 @@ int main(int argc, char** argv) {
     QSize size(640, 480);
     bool motion = false;
     bool fullScreen = false;
+    bool receiptTimes = false;
+    std::optional<QPoint> screenAt;
     int arg = 1;
     for (; arg < argc - 1; ++arg) {
         if (std::strcmp(argv[arg], "--app-id") == 0 && arg + 1 < argc - 1) {
@@ -121,13 +138,20 @@ int main(int argc, char** argv) {
             motion = true;
         } else if (std::strcmp(argv[arg], "--fullscreen") == 0) {
             fullScreen = true;
+        } else if (std::strcmp(argv[arg], "--screen-at") == 0 && arg + 1 < argc - 1) {
+            int x = 0, y = 0;
+            if (std::sscanf(argv[++arg], "%d,%d", &x, &y) != 2) break;
+            screenAt = QPoint(x, y);
+        } else if (std::strcmp(argv[arg], "--receipt-times") == 0) {
+            receiptTimes = true;
         } else {
             break;
         }
     }
     if (arg != argc - 1) {
         std::fprintf(stderr,
-                     "usage: tapwell_wayland_target [--app-id ID] [--size WxH] [--fullscreen] [--motion] LOGFILE\n");
+                     "usage: tapwell_wayland_target [--app-id ID] [--size WxH] [--fullscreen [--screen-at X,Y]] "
+                     "[--motion] [--receipt-times] LOGFILE\n");
         return 2;
     }
     std::FILE* log = std::fopen(argv[argc - 1], "w");
@@ -138,9 +162,18 @@ int main(int argc, char** argv) {
     QGuiApplication application(argc, argv);
     // The window rules of the test's compositor find the window by it.
     QGuiApplication::setDesktopFileName(appId);
-    TargetWindow window(log, motion);
+    TargetWindow window(log, motion, receiptTimes);
     window.setFlag(Qt::FramelessWindowHint);
     window.resize(size);
+    if (screenAt) {
+        QScreen* screen = QGuiApplication::screenAt(*screenAt);
+        if (!screen) {
+            std::fprintf(stderr, "tapwell_wayland_target: no screen at %d,%d\n", screenAt->x(), screenAt->y());
+            return 1;
+        }
+        window.setScreen(screen);
+        window.setPosition(screen->geometry().topLeft());
+    }
     // Full screen, where no window rule can place it (mutter), its
     // surface-local places are the screen's.
     if (fullScreen) {

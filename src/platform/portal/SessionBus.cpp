@@ -140,7 +140,7 @@ bool SessionBus::Call(const std::string& service, const std::string& path, const
         error = "the call's arguments could not be written";
         return false;
     }
-    sd_bus_error busError = SD_BUS_ERROR_NULL;
+    sd_bus_error busError{};  // SD_BUS_ERROR_NULL, without its C compound literal
     sd_bus_message* reply = nullptr;
     result = sd_bus_call(m_bus, call, 0, &busError, &reply);
     sd_bus_message_unref(call);

@@ -9,13 +9,13 @@ namespace tapwell {
 namespace {
 
 // The handler's only state: where it writes.
-volatile std::sig_atomic_t g_writeEnd = -1;
+volatile std::sig_atomic_t signalWriteEnd = -1;
 
 extern "C" void NoteSignal(int signal) {
     const int savedErrno = errno;
     const auto byte = static_cast<unsigned char>(signal);
     // A full pipe already says that a signal came.
-    [[maybe_unused]] const ssize_t written = ::write(g_writeEnd, &byte, 1);
+    [[maybe_unused]] const ssize_t written = ::write(signalWriteEnd, &byte, 1);
     errno = savedErrno;
 }
 
@@ -25,7 +25,7 @@ EndSignals::EndSignals(std::initializer_list<int> caught) {
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return;
     m_readEnd = ends[0];
-    g_writeEnd = ends[1];
+    signalWriteEnd = ends[1];
     for (int signal : caught) {
         struct sigaction action = {};
         action.sa_handler = NoteSignal;
@@ -40,8 +40,8 @@ EndSignals::EndSignals(std::initializer_list<int> caught) {
 EndSignals::~EndSignals() {
     for (const Previous& previous : m_previous) ::sigaction(previous.signal, &previous.action, nullptr);
     if (m_readEnd < 0) return;
-    const int writeEnd = g_writeEnd;
-    g_writeEnd = -1;
+    const int writeEnd = signalWriteEnd;
+    signalWriteEnd = -1;
     ::close(writeEnd);
     ::close(m_readEnd);
 }

@@ -1,7 +1,6 @@
 #include "platform/wayland/KdeInputOps.h"
 
 #include <linux/input-event-codes.h>
-#include <poll.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <wayland-client.h>
@@ -31,23 +30,6 @@ constexpr std::uint32_t kKeymapXkbV1 = 1;
 // How long the focused window has to take a paste.
 constexpr std::chrono::milliseconds kPasteTimeout{1000};
 
-std::string DisplayLabel(const char* displayName) {
-    if (displayName && *displayName) return displayName;
-    const char* fromEnvironment = std::getenv("WAYLAND_DISPLAY");
-    return (fromEnvironment && *fromEnvironment) ? fromEnvironment : "wayland-0";
-}
-
-void ProbeGlobal(void* data, wl_registry* /*registry*/, std::uint32_t /*name*/, const char* interface,
-                 std::uint32_t version) {
-    if (std::strcmp(interface, org_kde_kwin_fake_input_interface.name) == 0 && version >= kFakeInputVersion) {
-        *static_cast<bool*>(data) = true;
-    }
-}
-
-void IgnoreGlobalRemove(void* /*data*/, wl_registry* /*registry*/, std::uint32_t /*name*/) {}
-
-const wl_registry_listener kProbeListener = {ProbeGlobal, IgnoreGlobalRemove};
-
 }  // namespace
 
 struct KdeInputOps::Listeners {
@@ -56,9 +38,11 @@ struct KdeInputOps::Listeners {
     static void Global(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
                        std::uint32_t version) {
         KdeInputOps& self = Self(data);
-        if (std::strcmp(interface, wl_seat_interface.name) == 0 && !self.m_seat) {
+        if (std::strcmp(interface, wl_seat_interface.name) == 0) {
+            if (self.m_seat) return;
             self.m_seat = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
             wl_seat_add_listener(self.m_seat, &kSeatListener, &self);
+        } else if (self.AddSharedGlobal(registry, name, interface, version)) {
         } else if (std::strcmp(interface, org_kde_kwin_fake_input_interface.name) == 0 && !self.m_fakeInput) {
             self.m_fakeInputVersion = std::min(version, kFakeInputVersion);
             self.m_fakeInput = static_cast<org_kde_kwin_fake_input*>(
@@ -66,12 +50,10 @@ struct KdeInputOps::Listeners {
         } else if (std::strcmp(interface, zwlr_data_control_manager_v1_interface.name) == 0 && !self.m_dataControl) {
             self.m_dataControl = static_cast<zwlr_data_control_manager_v1*>(
                 wl_registry_bind(registry, name, &zwlr_data_control_manager_v1_interface, 1));
-        } else {
-            self.m_layout.AddGlobal(registry, name, interface, version);
         }
     }
     static void GlobalRemove(void* data, wl_registry* /*registry*/, std::uint32_t name) {
-        Self(data).m_layout.RemoveGlobal(name);
+        Self(data).RemoveSharedGlobal(name);
     }
 
     static void Capabilities(void* data, wl_seat* /*seat*/, std::uint32_t capabilities) {
@@ -118,30 +100,19 @@ const wl_keyboard_listener kKeyboardListener = {
 }  // namespace
 
 bool KdeInputOps::CompositorOffersIt(const char* displayName) {
-    wl_display* display = wl_display_connect(displayName);
-    if (!display) return false;
-    bool offered = false;
-    wl_registry* registry = wl_display_get_registry(display);
-    wl_registry_add_listener(registry, &kProbeListener, &offered);
-    const bool answered = wl_display_roundtrip(display) >= 0;
-    wl_registry_destroy(registry);
-    wl_display_disconnect(display);
-    return answered && offered;
+    const auto globals = Globals(displayName);
+    return globals && std::any_of(globals->begin(), globals->end(), [](const auto& global) {
+               return global.first == org_kde_kwin_fake_input_interface.name && global.second >= kFakeInputVersion;
+           });
 }
 
 std::unique_ptr<KdeInputOps> KdeInputOps::Open(const char* displayName, std::string& problem) {
-    wl_display* display = wl_display_connect(displayName);
-    if (!display) {
-        problem = "Tapwell cannot connect to the Wayland compositor \"" + DisplayLabel(displayName) +
-                  "\". Is it running, and may this user reach its socket?";
-        return nullptr;
-    }
+    wl_display* display = Connect(displayName, problem);
+    if (!display) return nullptr;
     std::unique_ptr<KdeInputOps> input(new KdeInputOps(display));
     if (!input->Bind(problem)) return nullptr;
     return input;
 }
-
-KdeInputOps::KdeInputOps(wl_display* display) : m_display(display) {}
 
 bool KdeInputOps::Bind(std::string& problem) {
     m_registry = wl_display_get_registry(m_display);
@@ -184,129 +155,42 @@ KdeInputOps::~KdeInputOps() {
     m_clipboard.reset();
     if (m_dataControl) zwlr_data_control_manager_v1_destroy(m_dataControl);
     if (m_fakeInput) org_kde_kwin_fake_input_destroy(m_fakeInput);
-    m_layout.Clear();
-    if (m_seat) wl_seat_destroy(m_seat);
-    if (m_registry) wl_registry_destroy(m_registry);
-    wl_display_flush(m_display);
-    wl_display_disconnect(m_display);
 }
 
-void KdeInputOps::DispatchPending() {
-    wl_display_dispatch_pending(m_display);
-    if (wl_display_prepare_read(m_display) != 0) {
-        wl_display_dispatch_pending(m_display);
-        return;
-    }
-    wl_display_flush(m_display);
-    pollfd fd{wl_display_get_fd(m_display), POLLIN, 0};
-    if (poll(&fd, 1, 0) > 0) {
-        wl_display_read_events(m_display);
-    } else {
-        wl_display_cancel_read(m_display);
-    }
-    wl_display_dispatch_pending(m_display);
-}
-
-bool KdeInputOps::Finish(bool wait) {
-    if (wait) return wl_display_roundtrip(m_display) >= 0;
-    return wl_display_flush(m_display) >= 0 || errno == EAGAIN;
-}
-
-ScreenSize KdeInputOps::GetScreenSize() {
-    DispatchPending();
-    const OutputLayout::Box box = m_layout.Bounds();
-    return {box.width, box.height};
-}
-
-ScreenPoint KdeInputOps::GetCursorPos() {
-    DispatchPending();
-    return m_lastPos;
-}
-
-bool KdeInputOps::SendMotion(std::int32_t x, std::int32_t y) {
-    DispatchPending();
-    const OutputLayout::Box box = m_layout.Bounds();
-    if (box.width <= 0 || box.height <= 0) return false;
-    // KWin takes the place in its layout's own coordinates; past the layout stops at its edge.
-    const ScreenPoint at = OutputLayout::Clamp(box, {x, y});
+void KdeInputOps::SendMotion(ScreenPoint at, const OutputLayout::Box& /*box*/) {
+    // KWin takes the place in its layout's own coordinates.
     org_kde_kwin_fake_input_pointer_motion_absolute(m_fakeInput, wl_fixed_from_int(at.x), wl_fixed_from_int(at.y));
-    m_lastPos = at;
-    return true;
 }
 
-bool KdeInputOps::SetCursorPos(std::int32_t x, std::int32_t y) {
-    m_heldMove = false;
-    return SendMotion(x, y) && Finish(true);
-}
-
-bool KdeInputOps::SetCursorPosForClick(std::int32_t x, std::int32_t y) {
-    if (!SendMotion(x, y)) return false;
-    m_heldMove = true;
-    return true;
-}
-
-bool KdeInputOps::SendHeldInput() {
-    if (!std::exchange(m_heldMove, false)) return true;
-    return Finish(true);
-}
-
-bool KdeInputOps::MoveAbsolute(std::int32_t nx, std::int32_t ny) {
-    const ScreenSize size = GetScreenSize();
-    if (size.width <= 0 || size.height <= 0) return false;
-    const OutputLayout::Box box = m_layout.Bounds();
-    return SetCursorPos(box.x + OutputLayout::NormalisedToPixel(nx, size.width),
-                        box.y + OutputLayout::NormalisedToPixel(ny, size.height));
-}
-
-bool KdeInputOps::Click(std::uint32_t button, int virtualKey) {
-    m_heldMove = false;  // it goes out with this click
+void KdeInputOps::SendClick(std::uint32_t button) {
     org_kde_kwin_fake_input_button(m_fakeInput, button, kPressed);
     org_kde_kwin_fake_input_button(m_fakeInput, button, kReleased);
-    if (virtualKey == kVkLButton) {
-        m_leftPressed = true;
-        m_leftPressAt = m_lastPos;
-    } else {
-        m_rightPressed = true;
-    }
-    if (m_inBurst && ++m_burstClicks % kBurstSyncEvery != 0) return Finish(false);
-    return Finish(true);
 }
 
-bool KdeInputOps::ClickLeft() { return Click(BTN_LEFT, kVkLButton); }
-
-bool KdeInputOps::ClickRight() { return Click(BTN_RIGHT, kVkRButton); }
-
-void KdeInputOps::BeginClickBurst() {
-    m_inBurst = true;
-    m_burstClicks = 0;
-}
-
-void KdeInputOps::EndClickBurst() {
-    m_inBurst = false;
-    Finish(true);
+void KdeInputOps::SendStillMotion() {
+    // Nothing: KWin gives the pointer to the window beneath as soon as the
+    // overlay's surface is gone.
 }
 
 std::string KdeInputOps::Limits() const {
-    std::string limits =
-        "the pointer's live position is unknown (the last one set is used); Escape and F6 act through KDE's global "
-        "shortcuts during a run; F12 and the digits are not heard; characters the keyboard layout lacks ";
+    // The player's line: it captures nothing, so F12 is not taken for it.
+    std::string limits = "the pointer's live position is unknown (the last one set is used); ";
+    limits += m_shortcutsOffered
+                  ? "Escape and F6 act through KDE's global shortcuts during a run; F12 and the digits are not heard"
+                  : "Escape, F6 and F12 are not heard (KDE's global shortcut service, org.kde.kglobalaccel, is not on "
+                    "the session bus): tapwell --stop stops a run, tapwell --pause pauses it";
+    limits += "; characters the keyboard layout lacks ";
     // Without data control there is no clipboard to paste them through.
     limits += m_clipboard ? "are pasted (Ctrl+V), the clipboard put back after" : "are not typed";
     return limits + "; Record Steps is off";
 }
 
-std::uint16_t KdeInputOps::GetAsyncKeyState(int virtualKey) {
-    if (m_inBurst) Finish(false);
-    DispatchPending();
+bool KdeInputOps::TakeDesktopKey(int virtualKey) {
     // The shortcuts' presses arrive on the event loop.
-    if (virtualKey == kVkEscape) return m_stopKeys.TakeEscape() ? kKeyPressedSinceLastQuery : 0;
-    if (virtualKey == kVkF6) return m_stopKeys.TakeF6() ? kKeyPressedSinceLastQuery : 0;
-    if (virtualKey == kVkLButton) return std::exchange(m_leftPressed, false) ? kKeyPressedSinceLastQuery : 0;
-    if (virtualKey == kVkRButton) return std::exchange(m_rightPressed, false) ? kKeyPressedSinceLastQuery : 0;
-    return 0;
+    if (virtualKey == kVkEscape) return m_stopKeys.TakeEscape();
+    if (virtualKey == kVkF6) return m_stopKeys.TakeF6();
+    return virtualKey == kVkF12 && m_stopKeys.TakeF12();
 }
-
-ScreenPoint KdeInputOps::GetLeftPressPos() { return m_leftPressAt ? *m_leftPressAt : GetCursorPos(); }
 
 void KdeInputOps::SendKey(std::uint32_t inputCode, bool down) {
     org_kde_kwin_fake_input_keyboard_key(m_fakeInput, inputCode, down ? kPressed : kReleased);
@@ -372,6 +256,7 @@ bool KdeInputOps::SendKeyStrokes(const std::vector<KeyStroke>& strokes, bool wai
         hold(stroke.control, m_keys->ControlCode());
         hold(stroke.alt, m_keys->AltCode());
         hold(stroke.shift || place->shift, m_keys->ShiftCode());
+        if (place->level3) hold(true, *m_keys->Level3Code());
         SendKey(place->inputCode, true);
         SendKey(place->inputCode, false);
         for (auto it = held.rbegin(); it != held.rend(); ++it) SendKey(*it, false);

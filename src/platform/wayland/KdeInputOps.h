@@ -6,15 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/InputOps.h"
 #include "platform/wayland/KdeStopKeys.h"
 #include "platform/wayland/LayoutKeys.h"
-#include "platform/wayland/OutputLayout.h"
 #include "platform/wayland/SeatClipboard.h"
+#include "platform/wayland/WaylandInputOps.h"
 
-struct wl_display;
 struct wl_registry;
-struct wl_seat;
 struct wl_keyboard;
 struct org_kde_kwin_fake_input;
 struct zwlr_data_control_manager_v1;
@@ -30,7 +27,8 @@ namespace tapwell {
 // entry names with X-KDE-Wayland-Interfaces=org_kde_kwin_fake_input.
 //
 // Typing finds each character's key in the layout that the compositor gives
-// a wl_keyboard of the seat (LayoutKeys), with Shift for the second level.
+// a wl_keyboard of the seat (LayoutKeys), with Shift for the second level
+// and the layout's third-level key (AltGr) for the third and fourth.
 // Characters the layout has no key for are pasted: the seat's clipboard is
 // read (SeatClipboard, data control), made the characters, Ctrl+V is pressed
 // and, once the focused window has taken them, the clipboard is given its
@@ -39,13 +37,14 @@ namespace tapwell {
 // that does not take the paste within a second) they are counted for
 // TakeUntypedStrokes, and the strokes' call returns false.
 //
-// What it cannot do, as on every Wayland desktop: know the pointer's
-// position (GetCursorPos returns where Tapwell last put it), hear keys and
-// buttons pressed elsewhere (GetAsyncKeyState reports Tapwell's own clicks,
-// and Escape and F6 during a run through KWin's global shortcuts,
-// KdeStopKeys; F12 and the digits are not heard), record the user's input
-// (Recorder is null).
-class KdeInputOps final : public InputOps {
+// What it cannot do, as on every Wayland desktop (WaylandInputOps says how
+// the pointer is found for captures and click detection): know the
+// pointer's live position (GetCursorPos returns where Tapwell last put or
+// found it), hear keys pressed elsewhere (GetAsyncKeyState hears Escape and
+// F6 during a run and F12 while the window program runs, through KWin's
+// global shortcuts, KdeStopKeys; the digits are not heard), record the
+// user's input (Recorder is null).
+class KdeInputOps final : public WaylandInputOps {
 public:
     // What it cannot do, as the player's first line says it.
     std::string Limits() const;
@@ -63,68 +62,42 @@ public:
     KdeInputOps(const KdeInputOps&) = delete;
     KdeInputOps& operator=(const KdeInputOps&) = delete;
 
-    // Where Tapwell last put the pointer; (0, 0) before it put it anywhere.
-    ScreenPoint GetCursorPos() override;
-    // Where the user moved the pointer is never known: POS says so, and a
-    // capture finds nothing.
-    bool PointerIsLive() override { return false; }
-    std::optional<ScreenPoint> PointerForCapture() override { return std::nullopt; }
-    bool SetCursorPos(std::int32_t x, std::int32_t y) override;
-    bool SetCursorPosForClick(std::int32_t x, std::int32_t y) override;
-    bool SendHeldInput() override;
-    bool ClickLeft() override;
-    bool ClickRight() override;
-    void BeginClickBurst() override;
-    void EndClickBurst() override;
-    bool MoveAbsolute(std::int32_t nx, std::int32_t ny) override;
-    // The bounding box of the output layout; 0 x 0 before any output is known.
-    ScreenSize GetScreenSize() override;
-    std::uint16_t GetAsyncKeyState(int virtualKey) override;
-    ScreenPoint GetLeftPressPos() override;
     bool SendKeyStrokes(const std::vector<KeyStroke>& strokes, bool wait) override;
     std::vector<KeyStroke> TakeUntypedStrokes() override;
     // Registers Escape and F6 as global shortcuts for the run's time.
     void TakeStopKeys(bool taken) override;
     KdeStopKeys& StopKeys() { return m_stopKeys; }
+    // Whether KWin's shortcut service was on the session bus when the backend
+    // was made (false: Escape, F6 and F12 are not heard); the factory says.
+    void SetShortcutsOffered(bool offered) { m_shortcutsOffered = offered; }
+    bool ShortcutsOffered() const { return m_shortcutsOffered; }
 
     // Registry, seat and keyboard listeners (C callbacks).
     struct Listeners;
     friend struct Listeners;
 
 private:
-    explicit KdeInputOps(wl_display* display);
+    explicit KdeInputOps(wl_display* display) : WaylandInputOps(display) {}
     bool Bind(std::string& problem);
-    // Handles what the compositor has sent, without waiting.
-    void DispatchPending();
-    bool SendMotion(std::int32_t x, std::int32_t y);
-    bool Click(std::uint32_t button, int virtualKey);
-    // Flushes; with wait, also waits until the compositor has handled what was sent.
-    bool Finish(bool wait);
+
+    void SendMotion(ScreenPoint at, const OutputLayout::Box& box) override;
+    void SendClick(std::uint32_t button) override;
+    void SendStillMotion() override;
+    bool TakeDesktopKey(int virtualKey) override;
+
     void SendKey(std::uint32_t inputCode, bool down);
     // Pastes `characters` through the clipboard; false when they were not taken.
     bool Paste(const std::u32string& characters);
 
-    wl_display* m_display;
-    wl_registry* m_registry = nullptr;
-    wl_seat* m_seat = nullptr;
     std::uint32_t m_seatCapabilities = 0;
     wl_keyboard* m_keyboard = nullptr;
     org_kde_kwin_fake_input* m_fakeInput = nullptr;
     zwlr_data_control_manager_v1* m_dataControl = nullptr;
     std::unique_ptr<SeatClipboard> m_clipboard;
     std::uint32_t m_fakeInputVersion = 0;
-    OutputLayout m_layout;
     std::optional<LayoutKeys> m_keys;
+    bool m_shortcutsOffered = true;
 
-    ScreenPoint m_lastPos;
-    bool m_heldMove = false;
-    bool m_inBurst = false;
-    int m_burstClicks = 0;
-    static constexpr int kBurstSyncEvery = 128;
-    static constexpr std::size_t kStrokesPerRoundTrip = 64;
-    bool m_leftPressed = false;
-    bool m_rightPressed = false;
-    std::optional<ScreenPoint> m_leftPressAt;
     std::vector<KeyStroke> m_untyped;  // strokes of characters neither typed nor pasted
     KdeStopKeys m_stopKeys;
 };

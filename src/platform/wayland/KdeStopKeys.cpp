@@ -13,13 +13,14 @@ namespace tapwell {
 
 namespace {
 
-const QString kService = QStringLiteral("org.kde.kglobalaccel");
+const QString kService = QString::fromLatin1(KdeStopKeys::kServiceName);
 const QString kPath = QStringLiteral("/kglobalaccel");
 const QString kInterface = QStringLiteral("org.kde.KGlobalAccel");
 const QString kComponentInterface = QStringLiteral("org.kde.kglobalaccel.Component");
 const QString kComponent = QStringLiteral("tapwell");
 const QString kStop = QStringLiteral("stop");
 const QString kPause = QStringLiteral("pause");
+const QString kCapture = QStringLiteral("capture");
 
 // The service's flags for setShortcut: the action is there now, and the
 // keys given are the keys, not what the service remembers.
@@ -28,8 +29,10 @@ constexpr uint kNoAutoloading = 4;
 
 // An action as the service names it: component and action, each by its id and its shown name.
 QStringList ActionId(const QString& action) {
-    return {kComponent, action, QStringLiteral("Tapwell"),
-            action == kStop ? QStringLiteral("Stop the run") : QStringLiteral("Pause the run")};
+    const QString shown = action == kStop    ? QStringLiteral("Stop the run")
+                          : action == kPause ? QStringLiteral("Pause the run")
+                                             : QStringLiteral("Capture the pointer's place");
+    return {kComponent, action, QStringLiteral("Tapwell"), shown};
 }
 
 QDBusMessage Call(const QString& method, const QVariantList& arguments) {
@@ -47,10 +50,33 @@ bool ServiceThere() {
 
 KdeStopKeys::~KdeStopKeys() {
     if (m_taken) Take(false);
+    if (m_captureTaken) TakeCaptureKey(false);
 }
 
 void KdeStopKeys::Remove() {
     for (const QString& action : {kStop, kPause}) Call(QStringLiteral("unregister"), {kComponent, action});
+}
+
+bool KdeStopKeys::Register(const QString& action, int key) {
+    Call(QStringLiteral("doRegister"), {ActionId(action)});
+    const QDBusMessage answer = Call(
+        QStringLiteral("setShortcut"),
+        {ActionId(action), QVariant::fromValue(QList<int>{key}), QVariant::fromValue(kSetPresent | kNoAutoloading)});
+    const QList<int> given = answer.type() == QDBusMessage::ReplyMessage && !answer.arguments().isEmpty()
+                                 ? qdbus_cast<QList<int>>(answer.arguments().first())
+                                 : QList<int>{};
+    return given.contains(key);
+}
+
+bool KdeStopKeys::Listen() {
+    if (m_listening) return true;
+    const QDBusReply<QDBusObjectPath> component = Call(QStringLiteral("getComponent"), {kComponent});
+    if (component.isValid()) {
+        m_listening = QDBusConnection::sessionBus().connect(kService, component.value().path(), kComponentInterface,
+                                                            QStringLiteral("globalShortcutPressed"), this,
+                                                            SLOT(Pressed(QString, QString, qlonglong)));
+    }
+    return m_listening;
 }
 
 bool KdeStopKeys::Take(bool taken) {
@@ -61,40 +87,36 @@ bool KdeStopKeys::Take(bool taken) {
         return true;
     }
     if (!std::exchange(m_cleaned, true)) Remove();  // what a run that crashed left
-    const std::pair<QString, int> shortcuts[] = {{kStop, Qt::Key_Escape}, {kPause, Qt::Key_F6}};
-    bool all = true;
-    for (const auto& [action, key] : shortcuts) {
-        Call(QStringLiteral("doRegister"), {ActionId(action)});
-        const QDBusMessage answer =
-            Call(QStringLiteral("setShortcut"), {ActionId(action), QVariant::fromValue(QList<int>{key}),
-                                                 QVariant::fromValue(kSetPresent | kNoAutoloading)});
-        const QList<int> given = answer.type() == QDBusMessage::ReplyMessage && !answer.arguments().isEmpty()
-                                     ? qdbus_cast<QList<int>>(answer.arguments().first())
-                                     : QList<int>{};
-        all = all && given.contains(key);
-    }
-    if (!m_listening) {
-        const QDBusReply<QDBusObjectPath> component = Call(QStringLiteral("getComponent"), {kComponent});
-        if (component.isValid()) {
-            m_listening = QDBusConnection::sessionBus().connect(kService, component.value().path(), kComponentInterface,
-                                                                QStringLiteral("globalShortcutPressed"), this,
-                                                                SLOT(Pressed(QString, QString, qlonglong)));
-        }
-    }
-    m_taken = all && m_listening;
+    const bool stop = Register(kStop, Qt::Key_Escape);
+    const bool pause = Register(kPause, Qt::Key_F6);
+    m_taken = stop && pause && Listen();
     if (!m_taken) Remove();
     return m_taken;
+}
+
+bool KdeStopKeys::TakeCaptureKey(bool taken) {
+    if (!ServiceThere()) return false;
+    // First what a program that crashed left: the key is then given afresh.
+    Call(QStringLiteral("unregister"), {kComponent, kCapture});
+    m_captureTaken = false;
+    if (!taken) return true;
+    m_captureTaken = Register(kCapture, Qt::Key_F12) && Listen();
+    if (!m_captureTaken) Call(QStringLiteral("unregister"), {kComponent, kCapture});
+    return m_captureTaken;
 }
 
 void KdeStopKeys::Pressed(const QString& component, const QString& shortcut, qlonglong /*timestamp*/) {
     if (component != kComponent) return;
     if (shortcut == kStop) m_escape = true;
     if (shortcut == kPause) m_f6 = true;
+    if (shortcut == kCapture) m_f12 = true;
     if (m_arrived) m_arrived();
 }
 
 bool KdeStopKeys::TakeEscape() { return std::exchange(m_escape, false); }
 
 bool KdeStopKeys::TakeF6() { return std::exchange(m_f6, false); }
+
+bool KdeStopKeys::TakeF12() { return std::exchange(m_f12, false); }
 
 }  // namespace tapwell

@@ -14,11 +14,18 @@ namespace tapwell {
 // crashed run left registered is removed before the first run takes them.
 // Meanwhile KWin handles those two keys: the focused window does not get them.
 //
+// F12, the capture key, is a shortcut of the same component for as long as
+// the window program runs (TakeCaptureKey): captures must work at any time.
+// What a crashed program left of it is removed when the next one takes it.
+//
 // Uses the session bus of the Qt application: call it while one exists.
 class KdeStopKeys : public QObject {
     Q_OBJECT
 
 public:
+    // The shortcut service's name on the session bus.
+    static constexpr const char* kServiceName = "org.kde.kglobalaccel";
+
     KdeStopKeys() = default;
     ~KdeStopKeys() override;
     KdeStopKeys(const KdeStopKeys&) = delete;
@@ -29,9 +36,14 @@ public:
     // by another component).
     bool Take(bool taken);
     bool Taken() const { return m_taken; }
-    // Whether Escape (stop) or F6 (pause) was pressed since the last call that asked.
+    // Registers F12 (true) or removes it (false); false when the service did not do it.
+    bool TakeCaptureKey(bool taken);
+    bool CaptureKeyTaken() const { return m_captureTaken; }
+    // Whether Escape (stop), F6 (pause) or F12 (capture) was pressed since
+    // the last call that asked for that key.
     bool TakeEscape();
     bool TakeF6();
+    bool TakeF12();
     // Runs on the event loop when a shortcut's press arrives; empty: nothing runs.
     void SetArrived(std::function<void()> arrived) { m_arrived = std::move(arrived); }
 
@@ -39,14 +51,20 @@ private slots:
     void Pressed(const QString& component, const QString& shortcut, qlonglong timestamp);
 
 private:
-    // Removes both shortcuts from the service, whoever registered them.
+    // Removes the run's two shortcuts from the service, whoever registered them.
     void Remove();
+    // Registers one action with `key`; true when the service gave it that key.
+    bool Register(const QString& action, int key);
+    // Hears the component's presses; true once it does.
+    bool Listen();
 
     bool m_cleaned = false;
     bool m_listening = false;
     bool m_taken = false;
+    bool m_captureTaken = false;
     bool m_escape = false;
     bool m_f6 = false;
+    bool m_f12 = false;
     std::function<void()> m_arrived;
 };
 

@@ -147,19 +147,19 @@ PointerOverlay::~PointerOverlay() {
     if (m_pointer) wl_pointer_destroy(m_pointer);
 }
 
-void PointerOverlay::Show(const std::vector<Screen>& screens, bool takeKeyboard) {
+void PointerOverlay::Show(const std::vector<OutputLayout::Placed>& outputs, bool takeKeyboard) {
     Hide();
     if (takeKeyboard && !m_keyboard) {
         m_keyboard = wl_seat_get_keyboard(m_seat);
         wl_keyboard_add_listener(m_keyboard, &kKeyboardListener, this);
     }
-    for (const Screen& screen : screens) {
+    for (const OutputLayout::Placed& output : outputs) {
         auto surface = std::make_unique<Surface>();
         surface->owner = this;
-        surface->origin = screen.origin;
+        surface->origin = output.origin;
         surface->surface = wl_compositor_create_surface(m_compositor);
         surface->layerSurface = zwlr_layer_shell_v1_get_layer_surface(
-            m_layerShell, surface->surface, screen.output, ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "tapwell-pointer");
+            m_layerShell, surface->surface, output.output, ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "tapwell-pointer");
         // The whole output, over everything, pushing nothing aside; taking
         // the keyboard from the focused window only when asked to.
         zwlr_layer_surface_v1_set_anchor(surface->layerSurface,

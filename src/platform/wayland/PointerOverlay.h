@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "engine/InputOps.h"
+#include "platform/wayland/OutputLayout.h"
 
 struct wl_buffer;
 struct wl_keyboard;
 struct wl_compositor;
 struct wl_display;
-struct wl_output;
 struct wl_pointer;
 struct wl_seat;
 struct wl_shm;
@@ -35,22 +35,16 @@ namespace tapwell {
 // keyboard, so that Escape can end the catching.
 class PointerOverlay {
 public:
-    // An output and its top left corner in the layout's logical coordinates.
-    struct Screen {
-        wl_output* output = nullptr;
-        ScreenPoint origin;
-    };
-
     PointerOverlay(wl_display* display, wl_compositor* compositor, wl_shm* shm, zwlr_layer_shell_v1* layerShell,
                    wl_seat* seat);
     ~PointerOverlay();
     PointerOverlay(const PointerOverlay&) = delete;
     PointerOverlay& operator=(const PointerOverlay&) = delete;
 
-    // Asks for a surface on each screen; it is mapped as the compositor's
+    // Asks for a surface on each output; it is mapped as the compositor's
     // configure events are handled. Forgets what the pointer did before.
     // With `takeKeyboard` the overlay gets the keyboard focus while shown.
-    void Show(const std::vector<Screen>& screens, bool takeKeyboard = false);
+    void Show(const std::vector<OutputLayout::Placed>& outputs, bool takeKeyboard = false);
     // Destroys the surfaces; the requests go out with the next flush.
     void Hide();
     bool Shown() const { return !m_surfaces.empty(); }

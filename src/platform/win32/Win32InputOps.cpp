@@ -119,8 +119,8 @@ void AddStroke(const KeyStroke& stroke, std::vector<INPUT>& inputs) {
 
 // Where the left button last went down, anywhere on the desktop; set by the
 // hook, which has no way to reach an object.
-bool g_leftPressSeen = false;
-POINT g_leftPress{};
+bool hookLeftPressSeen = false;
+POINT hookLeftPress{};
 
 // A recording's state, for the same reason. The hooks run on the thread that
 // set them, inside its message pump, so nothing else touches it meanwhile.
@@ -131,26 +131,26 @@ struct Recording {
     bool shift = false, control = false, alt = false, capsLock = false;
     std::vector<bool> down = std::vector<bool>(256);  // keys held, so auto-repeat is not heard again
 };
-Recording g_recording;
+Recording hookRecording;
 
 Milliseconds SinceStart(DWORD time) {
-    const auto since = static_cast<LONG>(time - g_recording.start);
+    const auto since = static_cast<LONG>(time - hookRecording.start);
     return Milliseconds(since < 0 ? 0 : since);
 }
 
 LRESULT CALLBACK WatchLeftButton(int code, WPARAM message, LPARAM data) {
     if (code == HC_ACTION && message == WM_LBUTTONDOWN) {
-        g_leftPress = reinterpret_cast<const MSLLHOOKSTRUCT*>(data)->pt;
-        g_leftPressSeen = true;
+        hookLeftPress = reinterpret_cast<const MSLLHOOKSTRUCT*>(data)->pt;
+        hookLeftPressSeen = true;
     }
-    if (code == HC_ACTION && g_recording.on && (message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN)) {
+    if (code == HC_ACTION && hookRecording.on && (message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN)) {
         const auto* mouse = reinterpret_cast<const MSLLHOOKSTRUCT*>(data);
         RecordedInput click;
         click.kind = RecordedInput::Kind::Click;
         click.button = message == WM_LBUTTONDOWN ? ClickButton::Left : ClickButton::Right;
         click.at = {static_cast<std::int32_t>(mouse->pt.x), static_cast<std::int32_t>(mouse->pt.y)};
         click.sinceStart = SinceStart(mouse->time);
-        g_recording.heard.push_back(click);
+        hookRecording.heard.push_back(click);
     }
     return CallNextHookEx(nullptr, code, message, data);
 }
@@ -190,7 +190,7 @@ NamedKey NamedKeyOf(DWORD virtualKey) {
 char32_t CharacterOf(DWORD virtualKey, DWORD scanCode, bool shift, bool controlAlt) {
     BYTE state[256] = {};
     if (shift) state[VK_SHIFT] = 0x80;
-    if (g_recording.capsLock) state[VK_CAPITAL] = 0x01;
+    if (hookRecording.capsLock) state[VK_CAPITAL] = 0x01;
     if (controlAlt) state[VK_CONTROL] = state[VK_MENU] = 0x80;
     wchar_t units[8] = {};
     // Flag 4: leaves the keyboard's dead-key state alone for the program the key goes to.
@@ -202,7 +202,7 @@ char32_t CharacterOf(DWORD virtualKey, DWORD scanCode, bool shift, bool controlA
 }
 
 void HearKey(const KBDLLHOOKSTRUCT& key) {
-    Recording& r = g_recording;
+    Recording& r = hookRecording;
     const DWORD vk = key.vkCode;
     switch (vk) {
         case VK_SHIFT:
@@ -241,17 +241,17 @@ void HearKey(const KBDLLHOOKSTRUCT& key) {
 }
 
 LRESULT CALLBACK WatchKeys(int code, WPARAM message, LPARAM data) {
-    if (code == HC_ACTION && g_recording.on) {
+    if (code == HC_ACTION && hookRecording.on) {
         const auto* key = reinterpret_cast<const KBDLLHOOKSTRUCT*>(data);
         const bool press = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
         if (key->vkCode < 256) {
             const std::size_t vk = key->vkCode;
-            if (press && !g_recording.down[vk]) HearKey(*key);
-            g_recording.down[vk] = press;
+            if (press && !hookRecording.down[vk]) HearKey(*key);
+            hookRecording.down[vk] = press;
             if (!press) {
-                if (vk == VK_SHIFT || vk == VK_LSHIFT || vk == VK_RSHIFT) g_recording.shift = false;
-                if (vk == VK_CONTROL || vk == VK_LCONTROL || vk == VK_RCONTROL) g_recording.control = false;
-                if (vk == VK_MENU || vk == VK_LMENU || vk == VK_RMENU) g_recording.alt = false;
+                if (vk == VK_SHIFT || vk == VK_LSHIFT || vk == VK_RSHIFT) hookRecording.shift = false;
+                if (vk == VK_CONTROL || vk == VK_LCONTROL || vk == VK_RCONTROL) hookRecording.control = false;
+                if (vk == VK_MENU || vk == VK_LMENU || vk == VK_RMENU) hookRecording.alt = false;
             }
         }
     }
@@ -269,20 +269,20 @@ Win32InputOps::~Win32InputOps() {
 }
 
 void Win32InputOps::StartRecording() {
-    g_recording = Recording{};
-    g_recording.on = true;
-    g_recording.start = GetTickCount();
+    hookRecording = Recording{};
+    hookRecording.on = true;
+    hookRecording.start = GetTickCount();
     // Modifiers and Caps Lock as they stand now; the hook follows them from here.
-    g_recording.shift = (::GetAsyncKeyState(VK_SHIFT) & 0x8000) != 0;
-    g_recording.control = (::GetAsyncKeyState(VK_CONTROL) & 0x8000) != 0;
-    g_recording.alt = (::GetAsyncKeyState(VK_MENU) & 0x8000) != 0;
-    g_recording.capsLock = (GetKeyState(VK_CAPITAL) & 1) != 0;
+    hookRecording.shift = (::GetAsyncKeyState(VK_SHIFT) & 0x8000) != 0;
+    hookRecording.control = (::GetAsyncKeyState(VK_CONTROL) & 0x8000) != 0;
+    hookRecording.alt = (::GetAsyncKeyState(VK_MENU) & 0x8000) != 0;
+    hookRecording.capsLock = (GetKeyState(VK_CAPITAL) & 1) != 0;
     if (m_keyHook == nullptr) m_keyHook = SetWindowsHookExW(WH_KEYBOARD_LL, WatchKeys, GetModuleHandleW(nullptr), 0);
 }
 
 void Win32InputOps::StopRecording() {
-    g_recording.on = false;
-    g_recording.heard.clear();
+    hookRecording.on = false;
+    hookRecording.heard.clear();
     if (m_keyHook != nullptr) UnhookWindowsHookEx(static_cast<HHOOK>(m_keyHook));
     m_keyHook = nullptr;
 }
@@ -291,7 +291,7 @@ std::vector<RecordedInput> Win32InputOps::TakeRecorded() {
     // The hooks are called from the pump: let what waits be heard.
     MSG message;
     PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
-    return std::exchange(g_recording.heard, {});
+    return std::exchange(hookRecording.heard, {});
 }
 
 ScreenPoint Win32InputOps::GetCursorPos() {
@@ -332,8 +332,8 @@ std::uint16_t Win32InputOps::GetAsyncKeyState(int virtualKey) {
 }
 
 ScreenPoint Win32InputOps::GetLeftPressPos() {
-    if (!g_leftPressSeen) return GetCursorPos();
-    return {static_cast<std::int32_t>(g_leftPress.x), static_cast<std::int32_t>(g_leftPress.y)};
+    if (!hookLeftPressSeen) return GetCursorPos();
+    return {static_cast<std::int32_t>(hookLeftPress.x), static_cast<std::int32_t>(hookLeftPress.y)};
 }
 
 bool Win32InputOps::SendKeyStrokes(const std::vector<KeyStroke>& strokes, bool wait) {

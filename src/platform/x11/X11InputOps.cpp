@@ -19,17 +19,17 @@ namespace {
 
 // Xlib's default error handler ends the process. Errors on our connections
 // are counted instead; any other connection keeps the handler it had.
-XErrorHandler g_previousHandler = nullptr;
-bool g_handlerInstalled = false;
-std::unordered_map<Display*, std::uint64_t*> g_errorCounters;
+XErrorHandler previousErrorHandler = nullptr;
+bool errorHandlerInstalled = false;
+std::unordered_map<Display*, std::uint64_t*> errorCounters;
 
 int CountingErrorHandler(Display* display, XErrorEvent* error) {
-    auto it = g_errorCounters.find(display);
-    if (it != g_errorCounters.end()) {
+    auto it = errorCounters.find(display);
+    if (it != errorCounters.end()) {
         ++*it->second;
         return 0;
     }
-    return g_previousHandler ? g_previousHandler(display, error) : 0;
+    return previousErrorHandler ? previousErrorHandler(display, error) : 0;
 }
 
 std::string DisplayLabel(const char* displayName) {
@@ -86,11 +86,11 @@ X11InputOps::X11InputOps(_XDisplay* display, int xiOpcode, int xkbEventBase)
       m_keyState(display, m_root, xiOpcode, xkbEventBase, m_keyMap),
       m_typist(display, m_keyMap) {
     // Counted before the first request that could fail.
-    if (!g_handlerInstalled) {
-        g_previousHandler = XSetErrorHandler(CountingErrorHandler);
-        g_handlerInstalled = true;
+    if (!errorHandlerInstalled) {
+        previousErrorHandler = XSetErrorHandler(CountingErrorHandler);
+        errorHandlerInstalled = true;
     }
-    g_errorCounters[m_display] = &m_errors;
+    errorCounters[m_display] = &m_errors;
 
     // Keys and buttons already down when we start count as down.
     m_keyState.Listen();
@@ -104,7 +104,7 @@ X11InputOps::~X11InputOps() {
     if (m_clockWindow != 0) XDestroyWindow(m_display, m_clockWindow);
     XSync(m_display, False);
     m_keyMap.Release();
-    g_errorCounters.erase(m_display);
+    errorCounters.erase(m_display);
     XCloseDisplay(m_display);
 }
 

@@ -1,0 +1,149 @@
+// The window program on a headless KWin of the test's own: F12 is KWin's
+// global shortcut for as long as the program runs, and a press of it from
+// another client, like tapwell --capture, fills the capture row with the
+// place where that client put the pointer, found by the overlay.
+#include <gtest/gtest.h>
+#include <systemd/sd-bus.h>
+
+#include <csignal>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "KwinSession.h"
+#include "SwaySession.h"
+#include "helpers/TempFolder.h"
+#include "platform/portal/SessionBus.h"
+#include "platform/wayland/KdeInputOps.h"
+#include "settings/ProfileFile.h"
+
+namespace tapwell {
+namespace {
+
+using namespace std::chrono_literals;
+using test::KwinSession;
+using test::WaylandTarget;
+
+// The keys KWin's shortcut service holds for Tapwell's capture action;
+// empty when it has none.
+std::vector<int> CaptureShortcut(SessionBus& bus) {
+    std::vector<int> keys;
+    std::string error;
+    bus.Call(
+        KdeStopKeys::kServiceName, "/kglobalaccel", "org.kde.KGlobalAccel", "shortcut",
+        [](sd_bus_message* call) {
+            return sd_bus_message_append(call, "as", 4, "tapwell", "capture", "Tapwell",
+                                         "Capture the pointer's place") >= 0;
+        },
+        [&keys](sd_bus_message* reply) {
+            if (sd_bus_message_enter_container(reply, SD_BUS_TYPE_ARRAY, "i") < 0) return false;
+            std::int32_t key = 0;
+            while (sd_bus_message_read(reply, "i", &key) > 0) keys.push_back(key);
+            return sd_bus_message_exit_container(reply) >= 0;
+        },
+        error);
+    return keys;
+}
+
+constexpr int kQtKeyF12 = 0x0100003b;
+
+class KdeProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_session.Ready()) << m_session.Problem();
+        m_target = m_session.FullScreenTarget();
+        ASSERT_TRUE(m_target->Ready()) << "the Wayland target did not start";
+        std::string problem;
+        m_user = KdeInputOps::Open(m_session.Display().c_str(), problem);
+        ASSERT_NE(m_user, nullptr) << problem;
+        std::optional<SessionBus> bus = SessionBus::Open(m_session.BusAddress(), problem);
+        ASSERT_TRUE(bus.has_value()) << problem;
+        m_bus.emplace(std::move(*bus));
+        m_home.Write("Settings.ini",
+                     "[StepCount]\r\n#=3\r\n"
+                     "[X]\r\n0=0\r\n1=0\r\n2=0\r\n"
+                     "[Y]\r\n0=0\r\n1=0\r\n2=0\r\n"
+                     "[FORM]\r\nLoop=no\r\nStartMin=0\r\nMouseSaver=0\r\nAction=0\r\nAutoStart=no\r\n");
+    }
+
+    test::ChildOptions ProgramOptions() const {
+        test::ChildOptions options;
+        options.quiet = true;
+        options.noInput = true;
+        options.dropVariablePrefixes = KwinSession::DroppedVariables();
+        // Qt's window system is the factory's choice.
+        for (const std::string& variable : m_session.ClientEnvironment()) {
+            if (variable.rfind("QT_QPA_PLATFORM=", 0) != 0) options.environment.push_back(variable);
+        }
+        options.environment.push_back("TAPWELL_HOME=" + m_home.Path().string());
+        return options;
+    }
+
+    // tapwell --capture, asked until a running program takes it.
+    bool CaptureFromOutside() {
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            test::ChildProcess command({TAPWELL_PROGRAM, "--capture"}, ProgramOptions());
+            if (command.RunToEnd(10s).status == 0) return true;
+            std::this_thread::sleep_for(100ms);
+        }
+        return false;
+    }
+
+    // tapwell, and this program for the keys and moves of "the user".
+    KwinSession m_session{{TAPWELL_PROGRAM, std::filesystem::read_symlink("/proc/self/exe")}};
+    std::unique_ptr<WaylandTarget> m_target;
+    std::unique_ptr<KdeInputOps> m_user;
+    std::optional<SessionBus> m_bus;
+    test::TempFolder m_home;
+};
+
+// A program killed on the spot leaves F12 registered; the next one takes it
+// anew, and its F12 and tapwell --capture fill row after row with where
+// the user put the pointer. When it closes, F12 is the focused window's again.
+TEST_F(KdeProgramTest, F12AndTapwellCaptureFillTheRowsAndF12IsGivenBackWhenTheProgramEnds) {
+    {
+        test::ChildProcess crashed({TAPWELL_PROGRAM}, ProgramOptions());
+        ASSERT_TRUE(crashed.Started());
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (CaptureShortcut(*m_bus).empty() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(50ms);
+        }
+        ASSERT_EQ(CaptureShortcut(*m_bus), std::vector<int>{kQtKeyF12}) << "the program did not register F12";
+        crashed.Signal(SIGKILL);
+        crashed.Wait();
+    }
+    EXPECT_EQ(CaptureShortcut(*m_bus), std::vector<int>{kQtKeyF12}) << "no stale registration to clean up";
+
+    test::ChildProcess program({TAPWELL_PROGRAM}, ProgramOptions());
+    ASSERT_TRUE(program.Started());
+    // The commands are heard once F12 is registered: the first capture comes from outside.
+    ASSERT_TRUE(m_user->SetCursorPos(1100, 650));
+    ASSERT_TRUE(CaptureFromOutside()) << "tapwell --capture found no program";
+    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(m_user->SetCursorPos(37, 701));
+    ASSERT_TRUE(m_user->SendKeyStrokes({KeyStroke{NamedKey::F12}}, true));
+    // F12's poll runs every 100 ms and sees the press once.
+    std::this_thread::sleep_for(400ms);
+
+    program.Signal(SIGTERM);
+    EXPECT_EQ(program.Wait(), 0);
+    const ProfileFile written = ProfileFile::FromText(m_home.Read("Settings.ini"));
+    const std::string saved[] = {written.Read("X", "0") + "," + written.Read("Y", "0"),
+                                 written.Read("X", "1") + "," + written.Read("Y", "1"),
+                                 written.Read("X", "2") + "," + written.Read("Y", "2")};
+    EXPECT_EQ(saved[0], "1100,650");
+    EXPECT_EQ(saved[1], "37,701");
+    EXPECT_EQ(saved[2], "0,0");
+
+    // Gone with the program: the service holds nothing, and F12 reaches the window.
+    EXPECT_EQ(CaptureShortcut(*m_bus), std::vector<int>{});
+    ASSERT_TRUE(m_user->SendKeyStrokes({KeyStroke{NamedKey::F12}}, true));
+    EXPECT_EQ(m_target->WaitForLines(1, test::IsKeyLine, 5s),
+              std::vector<std::string>{"KeyPress keysym=F12 state=0x0 text="});
+}
+
+}  // namespace
+}  // namespace tapwell
