@@ -33,7 +33,9 @@ Tapwell::Tapwell(TapwellServices services, std::filesystem::path dataFolder)
                        [this](const TapwellError& error, std::string_view procedure) {
                            m_errorStep.Handle(error, procedure, m_state.options->errorLogging);
                        },
-                       [this](const WriteResult& result) { ReportWriteFailure(result); }},
+                       [this](const WriteResult& result) { ReportWriteFailure(result); },
+                       services.screen,
+                       services.pictureFolder},
       m_support(m_state, m_engineServices, m_timers),
       m_control(m_state, m_engineServices, m_timers),
       m_polls(m_state, m_timers, services.loop),

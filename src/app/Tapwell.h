@@ -45,6 +45,10 @@ struct TapwellServices {
     Shell& shell;
     SystemInfo& system;
     Autostart& autostart;
+    // Null where the screen cannot be read (EngineServices::screen).
+    ScreenReader* screen = nullptr;
+    // Where steps' pictures are, when not in the data folder (EngineServices::pictureFolder).
+    std::filesystem::path pictureFolder = {};
 };
 
 // The hint after ON TOP where the window system does not grant it (Wayland).
