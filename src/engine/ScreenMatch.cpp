@@ -91,7 +91,8 @@ int PictureFinder::CellSizeFor(std::int32_t areaWidth, std::int32_t areaHeight) 
         const int step = std::max(1, cell / 2);
         const double places =
             std::ceil(static_cast<double>(areaWidth) / step) * std::ceil(static_cast<double>(areaHeight) / step);
-        const double cells = static_cast<double>(m_picture.width / cell) * (m_picture.height / cell);
+        const int across = m_picture.width / cell, down = m_picture.height / cell;  // whole cells only
+        const double cells = static_cast<double>(across) * down;
         if (places * cells <= kFirstPassBudget) return cell;
     }
     return largest;
@@ -258,7 +259,7 @@ std::optional<PictureMatch> PictureFinder::Find(const Image& area, double thresh
             std::uint64_t rowSum = 0;
             const std::uint8_t* s = &m_areaGrey[Index(x0, y0 + y, width)];
             for (std::int32_t x = 0; x < lw; ++x) {
-                rowSum += static_cast<std::uint32_t>(s[x]) * s[x];
+                rowSum += static_cast<std::uint64_t>(s[x]) * s[x];
                 m_squares[Index(x + 1, y + 1, sw)] = m_squares[Index(x + 1, y, sw)] + rowSum;
             }
         }
