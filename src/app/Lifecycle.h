@@ -27,7 +27,7 @@ struct LifecycleParts {
     std::function<std::vector<std::filesystem::path>()> settingsSources;
     std::function<void(bool)> setOnTop;
     std::function<void(bool)> setTableLoop;
-    std::function<void()> startTableRun;  // the table's START
+    std::function<void()> startTableRun;  // AutoStart's run of the table
     std::function<void()> stopRun;
     std::function<void()> endRecording;  // takes what a recording heard into the table, and ends it
 };

@@ -33,7 +33,9 @@ Tapwell::Tapwell(TapwellServices services, std::filesystem::path dataFolder)
                        [this](const TapwellError& error, std::string_view procedure) {
                            m_errorStep.Handle(error, procedure, m_state.options->errorLogging);
                        },
-                       [this](const WriteResult& result) { ReportWriteFailure(result); }},
+                       [this](const WriteResult& result) { ReportWriteFailure(result); },
+                       services.screen,
+                       services.pictureFolder},
       m_support(m_state, m_engineServices, m_timers),
       m_control(m_state, m_engineServices, m_timers),
       m_polls(m_state, m_timers, services.loop),
@@ -49,7 +51,7 @@ Tapwell::Tapwell(TapwellServices services, std::filesystem::path dataFolder)
           LifecycleParts{m_state, m_engineServices, services.shell, *m_steps, m_dataFolder,
                          [this] { return m_helpFile; }, [this] { return m_settingsSources; },
                          [this](bool on) { SetOnTop(on); }, [this](bool on) { SetTableLoop(on); },
-                         [this] { Command2_Click(); }, [this] { StopRun(); }, [this] { EndRecording(); }})),
+                         [this] { AutoStartRun(); }, [this] { StopRun(); }, [this] { EndRecording(); }})),
       m_options(std::make_unique<OptionsMenu>(m_state, m_settings, services.dialogs)),
       m_sets(std::make_unique<SettingsSets>(m_settings, services.dialogs, m_dataFolder)),
       m_keepAlive(std::make_unique<KeepAlive>(
@@ -167,6 +169,12 @@ void Tapwell::ShowHint(const std::string& text) {
     // over this window to reach the menu while recording.
     if (m_recording->Recording()) return;
     m_state.hint.Set(&HintLine::text, text);
+}
+
+void Tapwell::SayStopRouteOnce() {
+    if (m_stopRouteNotice.empty()) return;
+    m_services.dialogs.MessageBox(std::exchange(m_stopRouteNotice, {}), kAppTitle, MessageButtons::Ok,
+                                  MessageIcon::Information);
 }
 
 void Tapwell::ReportWriteFailure(const WriteResult& result) { tapwell::ReportWriteFailure(m_services.dialogs, result); }

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/EngineServices.h"
@@ -43,6 +45,10 @@ struct TapwellServices {
     Shell& shell;
     SystemInfo& system;
     Autostart& autostart;
+    // Null where the screen cannot be read (EngineServices::screen).
+    ScreenReader* screen = nullptr;
+    // Where steps' pictures are, when not in the data folder (EngineServices::pictureFolder).
+    std::filesystem::path pictureFolder = {};
 };
 
 // The hint after ON TOP where the window system does not grant it (Wayland).
@@ -87,11 +93,20 @@ public:
     // The invisible buttons: multi-click run, single-click run.
     void Command2_Click() {
         EndRecording();
+        SayStopRouteOnce();
+        m_polls.Wake();
+        m_multiRun.Perform();
+    }
+    // The table's run as AutoStart begins it: nobody pressed START, so
+    // nothing is asked first.
+    void AutoStartRun() {
+        EndRecording();
         m_polls.Wake();
         m_multiRun.Perform();
     }
     void Command3_Click() {
         EndRecording();
+        SayStopRouteOnce();
         m_polls.Wake();
         m_singleRun.Perform();
     }
@@ -117,6 +132,10 @@ public:
     // The 100 ms Escape poll can be switched off, so that a test sees the key
     // arrive by the backend's own path (InputArrived) and by nothing else.
     void SetEscapePollOn(bool on) { m_escapePollOn = on; }
+    // Where Escape cannot reach a run from other windows (GNOME), what the
+    // first START says in a box before its run: how to stop it instead.
+    // Once per program; empty for none.
+    void SetStopRouteNotice(std::string text) { m_stopRouteNotice = std::move(text); }
 
     // The switches.
     void SetTableLoop(bool on);        // LOOP of the control bar; stored at once
@@ -203,6 +222,7 @@ private:
     void CreateTimers();
     // A run, closing or a START ends the recording first: a run's own clicks are not the user's.
     void EndRecording();
+    void SayStopRouteOnce();
     // Tells the window the parts written since it was last told.
     void TellWindow();
 
@@ -223,6 +243,7 @@ private:
     RunControl m_control;
     IdlePolls m_polls;
     bool m_escapePollOn = true;
+    std::string m_stopRouteNotice;
     MouseSaver m_saver;
     PositionCapture m_capture;
     SingleClickRun m_singleRun;

@@ -21,6 +21,8 @@ inline constexpr double kViewHeight = 298.2;       // that view's height; also t
 // end of a long table: at 32768 rows the last 90 rows' worth of scrolling
 // would show nothing at all.
 inline constexpr double kScrollUnit = 25.67;
+// A page of the scroll bar: the rows a view shows.
+inline constexpr int kScrollPage = kRowsWithoutScrolling;
 
 // The control bar below the panel, and the margin below it.
 inline constexpr double kControlBarHeight = 37;

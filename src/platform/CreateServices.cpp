@@ -35,6 +35,15 @@ std::optional<std::string> Environment(const char* name) {
     return std::string(value);
 }
 
+// What the first START says where no key reaches a run from other windows:
+// the commands to bind instead, and where the desktop binds them.
+std::string StopByCommand(const std::string& whereToBind) {
+    return "On this desktop Escape, F6 and F12 do not reach Tapwell while another window has the focus. To stop a "
+           "run, click STOP or run the command tapwell --stop (tapwell --pause and tapwell --capture stand for F6 "
+           "and F12). Bind them to keys " +
+           whereToBind + "; the help's page \"Tapwell on Wayland\" shows how.";
+}
+
 bool IsSet(const char* name) {
     const char* value = std::getenv(name);
     return value && *value;
@@ -65,6 +74,7 @@ void CreateWlrootsServices(PlatformServices& services) {
     services.backendLine = "wlroots (Wayland): " + input->Limits();
     // The hint box shows some 24 characters: POS is the read-out that shows a dash.
     services.backendHint = input->StopKeys() ? "Wayland: POS unknown" : "Wayland: no keys, no POS";
+    if (!input->StopKeys()) services.stopRouteNotice = StopByCommand("in the compositor's configuration");
     if (SwayStopKeys* stopKeys = input->StopKeys()) {
         // A binding's event wakes the loop: Escape acts as it comes. So does
         // what the compositor sends: a click that the overlay of click
@@ -106,6 +116,8 @@ void CreateKdeServices(PlatformServices& services) {
     services.backendLine = "kde (Wayland): " + input->Limits();
     // The hint box shows some 24 characters: POS is the read-out that shows a dash.
     services.backendHint = input->ShortcutsOffered() ? "KDE: POS unknown" : "No Esc: tapwell --stop";
+    if (!input->ShortcutsOffered())
+        services.stopRouteNotice = StopByCommand("in System Settings > Shortcuts > Custom Shortcuts");
     if (input->ShortcutsOffered()) {
         services.takeCaptureKey = [stopKeys = &input->StopKeys()](bool taken) {
             // As the window program starts, also what a crashed one left of
@@ -157,7 +169,10 @@ void CreatePortalServices(PlatformServices& services) {
     }
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", IsSet("DISPLAY") ? "wayland;xcb" : "wayland", 1);
     services.backendLine = "portal (Wayland): " + input->Limits();
-    services.backendHint = "Wayland: no keys, no POS";
+    // The keys reach Tapwell only through the commands; POS is live where
+    // the screen cast tells the cursor's place.
+    services.backendHint = input->PointerIsLive() ? "No Esc: tapwell --stop" : "Wayland: no keys, no POS";
+    services.stopRouteNotice = StopByCommand("in GNOME's Settings > Keyboard > Keyboard Shortcuts > Custom Shortcuts");
     services.input = std::move(input);
     services.eventLoop = std::make_unique<QtEventLoop>();
     AddDesktopServices(services);

@@ -7,6 +7,7 @@
 #include "common/DataPaths.h"
 #include "engine/EventLoop.h"
 #include "engine/InputOps.h"
+#include "engine/ScreenReader.h"
 #include "options/Autostart.h"
 #include "platform/CommandListening.h"
 #include "support/Dialogs.h"
@@ -24,6 +25,8 @@ struct PlatformServices {
     std::unique_ptr<Shell> shell;
     std::unique_ptr<SystemInfo> systemInfo;
     std::unique_ptr<Autostart> autostart;
+    // What is on the screen; null until the desktop's backend has a reader.
+    std::unique_ptr<ScreenReader> screen;
     // Starts hearing of key and button input the moment it comes, so a stop
     // key acts without waiting for the next poll; `arrived` then runs on the
     // event loop. Given nothing, it stops. Call it while the event loop exists.
@@ -46,6 +49,11 @@ struct PlatformServices {
     // The same limits, short enough for the window's hint line at start;
     // empty when the backend has none worth saying.
     std::string backendHint;
+    // Where no key reaches a run while another window has the focus (no
+    // global route: GNOME, a wlroots desktop other than sway), the hint the
+    // window's first START shows, with the command to bind instead; empty
+    // where Escape and F6 are heard.
+    std::string stopRouteNotice;
     // Why the desktop cannot be used, as a sentence for the user; empty when
     // every service above was made. When set, no service is.
     std::string problem;

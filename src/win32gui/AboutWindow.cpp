@@ -8,7 +8,7 @@
 #include "common/ColourWords.h"
 #include "common/Version.h"
 #include "platform/win32/Win32Text.h"
-#include "win32gui/HelpActions.h"
+#include "app/MenuModel.h"
 
 namespace tapwell {
 namespace {
@@ -54,7 +54,7 @@ AboutWindow* AboutWindow::Create(HWND owner, Tapwell& app) {
         delete box;
         return nullptr;
     }
-    const MakerSettings maker = HelpActions(app).Maker();
+    const MakerSettings maker = MakeHelp(app).Maker();
     box->AddLabel(kTitleId, AppCaption(), 13.5, 8, 4);
     box->AddLabel(kBuildId, "Build " + std::to_string(kVersionRevision), 8.25, 260, 32);
     box->AddLabel(102, "E-Mail:", kLinkPoints, 8, 36, 49, 16);
@@ -195,15 +195,15 @@ bool AboutWindow::OnMessage(UINT message, WPARAM wParam, LPARAM, LRESULT& result
 
 void AboutWindow::OkPressed() { Close(); }
 
-void AboutWindow::UpdatesPressed() { HelpActions(m_app).AboutUpdates(); }
+void AboutWindow::UpdatesPressed() { MakeHelp(m_app).AboutUpdates(); }
 
 void AboutWindow::WebSiteClicked() {
-    HelpActions(m_app).OpenWebSiteLink(WideToUtf8(TextOf(Item(kWebSiteId))));
+    MakeHelp(m_app).OpenWebSiteLink(WideToUtf8(TextOf(Item(kWebSiteId))));
     Close();
 }
 
 void AboutWindow::MailClicked() {
-    HelpActions(m_app).OpenMailLink(WideToUtf8(TextOf(Item(kMailId))));
+    MakeHelp(m_app).OpenMailLink(WideToUtf8(TextOf(Item(kMailId))));
     Close();
 }
 

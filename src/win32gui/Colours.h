@@ -5,13 +5,15 @@
 #include <cmath>
 #include <map>
 
+#include "app/WindowModel.h"
+
 namespace tapwell {
 
 // The main window's look: its two colours (the design's, or a theme's), its
 // pointer, and the brushes that paint the controls, made once per colour.
 struct WindowColours {
-    COLORREF back = RGB(46, 54, 66);
-    COLORREF text = RGB(222, 228, 235);
+    COLORREF back = static_cast<COLORREF>(window_model::kBackground);
+    COLORREF text = static_cast<COLORREF>(window_model::kText);
     // The window's own pointer, over its background, panels and the START and STOP pictures.
     HCURSOR pointer = nullptr;
     // Screen pixels per design pixel: the window's dots per inch over 96. The

@@ -1,5 +1,7 @@
 #include "win32gui/ControlNames.h"
 
+#include "platform/win32/Win32Text.h"
+
 namespace tapwell {
 
 void SetControlName(HWND control, const wchar_t* name, int row) {
@@ -8,6 +10,8 @@ void SetControlName(HWND control, const wchar_t* name, int row) {
     SetPropW(control, kNameProperty, reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(atom)));
     SetPropW(control, kRowProperty, reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(row + 1)));
 }
+
+void SetControlName(HWND control, const char* name, int row) { SetControlName(control, Utf8ToWide(name).c_str(), row); }
 
 void ClearControlName(HWND control) {
     RemovePropW(control, kNameProperty);

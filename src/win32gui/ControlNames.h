@@ -12,6 +12,8 @@ namespace tapwell {
 // (0 for a control that is not one of a row's). Row numbers are not atoms: a
 // long table would use up the system's atom table.
 void SetControlName(HWND control, const wchar_t* name, int row = -1);
+// The same for a name of the window model (UTF-8).
+void SetControlName(HWND control, const char* name, int row = -1);
 // Removes the name: a spare row control answers to none.
 void ClearControlName(HWND control);
 // "Text8(3)", "Text43", or "" for none.

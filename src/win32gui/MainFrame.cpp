@@ -6,13 +6,16 @@
 #include <cmath>
 #include <cwchar>
 #include <iterator>
+#include <string_view>
+#include <utility>
 
 #include "app/Lifecycle.h"
-#include "app/MenuMarks.h"
+#include "app/MenuModel.h"
 #include "app/SingleClickEditor.h"
 #include "app/StepCount.h"
 #include "app/StepEditor.h"
 #include "app/Tapwell.h"
+#include "app/WindowModel.h"
 #include "common/Version.h"
 #include "engine/MouseSaver.h"
 #include "engine/WindowLayout.h"
@@ -23,13 +26,15 @@
 #include "options/StartWithWindows.h"
 #include "platform/win32/Win32Text.h"
 #include "settings/Step.h"
-#include "support/HelpAndUpdates.h"
 #include "win32gui/ControlNames.h"
 #include "win32gui/GdiArt.h"
 #include "win32gui/SecondaryWindows.h"
 
 namespace tapwell {
 namespace {
+
+namespace wm = window_model;
+namespace mm = menu_model;
 
 constexpr const wchar_t* kClassName = L"TapwellMain";
 constexpr UINT kRunMessage = WM_APP + 11;  // wParam 2: the table's run, 3: the single click's
@@ -38,19 +43,33 @@ constexpr int kWindowWidth = static_cast<int>(layout::kWindowWidth);
 // Subclass ids of the main window's own edit controls.
 constexpr UINT_PTR kHintId = 100, kLiveXId = 101, kLiveYId = 102, kSingleFieldId = 110;
 
-struct JobPlace {
-    JobField field;
-    const wchar_t* name;
-    int x, y, width, maxLength;
+constexpr const auto& kJobPlaces = wm::kJobFields;
+// Tahoma, which this window draws its entry fields in, reads smaller than the
+// design face at the same size: the fields take it a pixel larger.
+constexpr int kFieldFontPixels = wm::kFieldFont.pixels + 1;
+
+// The painted parts by the window model's names.
+constexpr std::pair<MainFrame::Part, const char*> kPartNames[] = {
+    {MainFrame::Part::Title, "Image18"},     {MainFrame::Part::Minimise, "Image4"},
+    {MainFrame::Part::Close, "Image3"},      {MainFrame::Part::PosPanel, "Frame1"},
+    {MainFrame::Part::OnTop, "Image13"},     {MainFrame::Part::SinglePanel, "Frame3"},
+    {MainFrame::Part::Marker, "Image16"},    {MainFrame::Part::SmallStart, "Image9"},
+    {MainFrame::Part::SmallLoop, "Image11"}, {MainFrame::Part::Start, "Image5"},
+    {MainFrame::Part::Stop, "Image7"},       {MainFrame::Part::Loop, "Image6"},
 };
-// In the window: the Single-Click panel sits at 92, 24.
-constexpr JobPlace kJobPlaces[] = {
-    {JobField::X, L"Text3", 92 + 32, 24 + 16, 25, kMaxPositionChars},
-    {JobField::Y, L"Text4", 92 + 32, 24 + 40, 25, kMaxPositionChars},
-    {JobField::Minutes, L"Text5", 92 + 88, 24 + 16, 25, 0},
-    {JobField::Seconds, L"Text6", 92 + 88, 24 + 40, 25, 0},
-    {JobField::Clicks, L"Text7", 92 + 120, 24 + 28, 18, 0},
-};
+
+const wm::Control* ModelOf(MainFrame::Part part) {
+    for (auto [p, name] : kPartNames) {
+        if (p == part) return &wm::Named(name);
+    }
+    return nullptr;
+}
+
+RECT ToRect(const wm::Rect& r) { return RECT{r.x, r.y, r.Right(), r.Bottom()}; }
+
+// A control's place in the window, in design pixels (one of the control bar's
+// below a table whose control bar begins at `barTop`).
+RECT DesignPlace(const char* name, double barTop = 0) { return ToRect(wm::InWindow(wm::Named(name), barTop)); }
 
 std::string TextOf(HWND control) {
     const int length = GetWindowTextLengthW(control);
@@ -66,12 +85,6 @@ void SetText(HWND control, const std::string& text) {
 
 bool Inside(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 
-RECT Box(int x, int y, int width, int height) { return RECT{x, y, x + width, y + height}; }
-
-HelpAndUpdates MakeHelp(Tapwell& app) {
-    return HelpAndUpdates(app.Services().shell, app.Settings(), [&app] { return app.HelpFile(); });
-}
-
 }  // namespace
 
 MainFrame::MainFrame(Tapwell& app) : m_app(app) {
@@ -86,14 +99,16 @@ MainFrame::MainFrame(Tapwell& app) : m_app(app) {
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     wc.lpszClassName = kClassName;
     RegisterClassExW(&wc);
-    m_font = gdi::SansFont(11);  // painted: the drawing is scaled
+    m_font = gdi::SansFont(wm::kWindowFont.pixels, wm::kWindowFont.bold);  // painted: the drawing is scaled
     m_colours.pointer = gdi::CreateWindowCursor();
     // A popup window: no system border or caption; the minimise box lets the
     // task bar minimise and restore it.
+    // One row's height until the layout sizes it.
+    const int firstHeight = static_cast<int>(std::lround(StepCount::ComputeLayout(1, 1).windowHeight));
     m_window =
         CreateWindowExW(WS_EX_APPWINDOW, kClassName, L"", WS_POPUP | WS_MINIMIZEBOX | WS_SYSMENU | WS_CLIPCHILDREN,
-                        CW_USEDEFAULT, CW_USEDEFAULT, kWindowWidth, 214, nullptr, nullptr, instance, this);
-    SetControlName(m_window, L"frmMain");
+                        CW_USEDEFAULT, CW_USEDEFAULT, kWindowWidth, firstHeight, nullptr, nullptr, instance, this);
+    SetControlName(m_window, wm::kWindowName);
     m_colours.scale = GetDpiForWindow(m_window) / 96.0;
     if (m_colours.scale <= 0) m_colours.scale = 1.0;
     BuildControls();
@@ -123,7 +138,7 @@ void MainFrame::Show() {
 
 void MainFrame::BuildControls() {
     HINSTANCE instance = GetModuleHandleW(nullptr);
-    auto edit = [&](const wchar_t* name, DWORD style, UINT_PTR id) {
+    auto edit = [&](const char* name, DWORD style, UINT_PTR id) {
         HWND control = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL | style, 0, 0, 1, 1,
                                        m_window, nullptr, instance, nullptr);
         SendMessageW(control, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(1, 1));
@@ -131,27 +146,33 @@ void MainFrame::BuildControls() {
         SetWindowSubclass(control, &MainFrame::ControlProc, id, reinterpret_cast<DWORD_PTR>(this));
         return control;
     };
-    m_hint = edit(L"Text43", ES_READONLY, kHintId);
-    m_liveX = edit(L"Text1", ES_READONLY | WS_BORDER, kLiveXId);
-    m_liveY = edit(L"Text2", ES_READONLY | WS_BORDER, kLiveYId);
-    for (const JobPlace& place : kJobPlaces) {
+    m_hint = edit("Text43", ES_READONLY, kHintId);
+    m_liveX = edit("Text1", ES_READONLY | WS_BORDER, kLiveXId);
+    m_liveY = edit("Text2", ES_READONLY | WS_BORDER, kLiveYId);
+    for (const wm::JobFieldPlace& place : kJobPlaces) {
         const auto index = static_cast<size_t>(place.field);
         HWND field = edit(place.name, WS_BORDER, kSingleFieldId + index);
-        if (place.maxLength > 0) SendMessageW(field, EM_SETLIMITTEXT, static_cast<WPARAM>(place.maxLength), 0);
+        const int maxLength = wm::Named(place.name).maxLength;
+        if (maxLength > 0) SendMessageW(field, EM_SETLIMITTEXT, static_cast<WPARAM>(maxLength), 0);
         m_singleFields[index] = field;
-        m_singleBacks[index] = static_cast<COLORREF>(kNavy);
+        m_singleBacks[index] = static_cast<COLORREF>(wm::kFieldBack);
     }
     // Users hover over the window while they work in another program: its tips show there too.
     m_tip =
         CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
                         CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, m_window, nullptr, instance, nullptr);
-    TOOLINFOW tool{};
-    tool.cbSize = sizeof tool;
-    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-    tool.hwnd = m_window;
-    tool.uId = reinterpret_cast<UINT_PTR>(m_singleFields[static_cast<size_t>(JobField::Clicks)]);
-    tool.lpszText = const_cast<wchar_t*>(L"# of clicks");
-    SendMessageW(m_tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    for (const wm::JobFieldPlace& place : kJobPlaces) {
+        const char* tip = wm::Named(place.name).tooltip;
+        if (!tip) continue;
+        std::wstring text = Utf8ToWide(tip);
+        TOOLINFOW tool{};
+        tool.cbSize = sizeof tool;
+        tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+        tool.hwnd = m_window;
+        tool.uId = reinterpret_cast<UINT_PTR>(m_singleFields[static_cast<size_t>(place.field)]);
+        tool.lpszText = text.data();  // the tip keeps a copy
+        SendMessageW(m_tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    }
     m_table = std::make_unique<StepTablePane>(
         m_window, m_app, m_colours,
         TablePaneCallbacks{[this](const std::string& t) { SetHint(t); }, [this] { BeginDrag(); },
@@ -161,10 +182,10 @@ void MainFrame::BuildControls() {
                                const int rows = delta / WHEEL_DELTA * 3;
                                ScrollTo(GetScrollPos(m_scroll, SB_CTL) - rows);
                            }});
-    m_scroll =
-        CreateWindowExW(0, L"SCROLLBAR", L"", WS_CHILD | SBS_VERT, 236, 110, 9,
-                        static_cast<int>(std::lround(layout::kViewHeight)), m_window, nullptr, instance, nullptr);
-    SetControlName(m_scroll, L"VScroll1");
+    const wm::Rect bar = wm::Named("VScroll1").rect;
+    m_scroll = CreateWindowExW(0, L"SCROLLBAR", L"", WS_CHILD | SBS_VERT, bar.x, bar.y, bar.width, bar.height, m_window,
+                               nullptr, instance, nullptr);
+    SetControlName(m_scroll, "VScroll1");
     // Topmost first: the scroll bar over the step table, which lies beneath everything.
     SetWindowPos(m_table->Handle(), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
@@ -172,89 +193,77 @@ void MainFrame::BuildControls() {
 void MainFrame::PlaceControls() {
     if (m_hintFont) DeleteObject(m_hintFont);
     // Controls draw their own text: their fonts are made for the scale.
-    m_hintFont = gdi::SansFont(m_colours.Px(10));
-    auto liveFonts = std::make_unique<FieldFonts>(m_colours.Px(12), true);
-    auto fieldFonts = std::make_unique<FieldFonts>(m_colours.Px(12));
+    const wm::Font hint = wm::Named("Text43").font, live = wm::Named("Text1").font;
+    m_hintFont = gdi::SansFont(m_colours.Px(hint.pixels), hint.bold);
+    auto liveFonts = std::make_unique<FieldFonts>(m_colours.Px(live.pixels), live.bold);
+    auto fieldFonts = std::make_unique<FieldFonts>(m_colours.Px(kFieldFontPixels));
     auto place = [this](HWND control, RECT design, HFONT font) {
         const RECT r = m_colours.Px(design);
         SetWindowPos(control, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
                      SWP_NOZORDER | SWP_NOACTIVATE);
         if (font) SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
     };
-    place(m_hint, Box(6 + 116, -4 + 11, 69, 13), m_hintFont);
-    place(m_liveX, Box(8 + 32, 24 + 16, 35, 19), liveFonts->Design());
-    place(m_liveY, Box(8 + 32, 24 + 40, 35, 19), liveFonts->Design());
-    for (const JobPlace& job : kJobPlaces) {
-        place(m_singleFields[static_cast<size_t>(job.field)], Box(job.x, job.y, job.width, 19), fieldFonts->Design());
+    place(m_hint, DesignPlace("Text43"), m_hintFont);
+    place(m_liveX, DesignPlace("Text1"), liveFonts->Design());
+    place(m_liveY, DesignPlace("Text2"), liveFonts->Design());
+    for (const wm::JobFieldPlace& job : kJobPlaces) {
+        place(m_singleFields[static_cast<size_t>(job.field)], DesignPlace(job.name), fieldFonts->Design());
     }
     // The old fonts go once no control holds them.
     m_liveFonts = std::move(liveFonts);
     m_fieldFonts = std::move(fieldFonts);
     for (HWND live : {m_liveX, m_liveY}) m_liveFonts->Fit(live);
     for (HWND field : m_singleFields) m_fieldFonts->Fit(field);
-    place(m_scroll, Box(236, 110, 9, static_cast<int>(std::lround(layout::kViewHeight))), nullptr);
+    place(m_scroll, DesignPlace("VScroll1"), nullptr);
 }
 
 void MainFrame::BuildMenus() {
     UINT nextId = 1000;
-    auto add = [&](HMENU menu, const char* name, const char* caption, std::function<void()> action) {
-        const UINT id = nextId++;
-        AppendMenuW(menu, MF_STRING, id, Utf8ToWide(caption).c_str());
-        m_items[name] = MenuItem{menu, id, std::move(action)};
-    };
-    auto separator = [&](HMENU menu, const char* name) {
-        const UINT id = nextId++;
-        AppendMenuW(menu, MF_SEPARATOR, id, nullptr);
-        m_items[name] = MenuItem{menu, id, {}};
-    };
     m_menu = CreatePopupMenu();
-    add(m_menu, "OneOrMulti", "Enable Single Click Feature", [this] { m_app.Editor().OneOrMulti_Click(); });
-    separator(m_menu, "linechar10");
-    add(m_menu, "SetSteps", "Change # of Steps", [this] { m_app.Steps().SetSteps_Click(); });
-    separator(m_menu, "linechar1");
-    add(m_menu, "loadset", "Load Settings",
-        [this] { OpenLoadSetDialog(m_window, m_app, [this] { EndWithoutShutDown(); }); });
-    add(m_menu, "saveset", "Save Settings",
-        [this] { m_app.Sets().SaveSettingsSet(SettingsSetValues::From(m_app.State())); });
-    separator(m_menu, "linechar2");
-    add(m_menu, "showcount", "Show countdown", [this] { m_app.Options().showcount_Click(); });
-    add(m_menu, "smoothpointer", "Smooth pointer scroll", [this] { m_app.Options().smoothpointer_Click(); });
-    add(m_menu, "StartMin", "Minimize on START", [this] { m_app.Options().StartMin_Click(); });
-    add(m_menu, "mousesaver", "MouseSaver", [this] { m_app.mousesaver_Click(); });
-    add(m_menu, "savertol", "Mouse saver tolerance\u2026", [this] { m_app.Options().SaverTolerance_Click(); });
-    add(m_menu, "jitterpx", "Random offset\u2026", [this] { m_app.Options().RandomOffset_Click(); });
-    add(m_menu, "jitterpct", "Random timing\u2026", [this] { m_app.Options().RandomTiming_Click(); });
-    separator(m_menu, "linechar3");
-    add(m_menu, "CD", "Click Detection Enabled", [this] { m_app.CD_Click(); });
-    if (m_app.CanRecordSteps()) add(m_menu, "recsteps", "Record Steps", [this] { m_app.RecordSteps_Click(); });
-    add(m_menu, "eht", "Enable HotKeys", [this] { m_app.eht_Click(); });
-    add(m_menu, "KA", "Keep Alive!", [this] { m_app.KeepAlivePage().KA_Click(); });
-    separator(m_menu, "linechar4");
-    add(m_menu, "sww", "Start with Windows", [this] { m_app.StartWithWindowsItem().sww_Click(); });
-    add(m_menu, "as1", "AutoStart", [this] { m_app.Options().as1_Click(); });
-    add(m_menu, "errlog", "Error Logging", [this] { m_app.Options().errlog_Click(); });
-    separator(m_menu, "linechar5");
-    add(m_menu, "changecolors", "Change Colors",
-        [this] { OpenColourSelector(m_window, m_app, [this] { ApplyColours(); }); });
-    separator(m_menu, "linechar9");
-    add(m_menu, "totclicks", "Total Clicks: ", [this] { m_app.Options().totclicks_Click(); });
-    separator(m_menu, "linechar6");
-    HMENU about = CreatePopupMenu();
-    AppendMenuW(m_menu, MF_POPUP, reinterpret_cast<UINT_PTR>(about), L"About");
-    m_items["ab"] = MenuItem{m_menu, 0, {}};
-    add(about, "AboutForm", "About", [this] { ShowAboutBox(m_window, m_app); });
-    add(about, "sim", "Simulator", [this] { OpenTutorialWindow(m_window, m_app); });
-    separator(about, "linechar8");
-    add(about, "Help", "Help", [this] { MakeHelp(m_app).Help_Click(); });
-    add(about, "cfu", "Check for Updates...", [this] { MakeHelp(m_app).cfu_Click(); });
-
     m_tcMenu = CreatePopupMenu();
-    add(m_tcMenu, "rctc", "Right Click", [this] { m_app.SingleEditor().RightClick_Click(); });
-    add(m_tcMenu, "lctc", "Left Click", [this] { m_app.SingleEditor().LeftClick_Click(); });
-    add(m_tcMenu, "sttc", "Send Text", [this] { m_app.SingleEditor().SendText_Click(); });
-
     m_noteMenu = CreatePopupMenu();
-    add(m_noteMenu, "AddNote", "Add Note", [this] { m_app.Editor().AddNote_Click(); });
+    std::map<std::string, HMENU> menus{
+        {mm::kMainMenu, m_menu}, {mm::kClickTypeMenu, m_tcMenu}, {mm::kNoteMenu, m_noteMenu}};
+    for (const mm::Entry& entry : mm::Entries()) {
+        // Left out where it cannot work (Record Steps without a recorder).
+        if (!mm::IsShown(entry, m_app)) continue;
+        HMENU menu = menus.at(entry.menu);
+        const std::wstring caption = Utf8ToWide(entry.caption);
+        switch (entry.kind) {
+            case mm::Kind::Separator: {
+                const UINT id = nextId++;
+                AppendMenuW(menu, MF_SEPARATOR, id, nullptr);
+                m_items[entry.name] = MenuItem{menu, id, nullptr};
+                break;
+            }
+            case mm::Kind::Submenu: {
+                HMENU submenu = CreatePopupMenu();
+                AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(submenu), caption.c_str());
+                menus[entry.name] = submenu;
+                m_items[entry.name] = MenuItem{menu, 0, nullptr};
+                break;
+            }
+            case mm::Kind::Item:
+            case mm::Kind::CheckItem: {
+                const UINT id = nextId++;
+                AppendMenuW(menu, MF_STRING, id, caption.c_str());
+                m_items[entry.name] = MenuItem{menu, id, &entry};
+                break;
+            }
+        }
+    }
+}
+
+void MainFrame::RunMenuEntry(const menu_model::Entry& entry) {
+    using menu_model::WindowAction;
+    if (entry.handler) entry.handler(m_app);
+    switch (entry.window) {
+        case WindowAction::LoadSettings: OpenLoadSetDialog(m_window, m_app, [this] { EndWithoutShutDown(); }); break;
+        case WindowAction::ChangeColours: OpenColourSelector(m_window, m_app, [this] { ApplyColours(); }); break;
+        case WindowAction::AboutBox: ShowAboutBox(m_window, m_app); break;
+        case WindowAction::Tutorial: OpenTutorialWindow(m_window, m_app); break;
+        case WindowAction::None: break;
+    }
 }
 
 void MainFrame::SetMenuCaption(const char* name, const std::string& caption) {
@@ -277,8 +286,8 @@ void MainFrame::PopUp(HMENU menu) {
     PostMessageW(m_window, WM_NULL, 0, 0);
     if (chosen == 0) return;
     for (auto& [name, item] : m_items) {
-        if (item.id == chosen && item.action) {
-            item.action();
+        if (item.id == chosen && item.entry) {
+            RunMenuEntry(*item.entry);
             RefreshOptions();
             return;
         }
@@ -340,12 +349,12 @@ void MainFrame::RefreshSwitches() {
 void MainFrame::RefreshSingle() {
     const SingleClickState& single = *m_app.State().single;
     m_settingSingleText = true;
-    for (const JobPlace& place : kJobPlaces) {
+    for (const wm::JobFieldPlace& place : kJobPlaces) {
         const auto index = static_cast<size_t>(place.field);
         SetText(m_singleFields[index], JobText(single.job, place.field));
         if (m_fieldFonts) m_fieldFonts->Fit(m_singleFields[index]);
         const bool red = place.field != JobField::Clicks && single.emptyMarks[index];
-        const COLORREF back = static_cast<COLORREF>(red ? kRed : kNavy);
+        const COLORREF back = static_cast<COLORREF>(red ? wm::kMarkedFieldBack : wm::kFieldBack);
         if (back != m_singleBacks[index]) {
             m_singleBacks[index] = back;
             InvalidateRect(m_singleFields[index], nullptr, TRUE);
@@ -366,8 +375,8 @@ void MainFrame::RefreshLayout() {
     info.fMask = SIF_RANGE | SIF_POS | SIF_PAGE;
     info.nMin = 0;
     // The bar's top position is 0; a value v stands for the layout's -v.
-    info.nMax = -shown.scrollMax + 9;
-    info.nPage = 10;
+    info.nMax = -shown.scrollMax + layout::kScrollPage - 1;
+    info.nPage = layout::kScrollPage;
     info.nPos = -shown.scrollValue;
     SetScrollInfo(m_scroll, SB_CTL, &info, TRUE);
     if (IsIconic(m_window)) return;
@@ -434,7 +443,7 @@ void MainFrame::MoveTo(double x, double y) {
     const bool held = turn != nullptr && WaitForSingleObject(turn, 2000) != WAIT_TIMEOUT;
     RECT work{};
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    const int step = m_colours.Px(24);
+    const int step = m_colours.Px(wm::Named("Image18").rect.height);  // the title strip's height
     for (int tries = 0; tries < 32 && AnotherMainWindowAt(left, top); ++tries) {
         if (left + step + Width() > work.right || top + step + Height() > work.bottom) break;
         left += step;
@@ -546,24 +555,9 @@ void MainFrame::EndWithoutShutDown() {
 }
 
 RECT MainFrame::PartRect(Part part) const {
-    const int barTop = static_cast<int>(std::lround(m_app.State().layout->frame5Top));
-    switch (part) {
-        case Part::Title: return Box(3, 0, 248, 24);
-        case Part::Minimise: return Box(194, 6, 16, 14);
-        case Part::Close: return Box(228, 6, 16, 14);
-        case Part::PosPanel: return Box(8, 24, 83, 81);
-        case Part::OnTop: return Box(19, 88, 61, 14);
-        case Part::SinglePanel: return Box(92, 24, 153, 81);
-        case Part::Marker: return Box(92 + 120, 24 + 48, 18, 8);
-        case Part::SmallStart: return Box(92 + 16, 24 + 64, 72, 13);
-        case Part::SmallLoop: return Box(92 + 96, 24 + 64, 42, 12);
-        case Part::Start: return Box(6 + 4, barTop + 5, 104, 24);
-        case Part::Stop: return Box(6 + 113, barTop + 5, 71, 26);
-        case Part::Loop: return Box(6 + 188, barTop + 5, 48, 26);
-        case Part::Background:
-        case Part::None: break;
-    }
-    return RECT{};
+    const wm::Control* model = ModelOf(part);
+    if (!model) return RECT{};
+    return ToRect(wm::InWindow(*model, m_app.State().layout->frame5Top));
 }
 
 MainFrame::Part MainFrame::HitTest(int x, int y) const {
@@ -685,20 +679,20 @@ void MainFrame::Release(Part part) {
 }
 
 void MainFrame::Move(Part part, bool leftHeld) {
+    const wm::Control* model = ModelOf(part);
+    const char* hint = model ? model->hint : nullptr;
     switch (part) {
-        case Part::Minimise: SetHint("Minimize"); return;
-        case Part::Close: SetHint("CLOSE"); return;
-        case Part::OnTop: SetHint("ONTOP"); return;
-        case Part::Start: SetHint("START"); return;
-        case Part::Stop: SetHint("STOP"); return;
-        case Part::Loop: SetHint("LOOP"); return;
-        case Part::SmallStart: SetHint("START"); return;
-        case Part::SmallLoop: SetHint("LOOP"); return;
-        case Part::Marker: return;
         case Part::Title:
         case Part::PosPanel:
-        case Part::SinglePanel: SetHint(""); break;
-        default: break;
+        case Part::SinglePanel:
+            if (hint) SetHint(hint);
+            break;
+        case Part::Background:
+        case Part::None: break;
+        default:
+            // A button shows its own hint, and is no place to drag from.
+            if (hint) SetHint(hint);
+            return;
     }
     if (leftHeld && m_pressed == Part::None) BeginDrag();
 }
@@ -714,20 +708,20 @@ void MainFrame::Paint(HDC dc) {
     gdi::TitleStrip(dc, PartRect(Part::Title));
     if (m_pressed == Part::Minimise) gdi::PressedGlyph(dc, PartRect(Part::Minimise), gdi::Glyph::Minimise);
     if (m_pressed == Part::Close) gdi::PressedGlyph(dc, PartRect(Part::Close), gdi::Glyph::Close);
-    gdi::PanelBorder(dc, PartRect(Part::PosPanel), L"POS", m_colours.back, m_colours.text, true);
-    gdi::PanelBorder(dc, PartRect(Part::SinglePanel), L"Single-Click", m_colours.back, m_colours.text, single);
+    gdi::PanelBorder(dc, PartRect(Part::PosPanel), Utf8ToWide(ModelOf(Part::PosPanel)->caption).c_str(), m_colours.back,
+                     m_colours.text, true);
+    gdi::PanelBorder(dc, PartRect(Part::SinglePanel), Utf8ToWide(ModelOf(Part::SinglePanel)->caption).c_str(),
+                     m_colours.back, m_colours.text, single);
     HGDIOBJ oldFont = SelectObject(dc, m_font);
     SetBkMode(dc, TRANSPARENT);
-    auto label = [&](const wchar_t* text, int x, int y, bool enabled) {
-        SetTextColor(dc, enabled ? m_colours.text : RGB(120, 130, 142));
-        TextOutW(dc, x, y, text, static_cast<int>(wcslen(text)));
-    };
-    label(L"X=", 8 + 16, 24 + 17, true);
-    label(L"Y=", 8 + 16, 24 + 42, true);
-    label(L"X=", 92 + 16, 24 + 17, single);
-    label(L"Y=", 92 + 16, 24 + 41, single);
-    label(L"Mins", 92 + 62, 24 + 17, single);
-    label(L"Secs", 92 + 61, 24 + 41, single);
+    for (const wm::Caption& caption : wm::kCaptions) {
+        // The POS panel is always enabled; the Single-Click panel in its mode.
+        const bool enabled = std::string_view(caption.parent) != "Frame3" || single;
+        const wm::Rect panel = wm::Named(caption.parent).rect;
+        const std::wstring text = Utf8ToWide(caption.text);
+        SetTextColor(dc, enabled ? m_colours.text : static_cast<COLORREF>(wm::kDisabledText));
+        TextOutW(dc, panel.x + caption.x, panel.y + caption.y, text.c_str(), static_cast<int>(text.size()));
+    }
     SelectObject(dc, oldFont);
     gdi::OnTopSwitch(dc, PartRect(Part::OnTop), state.run->onTop);
     if (!m_markerHidden) gdi::ClickTypeMarker(dc, PartRect(Part::Marker), single, m_colours.back);
@@ -784,15 +778,15 @@ LRESULT MainFrame::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_CTLCOLORSTATIC: {
             HDC dc = reinterpret_cast<HDC>(wParam);
             HWND control = reinterpret_cast<HWND>(lParam);
-            COLORREF back = static_cast<COLORREF>(kNavy), text = static_cast<COLORREF>(kYellow);
+            COLORREF back = static_cast<COLORREF>(wm::kFieldBack), text = static_cast<COLORREF>(wm::kFieldText);
             if (control == m_hint) {
-                back = static_cast<COLORREF>(kDarkGrey);
-                text = static_cast<COLORREF>(kGreen);
+                back = static_cast<COLORREF>(wm::kHintBack);
+                text = static_cast<COLORREF>(wm::kHintText);
             }
             for (size_t i = 0; i < m_singleFields.size(); ++i) {
                 if (control == m_singleFields[i]) back = m_singleBacks[i];
             }
-            if (!IsWindowEnabled(control)) text = RGB(128, 128, 64);
+            if (!IsWindowEnabled(control)) text = static_cast<COLORREF>(wm::kDisabledFieldText);
             SetTextColor(dc, text);
             SetBkColor(dc, back);
             return reinterpret_cast<LRESULT>(m_colours.Brush(back));
@@ -800,7 +794,7 @@ LRESULT MainFrame::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_COMMAND:
             if (HIWORD(wParam) == EN_CHANGE && !m_settingSingleText) {
                 HWND control = reinterpret_cast<HWND>(lParam);
-                for (const JobPlace& place : kJobPlaces) {
+                for (const wm::JobFieldPlace& place : kJobPlaces) {
                     HWND field = m_singleFields[static_cast<size_t>(place.field)];
                     if (field != control) continue;
                     const std::string shown = m_app.SingleEditor().FieldChanged(place.field, TextOf(field));
@@ -820,8 +814,8 @@ LRESULT MainFrame::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             switch (LOWORD(wParam)) {
                 case SB_LINEUP: --value; break;
                 case SB_LINEDOWN: ++value; break;
-                case SB_PAGEUP: value -= 10; break;
-                case SB_PAGEDOWN: value += 10; break;
+                case SB_PAGEUP: value -= layout::kScrollPage; break;
+                case SB_PAGEDOWN: value += layout::kScrollPage; break;
                 case SB_THUMBTRACK:
                 case SB_THUMBPOSITION: {
                     SCROLLINFO info{};
@@ -927,7 +921,7 @@ LRESULT MainFrame::HandleControl(HWND control, UINT message, WPARAM wParam, LPAR
         return DefSubclassProc(control, message, wParam, lParam);
     }
     if (message == WM_MOUSEMOVE) {
-        if (id == kLiveXId) SetHint("X-AXIS");
+        if (id == kLiveXId) SetHint(wm::Named("Text1").hint);
         if (id >= kSingleFieldId) {
             const auto field = static_cast<JobField>(id - kSingleFieldId);
             SetHint(SingleClickEditor::FieldHint(field, TextOf(control)));

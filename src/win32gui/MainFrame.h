@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "app/MenuModel.h"
 #include "engine/WindowHost.h"
 #include "win32gui/Colours.h"
 #include "win32gui/FieldFonts.h"
@@ -49,7 +50,7 @@ public:
     void CloseOtherWindows() override;
     bool ContainsScreenPoint(ScreenPoint point) const override;
 
-private:
+    // The painted parts of the window that answer the pointer.
     enum class Part {
         None,
         Title,
@@ -66,10 +67,12 @@ private:
         Loop,
         Background
     };
+
+private:
     struct MenuItem {
         HMENU menu = nullptr;
         UINT id = 0;
-        std::function<void()> action;
+        const menu_model::Entry* entry = nullptr;  // what it does when chosen; nullptr: nothing
     };
 
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -81,6 +84,7 @@ private:
     // Sizes, places and gives fonts to the controls for the window's scale.
     void PlaceControls();
     void BuildMenus();
+    void RunMenuEntry(const menu_model::Entry& entry);
     void Paint(HDC dc);
     Part HitTest(int x, int y) const;
     RECT PartRect(Part part) const;

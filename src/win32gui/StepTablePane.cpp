@@ -9,6 +9,7 @@
 
 #include "app/StepEditor.h"
 #include "app/Tapwell.h"
+#include "app/WindowModel.h"
 #include "engine/WindowLayout.h"
 #include "platform/win32/Win32Text.h"
 #include "settings/Step.h"
@@ -18,26 +19,24 @@
 namespace tapwell {
 namespace {
 
-struct FieldPlace {
-    StepField field;
-    const wchar_t* name;
-    int x, width, maxLength;
-};
-// Row 0's fields (pixels of the panel); each later row one pitch lower.
-constexpr FieldPlace kFields[] = {
-    {StepField::Minutes, L"Text10", 32, 25, kMaxMinutesChars},
-    {StepField::Seconds, L"Text11", 56, 25, 0},
-    {StepField::X, L"Text8", 96, 25, kMaxPositionChars},
-    {StepField::Y, L"Text9", 120, 25, kMaxPositionChars},
-    {StepField::Clicks, L"Text12", 160, 18, 0},
-    {StepField::Loops, L"Text16", 208, 18, 0},
-};
-constexpr int kFieldHeight = 19;
-constexpr int kNumberLeft = 1, kNumberWidth = 30, kNumberIndent = 4;
+namespace wm = window_model;
+
+constexpr const auto& kFields = wm::kRowFields;
+constexpr int kFieldHeight = wm::kRowFieldHeight;
+// Tahoma, which this window draws its entry fields in, reads smaller than the
+// design face at the same size: the fields take it a pixel larger.
+constexpr int kFieldFontPixels = wm::kFieldFont.pixels + 1;
+constexpr wm::Rect kNumber = wm::kRowNumber.rect;
+// A press on the number counts up to the first column rule.
+constexpr int kNumberHotWidth = wm::kColumnRules[0] + 1 - kNumber.x;
 constexpr UINT kFieldLeftMessage = WM_APP + 1;
 constexpr const wchar_t* kClassName = L"TapwellStepTable";
 
 size_t FieldIndex(StepField field) { return static_cast<size_t>(field); }
+
+RECT ToRect(const wm::Rect& r) { return RECT{r.x, r.y, r.Right(), r.Bottom()}; }
+
+std::wstring Words(const char* text) { return text ? Utf8ToWide(text) : std::wstring(); }
 
 std::string TextOf(HWND field) {
     const int length = GetWindowTextLengthW(field);
@@ -65,13 +64,15 @@ void RegisterPaneClass() {
 StepTablePane::StepTablePane(HWND parent, Tapwell& app, WindowColours& colours, TablePaneCallbacks callbacks)
     : m_app(app), m_colours(colours), m_callbacks(std::move(callbacks)) {
     RegisterPaneClass();
-    m_window = CreateWindowExW(0, kClassName, L"Frame2", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 8,
-                               104, 237, 100, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
-    SetControlName(m_window, L"Frame2");
+    const wm::Rect place = wm::kTableRect;
+    m_window = CreateWindowExW(0, kClassName, Words(wm::kTableName).c_str(),
+                               WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, place.x, place.y, place.width,
+                               100, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+    SetControlName(m_window, wm::kTableName);
     SetWindowLongPtrW(m_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     SetWindowLongPtrW(m_window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&StepTablePane::WindowProc));
-    m_fieldFonts = std::make_unique<FieldFonts>(m_colours.Px(12));
-    m_headingFont = gdi::SansFont(11, true);  // painted: the drawing is scaled
+    m_fieldFonts = std::make_unique<FieldFonts>(m_colours.Px(kFieldFontPixels));
+    m_headingFont = gdi::SansFont(wm::kHeadingFont.pixels, wm::kHeadingFont.bold);  // painted: the drawing is scaled
     // One tool over the whole pane; its text is asked for at each showing and
     // the tip is taken down whenever the pointer moves to another spot.
     m_tip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
@@ -99,7 +100,7 @@ void StepTablePane::BuildPool(size_t size) {
     while (m_pool.size() < size) {
         const size_t slot = m_pool.size();
         Slot s;
-        for (const FieldPlace& place : kFields) {
+        for (const wm::RowField& place : kFields) {
             HWND field = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_BORDER | ES_AUTOHSCROLL, 0, 0, place.width,
                                          kFieldHeight, m_window, nullptr, instance, nullptr);
             SendMessageW(field, WM_SETFONT, reinterpret_cast<WPARAM>(m_fieldFonts->Design()), FALSE);
@@ -107,7 +108,7 @@ void StepTablePane::BuildPool(size_t size) {
             const UINT_PTR id = slot * 8 + FieldIndex(place.field);
             SetWindowSubclass(field, &StepTablePane::FieldProc, id, reinterpret_cast<DWORD_PTR>(this));
             s.fields[FieldIndex(place.field)] = field;
-            s.backs[FieldIndex(place.field)] = kNavy;
+            s.backs[FieldIndex(place.field)] = wm::kFieldBack;
         }
         m_pool.push_back(s);
     }
@@ -120,15 +121,13 @@ int StepTablePane::FirstVisibleRow() const {
     return std::max(first, 0);
 }
 
-int StepTablePane::RowTop(int row) const {
-    return static_cast<int>(std::lround(Offset() + layout::kRowTop + row * layout::kRowPitch));
-}
+int StepTablePane::RowTop(int row) const { return static_cast<int>(std::lround(wm::RowTop(row, Offset()))); }
 
 void StepTablePane::ApplyLayout() {
     const TableLayout& shown = *m_app.State().layout;
-    const double top = 104;
-    const double visible = std::max(1.0, std::min(shown.panelHeight, shown.frame5Top - top) + 1);
-    SetWindowPos(m_window, nullptr, m_colours.Px(8), m_colours.Px(top), m_colours.Px(237),
+    const wm::Rect place = wm::kTableRect;
+    const double visible = std::max(1.0, std::min(shown.panelHeight, shown.frame5Top - place.y) + 1);
+    SetWindowPos(m_window, nullptr, m_colours.Px(place.x), m_colours.Px(place.y), m_colours.Px(place.width),
                  m_colours.Px(std::ceil(visible)), SWP_NOZORDER | SWP_NOACTIVATE);
     BuildPool(static_cast<size_t>(visible / layout::kRowPitch) + 3);
     Refresh();
@@ -162,7 +161,7 @@ void StepTablePane::Bind(size_t slot, int row) {
     const EngineState& state = m_app.State();
     const Step& step = state.table->Row(row);
     const int y = RowTop(row);
-    for (const FieldPlace& place : kFields) {
+    for (const wm::RowField& place : kFields) {
         HWND field = s.fields[FieldIndex(place.field)];
         const std::string& text = FieldText(step, place.field);
         // A field the user is typing in keeps its caret: only a new text is set.
@@ -175,7 +174,7 @@ void StepTablePane::Bind(size_t slot, int row) {
         }
         if (rebound) SetControlName(field, place.name, row);
         const bool marked = row == 0 && state.marks->tutorialMarks[FieldIndex(place.field)];
-        s.backs[FieldIndex(place.field)] = marked ? kRed : kNavy;
+        s.backs[FieldIndex(place.field)] = marked ? wm::kMarkedFieldBack : wm::kFieldBack;
         SetWindowPos(field, nullptr, m_colours.Px(place.x), m_colours.Px(y), m_colours.Px(place.width),
                      m_colours.Px(kFieldHeight), SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
         m_fieldFonts->Fit(field);
@@ -197,7 +196,7 @@ void StepTablePane::FocusField(int row, StepField field) {
         RECT client{};
         GetClientRect(m_window, &client);
         client.bottom = m_colours.Design(client.bottom);
-        const double rowTop = layout::kRowTop + row * layout::kRowPitch + Offset();
+        const double rowTop = wm::RowTop(row) + Offset();
         if (rowTop < 0 || rowTop + layout::kRowPitch > client.bottom) {
             int value = -std::max(0, row - 4);
             value = std::max(value, state.layout->scrollMax);
@@ -221,13 +220,12 @@ StepTablePane::Hit StepTablePane::HitTest(int x, int y) const {
     for (const Slot& s : m_pool) {
         if (s.row < 0 || s.row >= count) continue;
         const int top = RowTop(s.row);
-        auto inside = [&](int left, int upper, int width, int height) {
-            return x >= left && x < left + width && y >= upper && y < upper + height;
-        };
-        if (inside(kNumberLeft, top + 3, kNumberWidth - 6, kFieldHeight)) return {s.row, Spot::Number};
-        if (inside(180, top - 1, 8, 9)) return {s.row, Spot::LeftSquare};
-        if (inside(188, top - 1, 9, 9)) return {s.row, Spot::RightSquare};
-        if (inside(181, top + 9, 16, 10)) return {s.row, Spot::Typing};
+        auto inside = [&](wm::Rect r) { return r.Moved(0, top).Contains(x, y); };
+        if (inside(wm::Rect{kNumber.x, kNumber.y, kNumberHotWidth, kNumber.height})) return {s.row, Spot::Number};
+        // The right square lies over the left one's last column.
+        if (inside(wm::kRightSquare.rect)) return {s.row, Spot::RightSquare};
+        if (inside(wm::kLeftSquare.rect)) return {s.row, Spot::LeftSquare};
+        if (inside(wm::kTypingBox.rect)) return {s.row, Spot::Typing};
     }
     return {};
 }
@@ -259,9 +257,9 @@ void StepTablePane::Press(int x, int y, bool right, bool doubleClick) {
 std::wstring StepTablePane::TipText(const Hit& hit) const {
     switch (hit.spot) {
         case Spot::Number: return Utf8ToWide(m_app.Editor().NoteFor(hit.row));
-        case Spot::LeftSquare: return L"Left Click";
-        case Spot::RightSquare: return L"Right Click";
-        case Spot::Typing: return L"Text To Type";
+        case Spot::LeftSquare: return Words(wm::kLeftSquare.tooltip);
+        case Spot::RightSquare: return Words(wm::kRightSquare.tooltip);
+        case Spot::Typing: return Words(wm::kTypingBox.tooltip);
         case Spot::None: break;
     }
     return {};
@@ -274,13 +272,13 @@ void StepTablePane::Move(int x, int y, bool leftHeld) {
         SendMessageW(m_tip, TTM_POP, 0, 0);
     }
     switch (hit.spot) {
-        case Spot::LeftSquare: m_callbacks.setHint("L Click"); return;
-        case Spot::RightSquare: m_callbacks.setHint("R Click"); return;
-        case Spot::Typing: m_callbacks.setHint("TEXT"); return;
+        case Spot::LeftSquare: m_callbacks.setHint(wm::kLeftSquare.hint); return;
+        case Spot::RightSquare: m_callbacks.setHint(wm::kRightSquare.hint); return;
+        case Spot::Typing: m_callbacks.setHint(wm::kTypingBox.hint); return;
         case Spot::Number:
         case Spot::None: break;
     }
-    if (hit.spot == Spot::None) m_callbacks.setHint("");
+    if (hit.spot == Spot::None) m_callbacks.setHint(wm::Named(wm::kTableName).hint);
     if (leftHeld && m_callbacks.beginDrag) m_callbacks.beginDrag();
 }
 
@@ -330,14 +328,14 @@ LRESULT StepTablePane::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_CTLCOLORSTATIC: {
             HDC dc = reinterpret_cast<HDC>(wParam);
             HWND field = reinterpret_cast<HWND>(lParam);
-            ColourWord back = kNavy;
+            ColourWord back = wm::kFieldBack;
             for (const Slot& s : m_pool) {
                 for (size_t i = 0; i < s.fields.size(); ++i) {
                     if (s.fields[i] == field) back = s.backs[i];
                 }
             }
             const bool enabled = IsWindowEnabled(field);
-            SetTextColor(dc, enabled ? static_cast<COLORREF>(kYellow) : RGB(128, 128, 64));
+            SetTextColor(dc, static_cast<COLORREF>(enabled ? wm::kFieldText : wm::kDisabledFieldText));
             SetBkColor(dc, static_cast<COLORREF>(back));
             return reinterpret_cast<LRESULT>(m_colours.Brush(static_cast<COLORREF>(back)));
         }
@@ -461,7 +459,7 @@ void StepTablePane::FieldLeft(StepField which, int row) {
 }
 
 void StepTablePane::Rescale() {
-    auto fonts = std::make_unique<FieldFonts>(m_colours.Px(12));
+    auto fonts = std::make_unique<FieldFonts>(m_colours.Px(kFieldFontPixels));
     for (const Slot& s : m_pool) {
         for (HWND field : s.fields) SendMessageW(field, WM_SETFONT, reinterpret_cast<WPARAM>(fonts->Design()), FALSE);
     }
@@ -481,27 +479,25 @@ void StepTablePane::Paint(HDC dc) {
     const int panelHeight = static_cast<int>(std::lround(m_app.State().layout->panelHeight));
     const bool enabled = IsWindowEnabled(m_window) != FALSE;
     const RECT frame{0, offset, client.right, offset + panelHeight};
-    gdi::PanelBorder(dc, frame, L"Multi-Click", m_colours.back, m_colours.text, enabled);
+    gdi::PanelBorder(dc, frame, Words(wm::Named(wm::kTableName).caption).c_str(), m_colours.back, m_colours.text,
+                     enabled);
     HPEN rule = CreatePen(PS_SOLID, 1, m_colours.text);
     HGDIOBJ oldPen = SelectObject(dc, rule);
-    MoveToEx(dc, 2, 33 + offset, nullptr);
-    LineTo(dc, client.right - 3, 33 + offset);
-    for (int x : {24, 89, 152, 204}) {
-        MoveToEx(dc, x, 33 + offset, nullptr);
+    const int ruleTop = wm::kHeadingRuleTop + offset;
+    MoveToEx(dc, 2, ruleTop, nullptr);
+    LineTo(dc, client.right - 3, ruleTop);
+    for (int x : wm::kColumnRules) {
+        MoveToEx(dc, x, ruleTop, nullptr);
         LineTo(dc, x, offset + panelHeight - 2);
     }
     SelectObject(dc, oldPen);
     DeleteObject(rule);
     HGDIOBJ oldFont = SelectObject(dc, m_headingFont);
     SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, enabled ? m_colours.text : RGB(120, 130, 142));
-    struct Heading {
-        const wchar_t* text;
-        int x;
-    };
-    for (Heading h : {Heading{L"#", 8}, Heading{L"Interval", 36}, Heading{L"X", 104}, Heading{L"Y", 128},
-                      Heading{L"Clicks", 160}, Heading{L"L", 212}}) {
-        TextOutW(dc, h.x, 16 + offset, h.text, static_cast<int>(wcslen(h.text)));
+    SetTextColor(dc, enabled ? m_colours.text : static_cast<COLORREF>(wm::kDisabledText));
+    for (const wm::Heading& h : wm::kHeadings) {
+        const std::wstring text = Words(h.text);
+        TextOutW(dc, h.x, wm::kHeadingTop + offset, text.c_str(), static_cast<int>(text.size()));
     }
     SelectObject(dc, oldFont);
     const int count = m_app.State().table->RowCount();
@@ -516,28 +512,30 @@ void StepTablePane::PaintRow(HDC dc, int row, int y) {
     const ColourWord colour = row < static_cast<int>(state.numberColours->size())
                                   ? (*state.numberColours)[static_cast<size_t>(row)]
                                   : state.ThemeFontColour();
-    const std::wstring number = row == 0 ? L"1. " : std::to_wstring(row + 1) + L".";
+    const std::wstring number = Utf8ToWide(wm::StepNumberText(row));
     // A long number takes a smaller font, so that "32768." still reads whole.
     HFONT font = nullptr;
     SIZE size{};
-    for (int pixels = 11; pixels >= 7; --pixels) {
+    for (int pixels = wm::kNumberFont.pixels; pixels >= 7; --pixels) {
         if (font) DeleteObject(font);
-        font = gdi::SansFont(pixels, pixels == 11);
+        font = gdi::SansFont(pixels, pixels == wm::kNumberFont.pixels && wm::kNumberFont.bold);
         HGDIOBJ old = SelectObject(dc, font);
         GetTextExtentPoint32W(dc, number.c_str(), static_cast<int>(number.size()), &size);
         SelectObject(dc, old);
-        if (size.cx <= kNumberWidth - 1) break;
+        if (size.cx <= kNumber.width - 1) break;
     }
-    const int indent = std::clamp(static_cast<int>(kNumberWidth - 1 - size.cx), 0, kNumberIndent);
+    const int indent = std::clamp(static_cast<int>(kNumber.width - 1 - size.cx), 0, wm::kNumberIndent);
     HGDIOBJ old = SelectObject(dc, font);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, static_cast<COLORREF>(colour) & 0xFFFFFF);
-    RECT place{kNumberLeft + indent, y + 3, kNumberLeft + kNumberWidth, y + 3 + kFieldHeight};
+    RECT place = ToRect(kNumber.Moved(0, y));
+    place.left += indent;
     DrawTextW(dc, number.c_str(), static_cast<int>(number.size()), &place,
               DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     SelectObject(dc, old);
     DeleteObject(font);
-    const RECT left{180, y - 1, 189, y + 8}, right{188, y - 1, 197, y + 8}, typing{181, y + 9, 197, y + 19};
+    const RECT left = ToRect(wm::kLeftSquare.rect.Moved(0, y)), right = ToRect(wm::kRightSquare.rect.Moved(0, y)),
+               typing = ToRect(wm::kTypingBox.rect.Moved(0, y));
     gdi::FillColour(dc, left, static_cast<COLORREF>(step.button == ClickButton::Left ? kGreen : kRed));
     gdi::FillColour(dc, right, static_cast<COLORREF>(step.button == ClickButton::Right ? kGreen : kRed));
     gdi::FillColour(dc, typing, static_cast<COLORREF>(step.typing ? kYellow : kOlive));

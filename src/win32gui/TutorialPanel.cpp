@@ -2,7 +2,7 @@
 
 #include "app/Tapwell.h"
 #include "platform/win32/Win32Text.h"
-#include "win32gui/HelpActions.h"
+#include "app/MenuModel.h"
 
 namespace tapwell {
 
@@ -68,7 +68,7 @@ void TutorialPanel::ClosePressed() {
     Close();
 }
 
-void TutorialPanel::HelpPressed() { HelpActions(m_app).OpenHelp(HelpAndUpdates::kTutorialWindow); }
+void TutorialPanel::HelpPressed() { MakeHelp(m_app).OpenHelp(HelpAndUpdates::kTutorialWindow); }
 
 void TutorialPanel::Refresh() {
     HWND text = Item(kTextId);

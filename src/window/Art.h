@@ -6,7 +6,11 @@
 #include <QCursor>
 #include <QIcon>
 #include <QPainter>
+#include <QRect>
 #include <QRectF>
+#include <QString>
+
+#include "app/WindowModel.h"
 
 namespace tapwell {
 
@@ -20,6 +24,12 @@ enum class Glyph { Minimise, Maximise, Close };
 // three window-button glyphs at the right.
 // The window's one typeface, sized in pixels.
 QFont SansFont(int pixels, bool bold = false);
+// A font, a rectangle and the words of the window model, in Qt's terms.
+inline QFont DesignFont(window_model::Font font) { return SansFont(font.pixels, font.bold); }
+inline QRect DesignRect(const window_model::Rect& r) { return QRect(r.x, r.y, r.width, r.height); }
+inline QString Words(const char* text) { return text ? QString::fromUtf8(text) : QString(); }
+// The hint line's text over the control of that name.
+inline QString HintOver(const char* name) { return Words(window_model::Named(name).hint); }
 
 void TitleStrip(QPainter& p, const QRectF& r);
 // A window-button glyph as it looks while pressed.

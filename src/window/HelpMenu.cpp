@@ -1,12 +1,10 @@
 #include "window/HelpMenu.h"
 
-#include <QAction>
 #include <cstdlib>
 
 #include "app/Tapwell.h"
 #include "support/HelpLocation.h"
 #include "window/AboutBox.h"
-#include "window/MainWindow.h"
 #include "window/TutorialWindow.h"
 
 namespace tapwell {
@@ -30,26 +28,10 @@ Window* OpenChild(QWidget& mainWindow, const char* name) {
 
 }  // namespace
 
-HelpAndUpdates MakeHelp(Tapwell& app) {
-    return HelpAndUpdates(app.Services().shell, app.Settings(), [&app] { return app.HelpFile(); });
-}
-
-void ConnectHelpMenu(MainWindow& window, Tapwell& app) {
+void ConnectHelpMenu(MainWindow& /*window*/, Tapwell& app) {
     const char* path = std::getenv("PATH");
     app.SetHelpFile(ChooseHelpFile(HelpFileInputs{app.ProgramFolder(), kWindows, path ? path : ""}));
     app.Errors().SetSupportAddress(MakeHelp(app).Maker().supportMail);
-
-    // Calling this again (the program folder changed) must not open things twice.
-    auto connectItem = [&window](const char* name, auto handler) {
-        QAction* item = window.MenuItem(name);
-        if (!item || item->property("helpMenuConnected").toBool()) return;
-        item->setProperty("helpMenuConnected", true);
-        QObject::connect(item, &QAction::triggered, &window, handler);
-    };
-    connectItem("AboutForm", [&window, &app] { ShowAboutBox(window, app); });
-    connectItem("sim", [&window, &app] { OpenTutorialWindow(window, app); });
-    connectItem("Help", [&app] { MakeHelp(app).Help_Click(); });
-    connectItem("cfu", [&app] { MakeHelp(app).cfu_Click(); });
 }
 
 void ShowAboutBox(QWidget& mainWindow, Tapwell& app) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "support/HelpAndUpdates.h"
+#include "app/MenuModel.h"
 
 class QWidget;
 
@@ -9,15 +9,11 @@ namespace tapwell {
 class MainWindow;
 class Tapwell;
 
-// The help, updates and link requests of the application, on its shell and
-// its settings.
-HelpAndUpdates MakeHelp(Tapwell& app);
-
-// Wires the About menu: "About", "Simulator", "Help" and "Check for
-// Updates...". Call once, after the program folder is known: it also picks
-// the help document the program opens (the compiled one where a viewer can
-// read it, else the HTML version) and gives the error report the support
-// address from the settings. Calling it again only picks those again.
+// Readies the About menu's help items, which the main window builds from the
+// menu model. Call once the program folder is known: it picks the help
+// document the program opens (the compiled one where a viewer can read it,
+// else the HTML version) and gives the error report the support address from
+// the settings. Calling it again picks those again.
 void ConnectHelpMenu(MainWindow& window, Tapwell& app);
 
 // Shows the about box, or the one already open.

@@ -19,7 +19,8 @@
 #include "app/Lifecycle.h"
 #include "app/SingleClickEditor.h"
 #include "app/StepCount.h"
-#include "app/MenuMarks.h"
+#include "app/MenuModel.h"
+#include "app/WindowModel.h"
 #include "app/StepEditor.h"
 #include "engine/WindowLayout.h"
 #include "app/Tapwell.h"
@@ -64,6 +65,16 @@ void WireSwitch(PictureWidget* picture, std::function<bool()> isOn, std::functio
     };
 }
 
+namespace wm = window_model;
+
+// Gives a widget its outside name and its place in its parent, from the window model.
+template <typename Widget>
+Widget* Placed(Widget* widget, const char* name) {
+    widget->setObjectName(name);
+    widget->setGeometry(art::DesignRect(wm::Named(name).rect));
+    return widget;
+}
+
 // A picture that only shows a pressed glyph while its hotspot is held.
 PictureWidget::Painter PressedGlyphPainter(const bool& pressed, art::Glyph glyph) {
     return [&pressed, glyph](QPainter& p, const QRectF& r) {
@@ -74,7 +85,7 @@ PictureWidget::Painter PressedGlyphPainter(const bool& pressed, art::Glyph glyph
 }  // namespace
 
 MainWindow::MainWindow(Tapwell& app, QWidget* parent) : QWidget(parent), m_app(app) {
-    setObjectName("frmMain");
+    setObjectName(wm::kWindowName);
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     // Users hover over the window while they work in another program: the
     // notes and hints should show there too, not only when it is active.
@@ -82,16 +93,16 @@ MainWindow::MainWindow(Tapwell& app, QWidget* parent) : QWidget(parent), m_app(a
     setWindowIcon(art::WindowIcon());
     setCursor(art::WindowCursor());
     setMouseTracking(true);
-    setFont(art::SansFont(11));
+    setFont(art::DesignFont(wm::kWindowFont));
     setFixedWidth(static_cast<int>(layout::kWindowWidth));
     // The design look: a dark window, so that the step numbers' white (their
     // colour when no theme is set) reads well. A colour theme replaces it.
     QPalette design = palette();
-    design.setColor(QPalette::Window, QColor(46, 54, 66));
-    design.setColor(QPalette::WindowText, QColor(222, 228, 235));
-    design.setColor(QPalette::Disabled, QPalette::WindowText, QColor(120, 130, 142));
-    design.setColor(QPalette::Mid, QColor(24, 28, 34));
-    design.setColor(QPalette::Light, QColor(86, 98, 114));
+    design.setColor(QPalette::Window, ToQColor(wm::kBackground));
+    design.setColor(QPalette::WindowText, ToQColor(wm::kText));
+    design.setColor(QPalette::Disabled, QPalette::WindowText, ToQColor(wm::kDisabledText));
+    design.setColor(QPalette::Mid, ToQColor(wm::kShadowLine));
+    design.setColor(QPalette::Light, ToQColor(wm::kLightLine));
     setPalette(design);
     setAutoFillBackground(true);
 
@@ -106,9 +117,8 @@ MainWindow::MainWindow(Tapwell& app, QWidget* parent) : QWidget(parent), m_app(a
                              SingleClickCallbacks{[this](const QString& t) { SetHint(t); }, [this] { ShowMainMenu(); },
                                                   [this] { BeginDrag(); }, [this](QPoint at) { PopUp(m_tcMenu, at); },
                                                   [this] { RunThen(&Tapwell::Command3_Click); }});
-    m_single->setGeometry(92, 24, 153, 81);
-    m_scroll = new QScrollBar(Qt::Vertical, this);
-    m_scroll->setObjectName("VScroll1");
+    m_single->setGeometry(art::DesignRect(wm::Named("Frame3").rect));
+    m_scroll = Placed(new QScrollBar(Qt::Vertical, this), "VScroll1");
     connect(m_scroll, &QScrollBar::valueChanged, this, [this](int v) { m_app.Editor().Scroll(-v); });
     BuildTitleBar();
     BuildControlBar();
@@ -130,11 +140,9 @@ MainWindow::MainWindow(Tapwell& app, QWidget* parent) : QWidget(parent), m_app(a
 MainWindow::~MainWindow() { m_app.SetWindowHost(nullptr); }
 
 void MainWindow::BuildTitleBar() {
-    m_titleBar = new QWidget(this);
-    m_titleBar->setObjectName("Frame4");
-    m_titleBar->setGeometry(6, -4, 242, 29);
-    auto* strip = new PictureWidget(m_titleBar, "Image18", [](QPainter& p, const QRectF& r) { art::TitleStrip(p, r); });
-    strip->setGeometry(-3, 4, 248, 24);
+    m_titleBar = Placed(new QWidget(this), wm::kTitleBarName);
+    auto* strip = Placed(new PictureWidget(m_titleBar, {}, [](QPainter& p, const QRectF& r) { art::TitleStrip(p, r); }),
+                         "Image18");
     strip->setCursor(art::WindowCursor());
     strip->onPress = [this](Qt::MouseButton b) {
         RefreshCounterItem();
@@ -142,29 +150,27 @@ void MainWindow::BuildTitleBar() {
     };
     strip->onMove = [this](Qt::MouseButtons buttons) {
         if (buttons & Qt::LeftButton) BeginDrag();
-        SetHint("");
+        SetHint(art::HintOver("Image18"));
     };
     strip->onDoubleClick = [this] { Minimise(); };
 
-    m_hint = new QLineEdit(m_titleBar);
-    m_hint->setObjectName("Text43");
+    m_hint = Placed(new QLineEdit(m_titleBar), "Text43");
     m_hint->setReadOnly(true);
     m_hint->setFrame(false);
     m_hint->setFocusPolicy(Qt::NoFocus);
-    m_hint->setGeometry(116, 11, 69, 13);
-    m_hint->setFont(art::SansFont(10));
+    m_hint->setFont(art::DesignFont(wm::Named("Text43").font));
     m_hint->setCursor(art::WindowCursor());
     m_hint->setTextMargins(1, 0, 0, 0);
     // Only a line to read: no Copy / Select All menu of its own.
     m_hint->setContextMenuPolicy(Qt::NoContextMenu);
     QPalette pal = m_hint->palette();
-    pal.setColor(QPalette::Base, ToQColor(kDarkGrey));
-    pal.setColor(QPalette::Text, ToQColor(kGreen));
+    pal.setColor(QPalette::Base, ToQColor(wm::kHintBack));
+    pal.setColor(QPalette::Text, ToQColor(wm::kHintText));
     m_hint->setPalette(pal);
     m_hint->installEventFilter(this);
 
-    m_minimise = new PictureWidget(m_titleBar, "Image4", PressedGlyphPainter(m_minimisePressed, art::Glyph::Minimise));
-    m_minimise->setGeometry(188, 10, 16, 14);
+    m_minimise = Placed(new PictureWidget(m_titleBar, {}, PressedGlyphPainter(m_minimisePressed, art::Glyph::Minimise)),
+                        "Image4");
     m_minimise->onPress = [this](Qt::MouseButton) {
         m_minimisePressed = true;
         m_minimise->update();
@@ -174,10 +180,10 @@ void MainWindow::BuildTitleBar() {
         m_minimise->update();
     };
     m_minimise->onClick = [this] { Minimise(); };
-    m_minimise->onMove = [this](Qt::MouseButtons) { SetHint("Minimize"); };
+    m_minimise->onMove = [this](Qt::MouseButtons) { SetHint(art::HintOver("Image4")); };
 
-    m_close = new PictureWidget(m_titleBar, "Image3", PressedGlyphPainter(m_closePressed, art::Glyph::Close));
-    m_close->setGeometry(222, 10, 16, 14);
+    m_close =
+        Placed(new PictureWidget(m_titleBar, {}, PressedGlyphPainter(m_closePressed, art::Glyph::Close)), "Image3");
     m_close->onPress = [this](Qt::MouseButton) {
         m_closePressed = true;
         m_close->update();
@@ -187,46 +193,47 @@ void MainWindow::BuildTitleBar() {
         m_close->update();
     };
     m_close->onClick = [this] { QTimer::singleShot(0, this, [this] { close(); }); };
-    m_close->onMove = [this](Qt::MouseButtons) { SetHint("CLOSE"); };
+    m_close->onMove = [this](Qt::MouseButtons) { SetHint(art::HintOver("Image3")); };
 }
 
 void MainWindow::BuildPosPanel() {
-    auto* pos = new PanelFrame("POS", this);
-    pos->setObjectName("Frame1");
-    pos->setGeometry(8, 24, 83, 81);
+    const wm::Control& panel = wm::Named("Frame1");
+    auto* pos = Placed(new PanelFrame(art::Words(panel.caption), this), panel.name);
     m_posPanel = pos;
-    for (auto [text, y] : {std::pair{"X=", 19}, std::pair{"Y=", 44}}) {
-        auto* label = new QLabel(text, pos);
+    for (const wm::Caption& caption : wm::kCaptions) {
+        if (std::string_view(caption.parent) != panel.name) continue;
+        auto* label = new QLabel(caption.text, pos);
         label->adjustSize();
-        label->move(16, y - 2);
+        label->move(caption.x, caption.y);
     }
-    auto makeLive = [pos](const char* name, int y) {
-        auto* field = new EntryField(pos, name);
-        field->setGeometry(32, y, 35, 19);
+    auto makeLive = [pos](const char* name) {
+        const wm::Control& live = wm::Named(name);
+        auto* field = Placed(new EntryField(pos, name), name);
         field->setReadOnly(true);
-        field->SetTypingLimit(kMaxPositionChars);
-        field->SetDesignFont(art::SansFont(12, true));
+        field->SetTypingLimit(live.maxLength);
+        field->SetDesignFont(art::DesignFont(live.font));
         return field;
     };
-    m_liveX = makeLive("Text1", 16);
-    m_liveY = makeLive("Text2", 40);
-    m_liveX->onMove = [this](Qt::MouseButtons) { SetHint("X-AXIS"); };
-    m_onTop = new PictureWidget(
-        pos, "Image13", [this](QPainter& p, const QRectF& r) { art::OnTopSwitch(p, r, m_app.State().run->onTop); });
-    m_onTop->setGeometry(11, 64, 61, 14);
+    m_liveX = makeLive("Text1");
+    m_liveY = makeLive("Text2");
+    m_liveX->onMove = [this](Qt::MouseButtons) { SetHint(art::HintOver("Text1")); };
+    m_onTop =
+        Placed(new PictureWidget(
+                   pos, {}, [this](QPainter& p, const QRectF& r) { art::OnTopSwitch(p, r, m_app.State().run->onTop); }),
+               "Image13");
     WireSwitch(
         m_onTop, [this] { return m_app.State().run->onTop; }, [this](bool on) { m_app.SetOnTop(on); });
-    m_onTop->onMove = [this](Qt::MouseButtons) { SetHint("ONTOP"); };
+    m_onTop->onMove = [this](Qt::MouseButtons) { SetHint(art::HintOver("Image13")); };
     pos->installEventFilter(this);
 }
 
 void MainWindow::BuildControlBar() {
-    m_controlBar = new QWidget(this);
-    m_controlBar->setObjectName("Frame5");
+    m_controlBar = Placed(new QWidget(this), wm::kControlBarName);
     m_controlBar->setMouseTracking(true);
-    m_start = new PictureWidget(m_controlBar, "Image5",
-                                [this](QPainter& p, const QRectF& r) { art::StartButton(p, r, m_startPressed); });
-    m_start->setGeometry(4, 5, 104, 24);
+    m_start =
+        Placed(new PictureWidget(m_controlBar, {},
+                                 [this](QPainter& p, const QRectF& r) { art::StartButton(p, r, m_startPressed); }),
+               "Image5");
     m_start->setCursor(art::WindowCursor());
     m_start->onPress = [this](Qt::MouseButton b) {
         if (b == Qt::LeftButton) StartPressed();
@@ -234,10 +241,10 @@ void MainWindow::BuildControlBar() {
     m_start->onRelease = [this](Qt::MouseButton b) {
         if (b == Qt::LeftButton) StartReleased();
     };
-    m_start->onMove = [this](Qt::MouseButtons) { SetHint("START"); };
-    m_stop = new PictureWidget(m_controlBar, "Image7",
-                               [this](QPainter& p, const QRectF& r) { art::StopButton(p, r, m_stopPressed); });
-    m_stop->setGeometry(113, 5, 71, 26);
+    m_start->onMove = [this](Qt::MouseButtons) { SetHint(art::HintOver("Image5")); };
+    m_stop = Placed(new PictureWidget(m_controlBar, {},
+                                      [this](QPainter& p, const QRectF& r) { art::StopButton(p, r, m_stopPressed); }),
+                    "Image7");
     m_stop->setCursor(art::WindowCursor());
     m_stop->onPress = [this](Qt::MouseButton b) {
         if (b == Qt::LeftButton) StopPressed();
@@ -245,87 +252,60 @@ void MainWindow::BuildControlBar() {
     m_stop->onRelease = [this](Qt::MouseButton b) {
         if (b == Qt::LeftButton) StopReleased();
     };
-    m_stop->onMove = [this](Qt::MouseButtons) { SetHint("STOP"); };
-    m_loop = new PictureWidget(m_controlBar, "Image6", [this](QPainter& p, const QRectF& r) {
-        art::LoopButton(p, r, m_app.State().run->tableLoop);
-    });
-    m_loop->setGeometry(188, 5, 48, 26);
+    m_stop->onMove = [this](Qt::MouseButtons) { SetHint(art::HintOver("Image7")); };
+    m_loop = Placed(new PictureWidget(
+                        m_controlBar, {},
+                        [this](QPainter& p, const QRectF& r) { art::LoopButton(p, r, m_app.State().run->tableLoop); }),
+                    "Image6");
     WireSwitch(
         m_loop, [this] { return m_app.State().run->tableLoop; }, [this](bool on) { m_app.SetTableLoop(on); });
-    m_loop->onMove = [this](Qt::MouseButtons) { SetHint("LOOP"); };
+    m_loop->onMove = [this](Qt::MouseButtons) { SetHint(art::HintOver("Image6")); };
 }
 
 void MainWindow::BuildMenus() {
-    auto add = [this](QMenu* menu, const char* name, const QString& caption, bool checkable,
-                      std::function<void()> action) {
-        QAction* item = menu->addAction(caption);
-        item->setObjectName(name);
-        item->setCheckable(checkable);
-        if (action) {
-            connect(item, &QAction::triggered, this, [this, action = std::move(action)] {
-                action();
-                RefreshOptions();
-            });
-        }
-        m_items[name] = item;
-        return item;
-    };
-    auto separator = [this](QMenu* menu, const char* name) { m_items[name] = menu->addSeparator(); };
-
+    namespace mm = menu_model;
     m_menu = new QMenu(this);
-    m_menu->setObjectName("menu");
-    add(m_menu, "OneOrMulti", "Enable Single Click Feature", false, [this] { m_app.Editor().OneOrMulti_Click(); });
-    separator(m_menu, "linechar10");
-    add(m_menu, "SetSteps", "Change # of Steps", false, [this] { m_app.Steps().SetSteps_Click(); });
-    separator(m_menu, "linechar1");
-    add(m_menu, "loadset", "Load Settings", false, [this] { ShowLoadSetDialog(); });
-    add(m_menu, "saveset", "Save Settings", false,
-        [this] { m_app.Sets().SaveSettingsSet(SettingsSetValues::From(m_app.State())); });
-    separator(m_menu, "linechar2");
-    add(m_menu, "showcount", "Show countdown", true, [this] { m_app.Options().showcount_Click(); });
-    add(m_menu, "smoothpointer", "Smooth pointer scroll", true, [this] { m_app.Options().smoothpointer_Click(); });
-    add(m_menu, "StartMin", "Minimize on START", true, [this] { m_app.Options().StartMin_Click(); });
-    add(m_menu, "mousesaver", "MouseSaver", true, [this] { m_app.mousesaver_Click(); });
-    add(m_menu, "savertol", QString::fromUtf8("Mouse saver tolerance\u2026"), false,
-        [this] { m_app.Options().SaverTolerance_Click(); });
-    add(m_menu, "jitterpx", QString::fromUtf8("Random offset\u2026"), false,
-        [this] { m_app.Options().RandomOffset_Click(); });
-    add(m_menu, "jitterpct", QString::fromUtf8("Random timing\u2026"), false,
-        [this] { m_app.Options().RandomTiming_Click(); });
-    separator(m_menu, "linechar3");
-    add(m_menu, "CD", "Click Detection Enabled", true, [this] { m_app.CD_Click(); });
-    add(m_menu, "recsteps", "Record Steps", true, [this] { m_app.RecordSteps_Click(); });
-    add(m_menu, "eht", "Enable HotKeys", true, [this] { m_app.eht_Click(); });
-    add(m_menu, "KA", "Keep Alive!", false, [this] { m_app.KeepAlivePage().KA_Click(); });
-    separator(m_menu, "linechar4");
-    add(m_menu, "sww", "Start with Windows", true, [this] { m_app.StartWithWindowsItem().sww_Click(); });
-    add(m_menu, "as1", "AutoStart", true, [this] { m_app.Options().as1_Click(); });
-    add(m_menu, "errlog", "Error Logging", true, [this] { m_app.Options().errlog_Click(); });
-    separator(m_menu, "linechar5");
-    add(m_menu, "changecolors", "Change Colors", false, [this] { ShowColourSelector(); });
-    separator(m_menu, "linechar9");
-    add(m_menu, "totclicks", "Total Clicks: ", false, [this] { m_app.Options().totclicks_Click(); });
-    separator(m_menu, "linechar6");
-    QMenu* about = m_menu->addMenu("About");
-    about->setObjectName("ab");
-    m_items["ab"] = about->menuAction();
-    add(about, "AboutForm", "About", false, {});
-    add(about, "sim", "Simulator", false, {});
-    separator(about, "linechar8");
-    add(about, "Help", "Help", false, {});
-    add(about, "cfu", "Check for Updates...", false, {});
-    connect(m_menu, &QMenu::aboutToShow, this, [this] { RefreshOptions(); });
-
     m_tcMenu = new QMenu(this);
-    m_tcMenu->setObjectName("tc");
-    add(m_tcMenu, "rctc", "Right Click", true, [this] { m_app.SingleEditor().RightClick_Click(); });
-    add(m_tcMenu, "lctc", "Left Click", true, [this] { m_app.SingleEditor().LeftClick_Click(); });
-    add(m_tcMenu, "sttc", "Send Text", true, [this] { m_app.SingleEditor().SendText_Click(); });
-    connect(m_tcMenu, &QMenu::aboutToShow, this, [this] { RefreshOptions(); });
-
     m_noteMenu = new QMenu(this);
-    m_noteMenu->setObjectName("an");
-    add(m_noteMenu, "AddNote", "Add Note", false, [this] { m_app.Editor().AddNote_Click(); });
+    std::map<std::string, QMenu*> menus{
+        {mm::kMainMenu, m_menu}, {mm::kClickTypeMenu, m_tcMenu}, {mm::kNoteMenu, m_noteMenu}};
+    for (auto& [name, menu] : menus) menu->setObjectName(QString::fromStdString(name));
+    for (const mm::Entry& entry : mm::Entries()) {
+        QMenu* menu = menus.at(entry.menu);
+        if (entry.kind == mm::Kind::Separator) {
+            m_items[entry.name] = menu->addSeparator();
+            continue;
+        }
+        if (entry.kind == mm::Kind::Submenu) {
+            QMenu* submenu = menu->addMenu(art::Words(entry.caption));
+            submenu->setObjectName(entry.name);
+            menus[entry.name] = submenu;
+            m_items[entry.name] = submenu->menuAction();
+            continue;
+        }
+        QAction* item = menu->addAction(art::Words(entry.caption));
+        item->setObjectName(entry.name);
+        item->setCheckable(entry.kind == mm::Kind::CheckItem);
+        connect(item, &QAction::triggered, this, [this, &entry] {
+            RunMenuEntry(entry);
+            RefreshOptions();
+        });
+        m_items[entry.name] = item;
+    }
+    connect(m_menu, &QMenu::aboutToShow, this, [this] { RefreshOptions(); });
+    connect(m_tcMenu, &QMenu::aboutToShow, this, [this] { RefreshOptions(); });
+}
+
+void MainWindow::RunMenuEntry(const menu_model::Entry& entry) {
+    using menu_model::WindowAction;
+    if (entry.handler) entry.handler(m_app);
+    switch (entry.window) {
+        case WindowAction::LoadSettings: ShowLoadSetDialog(); break;
+        case WindowAction::ChangeColours: ShowColourSelector(); break;
+        case WindowAction::AboutBox: ShowAboutBox(*this, m_app); break;
+        case WindowAction::Tutorial: OpenTutorialWindow(*this, m_app); break;
+        case WindowAction::None: break;
+    }
 }
 
 QAction* MainWindow::MenuItem(const QString& name) const {
@@ -394,8 +374,9 @@ void MainWindow::RefreshCounterItem() {
 void MainWindow::RefreshOptions() {
     const EngineState& state = m_app.State();
     for (const MenuMark& mark : MenuMarks(state)) m_items[mark.item]->setChecked(mark.checked);
-    // Shown only where the desktop can tell the user's own clicks and keys.
-    m_items["recsteps"]->setVisible(m_app.CanRecordSteps());
+    for (const menu_model::Entry& entry : menu_model::Entries()) {
+        if (entry.shown != menu_model::ShownWhen::Always) m_items[entry.name]->setVisible(IsShown(entry, m_app));
+    }
     for (const MenuCaption& item : MenuCaptions(state))
         m_items[item.item]->setText(QString::fromStdString(item.caption));
     m_items["OneOrMulti"]->setText(QString::fromStdString(m_app.Editor().ModeCaption()));
@@ -413,7 +394,7 @@ void MainWindow::RefreshHint() {
     // then a smaller face rather than losing its end.
     const QMargins margins = m_hint->textMargins();
     const int room = m_hint->contentsRect().width() - margins.left() - margins.right() - 2 * kLineEditTextInset;
-    const QFont font = FontThatFits(art::SansFont(10), text, room, m_hint, kSmallestHintPixels);
+    const QFont font = FontThatFits(art::DesignFont(wm::Named("Text43").font), text, room, m_hint, kSmallestHintPixels);
     if (font != m_hint->font()) m_hint->setFont(font);
     m_hint->setText(text);
     // What still does not fit shows its beginning, as a label would, and
@@ -438,13 +419,12 @@ void MainWindow::RefreshSwitches() {
 void MainWindow::RefreshLayout() {
     const TableLayout& shown = *m_app.State().layout;
     m_table->ApplyLayout();
-    m_controlBar->setGeometry(6, static_cast<int>(std::lround(shown.frame5Top)), 239,
-                              static_cast<int>(layout::kControlBarHeight));
-    m_scroll->setGeometry(236, 110, 9, static_cast<int>(std::lround(layout::kViewHeight)));
+    m_controlBar->setGeometry(art::DesignRect(wm::InWindow(wm::Named(wm::kControlBarName), shown.frame5Top)));
+    m_scroll->setGeometry(art::DesignRect(wm::Named("VScroll1").rect));
     m_scroll->setVisible(shown.scrollVisible);
     m_scroll->blockSignals(true);
     m_scroll->setRange(0, -shown.scrollMax);
-    m_scroll->setPageStep(10);
+    m_scroll->setPageStep(layout::kScrollPage);
     m_scroll->setValue(-shown.scrollValue);
     m_scroll->blockSignals(false);
     const int h = static_cast<int>(
@@ -486,11 +466,7 @@ void MainWindow::StateChanged(StateChanges changes) {
         m_liveX->ShowText(QString::fromStdString(m_app.State().capture->liveX));
         m_liveY->ShowText(QString::fromStdString(m_app.State().capture->liveY));
         // The dash of a desktop that does not say where the pointer is, explained.
-        const QString why = m_app.State().capture->liveKnown
-                                ? QString()
-                                : QStringLiteral(
-                                      "This desktop tells no program where the pointer is, so it is not "
-                                      "shown here. F12 and Click Detection still capture it.");
+        const QString why = m_app.State().capture->liveKnown ? QString() : art::Words(wm::kPointerUnknownTip);
         m_liveX->setToolTip(why);
         m_liveY->setToolTip(why);
     }
@@ -611,7 +587,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
         case QEvent::MouseMove: {
             auto* mouse = static_cast<QMouseEvent*>(event);
-            if (pos) SetHint("");
+            if (pos) SetHint(art::HintOver("Frame1"));
             if (mouse->buttons() & Qt::LeftButton) BeginDrag();
             return false;
         }

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <map>
 
+#include "app/MenuModel.h"
 #include "engine/WindowHost.h"
 #include "window/EntryField.h"
 #include "window/PictureWidget.h"
@@ -84,6 +85,7 @@ private:
     void BuildPosPanel();
     void BuildControlBar();
     void BuildMenus();
+    void RunMenuEntry(const menu_model::Entry& entry);
     void SetHint(const QString& text);
     void RefreshHint();
     void RefreshOptions();

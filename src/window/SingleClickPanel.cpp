@@ -13,47 +13,35 @@
 namespace tapwell {
 namespace {
 
-struct JobPlace {
-    JobField field;
-    const char* name;
-    int x, y, width, maxLength;
-};
-constexpr JobPlace kPlaces[] = {
-    {JobField::X, "Text3", 32, 16, 25, kMaxPositionChars}, {JobField::Y, "Text4", 32, 40, 25, kMaxPositionChars},
-    {JobField::Minutes, "Text5", 88, 16, 25, 0},           {JobField::Seconds, "Text6", 88, 40, 25, 0},
-    {JobField::Clicks, "Text7", 120, 28, 18, 0},
-};
+namespace wm = window_model;
+constexpr const char* kPanelName = "Frame3";
 
 constexpr int kSmallestCaptionPixels = 8;
 
 }  // namespace
 
 SingleClickPanel::SingleClickPanel(QWidget* parent, Tapwell& app, SingleClickCallbacks callbacks)
-    : PanelFrame("Single-Click", parent), m_app(app), m_callbacks(std::move(callbacks)) {
-    setObjectName("Frame3");
+    : PanelFrame(art::Words(wm::Named(kPanelName).caption), parent), m_app(app), m_callbacks(std::move(callbacks)) {
+    setObjectName(kPanelName);
     setMouseTracking(true);
-    struct Caption {
-        const char* text;
-        int x, y, index;
-        int fieldX;  // where the field to its right begins
-    };
-    for (Caption c : {Caption{"X=", 16, 19, 2, 32}, Caption{"Y=", 16, 43, 3, 32}, Caption{"Mins", 64, 19, 4, 88},
-                      Caption{"Secs", 62, 43, 5, 88}}) {
+    for (const wm::Caption& c : wm::kCaptions) {
+        if (std::string_view(c.parent) != kPanelName) continue;
         auto* label = new QLabel(c.text, this);
-        label->setObjectName(QString("Label1(%1)").arg(c.index));
+        label->setObjectName(c.name);
         // A caption ends a pixel before its field: narrower or smaller if the
         // font is too wide for the design's places ("Mins" in most fonts).
         label->setFont(FontThatFits(font(), c.text, c.fieldX - 1 - c.x, label, kSmallestCaptionPixels));
         label->adjustSize();
-        label->move(c.x, c.y - 2);
+        label->move(c.x, c.y);
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
-    for (const JobPlace& place : kPlaces) {
+    for (const wm::JobFieldPlace& place : wm::kJobFields) {
+        const wm::Control& model = wm::Named(place.name);
         auto* field = new EntryField(this, place.name);
-        field->setGeometry(place.x, place.y, place.width, 19);
-        field->SetTypingLimit(place.maxLength);
+        field->setGeometry(art::DesignRect(model.rect));
+        field->SetTypingLimit(model.maxLength);
+        field->setToolTip(art::Words(model.tooltip));
         const JobField f = place.field;
-        if (f == JobField::Clicks) field->setToolTip("# of clicks");
         field->onFocusIn = [this, f] {
             if (f != JobField::Clicks) m_app.SingleEditor().FieldGotFocus(f);
             Refresh();
@@ -71,7 +59,7 @@ SingleClickPanel::SingleClickPanel(QWidget* parent, Tapwell& app, SingleClickCal
     m_marker = new PictureWidget(this, "Image16", [this](QPainter& p, const QRectF& r) {
         if (!m_markerHidden) art::ClickTypeMarker(p, r);
     });
-    m_marker->setGeometry(120, 48, 18, 8);
+    m_marker->setGeometry(art::DesignRect(wm::Named("Image16").rect));
     m_marker->onPress = [this](Qt::MouseButton) {
         m_markerHidden = true;
         m_marker->update();
@@ -81,7 +69,7 @@ SingleClickPanel::SingleClickPanel(QWidget* parent, Tapwell& app, SingleClickCal
     };
     m_start = new PictureWidget(this, "Image9",
                                 [this](QPainter& p, const QRectF& r) { art::SmallStart(p, r, m_startPressed); });
-    m_start->setGeometry(16, 64, 72, 13);
+    m_start->setGeometry(art::DesignRect(wm::Named("Image9").rect));
     m_start->setCursor(art::WindowCursor());
     m_start->onPress = [this](Qt::MouseButton) {
         m_startPressed = true;  // the pressed picture shows
@@ -95,10 +83,10 @@ SingleClickPanel::SingleClickPanel(QWidget* parent, Tapwell& app, SingleClickCal
             if (m_callbacks.startRun) m_callbacks.startRun();
         });
     };
-    m_start->onMove = [this](Qt::MouseButtons) { m_callbacks.setHint("START"); };
+    m_start->onMove = [this](Qt::MouseButtons) { m_callbacks.setHint(art::HintOver("Image9")); };
     m_loop = new PictureWidget(
         this, "Image11", [this](QPainter& p, const QRectF& r) { art::SmallLoop(p, r, m_app.State().single->loop); });
-    m_loop->setGeometry(96, 64, 42, 12);
+    m_loop->setGeometry(art::DesignRect(wm::Named("Image11").rect));
     m_loop->onPress = [this](Qt::MouseButton) {
         if (!m_app.State().single->loop) m_app.SetSingleClickLoop(true);
         m_loop->update();
@@ -114,17 +102,17 @@ SingleClickPanel::SingleClickPanel(QWidget* parent, Tapwell& app, SingleClickCal
         }
         m_loop->update();
     };
-    m_loop->onMove = [this](Qt::MouseButtons) { m_callbacks.setHint("LOOP"); };
+    m_loop->onMove = [this](Qt::MouseButtons) { m_callbacks.setHint(art::HintOver("Image11")); };
 }
 
 void SingleClickPanel::Refresh() {
     const SingleClickState& single = *m_app.State().single;
-    for (const JobPlace& place : kPlaces) {
+    for (const wm::JobFieldPlace& place : wm::kJobFields) {
         EntryField* field = m_fields[static_cast<size_t>(place.field)];
         field->ShowText(QString::fromStdString(JobText(single.job, place.field)));
         const size_t mark = static_cast<size_t>(place.field);
         const bool red = place.field != JobField::Clicks && single.emptyMarks[mark];
-        field->SetColours(red ? kRed : kNavy, kYellow);
+        field->SetColours(red ? wm::kMarkedFieldBack : wm::kFieldBack, wm::kFieldText);
     }
     if (!single.loop) m_loop->setProperty("armed", false);
     m_loop->update();
@@ -136,7 +124,7 @@ void SingleClickPanel::mousePressEvent(QMouseEvent* event) {
 }
 
 void SingleClickPanel::mouseMoveEvent(QMouseEvent* event) {
-    m_callbacks.setHint("");
+    m_callbacks.setHint(art::HintOver(kPanelName));
     if ((event->buttons() & Qt::LeftButton) && m_callbacks.beginDrag) m_callbacks.beginDrag();
 }
 

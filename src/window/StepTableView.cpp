@@ -19,42 +19,29 @@
 namespace tapwell {
 namespace {
 
-struct FieldPlace {
-    StepField field;
-    const char* name;
-    int x, width, maxLength;
-};
-// Row 0's fields (pixels of the panel); each later row one pitch lower.
-constexpr FieldPlace kFields[] = {
-    {StepField::Minutes, "Text10", 32, 25, kMaxMinutesChars},
-    {StepField::Seconds, "Text11", 56, 25, 0},
-    {StepField::X, "Text8", 96, 25, kMaxPositionChars},
-    {StepField::Y, "Text9", 120, 25, kMaxPositionChars},
-    {StepField::Clicks, "Text12", 160, 18, 0},
-    {StepField::Loops, "Text16", 208, 18, 0},
-};
-constexpr double kRowTop = layout::kRowTop;
+namespace wm = window_model;
 
 // The step number's place: from the panel's edge to just before the minutes
 // field. A short number stands where the design has it, 4 pixels in; a long
 // one moves left and, if it must, takes a narrower and then a smaller font,
 // so that "32768." still reads whole. Where it reaches over the column rule
 // it hides the rule behind it rather than being crossed by it.
-constexpr int kNumberLeft = 1, kNumberWidth = 30, kNumberIndent = 4, kNumberColumnRight = 23;
+constexpr wm::Rect kNumber = wm::kRowNumber.rect;
+constexpr int kNumberColumnRight = wm::kColumnRules[0] - 1;
 constexpr int kSmallestNumberPixels = 7;
 
-void PlaceNumber(QLabel* number, const QString& text, int top) {
-    const QFont design = art::SansFont(11, true);
+void PlaceNumber(QLabel* number, const QString& text, int rowTop) {
+    const QFont design = art::DesignFont(wm::kNumberFont);
     // A pixel to spare at the right, for the last digit's edge.
-    const int room = kNumberWidth - 1;
+    const int room = kNumber.width - 1;
     const QFont font = FontThatFits(design, text, room, number, kSmallestNumberPixels);
     const int width = TextWidth(font, text, number);
-    const int indent = std::clamp(room - width, 0, kNumberIndent);
+    const int indent = std::clamp(room - width, 0, wm::kNumberIndent);
     if (number->font() != font) number->setFont(font);
     number->setIndent(indent);
     number->setText(text);
-    number->setGeometry(kNumberLeft, top, kNumberWidth, 19);
-    number->setAutoFillBackground(kNumberLeft + indent + width > kNumberColumnRight);
+    number->setGeometry(art::DesignRect(kNumber.Moved(0, rowTop)));
+    number->setAutoFillBackground(kNumber.x + indent + width > kNumberColumnRight);
 }
 
 QString Indexed(const char* name, int row) { return QString("%1(%2)").arg(name).arg(row); }
@@ -63,20 +50,14 @@ QString Indexed(const char* name, int row) { return QString("%1(%2)").arg(name).
 
 StepTableView::StepTableView(QWidget* parent, Tapwell& app, TableCallbacks callbacks)
     : QWidget(parent), m_app(app), m_callbacks(std::move(callbacks)) {
-    setObjectName("Frame2");
+    setObjectName(wm::kTableName);
     setMouseTracking(true);
-    struct Heading {
-        const char* text;
-        int x;
-    };
-    int index = 6;
-    for (Heading h : {Heading{"#", 8}, Heading{"Interval", 36}, Heading{"X", 104}, Heading{"Y", 128},
-                      Heading{"Clicks", 160}, Heading{"L", 212}}) {
+    for (const wm::Heading& h : wm::kHeadings) {
         auto* label = new QLabel(h.text, this);
-        label->setObjectName(Indexed("Label1", index++));
-        label->setFont(art::SansFont(11, true));
+        label->setObjectName(h.name);
+        label->setFont(art::DesignFont(wm::kHeadingFont));
         label->adjustSize();
-        label->move(h.x, 16);
+        label->move(h.x, wm::kHeadingTop);
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         m_headings.push_back(label);
     }
@@ -87,12 +68,12 @@ void StepTableView::BuildPool(int size) {
     while (static_cast<int>(m_pool.size()) < size) {
         RowWidgets w;
         w.number = new QLabel(this);
-        w.number->setFont(art::SansFont(11, true));
+        w.number->setFont(art::DesignFont(wm::kNumberFont));
         w.number->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         w.number->setMouseTracking(true);
         const size_t slot = m_pool.size();
         w.number->setProperty("slot", static_cast<int>(slot));
-        for (const FieldPlace& place : kFields) {
+        for (const wm::RowField& place : wm::kRowFields) {
             auto* field = new EntryField(this, place.name);
             field->SetTypingLimit(place.maxLength);
             const StepField f = place.field;
@@ -132,12 +113,12 @@ void StepTableView::BuildPool(int size) {
                 p.fillRect(r, ToQColor(chosen ? kGreen : kRed));
             };
         };
-        w.left = new PictureWidget(this, "Picture1", square(ClickButton::Left));
-        w.right = new PictureWidget(this, "Picture2", square(ClickButton::Right));
-        w.left->setToolTip("Left Click");
-        w.right->setToolTip("Right Click");
-        for (auto [picture, which, hint] :
-             {std::tuple{w.left, ClickButton::Left, "L Click"}, std::tuple{w.right, ClickButton::Right, "R Click"}}) {
+        w.left = new PictureWidget(this, wm::kLeftSquare.name, square(ClickButton::Left));
+        w.right = new PictureWidget(this, wm::kRightSquare.name, square(ClickButton::Right));
+        w.left->setToolTip(art::Words(wm::kLeftSquare.tooltip));
+        w.right->setToolTip(art::Words(wm::kRightSquare.tooltip));
+        for (auto [picture, which, hint] : {std::tuple{w.left, ClickButton::Left, wm::kLeftSquare.hint},
+                                            std::tuple{w.right, ClickButton::Right, wm::kRightSquare.hint}}) {
             picture->onClick = [this, slot, which = which] {
                 if (m_pool[slot].row >= 0) m_app.Editor().ButtonClick(m_pool[slot].row, which);
                 Refresh();
@@ -146,19 +127,19 @@ void StepTableView::BuildPool(int size) {
                 m_app.Editor().ButtonDoubleClick(which);
                 Refresh();
             };
-            picture->onMove = [this, hint = hint](Qt::MouseButtons) { m_callbacks.setHint(hint); };
+            picture->onMove = [this, hint = hint](Qt::MouseButtons) { m_callbacks.setHint(art::Words(hint)); };
         }
-        w.typing = new PictureWidget(this, "Text14", [this, slot](QPainter& p, const QRectF& r) {
+        w.typing = new PictureWidget(this, wm::kTypingBox.name, [this, slot](QPainter& p, const QRectF& r) {
             int row = m_pool[slot].row;
             if (row < 0 || row >= m_app.State().table->RowCount()) return;
             p.fillRect(r, ToQColor(m_app.State().table->Row(row).typing ? kYellow : kOlive));
         });
-        w.typing->setToolTip("Text To Type");
+        w.typing->setToolTip(art::Words(wm::kTypingBox.tooltip));
         w.typing->onClick = [this, slot] {
             if (m_pool[slot].row >= 0) m_app.Editor().TextToTypeClick(m_pool[slot].row);
             Refresh();
         };
-        w.typing->onMove = [this](Qt::MouseButtons) { m_callbacks.setHint("TEXT"); };
+        w.typing->onMove = [this](Qt::MouseButtons) { m_callbacks.setHint(art::Words(wm::kTypingBox.hint)); };
         m_pool.push_back(w);
         w.number->installEventFilter(this);
     }
@@ -173,9 +154,9 @@ int StepTableView::FirstVisibleRow() const {
 
 void StepTableView::ApplyLayout() {
     const TableLayout& layout = *m_app.State().layout;
-    const double top = 104;
-    const double visible = std::max(1.0, std::min(layout.panelHeight, layout.frame5Top - top) + 1);
-    setGeometry(8, static_cast<int>(top), 237, static_cast<int>(std::ceil(visible)));
+    const wm::Rect place = wm::kTableRect;
+    const double visible = std::max(1.0, std::min(layout.panelHeight, layout.frame5Top - place.y) + 1);
+    setGeometry(place.x, place.y, place.width, static_cast<int>(std::ceil(visible)));
     BuildPool(static_cast<int>(visible / kRowPitch) + 3);
     Refresh();
 }
@@ -189,7 +170,7 @@ void StepTableView::Refresh() {
     }
     const double offset = Offset();
     for (size_t i = 0; i < m_headings.size(); ++i) {
-        m_headings[i]->move(m_headings[i]->x(), static_cast<int>(std::lround(16 + offset)));
+        m_headings[i]->move(m_headings[i]->x(), static_cast<int>(std::lround(wm::kHeadingTop + offset)));
     }
     update();
 }
@@ -213,9 +194,9 @@ void StepTableView::Bind(RowWidgets& w, int row) {
     }
     const EngineState& state = m_app.State();
     const Step& step = state.table->Row(row);
-    const int y = static_cast<int>(std::lround(Offset() + kRowTop + row * kRowPitch));
-    w.number->setObjectName(Indexed("Label8", row));
-    PlaceNumber(w.number, row == 0 ? "1. " : QString("%1.").arg(row + 1), y + 3);
+    const int y = static_cast<int>(std::lround(wm::RowTop(row, Offset())));
+    w.number->setObjectName(Indexed(wm::kRowNumber.name, row));
+    PlaceNumber(w.number, QString::fromStdString(wm::StepNumberText(row)), y);
     QPalette pal = w.number->palette();
     ColourWord colour = row < static_cast<int>(state.numberColours->size())
                             ? (*state.numberColours)[static_cast<size_t>(row)]
@@ -223,20 +204,19 @@ void StepTableView::Bind(RowWidgets& w, int row) {
     pal.setColor(QPalette::WindowText, ToQColor(colour));
     w.number->setPalette(pal);
     w.number->setToolTip(QString::fromStdString(m_app.Editor().NoteFor(row)));
-    for (const FieldPlace& place : kFields) {
+    for (const wm::RowField& place : wm::kRowFields) {
         EntryField* field = w.fields[static_cast<size_t>(place.field)];
         field->setObjectName(Indexed(place.name, row));
-        field->setGeometry(place.x, y, place.width, 19);
+        field->setGeometry(place.x, y, place.width, wm::kRowFieldHeight);
         field->ShowText(QString::fromStdString(FieldText(step, place.field)));
         const bool marked = row == 0 && state.marks->tutorialMarks[static_cast<size_t>(place.field)];
-        field->SetColours(marked ? kRed : kNavy, kYellow);
+        field->SetColours(marked ? wm::kMarkedFieldBack : wm::kFieldBack, wm::kFieldText);
     }
-    w.left->setObjectName(Indexed("Picture1", row));
-    w.right->setObjectName(Indexed("Picture2", row));
-    w.typing->setObjectName(Indexed("Text14", row));
-    w.left->setGeometry(180, y - 1, 9, 9);
-    w.right->setGeometry(188, y - 1, 9, 9);
-    w.typing->setGeometry(181, y + 9, 16, 10);
+    for (auto [picture, spot] : {std::pair{w.left, &wm::kLeftSquare}, std::pair{w.right, &wm::kRightSquare},
+                                 std::pair{w.typing, &wm::kTypingBox}}) {
+        picture->setObjectName(Indexed(spot->name, row));
+        picture->setGeometry(art::DesignRect(spot->rect.Moved(0, y)));
+    }
     w.left->update();
     w.right->update();
     w.typing->update();
@@ -253,7 +233,7 @@ void StepTableView::FocusField(int row, StepField field) {
     const EngineState& state = m_app.State();
     if (state.layout->scrollVisible) {
         // Scroll so the row is in sight: about ten rows fit.
-        const double rowTop = kRowTop + row * kRowPitch + Offset();
+        const double rowTop = wm::RowTop(row) + Offset();
         if (rowTop < 0 || rowTop + kRowPitch > height()) {
             int value = -std::max(0, row - 4);
             value = std::max(value, state.layout->scrollMax);
@@ -294,11 +274,11 @@ void StepTableView::paintEvent(QPaintEvent*) {
     const double offset = Offset();
     const double panelHeight = m_app.State().layout->panelHeight;
     // The border scrolls with the rows.
-    PaintPanelBorder(p, *this, "Multi-Click", offset, panelHeight);
+    PaintPanelBorder(p, *this, art::Words(wm::Named(wm::kTableName).caption), offset, panelHeight);
     p.setPen(palette().color(QPalette::Mid));
-    p.drawLine(QPointF(2, 33 + offset), QPointF(width() - 3, 33 + offset));
-    for (double x : {24.0, 89.0, 152.0, 204.0})
-        p.drawLine(QPointF(x, 33 + offset), QPointF(x, offset + panelHeight - 2));
+    const double ruleTop = wm::kHeadingRuleTop + offset;
+    p.drawLine(QPointF(2, ruleTop), QPointF(width() - 3, ruleTop));
+    for (int x : wm::kColumnRules) p.drawLine(QPointF(x, ruleTop), QPointF(x, offset + panelHeight - 2));
 }
 
 void StepTableView::mousePressEvent(QMouseEvent* event) {
@@ -307,7 +287,7 @@ void StepTableView::mousePressEvent(QMouseEvent* event) {
 }
 
 void StepTableView::mouseMoveEvent(QMouseEvent* event) {
-    m_callbacks.setHint("");
+    m_callbacks.setHint(art::HintOver(wm::kTableName));
     if ((event->buttons() & Qt::LeftButton) && m_callbacks.beginDrag) m_callbacks.beginDrag();
 }
 

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QRadioButton>
 
+#include "app/WindowModel.h"
 #include "window/EntryField.h"
 #include "window/PanelFrame.h"
 
@@ -60,8 +61,9 @@ void ApplyTheme(QWidget* window, const ThemeColours& theme) {
         if (Ignored(child)) continue;
         const bool box = qobject_cast<QCheckBox*>(child) || qobject_cast<QRadioButton*>(child);
         const bool themed = box || qobject_cast<QLabel*>(child) || qobject_cast<PanelFrame*>(child) ||
-                            child->objectName() == "Frame2" || child->objectName() == "Frame4" ||
-                            child->objectName() == "Frame5";
+                            child->objectName() == window_model::kTableName ||
+                            child->objectName() == window_model::kTitleBarName ||
+                            child->objectName() == window_model::kControlBarName;
         if (themed) Colour(child, back, text, box);
     }
     window->update();

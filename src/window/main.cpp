@@ -220,6 +220,7 @@ int main(int argc, char** argv) {
                 dataFolder);
     app.SetProgramFolder(inputs.programFolder);
     app.SetSettingsSources(SettingsSeedSources(inputs));
+    app.SetStopRouteNotice(services.stopRouteNotice);
     MainWindow window(app);
     app.SetWindowHost(&window);
     ConnectHelpMenu(window, app);

@@ -55,7 +55,7 @@ TEST_P(EventLoopContract, PumpHandlesWhatIsPendingAndDoesNotWait) {
     int ran = 0;
     for (int i = 0; i < 3; ++i) Subject().Post(0ms, [&] { ++ran; });
     int ticks = 0;
-    auto far = CountingTimer(ticks, std::chrono::hours(1));  // something to wait for, not due
+    auto notDue = CountingTimer(ticks, std::chrono::hours(1));  // something to wait for, not due
     const TimePoint before = Loop().Now();
     Loop().Pump();
     EXPECT_EQ(ran, 3);
@@ -77,7 +77,7 @@ TEST_P(EventLoopContract, AWaitWhoseDeadlineHasPassedReturnsAtOnceHandlingWhatIs
     bool ran = false;
     Subject().Post(0ms, [&] { ran = true; });
     int ticks = 0;
-    auto far = CountingTimer(ticks, std::chrono::hours(1));
+    auto notDue = CountingTimer(ticks, std::chrono::hours(1));
     const TimePoint before = Loop().Now();
     Loop().WaitForEvents(before - 1s);
     EXPECT_TRUE(ran) << "pending events are still handled";
@@ -91,12 +91,12 @@ TEST_P(EventLoopContract, AWaitWhoseDeadlineHasPassedReturnsAtOnceHandlingWhatIs
 TEST_P(EventLoopContract, AnEventEndsTheWaitBeforeItsDeadline) {
     // Deadlines past what a 32-bit count of milliseconds holds (about 24.8
     // days) must still wait for the event, neither return at once nor never.
-    for (auto far : {std::chrono::hours(1), std::chrono::hours(24 * 25), std::chrono::hours(24 * 365 * 30)}) {
-        SCOPED_TRACE(far.count());
+    for (auto distance : {std::chrono::hours(1), std::chrono::hours(24 * 25), std::chrono::hours(24 * 365 * 30)}) {
+        SCOPED_TRACE(distance.count());
         bool fired = false;
         const TimePoint start = Loop().Now();
         Subject().Post(30ms, [&] { fired = true; });
-        const TimePoint deadline = start + far;
+        const TimePoint deadline = start + distance;
         while (!fired && Loop().Now() - start < 10s) Loop().WaitForEvents(deadline);
         EXPECT_TRUE(fired);
         EXPECT_GE(Loop().Now() - start, 25ms) << "the wait slept until the event";

@@ -22,7 +22,7 @@ public:
     // moment of real time, with the thread's messages handled); nothing for a fake.
     virtual void Settle() = 0;
     // Whether the desktop can find where the pointer is for a capture; one
-    // that cannot (GNOME's remote desktop, for now) must say so rather than
+    // that cannot (GNOME's remote desktop in a build without PipeWire) must say so rather than
     // give a place it does not know.
     virtual bool FindsThePointer() { return true; }
 };

@@ -10,11 +10,14 @@
 #include <functional>
 #include <regex>
 #include <sstream>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 
-#include "engine/WindowLayout.h"
 #include "E2eSupport.h"
+#include "app/MenuModel.h"
+#include "app/WindowModel.h"
 #include "engine/InputOps.h"
 #include "app/StepCount.h"
 #include "helpers/TempFolder.h"
@@ -80,30 +83,65 @@ inline bool PressKey(const std::string& key) { return RunProgram({"xdotool", "ke
 // Types into whatever field has the keyboard focus, a key at a time.
 inline bool TypeText(const std::string& text) { return RunProgram({"xdotool", "type", "--delay", "30", text}) == 0; }
 
-// Places in the step table, in the window's pixels: the table panel begins at
-// (8, 104), its first row 40 pixels lower, each later row one pitch further.
-constexpr int kTableLeft = 8;
-constexpr int kTableTop = 104;
-constexpr double kRowPitch = layout::kRowPitch;
+namespace wm = window_model;
 
-inline int RowTop(int row) { return kTableTop + static_cast<int>(std::lround(layout::kRowTop + row * kRowPitch)); }
+// Places in the step table, in the window's pixels, as the window model has them.
+inline int RowTop(int row) { return wm::kTableRect.y + static_cast<int>(std::lround(wm::RowTop(row))); }
 
-struct FieldColumn {
-    int x, width;
-};
-constexpr FieldColumn kSecondsColumn{56, 25};
-constexpr FieldColumn kXColumn{96, 25};
-constexpr FieldColumn kYColumn{120, 25};
-constexpr FieldColumn kClicksColumn{160, 18};
+constexpr const wm::RowField& Column(StepField field) {
+    for (const wm::RowField& column : wm::kRowFields) {
+        if (column.field == field) return column;
+    }
+    throw std::out_of_range("no such column");
+}
+inline constexpr const wm::RowField& kSecondsColumn = Column(StepField::Seconds);
+inline constexpr const wm::RowField& kXColumn = Column(StepField::X);
+inline constexpr const wm::RowField& kYColumn = Column(StepField::Y);
+inline constexpr const wm::RowField& kClicksColumn = Column(StepField::Clicks);
 
 // Clicks into a row's field, which gives it the focus with the caret at the end.
-inline bool ClickField(const WindowPlace& window, int row, FieldColumn column) {
-    return ClickAt(window.x + kTableLeft + column.x + column.width / 2, window.y + RowTop(row) + 9);
+inline bool ClickField(const WindowPlace& window, int row, const wm::RowField& column) {
+    return ClickAt(window.x + wm::kTableRect.x + column.x + column.width / 2,
+                   window.y + RowTop(row) + wm::kRowFieldHeight / 2);
 }
 
 // The square that makes a row click the right button.
 inline bool ClickRightSquare(const WindowPlace& window, int row) {
-    return ClickAt(window.x + kTableLeft + 188 + 4, window.y + RowTop(row) - 1 + 4);
+    const wm::Rect square = wm::kRightSquare.rect.Moved(wm::kTableRect.x, RowTop(row));
+    return ClickAt(window.x + square.CentreX(), window.y + square.CentreY());
+}
+
+// The middle of a control of the window (one of the control bar's below a bar at `barTop`).
+inline bool ClickControl(const WindowPlace& window, const char* name, double barTop = 0) {
+    const wm::Rect r = wm::InWindow(wm::Named(name), barTop);
+    return ClickAt(window.x + r.CentreX(), window.y + r.CentreY());
+}
+
+// Which entry of the main menu an item is, from 1, as the keyboard reaches
+// it: separators left out. Every entry counts: this desktop records steps.
+inline int MainMenuPosition(const char* item) {
+    int position = 0;
+    for (const menu_model::Entry& e : menu_model::Entries()) {
+        if (std::string_view(e.menu) != menu_model::kMainMenu || e.kind == menu_model::Kind::Separator) continue;
+        ++position;
+        if (std::string_view(e.name) == item) return position;
+    }
+    ADD_FAILURE() << "no item " << item << " in the main menu";
+    return 0;
+}
+
+// Opens the main menu on the title strip (between its left end and the hint
+// line), chooses an item with the keyboard, and waits until the menu is gone.
+inline void ChooseFromMainMenu(const WindowPlace& window, const char* item) {
+    const wm::Rect strip = wm::InWindow(wm::Named("Image18"), 0), hint = wm::InWindow(wm::Named("Text43"), 0);
+    const std::size_t shown = VisibleProgramWindows();
+    ASSERT_EQ(RunProgram({"xdotool", "mousemove", std::to_string(window.x + (strip.x + hint.x) / 2),
+                          std::to_string(window.y + strip.CentreY()), "click", "3"}),
+              0);
+    ASSERT_TRUE(WaitFor([&] { return VisibleProgramWindows() > shown; }, 5s)) << "no menu opened";
+    for (int i = MainMenuPosition(item); i > 0; --i) ASSERT_TRUE(PressKey("Down"));
+    ASSERT_TRUE(PressKey("Return"));
+    ASSERT_TRUE(WaitFor([&] { return VisibleProgramWindows() == shown; }, 5s)) << "the menu stayed open";
 }
 
 // Waits until the program's visible main window stands at its start-up place.
@@ -119,13 +157,15 @@ inline bool WaitForMainWindow(WindowPlace& window) {
 // START: the control bar's first image, below a table of `steps` rows.
 inline bool ClickStart(const WindowPlace& window, int steps) {
     const TableLayout layout = StepCount::ComputeLayout(steps, steps);
-    const int startX = window.x + 6 + 4 + 104 / 2;
-    const int startY = window.y + static_cast<int>(std::lround(layout.frame5Top)) + 5 + 24 / 2;
-    return ClickAt(startX, startY);
+    const wm::Rect start = wm::InWindow(wm::Named("Image5"), layout.frame5Top);
+    return ClickAt(window.x + start.CentreX(), window.y + start.CentreY());
 }
 
 // The close image of the title bar, as a user closes the program.
-inline ScreenPoint ClosePoint(const WindowPlace& window) { return {window.x + 6 + 222 + 8, window.y - 4 + 10 + 7}; }
+inline ScreenPoint ClosePoint(const WindowPlace& window) {
+    const wm::Rect close = wm::InWindow(wm::Named("Image3"), 0);
+    return {window.x + close.CentreX(), window.y + close.CentreY()};
+}
 inline bool ClickClose(const WindowPlace& window) {
     const ScreenPoint at = ClosePoint(window);
     return ClickAt(at.x, at.y);

@@ -56,19 +56,6 @@ std::vector<long> PressTimes(const std::vector<std::string>& lines) {
 
 bool IsPress(const std::string& line) { return line.rfind("ButtonPress", 0) == 0; }
 
-// Opens the main menu on the title bar and chooses an item by its place
-// among the items, as the keyboard reaches it.
-void ChooseMenuItem(const WindowPlace& window, int downs) {
-    const std::size_t shown = VisibleProgramWindows();
-    ASSERT_EQ(RunProgram(
-                  {"xdotool", "mousemove", std::to_string(window.x + 60), std::to_string(window.y + 14), "click", "3"}),
-              0);
-    ASSERT_TRUE(WaitFor([&] { return VisibleProgramWindows() > shown; }, 5s)) << "no menu opened";
-    for (int i = 0; i < downs; ++i) ASSERT_TRUE(PressKey("Down"));
-    ASSERT_TRUE(PressKey("Return"));
-    ASSERT_TRUE(WaitFor([&] { return VisibleProgramWindows() == shown; }, 5s)) << "the menu stayed open";
-}
-
 TEST(RecordStepsE2eTest, ARecordedSessionPlaysBackTheSameEventsWithTheRecordedWaits) {
     XvfbServer server;
     ASSERT_FALSE(server.Name().empty()) << "Xvfb did not start";
@@ -86,10 +73,7 @@ TEST(RecordStepsE2eTest, ARecordedSessionPlaysBackTheSameEventsWithTheRecordedWa
         WindowPlace window;
         ASSERT_TRUE(WaitForMainWindow(window)) << "the main window is at " << window.x << "," << window.y;
 
-        // "Record Steps", the thirteenth item: after "Enable Single Click Feature",
-        // "Change # of Steps", the two settings items, the four options, the
-        // three number items and "Click Detection Enabled".
-        ASSERT_NO_FATAL_FAILURE(ChooseMenuItem(window, 13));
+        ASSERT_NO_FATAL_FAILURE(ChooseFromMainMenu(window, "recsteps"));
         const std::size_t before = target.Lines().size();
         // The session; xdotool's own sleeps time it ("type" takes every
         // word after it as text, so typing ends a command).

@@ -131,18 +131,11 @@ TEST_F(StopE2eTest, EscapeEndsALoopedSingleClickJobWithNothingToDo) {
     ASSERT_NO_FATAL_FAILURE(StartProgram(std::string("[StepCount]\r\n#=1\r\n[Clicks]\r\nTotal#=0\r\n"
                                                      "[Time]\r\nX=300\r\nY=200\r\nMIN=0\r\nSEC=0\r\n#=0\r\n") +
                                          kForm));
-    // "Enable Single Click Feature", the first item of the menu on the right
-    // button, once the menu is on the screen; then the menu is gone again.
-    const std::size_t shown = VisibleProgramWindows();
-    ASSERT_TRUE(RunProgram({"xdotool", "mousemove", std::to_string(m_window.x + 60), std::to_string(m_window.y + 14),
-                            "click", "3"}) == 0);
-    ASSERT_TRUE(WaitFor([&] { return VisibleProgramWindows() > shown; }, 5s)) << "no menu opened";
-    ASSERT_TRUE(PressKey("Down"));
-    ASSERT_TRUE(PressKey("Return"));
-    ASSERT_TRUE(WaitFor([&] { return VisibleProgramWindows() == shown; }, 5s)) << "the menu stayed open";
+    // "Enable Single Click Feature" from the menu on the right button.
+    ASSERT_NO_FATAL_FAILURE(ChooseFromMainMenu(m_window, "OneOrMulti"));
     // The panel's LOOP on, then its START.
-    ASSERT_TRUE(ClickAt(m_window.x + 92 + 96 + 21, m_window.y + 24 + 64 + 6));
-    ASSERT_TRUE(ClickAt(m_window.x + 92 + 16 + 36, m_window.y + 24 + 64 + 6));
+    ASSERT_TRUE(ClickControl(m_window, "Image11"));
+    ASSERT_TRUE(ClickControl(m_window, "Image9"));
     ASSERT_TRUE(PointerIsHeldAt({300, 200}));
     ASSERT_TRUE(PressKey("Escape"));
     EXPECT_TRUE(PointerIsFree());

@@ -4,6 +4,7 @@
 // window received.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
@@ -48,7 +49,8 @@ bool AwaitWindowInPlace(PortalInputOps& input, const WaylandTarget& target) {
 }
 
 std::unique_ptr<PortalInputOps> OpenInput(const MutterSession& session, std::string& problem) {
-    std::unique_ptr<MutterRemoteDesktop> remote = MutterRemoteDesktop::Start(session.BusAddress(), problem);
+    std::unique_ptr<MutterRemoteDesktop> remote =
+        MutterRemoteDesktop::Start(session.BusAddress(), problem, session.PipeWireSocket());
     if (!remote) return nullptr;
     auto input = std::make_unique<PortalInputOps>(std::move(remote), session.Display());
     if (!input->WarmUp()) {
@@ -62,8 +64,8 @@ std::unique_ptr<PortalInputOps> OpenInput(const MutterSession& session, std::str
 // it is the full-screen target, from the moves it receives.
 class PortalInputOpsSubject : public contract::InputOpsSubject {
 public:
-    // No overlay on mutter, and the stream's cursor is not read yet.
-    bool FindsThePointer() override { return false; }
+    // From the stream's cursor metadata, where the build reads PipeWire.
+    bool FindsThePointer() override { return CursorStream::Built(); }
     PortalInputOpsSubject() {
         if (!m_session.Ready()) return;
         m_target = FullScreenTarget(m_session, true);
@@ -207,6 +209,113 @@ TEST_F(PortalInputOpsTest, WhatTheKeymapTypesArrivesAndTheRestIsReported) {
         EXPECT_EQ(keysyms, c.keysyms);
         EXPECT_EQ(states, c.states);
         EXPECT_EQ(text, c.text);
+    }
+}
+
+// The pointer's place comes from the stream's cursor metadata: a move that
+// another remote-desktop session (the user's hand, here) makes shows in
+// GetCursorPos and a capture, and in the player's first line nothing says
+// the place is unknown.
+TEST(PortalPointerTest, MovesMadeByAnotherSessionShowOnTheStream) {
+    if (!CursorStream::Built()) GTEST_SKIP() << "built without PipeWire";
+    MutterSession session;
+    ASSERT_TRUE(session.Ready()) << session.Problem();
+    std::string problem;
+    std::unique_ptr<PortalInputOps> input = OpenInput(session, problem);
+    ASSERT_NE(input, nullptr) << problem;
+    std::unique_ptr<PortalInputOps> user = OpenInput(session, problem);
+    ASSERT_NE(user, nullptr) << problem;
+    EXPECT_TRUE(input->PointerIsLive());
+    EXPECT_EQ(input->Limits().find("live position is unknown"), std::string::npos) << input->Limits();
+
+    const ScreenPoint places[] = {{640, 360}, {17, 703}, {1279, 0}, {0, 719}, {900, 100}};
+    for (const ScreenPoint& place : places) {
+        SCOPED_TRACE(std::to_string(place.x) + "," + std::to_string(place.y));
+        ASSERT_TRUE(user->SetCursorPos(place.x, place.y));
+        ScreenPoint seen = input->GetCursorPos();
+        const auto deadline = std::chrono::steady_clock::now() + 2s;
+        while (seen != place && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(5ms);
+            seen = input->GetCursorPos();
+        }
+        EXPECT_EQ(seen, place);
+        EXPECT_EQ(input->PointerForCapture(), std::optional<ScreenPoint>(place));
+        EXPECT_TRUE(input->PointerIsLive());
+    }
+}
+
+// Two monitors side by side: mutter's API streams each, the screen spans
+// both, clicks reach a window full screen on the second at its own places,
+// and the pointer's place comes from whichever stream has it.
+TEST(PortalTwoMonitorsTest, ClicksAndThePointersPlaceSpanBothMonitors) {
+    MutterSession session(false, 2);
+    ASSERT_TRUE(session.Ready()) << session.Problem();
+    std::string problem;
+    std::unique_ptr<PortalInputOps> input = OpenInput(session, problem);
+    ASSERT_NE(input, nullptr) << problem;
+    const std::vector<StreamPlace> streams = input->Session().Streams();
+    ASSERT_EQ(streams.size(), 2u);
+    const int w = MutterSession::kWidth, h = MutterSession::kHeight;
+    auto place = [](const StreamPlace& p) {
+        return std::to_string(p.x) + "," + std::to_string(p.y) + " " + std::to_string(p.width) + "x" +
+               std::to_string(p.height);
+    };
+    std::vector<std::string> places{place(streams[0]), place(streams[1])};
+    std::sort(places.begin(), places.end());
+    EXPECT_EQ(places, (std::vector<std::string>{"0,0 1280x720", "1280,0 1280x720"}));
+    EXPECT_EQ(input->GetScreenSize(), (ScreenSize{2 * w, h}));
+    EXPECT_EQ(input->Limits().find("monitor"), std::string::npos) << input->Limits();
+
+    // Full screen on the second monitor: its surface-local places are the
+    // screen's less the first monitor's width.
+    WaylandTarget target(session.ClientEnvironment(), MutterSession::DroppedVariables(),
+                         {"--fullscreen", "--screen-at", std::to_string(w + 10) + ",10", "--motion", "--size",
+                          std::to_string(w) + "x" + std::to_string(h)});
+    ASSERT_TRUE(target.Ready()) << "the Wayland target did not start";
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    for (int probe = 0;; ++probe) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the target's window did not settle";
+        ASSERT_TRUE(input->SetCursorPos(w + 200 + probe % 2, 150));
+        const std::string expected = "Motion x=" + std::to_string(200 + probe % 2) + " y=150";
+        if (!target
+                 .WaitForLines(
+                     1, [&](const std::string& l) { return l == expected; }, 100ms)
+                 .empty())
+            break;
+    }
+    ASSERT_TRUE(input->SetCursorPos(w + 300, 250));
+    ASSERT_TRUE(input->ClickLeft());
+    ASSERT_TRUE(input->SetCursorPos(2 * w + 500, h + 500));  // past the corner: its last pixel
+    EXPECT_EQ(input->GetCursorPos(), (ScreenPoint{2 * w - 1, h - 1}));
+    ASSERT_TRUE(input->ClickRight());
+    // Normalised moves span both monitors: three quarters across is the second's middle.
+    ASSERT_TRUE(input->MoveAbsolute(65535 * 3 / 4, 65535 / 2));
+    EXPECT_EQ(input->GetCursorPos(), (ScreenPoint{w + w / 2, h / 2}));
+    ASSERT_TRUE(input->ClickLeft());
+    EXPECT_EQ(target.WaitForLines(6, test::IsButtonLine, 5s), (std::vector<std::string>{
+                                                                  "ButtonPress button=1 x=300 y=250",
+                                                                  "ButtonRelease button=1 x=300 y=250",
+                                                                  "ButtonPress button=3 x=1279 y=719",
+                                                                  "ButtonRelease button=3 x=1279 y=719",
+                                                                  "ButtonPress button=1 x=640 y=360",
+                                                                  "ButtonRelease button=1 x=640 y=360",
+                                                              }));
+
+    if (!CursorStream::Built()) return;
+    std::unique_ptr<PortalInputOps> user = OpenInput(session, problem);
+    ASSERT_NE(user, nullptr) << problem;
+    const ScreenPoint moves[] = {{100, 100}, {1900, 600}, {1279, 719}, {1280, 0}, {2559, 719}, {640, 360}};
+    for (const ScreenPoint& move : moves) {
+        SCOPED_TRACE(std::to_string(move.x) + "," + std::to_string(move.y));
+        ASSERT_TRUE(user->SetCursorPos(move.x, move.y));
+        ScreenPoint seen = input->GetCursorPos();
+        const auto until = std::chrono::steady_clock::now() + 2s;
+        while (seen != move && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(5ms);
+            seen = input->GetCursorPos();
+        }
+        EXPECT_EQ(seen, move);
+        EXPECT_EQ(input->PointerForCapture(), std::optional<ScreenPoint>(move));
     }
 }
 

@@ -136,6 +136,10 @@ TEST_F(GnomePlayerTest, AStoredTableReachesANativeWaylandWindowAndWhatCannotBeTy
     const std::vector<std::string> lines = Lines(outcome.output);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0].rfind("input: portal (Wayland): through mutter's remote-desktop API; ", 0), 0u) << lines[0];
+    // The user's PipeWire gives the stream's cursor metadata.
+    if (CursorStream::Built()) {
+        EXPECT_EQ(lines[0].find("live position is unknown"), std::string::npos) << lines[0];
+    }
     // The error step's box, on the terminal's error output.
     const std::string errors = m_home.Read("stderr.txt");
     EXPECT_NE(errors.find("Error: Step 3: this desktop has no key for é, so those keys were not typed (1 left out); "

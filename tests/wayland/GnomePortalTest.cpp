@@ -88,6 +88,12 @@ TEST(GnomePortalTest, ThePlayerAsksThePortalAndPlaysOnceTheUserAllowsIt) {
     EXPECT_EQ(outcome.status, 0) << outcome.output << home.Read("stderr.txt");
     EXPECT_EQ(outcome.output.rfind("input: portal (Wayland): through the RemoteDesktop portal; ", 0), 0u)
         << outcome.output;
+    // The portal's stream carries the cursor's place (cursor_mode 4), read
+    // over the PipeWire connection the portal opened.
+    if (CursorStream::Built()) {
+        const std::string firstLine = outcome.output.substr(0, outcome.output.find('\n'));
+        EXPECT_EQ(firstLine.find("live position is unknown"), std::string::npos) << firstLine;
+    }
     EXPECT_EQ(target.WaitForLines(4, test::IsButtonLine, 5s), (std::vector<std::string>{
                                                                   "ButtonPress button=1 x=300 y=250",
                                                                   "ButtonRelease button=1 x=300 y=250",

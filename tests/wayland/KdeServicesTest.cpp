@@ -65,6 +65,13 @@ TEST(KdeCreateServicesTest, KwinsFakeInputIsChosenUnlessTheVariableSaysOtherwise
         EXPECT_EQ(services.problem, "");
         EXPECT_EQ(services.backendLine, c.line);
         EXPECT_EQ(services.backendHint, c.hint);
+        // Without the shortcut service the first START says what stops a run.
+        if (c.bus) {
+            EXPECT_EQ(services.stopRouteNotice, "");
+        } else {
+            EXPECT_NE(services.stopRouteNotice.find("run the command tapwell --stop"), std::string::npos)
+                << services.stopRouteNotice;
+        }
         // F12 is asked for only where the service is there to give it.
         EXPECT_EQ(static_cast<bool>(services.takeCaptureKey), c.bus);
         ASSERT_NE(services.input, nullptr);

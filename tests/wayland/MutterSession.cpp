@@ -34,7 +34,7 @@ std::string BusConfiguration(const std::string& socket, bool services) {
 
 }  // namespace
 
-MutterSession::MutterSession(bool portal) {
+MutterSession::MutterSession(bool portal, int monitors) {
     const std::filesystem::path runtime = m_folder / "run";
     std::filesystem::create_directory(runtime);
     std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
@@ -71,9 +71,12 @@ MutterSession::MutterSession(bool portal) {
         m_problem = "wireplumber did not start";
         return;
     }
-    if (!Start({"mutter", "--headless", "--wayland", "--no-x11", "--virtual-monitor",
-                std::to_string(kWidth) + "x" + std::to_string(kHeight)},
-               {"GSETTINGS_BACKEND=memory"})) {
+    std::vector<std::string> mutter{"mutter", "--headless", "--wayland", "--no-x11"};
+    for (int monitor = 0; monitor < monitors; ++monitor) {
+        mutter.emplace_back("--virtual-monitor");
+        mutter.push_back(std::to_string(kWidth) + "x" + std::to_string(kHeight));
+    }
+    if (!Start(mutter, {"GSETTINGS_BACKEND=memory"})) {
         m_problem = "mutter did not start";
         return;
     }

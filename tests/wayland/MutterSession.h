@@ -9,7 +9,8 @@
 
 namespace tapwell::test {
 
-// A headless mutter (GNOME's compositor, one 1280 x 720 virtual monitor) with
+// A headless mutter (GNOME's compositor, 1280 x 720 virtual monitors, one
+// unless asked for more, side by side from the left) with
 // PipeWire and WirePlumber, on a private session bus and in a runtime folder
 // of its own, stopped when the object goes. Without `portal` the bus offers
 // no activatable services: no portal starts on it, so Tapwell's portal
@@ -21,7 +22,7 @@ public:
     static constexpr int kWidth = 1280;
     static constexpr int kHeight = 720;
 
-    explicit MutterSession(bool portal = false);
+    explicit MutterSession(bool portal = false, int monitors = 1);
     ~MutterSession();
     MutterSession(const MutterSession&) = delete;
     MutterSession& operator=(const MutterSession&) = delete;
@@ -32,6 +33,10 @@ public:
     const std::string& BusAddress() const { return m_busAddress; }
     // The Wayland socket's full path, for WAYLAND_DISPLAY.
     const std::string& Display() const { return m_display; }
+    // The session's XDG_RUNTIME_DIR.
+    const std::string& Runtime() const { return m_runtime; }
+    // PipeWire's socket, where the screen casts' streams are read.
+    std::string PipeWireSocket() const { return m_runtime + "/pipewire-0"; }
     // What a client of this session needs in its environment ("NAME=value").
     std::vector<std::string> ClientEnvironment() const;
     // The variables a client must not take from the test's own environment.

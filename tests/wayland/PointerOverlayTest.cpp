@@ -182,9 +182,13 @@ TEST_F(CaptureOnSwayTest, ClickDetectionFillsEveryRowFromTheUsersClicksThenLetsC
     m_app->CD_Click();
     ASSERT_TRUE(m_finder->OverlayShown());
     // Over the overlay the pointer is followed, and POS shows it.
+    // Sway warped the pointer to the focused target's centre, (1600, 200),
+    // when it was mapped: POS may show that first, then the move.
     ASSERT_TRUE(m_mover->SetCursorPos(1600, 250));
-    ASSERT_TRUE(PollUntil([&] { return m_app->State().capture->liveX == "1600"; }));
-    EXPECT_EQ(m_app->State().capture->liveY, "250");
+    EXPECT_TRUE(PollUntil([&] {
+        return m_app->State().capture->liveX == "1600" && m_app->State().capture->liveY == "250";
+    })) << m_app->State().capture->liveX
+        << "," << m_app->State().capture->liveY;
     EXPECT_TRUE(m_app->State().capture->liveKnown);
     const ScreenPoint clicks[] = {{1500, 200}, {20, 700}, {1799, 299}};
     int filled = 0;

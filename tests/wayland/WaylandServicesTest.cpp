@@ -133,6 +133,13 @@ TEST(WaylandCreateServicesTest, TheCompositorOrTheVariableChoosesTheBackend) {
         EXPECT_EQ(services.problem, "");
         EXPECT_EQ(services.backendLine, c.line);
         EXPECT_EQ(services.backendHint, c.swaySocket ? "Wayland: POS unknown" : "Wayland: no keys, no POS");
+        // Without sway's bindings no key stops a run: the first START says what does.
+        if (c.swaySocket) {
+            EXPECT_EQ(services.stopRouteNotice, "");
+        } else {
+            EXPECT_NE(services.stopRouteNotice.find("run the command tapwell --stop"), std::string::npos)
+                << services.stopRouteNotice;
+        }
         EXPECT_EQ(static_cast<bool>(services.watchInput), c.swaySocket);
         // F12 is bound only when the window program asks: the player does not.
         EXPECT_EQ(static_cast<bool>(services.takeCaptureKey), c.swaySocket);

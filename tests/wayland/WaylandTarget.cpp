@@ -1,4 +1,5 @@
-// tapwell_wayland_target [--app-id ID] [--size WxH] [--fullscreen] [--motion] [--receipt-times] LOGFILE: a
+// tapwell_wayland_target [--app-id ID] [--size WxH] [--fullscreen [--screen-at X,Y]] [--motion] [--receipt-times]
+// LOGFILE: a
 // plain Qt window on Wayland (QT_QPA_PLATFORM=wayland) that writes one line
 // per button or key event it receives to LOGFILE, flushed at once, so a test
 // can see exactly what reached a native Wayland program other than Tapwell.
@@ -20,7 +21,7 @@
 // below 0x20, 0x7f and "\" written as \xNN. The compositor's window rules
 // place the window by its app id; --fullscreen asks for the whole output
 // instead, where no rules are (KWin), so that surface-local places are the
-// screen's.
+// screen's; --screen-at picks the output that holds the layout's place X,Y.
 #include <xkbcommon/xkbcommon.h>
 
 #include <QClipboard>
@@ -34,6 +35,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <string>
 
 namespace {
@@ -123,6 +125,7 @@ int main(int argc, char** argv) {
     bool motion = false;
     bool fullScreen = false;
     bool receiptTimes = false;
+    std::optional<QPoint> screenAt;
     int arg = 1;
     for (; arg < argc - 1; ++arg) {
         if (std::strcmp(argv[arg], "--app-id") == 0 && arg + 1 < argc - 1) {
@@ -135,6 +138,10 @@ int main(int argc, char** argv) {
             motion = true;
         } else if (std::strcmp(argv[arg], "--fullscreen") == 0) {
             fullScreen = true;
+        } else if (std::strcmp(argv[arg], "--screen-at") == 0 && arg + 1 < argc - 1) {
+            int x = 0, y = 0;
+            if (std::sscanf(argv[++arg], "%d,%d", &x, &y) != 2) break;
+            screenAt = QPoint(x, y);
         } else if (std::strcmp(argv[arg], "--receipt-times") == 0) {
             receiptTimes = true;
         } else {
@@ -143,8 +150,8 @@ int main(int argc, char** argv) {
     }
     if (arg != argc - 1) {
         std::fprintf(stderr,
-                     "usage: tapwell_wayland_target [--app-id ID] [--size WxH] [--fullscreen] [--motion] "
-                     "[--receipt-times] LOGFILE\n");
+                     "usage: tapwell_wayland_target [--app-id ID] [--size WxH] [--fullscreen [--screen-at X,Y]] "
+                     "[--motion] [--receipt-times] LOGFILE\n");
         return 2;
     }
     std::FILE* log = std::fopen(argv[argc - 1], "w");
@@ -158,6 +165,15 @@ int main(int argc, char** argv) {
     TargetWindow window(log, motion, receiptTimes);
     window.setFlag(Qt::FramelessWindowHint);
     window.resize(size);
+    if (screenAt) {
+        QScreen* screen = QGuiApplication::screenAt(*screenAt);
+        if (!screen) {
+            std::fprintf(stderr, "tapwell_wayland_target: no screen at %d,%d\n", screenAt->x(), screenAt->y());
+            return 1;
+        }
+        window.setScreen(screen);
+        window.setPosition(screen->geometry().topLeft());
+    }
     // Full screen, where no window rule can place it (mutter), its
     // surface-local places are the screen's.
     if (fullScreen) {

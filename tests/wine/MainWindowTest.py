@@ -7,6 +7,7 @@ their controls with tapwell_windump.exe (run in the same prefix). Every program
 is started with an argument list.
 """
 import argparse
+import json
 import os
 import shutil
 import subprocess
@@ -20,16 +21,58 @@ from wine_desktop import make_prefix, read_ini  # noqa: E402
 ARGS = None
 # Wide enough for four-digit X positions.
 SCREEN = (1600, 900)
-
-ROW_PITCH = 385.0 / 15.0
-PANEL_TOP = 105
-CONTROL_BAR_AND_MARGIN = 37 + 4
+# The window and menu models, as tapwell_modeljson prints them: where every
+# control is, in the window's design pixels, and the menus' entries in order.
+MODEL = None
 
 
 def window_height(steps):
-    """The main window's height for a table of up to ten steps, as the layout gives it."""
-    panel = (steps + 1) * 6.667 + (steps + 1) * 19 + 16.667
-    return round(PANEL_TOP + panel + CONTROL_BAR_AND_MARGIN)
+    """The main window's height, in design pixels, for a table of `steps` rows."""
+    return MODEL["heights"][str(steps)]
+
+
+def place(name):
+    """A control's rectangle in the window: x, y, width, height (a control bar one's from the bar's top)."""
+    return MODEL["controls"][name]["rect"]
+
+
+def centre(name, bar_top=0):
+    """The middle of a control, in the window; one of the control bar's below a bar at `bar_top`."""
+    x, y, width, height = place(name)
+    if MODEL["controls"][name]["inControlBar"]:
+        y += bar_top
+    return x + width // 2, y + height // 2
+
+
+def title_spot():
+    """A point of the title strip that is nothing else: between its left end and the hint line."""
+    strip, hint = place("Image18"), place("Text43")
+    return (strip[0] + hint[0]) // 2, strip[1] + strip[3] // 2
+
+
+def background_spot():
+    """The window's background, between its left edge and the POS panel."""
+    panel = place("Frame1")
+    return panel[0] // 2, panel[1] + panel[3] // 2
+
+
+def row_spot(name, row=0):
+    """The middle of a row's painted spot (a square, the typing box), in the window."""
+    table = MODEL["table"]
+    x, y, width, height = table["spots"][name]
+    top = table["rect"][1] + int(table["firstRowTop"] + row * table["rowPitch"] + 0.5)
+    return table["rect"][0] + x + width // 2, top + y + height // 2
+
+
+def menu_position(name):
+    """Which entry of the main menu an item is, counting from 1 and leaving out separators."""
+    entries = [e for e in MODEL["menus"]["menu"] if e["kind"] != "Separator"]
+    return 1 + next(n for n, e in enumerate(entries) if e["name"] == name)
+
+
+def bar_top(window):
+    """The control bar's top in the window: the window ends a bar and a margin below it."""
+    return window["height"] - MODEL["belowControlBar"]
 
 
 def find_program(*names):
@@ -145,6 +188,12 @@ class Desktop:
 DESKTOP = None
 
 
+def load_model():
+    global MODEL
+    out = subprocess.run([DESKTOP.wine, ARGS.model], env=DESKTOP.env, capture_output=True, timeout=120, check=True)
+    MODEL = json.loads(out.stdout.decode("utf-8"))
+
+
 def main_window(windows):
     return next((w for w in windows if w["class"] == "TapwellMain"), None)
 
@@ -211,7 +260,8 @@ class MainWindowTest(unittest.TestCase):
     def close_by_its_button(self, window):
         # The close hotspot of the title bar, where the window is now.
         window = main_window(DESKTOP.windows())
-        self.click(window["x"] + 236, window["y"] + 13)
+        x, y = centre("Image3")
+        self.click(window["x"] + x, window["y"] + y)
         self.wait_for_end()
 
     def wait_for_end(self):
@@ -226,7 +276,8 @@ class MainWindowTest(unittest.TestCase):
 
     def choose_from_main_menu(self, window, item):
         """Opens the main menu on the title strip and chooses its `item`-th entry (separators not counted)."""
-        self.click(window["x"] + 60, window["y"] + 12, button="3")
+        x, y = title_spot()
+        self.click(window["x"] + x, window["y"] + y, button="3")
         time.sleep(0.5)
         DESKTOP.xdotool("key", *(["Down"] * item), "Return")
         time.sleep(0.5)
@@ -260,12 +311,40 @@ class MainWindowTest(unittest.TestCase):
             self.assertIsNotNone(control(window, name), name)
         self.close_by_its_button(window)
 
+    # The roles this window makes a window of its own for; the rest it paints.
+    CONTROL_ROLES = ("HintLine", "ReadOut", "Field", "ScrollBar")
+
+    def test_every_control_stands_where_the_window_model_puts_it(self):
+        window = self.start("[StepCount]\n#=1\n[FORM]\nFirstRun=1\nAction=0\n")
+
+        def shown(c, height=True):
+            """A control's place in the window, as the desktop has it."""
+            where = (c["x"] - window["x"], c["y"] - window["y"], c["width"])
+            return where + (c["height"],) if height else where
+        names = [n for n, m in MODEL["controls"].items() if m["role"] in self.CONTROL_ROLES]
+        self.assertGreater(len(names), 5)
+        for name in names:
+            c = control(window, name)
+            self.assertIsNotNone(c, name)
+            self.assertEqual(shown(c), tuple(place(name)), name)
+        # The table's panel, as high as the rows need; and the first row's fields in it.
+        table = MODEL["table"]
+        self.assertEqual(shown(control(window, "Frame2"), height=False), tuple(table["rect"][:3]))
+        top = table["rect"][1] + int(table["firstRowTop"] + 0.5)
+        for field in table["fields"]:
+            c = control(window, field["name"] + "(0)")
+            self.assertIsNotNone(c, field["name"])
+            self.assertEqual(shown(c), (table["rect"][0] + field["x"], top, field["width"], table["fieldHeight"]),
+                             field["name"])
+        self.close_by_its_button(window)
+
     def test_main_menu_step_count_of_three_makes_three_rows(self):
         window = self.start("[StepCount]\n#=1\n[FORM]\nFirstRun=1\nAction=0\n")
         # The title strip: a right click opens the main menu; the second item is the step count.
-        self.click(window["x"] + 60, window["y"] + 12, button="3")
+        x, y = title_spot()
+        self.click(window["x"] + x, window["y"] + y, button="3")
         time.sleep(0.5)
-        DESKTOP.xdotool("key", "Down", "Down", "Return")
+        DESKTOP.xdotool("key", *(["Down"] * menu_position("SetSteps")), "Return")
         box = DESKTOP.wait_for("the step-count box", window_titled("Set Steps for Tapwell v1.2"))
         edits = [c for c in box["controls"] if c["class"].lower() == "edit"]
         self.assertEqual([c["text"] for c in edits], ["10"])  # the one answer field, with its default
@@ -326,12 +405,14 @@ class MainWindowTest(unittest.TestCase):
         field = control(window, "Text8(0)")
         self.assertEqual((field["width"], field["height"]), (scaled(25), scaled(19)))
         # The painted step table is scaled too: the first step's chosen (left) square
-        # is green where it is drawn, in the table at 8, 104 and the row 40 below its top.
+        # is green where it is drawn.
         shot = os.path.join(self.folder, "screen.png")
         DESKTOP.screenshot(shot)
-        self.assertEqual(pixel(shot, window["x"] + scaled(8 + 184), window["y"] + scaled(104 + 40 + 3)), "#00FF00")
+        x, y = row_spot("Picture1")
+        self.assertEqual(pixel(shot, window["x"] + scaled(x), window["y"] + scaled(y)), "#00FF00")
         # The close hotspot where it is drawn, one and a half times as far in.
-        self.click(window["x"] + scaled(236), window["y"] + scaled(13))
+        x, y = centre("Image3")
+        self.click(window["x"] + scaled(x), window["y"] + scaled(y))
         self.assertEqual(self.program.wait(timeout=30), 0)
         self.assertIn("showcount", read_ini(self.settings)["form"])
 
@@ -370,8 +451,8 @@ class MainWindowTest(unittest.TestCase):
         return control(main_window(DESKTOP.windows()), "Text43")["text"]
 
     def press_start(self, window):
-        bar_top = window["height"] - 41
-        self.click(window["x"] + 10 + 52, window["y"] + bar_top + 5 + 12)
+        x, y = centre("Image5", bar_top(window))
+        self.click(window["x"] + x, window["y"] + y)
 
     def wait_for_countdown(self):
         def counting(windows):
@@ -437,7 +518,8 @@ class MainWindowTest(unittest.TestCase):
         window = self.start("[StepCount]\n#=1\n[FORM]\nFirstRun=1\nAction=0\nStartMin=0\nShowCount=1\n"
                             "[Clicks]\nTotal#=41\n")
         # ON TOP on: a press on its switch.
-        self.click(window["x"] + 19 + 30, window["y"] + 88 + 7)
+        x, y = centre("Image13")
+        self.click(window["x"] + x, window["y"] + y)
         self.close_by_its_button(window)
         stored = read_ini(self.settings)
         form = stored["form"]
@@ -463,7 +545,8 @@ class MainWindowTest(unittest.TestCase):
             self.press_start(window)
         self.wait_for_countdown()
         # ON TOP on, during the run: the window's state at the end is what is saved.
-        self.click(window["x"] + 19 + 30, window["y"] + 88 + 7)
+        x, y = centre("Image13")
+        self.click(window["x"] + x, window["y"] + y)
         if how == "taskkill":
             # Without /F: the program's windows are asked to close.
             done = subprocess.run([DESKTOP.wine, "taskkill", "/IM", "Tapwell.exe"], env=DESKTOP.env,
@@ -499,7 +582,9 @@ class MainWindowTest(unittest.TestCase):
         self.start("[StepCount]\n#=1\n[FORM]\nFirstRun=1\nAction=0\n")
         # Where a drag begins, in the window: the painted title strip, the
         # background left of the POS panel, the POS panel's frame.
-        for name, x, y in (("title", 60, 12), ("background", 4, 60), ("POS panel", 10, 60)):
+        spots = (("title", *title_spot()), ("background", *background_spot()),
+                 ("POS panel", place("Frame1")[0] + 2, background_spot()[1]))
+        for name, x, y in spots:
             with self.subTest(name):
                 before = main_window(DESKTOP.windows())
                 DESKTOP.xdotool("mousemove", str(before["x"] + x), str(before["y"] + y))
@@ -580,7 +665,7 @@ class MainWindowTest(unittest.TestCase):
 
     def test_tab_goes_round_the_single_click_panel(self):
         window = self.start("[StepCount]\n#=1\n[Time]\nX=\nY=\nMIN=\nSEC=\n#=\n[FORM]\nFirstRun=1\nAction=0\n")
-        self.choose_from_main_menu(window, 1)  # "Enable Single Click Feature"
+        self.choose_from_main_menu(window, menu_position("OneOrMulti"))
         window = main_window(DESKTOP.windows())
         names = ["Text3", "Text4", "Text5", "Text6", "Text7"]  # X, Y, minutes, seconds, clicks
         self.assertEqual([control(window, n)["text"] for n in names], [""] * 5)
@@ -601,9 +686,6 @@ class MainWindowTest(unittest.TestCase):
 
     # --- capture keys, Escape by the keyboard hook, fill-down, a stored menu mark
 
-    MAIN_MENU_HOT_KEYS = 14  # "Enable HotKeys", counting the entries without separators
-    MAIN_MENU_SMOOTH_POINTER = 6  # "Smooth pointer scroll"
-
     def press_key(self, key):
         # Held for longer than the 100 ms poll, so that the poll sees it down.
         DESKTOP.xdotool("keydown", key)
@@ -617,7 +699,7 @@ class MainWindowTest(unittest.TestCase):
         # every position takes them, so the digit typed goes to no field of Tapwell's.
         log = self.start_target((1100, 50, 480, 820))
         window = self.start("[StepCount]\n#=3\n[FORM]\nFirstRun=1\nAction=0\nStartMin=0\n")
-        self.choose_from_main_menu(window, self.MAIN_MENU_HOT_KEYS)
+        self.choose_from_main_menu(window, menu_position("eht"))
         # F12 fills the rows one after another with the live position.
         for x, y in ((1234, 567), (1517, 88)):
             DESKTOP.xdotool("mousemove", str(x), str(y))
@@ -637,14 +719,12 @@ class MainWindowTest(unittest.TestCase):
         self.assertEqual([(stored["x"][str(row)], stored["y"][str(row)]) for row in range(3)],
                          [("1234", "567"), ("1517", "88"), ("1402", "777")])
 
-    MAIN_MENU_RECORD_STEPS = 13  # "Record Steps", right after "Click Detection Enabled"
-
     def test_record_steps_turns_clicks_and_keys_elsewhere_into_steps_until_escape(self):
         # Keys reach wine through its own windows only: the target under the
         # clicks takes the typing, which the keyboard hook hears on the way.
         self.start_target((1100, 50, 480, 820))
         window = self.start("[StepCount]\n#=5\n[FORM]\nFirstRun=1\nAction=0\nStartMin=0\n")
-        self.choose_from_main_menu(window, self.MAIN_MENU_RECORD_STEPS)
+        self.choose_from_main_menu(window, menu_position("recsteps"))
         DESKTOP.xdotool("mousemove", "1234", "567", "click", "1")
         time.sleep(0.3)
         DESKTOP.xdotool("type", "Hi")
@@ -652,7 +732,8 @@ class MainWindowTest(unittest.TestCase):
         DESKTOP.xdotool("mousemove", "1300", "600", "click", "3")
         time.sleep(0.3)
         # A click on the program itself is not a step.
-        self.click(window["x"] + 60, window["y"] + 12)
+        x, y = title_spot()
+        self.click(window["x"] + x, window["y"] + y)
         time.sleep(0.3)
         DESKTOP.xdotool("mousemove", "1300", "600")
         DESKTOP.xdotool("key", "Escape")
@@ -704,7 +785,7 @@ class MainWindowTest(unittest.TestCase):
         self.assertEqual([control(window, "Text11(%d)" % row)["text"] for row in range(3)], ["7.5"] * 3)
         # Clicks column untouched: the gesture copies one column only.
         self.assertEqual([control(window, "Text12(%d)" % row)["text"] for row in range(3)], ["4", "5", "6"])
-        self.choose_from_main_menu(window, self.MAIN_MENU_SMOOTH_POINTER)
+        self.choose_from_main_menu(window, menu_position("smoothpointer"))
         self.close_by_its_button(window)
         stored = read_ini(self.settings)
         self.assertEqual([stored["sec"][str(row)] for row in range(3)], ["7.5"] * 3)
@@ -735,9 +816,10 @@ class MainWindowTest(unittest.TestCase):
         DESKTOP.screenshot(shot)
         # The second step's right square is green where the scaled table draws it.
         window = main_window(DESKTOP.windows())
-        self.assertEqual(pixel(shot, window["x"] + scaled(8 + 188 + 3), window["y"] + scaled(104 + 40 + 3) +
-                               int(ROW_PITCH * 1.25) + 1), "#00FF00")
-        self.click(window["x"] + scaled(236), window["y"] + scaled(13))
+        x, y = row_spot("Picture2", row=1)
+        self.assertEqual(pixel(shot, window["x"] + scaled(x), window["y"] + scaled(y)), "#00FF00")
+        x, y = centre("Image3")
+        self.click(window["x"] + scaled(x), window["y"] + scaled(y))
         self.assertEqual(self.program.wait(timeout=30), 0)
 
     # --- the pictures: faded while their panel is disabled; LOOP off has no lamp
@@ -750,17 +832,17 @@ class MainWindowTest(unittest.TestCase):
         if os.environ.get("TAPWELL_SHOTS"):
             DESKTOP.screenshot(os.path.join(os.environ["TAPWELL_SHOTS"], "win32-main.png"))
         # The LOOP switches, off: where a lamp would be, the plate's colour of the same line.
-        bar_top = window["height"] - 41
-        loop_left, loop_middle = x + 194, y + bar_top + 5 + 13
+        top = bar_top(window)
+        loop_left, loop_middle = x + place("Image6")[0], y + centre("Image6", top)[1]
         self.assertEqual(pixel(disabled, loop_left + 5, loop_middle), pixel(disabled, loop_left + 2, loop_middle))
-        small_loop_left, small_loop_middle = x + 92 + 96, y + 24 + 64 + 6
+        small_loop_left, small_loop_middle = x + place("Image11")[0], y + centre("Image11")[1]
         self.assertEqual(pixel(disabled, small_loop_left + 4, small_loop_middle),
                          pixel(disabled, small_loop_left + 1, small_loop_middle))
         # The Single-Click START, beside its caption, in multi-click mode and then in single-click mode.
-        start_spot = (x + 92 + 16 + 3, y + 24 + 64 + 4)
-        background = pixel(disabled, x + 3, y + 60)
+        start_spot = (x + place("Image9")[0] + 3, y + place("Image9")[1] + 4)
+        background = pixel(disabled, x + background_spot()[0], y + background_spot()[1])
         faded = pixel(disabled, *start_spot)
-        self.choose_from_main_menu(window, 1)  # "Enable Single Click Feature"
+        self.choose_from_main_menu(window, menu_position("OneOrMulti"))
         enabled = os.path.join(self.folder, "single.png")
         DESKTOP.screenshot(enabled)
         bright = pixel(enabled, *start_spot)
@@ -770,7 +852,7 @@ class MainWindowTest(unittest.TestCase):
         self.assertNotEqual(faded, bright)
         self.assertLess(distance(faded, background), distance(bright, background))
         # And the control bar's START is faded now that the step table is disabled.
-        bar_spot = (x + 10 + 3, y + bar_top + 5 + 4)
+        bar_spot = (x + place("Image5")[0] + 3, y + top + place("Image5")[1] + 4)
         self.assertLess(distance(pixel(enabled, *bar_spot), background),
                         distance(pixel(disabled, *bar_spot), background))
         self.close_by_its_button(window)
@@ -781,6 +863,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--exe", required=True)
     parser.add_argument("--dump", required=True)
+    parser.add_argument("--model", required=True)
     parser.add_argument("--prefix", required=True)
     parser.add_argument("--work", required=True)
     parser.add_argument("--target", required=True)
@@ -792,11 +875,12 @@ def main():
     if not 0 <= shard < shards:
         parser.error("--shard wants I/N with 0 <= I < N")
     # Wine takes only an absolute prefix, and the programs are started from other folders.
-    for name in ("exe", "dump", "prefix", "work", "target"):
+    for name in ("exe", "dump", "model", "prefix", "work", "target"):
         setattr(ARGS, name, os.path.abspath(getattr(ARGS, name)))
     os.makedirs(ARGS.work, exist_ok=True)
     DESKTOP = Desktop()
     try:
+        load_model()
         if shards == 1:
             program = unittest.main(argv=[sys.argv[0], *rest], exit=False, verbosity=2)
             succeeded = program.result.wasSuccessful()

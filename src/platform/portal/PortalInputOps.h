@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -8,26 +9,34 @@
 
 #include "engine/InputOps.h"
 #include "platform/portal/CompositorKeymap.h"
+#include "platform/portal/CursorStream.h"
 #include "platform/portal/RemoteDesktopSession.h"
 
 namespace tapwell {
 
 // The desktop through a remote-desktop session (GNOME: the RemoteDesktop
-// portal, or mutter's own API where no portal runs): the pointer moves in
-// absolute positions on the streamed monitor, which is the screen; buttons
-// are Linux input codes; typing sends keysyms from the X11 key table, which
+// portal, or mutter's own API where no portal runs): the screen is the box
+// round the streamed monitors, in the compositor's logical layout; the
+// pointer moves in absolute positions on the stream of the monitor a place
+// is on (a place between monitors goes to the nearest one); buttons are
+// Linux input codes; typing sends keysyms from the X11 key table, which
 // the compositor types with keys of its own keyboard map.
 //
+// The pointer's place is read from the streams' cursor metadata over
+// PipeWire (CursorStream), so it follows the user's moves: it is where the
+// stream that saw it last says. A move of Tapwell's own counts from the
+// moment it is made, until a stream has shown it. Where the stream carries no metadata (or the build has no
+// PipeWire), the pointer is not live: GetCursorPos returns where Tapwell
+// last put it, POS says it cannot know, and a capture finds nothing.
+//
 // What it cannot do:
-// - read the pointer: GetCursorPos returns where Tapwell last put it, the
-//   pointer is never live (POS says it cannot know), and a capture finds
-//   nothing (mutter offers no overlay to find it with);
 // - hear keys or buttons pressed elsewhere: GetAsyncKeyState knows only
 //   Tapwell's own clicks, so Escape, F6 and F12 are not heard (the desktop's
 //   shortcuts to tapwell --stop, --pause and --capture are);
 // - type a character that the compositor's keyboard map has no key for:
 //   such strokes are left out and given by TakeUntypedStrokes;
-// - reach monitors other than the one streamed (the primary one).
+// - reach monitors that are not streamed (through the portal, those the
+//   user did not share).
 class PortalInputOps final : public InputOps {
 public:
     // Over a started session; the compositor's keyboard map is read from
@@ -41,9 +50,9 @@ public:
     std::string Limits() const;
     const RemoteDesktopSession& Session() const { return *m_session; }
 
-    ScreenPoint GetCursorPos() override { return m_lastPos; }
-    bool PointerIsLive() override { return false; }
-    std::optional<ScreenPoint> PointerForCapture() override { return std::nullopt; }
+    ScreenPoint GetCursorPos() override;
+    bool PointerIsLive() override;
+    std::optional<ScreenPoint> PointerForCapture() override;
     bool SetCursorPos(std::int32_t x, std::int32_t y) override;
     bool ClickLeft() override;
     bool ClickRight() override;
@@ -64,12 +73,22 @@ private:
     // virtual keyboard has typed: the map is asked for until it comes.
     void FetchKeymap();
     static constexpr int kKeymapTries = 8;
+    // Why the pointer cannot be read; empty when it can.
+    std::string CursorProblem() const;
+    std::optional<CursorStream::Reading> LatestReading() const;
 
     std::unique_ptr<RemoteDesktopSession> m_session;
     std::string m_waylandDisplay;
+    std::vector<StreamPlace> m_streams;
+    ScreenPoint m_origin;  // the screen's top left in the layout
+    ScreenSize m_size;
     std::optional<CompositorKeymap> m_keymap;
     int m_keymapTries = 0;
     ScreenPoint m_lastPos;
+    std::vector<std::unique_ptr<CursorStream>> m_cursors;  // one per stream, or none
+    std::string m_cursorProblem;
+    // Tapwell's own last move, until a stream has shown it: when it was made.
+    std::optional<std::chrono::steady_clock::time_point> m_ownMoveAt;
     bool m_leftPressed = false;
     bool m_rightPressed = false;
     std::optional<ScreenPoint> m_leftPressAt;

@@ -1,5 +1,6 @@
 #include "platform/portal/PortalRemoteDesktop.h"
 
+#include <fcntl.h>
 #include <systemd/sd-bus.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@ const std::string kScreenCast = "org.freedesktop.portal.ScreenCast";
 constexpr std::uint32_t kKeyboard = 1, kPointer = 2;
 constexpr std::uint32_t kMonitor = 1;
 constexpr std::uint32_t kPersistUntilRevoked = 2;
+constexpr std::uint32_t kCursorMetadata = 4;  // a bit of AvailableCursorModes, and cursor_mode's value
 // The portal answers at once, except Start, which waits for the user.
 constexpr std::chrono::seconds kAnswerWait{30};
 constexpr std::chrono::minutes kUserWait{5};
@@ -131,9 +133,17 @@ bool PortalRemoteDesktop::Begin(const std::filesystem::path& tokenFile, std::str
     if (!Request(kRemoteDesktop, "SelectDevices", "", session, devices, kAnswerWait, results, error)) {
         return refused("SelectDevices");
     }
+    // The cursor's place comes with the frames where the portal offers it.
+    std::uint32_t cursorModes = 0;
+    std::string ignored;
+    m_bus.GetProperty(
+        kPortal, kPortalPath, kScreenCast, "AvailableCursorModes", "u",
+        [&](sd_bus_message* m) { return sd_bus_message_read(m, "u", &cursorModes) >= 0; }, ignored);
+    // The user may share several monitors; each comes as a stream.
+    BusDictionary sources{{"types", kMonitor}, {"multiple", true}};
+    if ((cursorModes & kCursorMetadata) != 0) sources["cursor_mode"] = kCursorMetadata;
     results.clear();
-    if (!Request(kScreenCast, "SelectSources", "", session, {{"types", kMonitor}, {"multiple", false}}, kAnswerWait,
-                 results, error)) {
+    if (!Request(kScreenCast, "SelectSources", "", session, sources, kAnswerWait, results, error)) {
         return refused("SelectSources");
     }
     results.clear();
@@ -149,14 +159,20 @@ bool PortalRemoteDesktop::Begin(const std::filesystem::path& tokenFile, std::str
         return refused("Start");
     }
     const auto* streams = std::get_if<std::vector<BusStream>>(&results["streams"]);
-    if (!streams || streams->empty() || !streams->front().size) {
+    if (streams) {
+        for (const BusStream& stream : *streams) {
+            if (!stream.size || stream.size->first <= 0 || stream.size->second <= 0) continue;
+            m_streams.push_back(
+                {stream.node,
+                 {stream.position ? stream.position->first : 0, stream.position ? stream.position->second : 0,
+                  stream.size->first, stream.size->second}});
+        }
+    }
+    if (m_streams.empty()) {
         error = "no monitor stream";
         return refused("Start");
     }
-    const BusStream& stream = streams->front();
-    m_streamNode = stream.node;
-    m_place = {stream.position ? stream.position->first : 0, stream.position ? stream.position->second : 0,
-               stream.size->first, stream.size->second};
+    m_cursorAsMetadata = (cursorModes & kCursorMetadata) != 0;
     if (const auto* token = std::get_if<std::string>(&results["restore_token"]); token && !token->empty()) {
         // A token serves once: the next start needs this new one.
         m_persistent = WriteFileAtomically(tokenFile, *token + "\n").ok;
@@ -181,9 +197,17 @@ bool PortalRemoteDesktop::Notify(const std::string& method, const char* /*signat
         {}, error);
 }
 
-bool PortalRemoteDesktop::MovePointer(double x, double y) {
-    return Notify("NotifyPointerMotionAbsolute", "udd",
-                  [&](sd_bus_message* m) { return sd_bus_message_append(m, "udd", m_streamNode, x, y) >= 0; });
+std::vector<StreamPlace> PortalRemoteDesktop::Streams() const {
+    std::vector<StreamPlace> places;
+    for (const Shared& stream : m_streams) places.push_back(stream.place);
+    return places;
+}
+
+bool PortalRemoteDesktop::MovePointer(std::size_t stream, double x, double y) {
+    if (stream >= m_streams.size()) return false;
+    return Notify("NotifyPointerMotionAbsolute", "udd", [&](sd_bus_message* m) {
+        return sd_bus_message_append(m, "udd", m_streams[stream].node, x, y) >= 0;
+    });
 }
 
 bool PortalRemoteDesktop::PointerButton(std::int32_t button, bool pressed) {
@@ -203,6 +227,28 @@ bool PortalRemoteDesktop::WakeDevices() {
     return Notify("NotifyPointerMotion", "dd",
                   [](sd_bus_message* m) { return sd_bus_message_append(m, "dd", 0.0, 0.0) >= 0; }) &&
            Keysym(kShiftL, true) && Keysym(kShiftL, false);
+}
+
+std::optional<CursorSource> PortalRemoteDesktop::Cursor(std::size_t stream) {
+    if (!m_cursorAsMetadata || stream >= m_streams.size()) return std::nullopt;
+    // The portal's PipeWire shows this session's streams and nothing else.
+    CursorSource source{m_streams[stream].node, -1};
+    std::string error;
+    const bool opened = m_bus.Call(
+        kPortal, kPortalPath, kScreenCast, "OpenPipeWireRemote",
+        [&](sd_bus_message* m) {
+            return sd_bus_message_append(m, "o", m_session.c_str()) >= 0 && AppendDictionary(m, {});
+        },
+        [&](sd_bus_message* m) {
+            int fd = -1;
+            if (sd_bus_message_read(m, "h", &fd) < 0 || fd < 0) return false;
+            // The message owns its descriptor: ours is a copy.
+            source.fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+            return source.fd >= 0;
+        },
+        error);
+    if (!opened) return std::nullopt;
+    return source;
 }
 
 bool PortalRemoteDesktop::RoundTrip() {

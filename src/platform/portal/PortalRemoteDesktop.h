@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/portal/RemoteDesktopSession.h"
 #include "platform/portal/SessionBus.h"
@@ -10,9 +11,10 @@
 namespace tapwell {
 
 // A remote-desktop session through the desktop's portal
-// (org.freedesktop.portal.RemoteDesktop, with a ScreenCast monitor source
-// for absolute positions). The desktop asks the user to allow it when it
-// starts. Where the portal's interface offers it (version 2), the
+// (org.freedesktop.portal.RemoteDesktop, with a ScreenCast stream of each
+// monitor the user shares, for absolute positions; their frames carry the
+// cursor's place as metadata where the portal offers that). The desktop
+// asks the user to allow it when it starts. Where the portal's interface offers it (version 2), the
 // permission is kept: the token the portal hands back is stored in
 // `tokenFile` and given at the next start, so the question comes once.
 class PortalRemoteDesktop final : public RemoteDesktopSession {
@@ -26,12 +28,16 @@ public:
     PortalRemoteDesktop(const PortalRemoteDesktop&) = delete;
     PortalRemoteDesktop& operator=(const PortalRemoteDesktop&) = delete;
 
-    StreamPlace Stream() const override { return m_place; }
-    bool MovePointer(double x, double y) override;
+    std::vector<StreamPlace> Streams() const override;
+    bool MovePointer(std::size_t stream, double x, double y) override;
     bool PointerButton(std::int32_t button, bool pressed) override;
     bool Keysym(std::uint32_t keysym, bool pressed) override;
     bool WakeDevices() override;
     bool RoundTrip() override;
+    std::optional<CursorSource> Cursor(std::size_t stream) override;
+    std::string MonitorsLimit() const override {
+        return "only the monitors shared in the desktop's dialog are reached";
+    }
     std::string Name() const override { return "the RemoteDesktop portal"; }
     // Whether the permission is kept for the next start.
     bool Persistent() const { return m_persistent; }
@@ -47,9 +53,14 @@ private:
 
     SessionBus m_bus;
     std::string m_session;  // the session handle
-    std::uint32_t m_streamNode = 0;
-    StreamPlace m_place;
+    // A shared monitor's stream: its PipeWire node and its place.
+    struct Shared {
+        std::uint32_t node = 0;
+        StreamPlace place;
+    };
+    std::vector<Shared> m_streams;
     bool m_persistent = false;
+    bool m_cursorAsMetadata = false;
     int m_requests = 0;
 };
 

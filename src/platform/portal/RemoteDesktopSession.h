@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace tapwell {
 
@@ -14,17 +17,29 @@ struct StreamPlace {
     std::int32_t height = 0;
 };
 
-// A started remote-desktop session with one monitor stream, whoever gave it:
-// the RemoteDesktop portal (the desktop asks the user) or mutter's own API.
+// Where a stream's frames, and with them the cursor's metadata, are had: a
+// PipeWire node, and the connection to PipeWire that reaches it.
+struct CursorSource {
+    std::uint32_t node = 0;
+    // A connection the portal opened for us (ours to close); -1: the user's
+    // own PipeWire ($XDG_RUNTIME_DIR/pipewire-0).
+    int fd = -1;
+};
+
+// A started remote-desktop session with a stream of each monitor it reaches
+// (one at least), whoever gave it: the RemoteDesktop portal (the desktop
+// asks the user, who picks the monitors) or mutter's own API (every one).
 // Each call returns once the compositor's side has taken the event; false
 // when the session refused it or has gone.
 class RemoteDesktopSession {
 public:
     virtual ~RemoteDesktopSession() = default;
 
-    // The streamed monitor's place; positions below are relative to it.
-    virtual StreamPlace Stream() const = 0;
-    virtual bool MovePointer(double x, double y) = 0;
+    // The streamed monitors' places in the layout, in the order the streams
+    // are numbered below.
+    virtual std::vector<StreamPlace> Streams() const = 0;
+    // To (x, y) on stream `stream`, relative to its monitor's top left.
+    virtual bool MovePointer(std::size_t stream, double x, double y) = 0;
     // button: a Linux input code (BTN_LEFT, BTN_RIGHT).
     virtual bool PointerButton(std::int32_t button, bool pressed) = 0;
     virtual bool Keysym(std::uint32_t keysym, bool pressed) = 0;
@@ -34,6 +49,13 @@ public:
     virtual bool WakeDevices() = 0;
     // Waits until everything sent before has been handled by the compositor.
     virtual bool RoundTrip() = 0;
+    // Stream `stream`'s PipeWire node where its frames carry the cursor's
+    // place as metadata; nothing where the compositor does not offer that.
+    // Each call hands out a new connection.
+    virtual std::optional<CursorSource> Cursor(std::size_t stream) = 0;
+    // Which monitors it cannot reach, as the player's first line says it;
+    // empty where it reaches every one.
+    virtual std::string MonitorsLimit() const = 0;
     // Where the session comes from, as the player's first line says it.
     virtual std::string Name() const = 0;
 };

@@ -4,8 +4,7 @@
 
 namespace tapwell {
 
-// Every service from its Win32 backend. The Qt build for Windows puts Qt's
-// dialogs in place of the Win32 ones (platform/win32/qt).
+// Every service from its Win32 backend, for the Win32 front-end.
 PlatformServices CreateWin32Services();
 
 // The data folder's inputs on Windows: the executable's folder, whether it
