@@ -194,7 +194,7 @@ TEST(KdeDigitKeysTest, DigitsThroughKwinsShortcutsFillTheirRowsOnlyWhileHotKeysA
                         {{"tapwell", window.x, window.y}, {"tapwell_corner", 20, 20}});
     ASSERT_TRUE(session.Ready()) << session.Problem();
     WaylandTarget target(session.ClientEnvironment(), KwinSession::DroppedVariables(),
-                         {"--app-id", "tapwell_corner", "--size", "400x200"});
+                         {"--app-id", "tapwell_corner", "--size", "400x200", "--focus"});
     ASSERT_TRUE(target.Ready()) << "the Wayland target did not start";
     std::string problem;
     std::unique_ptr<KdeInputOps> user = KdeInputOps::Open(session.Display().c_str(), problem);
@@ -215,11 +215,16 @@ TEST(KdeDigitKeysTest, DigitsThroughKwinsShortcutsFillTheirRowsOnlyWhileHotKeysA
         if (variable.rfind("QT_QPA_PLATFORM=", 0) != 0) options.environment.push_back(variable);
     }
     options.environment.push_back("TAPWELL_HOME=" + home.Path().string());
-    // Started: F12 is registered before the window is made, which is shown soon after.
-    auto start = [&](test::ChildProcess& program) {
+    // Started, with the target focused: F12 is registered before the window
+    // is made, and KWin gives the window the focus once it is shown, which
+    // takes it from the target (its `lostFocus`-th time).
+    auto start = [&](test::ChildProcess& program, std::size_t lostFocus) {
         ASSERT_TRUE(program.Started());
         ASSERT_EQ(WaitForShortcut(*bus, CaptureShortcut, {kQtKeyF12}), std::vector<int>{kQtKeyF12});
-        std::this_thread::sleep_for(1500ms);
+        const auto isFocusOut = [](const std::string& line) { return line == "FocusOut"; };
+        ASSERT_EQ(target.WaitForLines(lostFocus, isFocusOut, 20s).size(), lostFocus)
+            << "Tapwell's window did not appear";
+        std::this_thread::sleep_for(200ms);
     };
     // The digit's press, with the target focused by a click at `at`, where the pointer then is.
     auto pressOnTarget = [&user](ScreenPoint at, char32_t digit) {
@@ -233,7 +238,7 @@ TEST(KdeDigitKeysTest, DigitsThroughKwinsShortcutsFillTheirRowsOnlyWhileHotKeysA
     const std::vector<std::string> three{"KeyPress keysym=3 state=0x0 text=3"};
     {
         test::ChildProcess crashed({TAPWELL_PROGRAM}, options);
-        start(crashed);
+        start(crashed, 1);
         test::ChooseEnableHotKeys(*user, window);
         ASSERT_EQ(WaitForShortcut(*bus, DigitThreeShortcut, {kQtKey3}), std::vector<int>{kQtKey3})
             << "the checked item registered no digits";
@@ -242,8 +247,13 @@ TEST(KdeDigitKeysTest, DigitsThroughKwinsShortcutsFillTheirRowsOnlyWhileHotKeysA
     }
     EXPECT_EQ(DigitThreeShortcut(*bus), std::vector<int>{kQtKey3}) << "no stale registration to clean up";
 
+    // The target has the focus again before the next program starts.
+    ASSERT_TRUE(user->SetCursorPos(200, 100));
+    ASSERT_TRUE(user->ClickLeft());
+    const auto isFocusIn = [](const std::string& line) { return line == "FocusIn"; };
+    ASSERT_GE(target.WaitForLines(2, isFocusIn, 5s).size(), 2U);
     test::ChildProcess program({TAPWELL_PROGRAM}, options);
-    start(program);
+    start(program, 2);
     EXPECT_EQ(WaitForShortcut(*bus, DigitThreeShortcut, {}), std::vector<int>{}) << "the stale digits stayed";
     pressOnTarget({200, 100}, U'3');
     EXPECT_EQ(target.WaitForLines(1, test::IsKeyLine, 5s), three) << "the digit did not reach the window";

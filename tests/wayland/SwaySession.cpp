@@ -120,4 +120,6 @@ bool IsButtonLine(const std::string& line) { return line.rfind("Button", 0) == 0
 
 bool IsKeyLine(const std::string& line) { return line.rfind("KeyPress ", 0) == 0; }
 
+bool IsFocusLine(const std::string& line) { return line == "FocusIn" || line == "FocusOut"; }
+
 }  // namespace tapwell::test

@@ -76,5 +76,7 @@ private:
 
 bool IsButtonLine(const std::string& line);
 bool IsKeyLine(const std::string& line);
+// "FocusIn" and "FocusOut", which the target logs with --focus.
+bool IsFocusLine(const std::string& line);
 
 }  // namespace tapwell::test
