@@ -374,7 +374,11 @@ int Player::Play(const TapwellServices& services, std::ostream& out, std::ostrea
     KeysFromOutside keys(services.input);
     PlayDialogs dialogs(services.dialogs, services.loop, keys, err, !hooks.pauseOnTerminal,
                         [this] { return m_interruption || (m_app && m_app->State().run->stopRequested); });
-    Tapwell app(TapwellServices{keys, services.loop, dialogs, services.shell, services.system, services.autostart},
+    // The pictures of steps that wait for the screen lie beside the file played, not its copy.
+    std::error_code error;
+    std::filesystem::path pictures = std::filesystem::absolute(m_settings, error).parent_path();
+    Tapwell app(TapwellServices{keys, services.loop, dialogs, services.shell, services.system, services.autostart,
+                                services.screen, std::move(pictures)},
                 m_private);
     const SettingsRead::Status status = app.Life().LoadForPlay();
     if (status != SettingsRead::Status::Read) {

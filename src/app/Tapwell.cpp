@@ -33,7 +33,9 @@ Tapwell::Tapwell(TapwellServices services, std::filesystem::path dataFolder)
                        [this](const TapwellError& error, std::string_view procedure) {
                            m_errorStep.Handle(error, procedure, m_state.options->errorLogging);
                        },
-                       [this](const WriteResult& result) { ReportWriteFailure(result); }},
+                       [this](const WriteResult& result) { ReportWriteFailure(result); },
+                       services.screen,
+                       services.pictureFolder},
       m_support(m_state, m_engineServices, m_timers),
       m_control(m_state, m_engineServices, m_timers),
       m_polls(m_state, m_timers, services.loop),
@@ -141,6 +143,14 @@ void Tapwell::SetOnTop(bool on) {
     m_state.run.Edit().onTop = on;
     // The switch is kept and stored all the same: the file may go back to a desktop that grants it.
     if (on && !m_windowHost.CanStayOnTop()) ShowHint(kOnTopNotGranted);
+}
+
+void Tapwell::eht_Click() {
+    switch (m_capture.HotKeysMenuClick()) {
+        case DigitKeys::Heard: break;
+        case DigitKeys::Taken: ShowHint(kDigitKeysTaken); break;
+        case DigitKeys::NotHeard: ShowHint(kDigitKeysNotHeard); break;
+    }
 }
 
 void Tapwell::SetThemeFontColour(const std::string& stored) {

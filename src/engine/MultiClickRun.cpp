@@ -9,6 +9,7 @@
 #include "common/NumberText.h"
 #include "engine/Clicks.h"
 #include "engine/KeyDescription.h"
+#include "engine/ScreenCondition.h"
 #include "settings/StepRecords.h"
 #include "support/ErrorStep.h"
 
@@ -38,13 +39,20 @@ bool Passes(Test&& test) {
 
 MultiClickRun::MultiClickRun(EngineState& state, EngineServices& services, EngineTimers& timers, RunSupport& support,
                              RunControl& control, MouseSaver& saver)
-    : m_state(state), m_services(services), m_timers(timers), m_support(support), m_control(control), m_saver(saver) {}
+    : m_state(state),
+      m_services(services),
+      m_timers(timers),
+      m_support(support),
+      m_control(control),
+      m_saver(saver),
+      m_gate(state, services, support, control) {}
 
 RunEnd MultiClickRun::Perform(std::optional<int> passes) {
     ActiveRun active(m_state, m_services.input);
     if (!active.Entered()) return RunEnd::NotStarted;  // runs never nest
     m_refusedTexts.clear();
     m_untypedReported.clear();
+    m_gate.NewRun();
     Start();
     for (int pass = 1;; ++pass) {
         const ColourWord idle = m_state.ThemeFontColour();
@@ -144,10 +152,13 @@ bool MultiClickRun::PerformStep(int row, bool& busy) {
             if (!m_saver.Counting()) break;
         }
         if (m_state.run->stopRequested) return false;
+        std::optional<ScreenPoint> target;
+        const AfterCondition after = AwaitCondition(row, target, waited);
+        if (after == AfterCondition::Stop || m_state.run->stopRequested) return false;
         m_state.run.Edit().currentStep = static_cast<std::int16_t>(row);
         m_state.PaintNumber(row, kGreen);
         if (m_state.run->stopRequested) return false;
-        const bool acted = Act(row);
+        const bool acted = after == AfterCondition::Act && Act(row, target);
         // A stop during the clicks or the typing ends the run now.
         if (m_state.run->stopRequested) return false;
         busy = busy || waited || acted;
@@ -169,7 +180,16 @@ bool MultiClickRun::PerformStep(int row, bool& busy) {
     return true;
 }
 
-bool MultiClickRun::Act(int row) {
+AfterCondition MultiClickRun::AwaitCondition(int row, std::optional<ScreenPoint>& target, bool& waited) {
+    const Step* s = m_state.RowOrNull(row);
+    if (!s || s->wait.Empty()) return AfterCondition::Act;
+    std::optional<ScreenPoint> own;
+    Attempt([&] { own = ScreenPoint{ToInt32(s->x), ToInt32(s->y)}; });
+    const StepCondition stored = s->wait;  // a copy: the pumps of the wait may change the row
+    return m_gate.Await(stored, own, row, "Step " + std::to_string(row + 1), target, waited);
+}
+
+bool MultiClickRun::Act(int row, std::optional<ScreenPoint> target) {
     InputOps& input = m_services.input;
     EventLoop& loop = m_services.loop;
     const StopCheck& stopped = m_support.Stopped();
@@ -183,7 +203,8 @@ bool MultiClickRun::Act(int row) {
         Attempt([&] {
             const Step* s = m_state.RowOrNull(row);
             if (!s) return;
-            const ScreenPoint to = m_support.Varied(ToInt16(s->x), ToInt16(s->y), offset);
+            const ScreenPoint to = target ? m_support.Varied(target->x, target->y, offset)
+                                          : m_support.Varied(ToInt16(s->x), ToInt16(s->y), offset);
             GlideTo(input, loop, static_cast<std::int16_t>(to.x), static_cast<std::int16_t>(to.y),
                     m_support.BurstStopped());
         });
@@ -194,7 +215,11 @@ bool MultiClickRun::Act(int row) {
     }
     std::optional<ScreenPoint> place;
     Attempt([&] {
-        if (const Step* s = m_state.RowOrNull(row)) place = m_support.Varied(ToInt32(s->x), ToInt32(s->y), offset);
+        if (target) {
+            place = m_support.Varied(target->x, target->y, offset);
+        } else if (const Step* s = m_state.RowOrNull(row)) {
+            place = m_support.Varied(ToInt32(s->x), ToInt32(s->y), offset);
+        }
     });
     // The wait may have ended a moment short of its deadline, so that all of
     // the above was done by then: the input itself goes at the deadline.
@@ -208,8 +233,8 @@ bool MultiClickRun::Act(int row) {
     if (m_support.Observed()) {
         report.row = row;
         report.actual = loop.Now();
-        report.x = s->x;
-        report.y = s->y;
+        report.x = target ? std::to_string(target->x) : s->x;
+        report.y = target ? std::to_string(target->y) : s->y;
         report.clicked = place;
         report.button = s->button;
     }

@@ -7,6 +7,7 @@
 
 #include "engine/EngineServices.h"
 #include "engine/EngineState.h"
+#include "engine/ConditionGate.h"
 #include "engine/EngineTimers.h"
 #include "engine/MouseSaver.h"
 #include "engine/RunControl.h"
@@ -39,8 +40,12 @@ private:
     // clicked or typed.
     bool PerformStep(int row, bool& busy);
     void Hold();
-    // Moves, clicks and types; true when a click was made or text typed.
-    bool Act(int row);
+    // Waits for the step's screen condition, if it has one; `target` is
+    // where a picture found says to click, `waited` is set when time passed.
+    AfterCondition AwaitCondition(int row, std::optional<ScreenPoint>& target, bool& waited);
+    // Moves, clicks and types; true when a click was made or text typed. The
+    // pointer goes to `target` when given, else to the step's position.
+    bool Act(int row, std::optional<ScreenPoint> target = std::nullopt);
     // The key strokes typed; 0 when the text was refused.
     std::uint64_t TypeStepText(int row, const std::string& text);
     // Tells the user, once a run for each step, of the keys the desktop
@@ -56,6 +61,7 @@ private:
     MouseSaver& m_saver;
     std::set<int> m_refusedTexts;     // rows whose text to type was refused this run
     std::set<int> m_untypedReported;  // rows whose untyped keys were reported this run
+    ConditionGate m_gate;
 };
 
 }  // namespace tapwell

@@ -46,6 +46,8 @@ public:
     // there and then, without a turn of the loop, so it ends the burst at
     // the next click however seldom the burst pumps.
     const StopCheck& BurstStopped() const { return m_burstStopped; }
+    // Whether the mouse saver's countdown owns the hint line now.
+    bool SaverCounting() const { return m_timers.saverCountdown->Enabled(); }
     // How Escape is looked at (the run control's poll).
     void SetEscapePoll(std::function<void()> poll) { m_escapePoll = std::move(poll); }
     // One more button action on the counter (not one per click). Throws

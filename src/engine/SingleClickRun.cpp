@@ -14,11 +14,16 @@
 namespace tapwell {
 
 SingleClickRun::SingleClickRun(EngineState& state, EngineServices& services, RunSupport& support, RunControl& control)
-    : m_state(state), m_services(services), m_support(support), m_control(control) {}
+    : m_state(state),
+      m_services(services),
+      m_support(support),
+      m_control(control),
+      m_gate(state, services, support, control) {}
 
 RunEnd SingleClickRun::Perform(std::optional<int> times) {
     ActiveRun active(m_state, m_services.input);
     if (!active.Entered()) return RunEnd::NotStarted;  // runs never nest
+    m_gate.NewRun();
     try {
         return Run(times);
     } catch (const TapwellError& error) {
@@ -50,8 +55,28 @@ RunEnd SingleClickRun::Run(std::optional<int> times) {
         bool busy =
             m_support.Wait(m_support.VariedInterval(ToDouble(single.job.minutes) * 60 + ToDouble(single.job.seconds)));
         if (stopped()) return RunEnd::Stopped;  // nothing moved, nothing clicked
+        std::optional<ScreenPoint> target;
+        AfterCondition after = AfterCondition::Act;
+        if (!single.job.wait.Empty()) {
+            std::optional<ScreenPoint> own;
+            if (const auto x = TryToInt32(single.job.x), y = TryToInt32(single.job.y); x && y)
+                own = ScreenPoint{*x, *y};
+            const StepCondition stored = single.job.wait;  // a copy: the wait's pumps may change the job
+            after = m_gate.Await(stored, own, -1, "Single-Click", target, busy);
+        }
+        if (after == AfterCondition::Stop || stopped()) return RunEnd::Stopped;
+        if (after == AfterCondition::Skip) {
+            if (times ? done >= *times : !single.loop) {
+                m_control.StopRun();
+                return RunEnd::Finished;
+            }
+            if (!busy) m_support.IdleRepeat(true);
+            if (stopped()) return RunEnd::Stopped;
+            continue;
+        }
         const ScreenPoint place =
-            m_support.Varied(ToInt32(single.job.x), ToInt32(single.job.y), m_support.ActionOffset());
+            target ? m_support.Varied(target->x, target->y, m_support.ActionOffset())
+                   : m_support.Varied(ToInt32(single.job.x), ToInt32(single.job.y), m_support.ActionOffset());
         m_services.loop.AwaitAction();  // the wait may end a moment early: the input goes at its deadline
         HeldPointerMove move(m_services.input);
         move.MoveTo(place);

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "engine/ConditionGate.h"
 #include "engine/EngineServices.h"
 #include "engine/EngineState.h"
 #include "engine/RunControl.h"
@@ -12,6 +13,8 @@ namespace tapwell {
 // Clicks one position at a fixed interval, once or while LOOP is on: waits,
 // places the pointer, clicks with the chosen button, optionally clicks once
 // more and types the text to send. Reads the panel's fields afresh each time.
+// A job with a screen condition waits for it after each interval, as a step
+// does (ConditionGate).
 class SingleClickRun {
 public:
     SingleClickRun(EngineState& state, EngineServices& services, RunSupport& support, RunControl& control);
@@ -31,6 +34,7 @@ private:
     EngineServices& m_services;
     RunSupport& m_support;
     RunControl& m_control;
+    ConditionGate m_gate;
 };
 
 }  // namespace tapwell

@@ -7,6 +7,7 @@
 #include "common/DataPaths.h"
 #include "engine/EventLoop.h"
 #include "engine/InputOps.h"
+#include "engine/ScreenReader.h"
 #include "options/Autostart.h"
 #include "platform/CommandListening.h"
 #include "support/Dialogs.h"
@@ -28,6 +29,8 @@ struct PlatformServices {
     // exists: the toolkit's own window (a QWidget for Qt's boxes, an HWND for
     // the Win32 ones), or nothing.
     std::function<void(void* window)> ownBoxes;
+    // What is on the screen; null until the desktop's backend has a reader.
+    std::unique_ptr<ScreenReader> screen;
     // Starts hearing of key and button input the moment it comes, so a stop
     // key acts without waiting for the next poll; `arrived` then runs on the
     // event loop. Given nothing, it stops. Call it while the event loop exists.

@@ -103,7 +103,7 @@ int Play(const PlayRequest& request, char* programName, EndSignals& endSignals) 
         if (services.listenForCommands) services.listenForCommands({});
     };
     return player.Play(TapwellServices{*services.input, *services.eventLoop, dialogs, *services.shell,
-                                       *services.systemInfo, *services.autostart},
+                                       *services.systemInfo, *services.autostart, services.screen.get()},
                        std::cout, std::cerr, hooks);
 }
 

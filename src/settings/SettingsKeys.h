@@ -25,6 +25,27 @@ inline constexpr std::string_view kStepButtonSection = "RLClick";          // "0
 inline constexpr std::string_view kStepTypingSection = "TextSendEnabled";  // "1" on, "0" off
 inline constexpr std::string_view kStepTextSection = "TextType";
 inline constexpr std::string_view kStepNotesSection = "Notes";
+// A step's wait for the screen (StepCondition, each field a section keyed by
+// row). A row without a condition has none of these keys; a file without
+// them runs as before.
+inline constexpr std::string_view kWaitForSection = "WaitFor";  // "colour", "notcolour", "picture"
+inline constexpr std::string_view kWaitXSection = "WaitX";
+inline constexpr std::string_view kWaitYSection = "WaitY";
+inline constexpr std::string_view kWaitColourSection = "WaitColour";
+inline constexpr std::string_view kWaitToleranceSection = "WaitTolerance";
+inline constexpr std::string_view kWaitPictureSection = "WaitPicture";
+inline constexpr std::string_view kWaitLeftSection = "WaitLeft";
+inline constexpr std::string_view kWaitTopSection = "WaitTop";
+inline constexpr std::string_view kWaitWidthSection = "WaitWidth";
+inline constexpr std::string_view kWaitHeightSection = "WaitHeight";
+inline constexpr std::string_view kWaitThresholdSection = "WaitThreshold";
+inline constexpr std::string_view kWaitOffsetXSection = "WaitOffsetX";
+inline constexpr std::string_view kWaitOffsetYSection = "WaitOffsetY";
+inline constexpr std::string_view kWaitClickAtSection = "WaitClickAt";  // "own", or at the picture
+inline constexpr std::string_view kWaitTimeoutSection = "WaitTimeout";
+inline constexpr std::string_view kWaitOnTimeoutSection = "WaitOnTimeout";  // "go on", "skip", "stop"
+inline constexpr std::string_view kWaitRateSection = "WaitRate";
+// The single-click job's condition: the same names, as keys of section "Time".
 
 // The single-click job.
 inline constexpr std::string_view kJobSection = "Time";

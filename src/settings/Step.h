@@ -3,6 +3,7 @@
 #include <string>
 
 #include "settings/ClickButton.h"
+#include "settings/StepCondition.h"
 
 namespace tapwell {
 
@@ -18,6 +19,7 @@ struct Step {
     ClickButton button = ClickButton::Left;
     bool typing = false;
     std::string textToType;
+    StepCondition wait = {};  // what the step waits for on the screen; empty: nothing
 
     bool operator==(const Step&) const = default;
 };

@@ -37,6 +37,32 @@ constexpr JobField kJobFields[] = {
     {keys::kJobClicksKey, &SingleClickJob::clicks, "clicks"},
 };
 
+// The fields of a step's screen condition, in the order they are written.
+struct ConditionColumn {
+    std::string_view section;
+    std::string StepCondition::*field;
+    std::string_view name;
+};
+constexpr ConditionColumn kConditionColumns[] = {
+    {keys::kWaitForSection, &StepCondition::kind, "wait for"},
+    {keys::kWaitXSection, &StepCondition::x, "wait X"},
+    {keys::kWaitYSection, &StepCondition::y, "wait Y"},
+    {keys::kWaitColourSection, &StepCondition::colour, "wait colour"},
+    {keys::kWaitToleranceSection, &StepCondition::tolerance, "wait tolerance"},
+    {keys::kWaitPictureSection, &StepCondition::picture, "wait picture"},
+    {keys::kWaitLeftSection, &StepCondition::left, "wait region left"},
+    {keys::kWaitTopSection, &StepCondition::top, "wait region top"},
+    {keys::kWaitWidthSection, &StepCondition::width, "wait region width"},
+    {keys::kWaitHeightSection, &StepCondition::height, "wait region height"},
+    {keys::kWaitThresholdSection, &StepCondition::threshold, "wait threshold"},
+    {keys::kWaitOffsetXSection, &StepCondition::offsetX, "wait offset X"},
+    {keys::kWaitOffsetYSection, &StepCondition::offsetY, "wait offset Y"},
+    {keys::kWaitClickAtSection, &StepCondition::clickAt, "wait click at"},
+    {keys::kWaitTimeoutSection, &StepCondition::timeout, "wait time-out"},
+    {keys::kWaitOnTimeoutSection, &StepCondition::onTimeout, "wait on time-out"},
+    {keys::kWaitRateSection, &StepCondition::rate, "wait rate"},
+};
+
 // "step 3, text to type": the step as the user numbers it.
 std::string StepValueName(int row, std::string_view field) {
     return "step " + std::to_string(row + 1) + ", " + std::string(field);
@@ -66,6 +92,17 @@ void SaveStepTable(ProfileFile& file, const StepTable& table) {
         file.Set(keys::kStepButtonSection, rowKeys[i], table.Row(i).button == ClickButton::Left ? "0" : "1");
     }
     for (int i = 0; i < rows; ++i) file.Set(keys::kStepTypingSection, rowKeys[i], table.Row(i).typing ? "1" : "0");
+    // A condition's keys are written for the rows that have one, and over
+    // keys already there (a condition removed is written empty): a file
+    // whose steps wait for nothing gets none of them.
+    for (const ConditionColumn& column : kConditionColumns) {
+        const bool inFile = file.HasSection(column.section);
+        for (int i = 0; i < rows; ++i) {
+            const std::string& value = table.Row(i).wait.*column.field;
+            if (value.empty() && (!inFile || !file.Get(column.section, rowKeys[i]))) continue;
+            file.SetOrSkip(column.section, rowKeys[i], value, StepValueName(i, column.name));
+        }
+    }
 }
 
 WriteResult SaveStepTable(SettingsStore& store, const StepTable& table) {
@@ -103,11 +140,21 @@ void LoadStepChoices(const ProfileFile& file, StepTable& table) {
             file.Read(keys::kStepButtonSection, rowKeys[i]) == "1" ? ClickButton::Right : ClickButton::Left;
     }
     for (int i = 0; i < rows; ++i) table.Row(i).typing = file.Read(keys::kStepTypingSection, rowKeys[i]) == "1";
+    for (const ConditionColumn& column : kConditionColumns) {
+        const bool inFile = file.HasSection(column.section);
+        for (int i = 0; i < rows; ++i)
+            table.Row(i).wait.*column.field = inFile ? file.Read(column.section, rowKeys[i]) : "";
+    }
 }
 
 void SaveSingleClickJob(ProfileFile& file, const SingleClickJob& job) {
     for (const JobField& f : kJobFields) {
         file.SetOrSkip(keys::kJobSection, f.key, job.*f.field, "single click, " + std::string(f.name));
+    }
+    for (const ConditionColumn& column : kConditionColumns) {
+        const std::string& value = job.wait.*column.field;
+        if (value.empty() && !file.Get(keys::kJobSection, column.section)) continue;
+        file.SetOrSkip(keys::kJobSection, column.section, value, "single click, " + std::string(column.name));
     }
 }
 
@@ -117,6 +164,9 @@ WriteResult SaveSingleClickJob(SettingsStore& store, const SingleClickJob& job) 
 
 void LoadSingleClickJob(const ProfileFile& file, SingleClickJob& job) {
     for (const JobField& f : kJobFields) job.*f.field = file.Read(keys::kJobSection, f.key);
+    for (const ConditionColumn& column : kConditionColumns) {
+        job.wait.*column.field = file.Read(keys::kJobSection, column.section);
+    }
 }
 
 void LoadSingleClickJob(const SettingsStore& store, SingleClickJob& job) { LoadSingleClickJob(*store.Current(), job); }

@@ -17,7 +17,8 @@ namespace tapwell {
 // out and named ("step 3, text to type"); the rest is written all the same.
 
 // Per row, in this order: X, Y, MIN, SEC, #, L, then RLClick ("0" Left, "1"
-// Right) and TextSendEnabled ("1" typing, "0" not).
+// Right) and TextSendEnabled ("1" typing, "0" not); then the screen
+// condition's sections (WaitFor ...) for the rows that have one or had one.
 void SaveStepTable(ProfileFile& file, const StepTable& table);
 WriteResult SaveStepTable(SettingsStore& store, const StepTable& table);
 
@@ -30,12 +31,15 @@ void LoadStepTable(const SettingsStore& store, StepTable& table);
 void SaveStepTexts(ProfileFile& file, const StepTable& table);
 WriteResult SaveStepTexts(SettingsStore& store, const StepTable& table);
 
-// The button, typing switch and text to type of every row, as start-up restores
-// them: "RLClick" "1" is Right and anything else Left; "TextSendEnabled" "1"
-// is typing on and anything else off.
+// The button, typing switch, text to type and screen condition of every row,
+// as start-up restores them: "RLClick" "1" is Right and anything else Left;
+// "TextSendEnabled" "1" is typing on and anything else off; the condition's
+// texts as stored, however damaged (the run says what it cannot use).
 void LoadStepChoices(const ProfileFile& file, StepTable& table);
 
-// Section "Time": X, Y, MIN, SEC, #, in that order.
+// Section "Time": X, Y, MIN, SEC, #, in that order; then the job's screen
+// condition under keys named as the steps' sections (WaitFor ...), when it
+// has one or had one.
 void SaveSingleClickJob(ProfileFile& file, const SingleClickJob& job);
 WriteResult SaveSingleClickJob(SettingsStore& store, const SingleClickJob& job);
 void LoadSingleClickJob(const ProfileFile& file, SingleClickJob& job);

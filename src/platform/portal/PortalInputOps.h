@@ -62,6 +62,8 @@ public:
     ScreenPoint GetLeftPressPos() override { return m_leftPressAt ? *m_leftPressAt : m_lastPos; }
     bool SendKeyStrokes(const std::vector<KeyStroke>& strokes, bool wait) override;
     std::vector<KeyStroke> TakeUntypedStrokes() override;
+    // No key pressed elsewhere reaches it.
+    DigitKeys TakeDigitKeys(bool /*taken*/) override { return DigitKeys::NotHeard; }
 
 private:
     bool Click(std::int32_t button, int virtualKey);
