@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <stdexcept>
 #include <string>
@@ -219,6 +221,18 @@ inline std::string StepNumberText(int row) { return row == 0 ? "1. " : std::to_s
 
 // Row r's top in the table panel, the panel's rows moved by `offset` (scrolled).
 constexpr double RowTop(int row, double offset = 0) { return offset + layout::kRowTop + row * layout::kRowPitch; }
+
+// The rows' view: how much of the table's panel (`panelHeight`) shows above
+// the control bar at `controlBarTop` (design pixels, at least one), how many
+// rows' controls cover it, and the first row in sight at a scroll offset
+// (design pixels, 0 or less; the row above it too, partly hidden).
+constexpr double TableViewHeight(double panelHeight, double controlBarTop) {
+    return std::max(1.0, std::min(panelHeight, controlBarTop - kTableRect.y) + 1);
+}
+constexpr int RowsToCover(double viewHeight) { return static_cast<int>(viewHeight / layout::kRowPitch) + 3; }
+inline int FirstRowInSight(double offset) {
+    return std::max(static_cast<int>(std::floor(-offset / layout::kRowPitch)) - 1, 0);
+}
 
 // "Text8(3)": the name of a row's control.
 inline std::string RowName(const char* base, int row) { return std::string(base) + "(" + std::to_string(row) + ")"; }

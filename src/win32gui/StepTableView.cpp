@@ -125,20 +125,17 @@ void StepTableView::BuildPool(size_t size) {
 
 double StepTableView::Offset() const { return m_app.State().layout->scrollValue * layout::kScrollUnit; }
 
-int StepTableView::FirstVisibleRow() const {
-    const int first = static_cast<int>(std::floor((-Offset()) / layout::kRowPitch)) - 1;
-    return std::max(first, 0);
-}
+int StepTableView::FirstVisibleRow() const { return wm::FirstRowInSight(Offset()); }
 
 int StepTableView::RowTop(int row) const { return static_cast<int>(std::lround(wm::RowTop(row, Offset()))); }
 
 void StepTableView::ApplyLayout() {
     const TableLayout& shown = *m_app.State().layout;
     const wm::Rect place = wm::kTableRect;
-    const double visible = std::max(1.0, std::min(shown.panelHeight, shown.frame5Top - place.y) + 1);
+    const double visible = wm::TableViewHeight(shown.panelHeight, shown.frame5Top);
     SetWindowPos(m_window, nullptr, m_colours.Px(place.x), m_colours.Px(place.y), m_colours.Px(place.width),
                  m_colours.Px(std::ceil(visible)), SWP_NOZORDER | SWP_NOACTIVATE);
-    BuildPool(static_cast<size_t>(visible / layout::kRowPitch) + 3);
+    BuildPool(static_cast<size_t>(wm::RowsToCover(visible)));
     Refresh();
 }
 

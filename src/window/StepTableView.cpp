@@ -135,17 +135,14 @@ void StepTableView::BuildPool(int size) {
 
 double StepTableView::Offset() const { return m_app.State().layout->scrollValue * kScrollUnit; }
 
-int StepTableView::FirstVisibleRow() const {
-    int first = static_cast<int>(std::floor((-Offset()) / kRowPitch)) - 1;
-    return std::max(first, 0);
-}
+int StepTableView::FirstVisibleRow() const { return wm::FirstRowInSight(Offset()); }
 
 void StepTableView::ApplyLayout() {
     const TableLayout& layout = *m_app.State().layout;
     const wm::Rect place = wm::kTableRect;
-    const double visible = std::max(1.0, std::min(layout.panelHeight, layout.frame5Top - place.y) + 1);
+    const double visible = wm::TableViewHeight(layout.panelHeight, layout.frame5Top);
     setGeometry(place.x, place.y, place.width, static_cast<int>(std::ceil(visible)));
-    BuildPool(static_cast<int>(visible / kRowPitch) + 3);
+    BuildPool(wm::RowsToCover(visible));
     Refresh();
 }
 

@@ -179,3 +179,29 @@ TEST(MenuModel, TheMarkedItemsAreExactlyTheCheckItemsAndTheCaptionsFollowItems) 
 
 }  // namespace
 }  // namespace tapwell::test
+
+namespace tapwell::test {
+namespace {
+
+// The rows' view both step tables size themselves by: the panel's part above
+// the control bar, enough rows' controls to cover it while it scrolls, and
+// the first row in sight (with the one above it, partly hidden).
+TEST(WindowModel, TheRowsViewIsThePanelAboveTheControlBar) {
+    namespace wm = window_model;
+    EXPECT_DOUBLE_EQ(wm::TableViewHeight(300, 500), 301) << "the whole panel above the bar";
+    EXPECT_DOUBLE_EQ(wm::TableViewHeight(300, 204), 101) << "the bar cuts it";
+    EXPECT_DOUBLE_EQ(wm::TableViewHeight(0, 50), 1) << "never nothing";
+    EXPECT_EQ(wm::RowsToCover(layout::kRowPitch * 10 - 1), 12);
+    EXPECT_EQ(wm::RowsToCover(layout::kRowPitch * 10), 13);
+    struct Case {
+        double offset;
+        int first;
+    };
+    for (const Case& c : {Case{0, 0}, Case{-layout::kRowPitch, 0}, Case{-2 * layout::kRowPitch, 1},
+                          Case{-2.5 * layout::kRowPitch, 1}, Case{-100 * layout::kRowPitch, 99}}) {
+        EXPECT_EQ(wm::FirstRowInSight(c.offset), c.first) << c.offset;
+    }
+}
+
+}  // namespace
+}  // namespace tapwell::test
