@@ -24,6 +24,7 @@
 #include "platform/x11/X11InputOps.h"
 #include "platform/x11/X11KeyboardNotices.h"
 #include "platform/x11/X11PointerWatch.h"
+#include "platform/x11/X11ScreenReader.h"
 
 namespace tapwell {
 
@@ -221,6 +222,10 @@ void CreateX11Services(PlatformServices& services) {
         if (auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr)
             IgnorePointerButtonsInKeyboardState(x11->display());
     };
+    // The screen on a connection of its own; without it the steps that wait
+    // for the screen say why they cannot.
+    std::string noScreen;
+    services.screen = X11ScreenReader::Open(nullptr, noScreen);
     auto loop = std::make_unique<QtEventLoop>();
     loop->SetDeadlineWarmUp([x11 = input.get()] { x11->KeepServerAwake(); });
     services.input = std::move(input);

@@ -34,7 +34,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     std::filesystem::create_directories(dataFolder, ignored);
 
     Tapwell app(TapwellServices{*services.input, *services.eventLoop, *services.dialogs, *services.shell,
-                                *services.systemInfo, *services.autostart},
+                                *services.systemInfo, *services.autostart, services.screen.get()},
                 dataFolder);
     app.SetProgramFolder(inputs.programFolder);
     app.SetSettingsSources(SettingsSeedSources(inputs));

@@ -216,7 +216,7 @@ int main(int argc, char** argv) {
     // press from outside.
     KeysFromOutside keys(*services.input);
     Tapwell app(TapwellServices{keys, *services.eventLoop, *services.dialogs, *services.shell, *services.systemInfo,
-                                *services.autostart},
+                                *services.autostart, services.screen.get()},
                 dataFolder);
     app.SetProgramFolder(inputs.programFolder);
     app.SetSettingsSources(SettingsSeedSources(inputs));
