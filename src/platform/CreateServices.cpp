@@ -21,6 +21,7 @@
 #include "platform/qt/QtShell.h"
 #include "platform/wayland/KdeInputOps.h"
 #include "platform/wayland/WlrootsInputOps.h"
+#include "platform/wayland/WlrootsScreenReader.h"
 #include "platform/x11/X11InputOps.h"
 #include "platform/x11/X11KeyboardNotices.h"
 #include "platform/x11/X11PointerWatch.h"
@@ -96,6 +97,9 @@ void CreateWlrootsServices(PlatformServices& services) {
             });
         };
     }
+    // The screen through the compositor's screen copy, on a connection of its own.
+    std::string noScreen;
+    services.screen = WlrootsScreenReader::Open(nullptr, noScreen);
     services.input = std::move(input);
     services.eventLoop = std::make_unique<QtEventLoop>();
     AddDesktopServices(services);

@@ -1,5 +1,5 @@
 // tapwell_wayland_target [--app-id ID] [--size WxH] [--fullscreen [--screen-at X,Y]] [--motion] [--receipt-times]
-// LOGFILE: a
+// [--show X,Y,MS] LOGFILE: a
 // plain Qt window on Wayland (QT_QPA_PLATFORM=wayland) that writes one line
 // per button or key event it receives to LOGFILE, flushed at once, so a test
 // can see exactly what reached a native Wayland program other than Tapwell.
@@ -28,6 +28,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QImage>
 #include <QPainter>
 #include <QRasterWindow>
 #include <QScreen>
@@ -37,6 +38,8 @@
 #include <ctime>
 #include <optional>
 #include <string>
+
+#include "helpers/KnownPicture.h"
 
 namespace {
 
@@ -70,9 +73,33 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* /*event*/) override {
-        QPainter(this).fillRect(QRect(QPoint(0, 0), size()), Qt::white);
+        QPainter painter(this);
+        painter.fillRect(QRect(QPoint(0, 0), size()), Qt::white);
+        if (!m_showing) return;
+        const int side = tapwell::test::kKnownPictureSide;
+        QImage picture(side, side, QImage::Format_RGB32);
+        for (int y = 0; y < side; ++y) {
+            for (int x = 0; x < side; ++x) picture.setPixel(x, y, tapwell::test::KnownPicturePixel(x, y));
+        }
+        painter.drawImage(m_showAt, picture);
+        if (m_shownLogged) return;
+        m_shownLogged = true;
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        std::fprintf(m_log, "Shown x=%d y=%d us=%lld\n", m_showAt.x(), m_showAt.y(),
+                     static_cast<long long>(now.tv_sec) * 1000000 + now.tv_nsec / 1000);
+        std::fflush(m_log);
     }
 
+public:
+    // Draws the known picture at `at` from now on.
+    void ShowPicture(QPoint at) {
+        m_showAt = at;
+        m_showing = true;
+        update();
+    }
+
+protected:
     void mousePressEvent(QMouseEvent* event) override { LogButton("ButtonPress", event); }
     void mouseReleaseEvent(QMouseEvent* event) override { LogButton("ButtonRelease", event); }
     void mouseMoveEvent(QMouseEvent* event) override {
@@ -115,6 +142,9 @@ private:
     std::FILE* m_log;
     bool m_motion;
     bool m_receiptTimes;
+    QPoint m_showAt;
+    bool m_showing = false;
+    bool m_shownLogged = false;
 };
 
 }  // namespace
@@ -126,6 +156,8 @@ int main(int argc, char** argv) {
     bool fullScreen = false;
     bool receiptTimes = false;
     std::optional<QPoint> screenAt;
+    std::optional<QPoint> showAt;
+    int showAfter = 0;
     int arg = 1;
     for (; arg < argc - 1; ++arg) {
         if (std::strcmp(argv[arg], "--app-id") == 0 && arg + 1 < argc - 1) {
@@ -144,6 +176,10 @@ int main(int argc, char** argv) {
             screenAt = QPoint(x, y);
         } else if (std::strcmp(argv[arg], "--receipt-times") == 0) {
             receiptTimes = true;
+        } else if (std::strcmp(argv[arg], "--show") == 0 && arg + 1 < argc - 1) {
+            int x = 0, y = 0;
+            if (std::sscanf(argv[++arg], "%d,%d,%d", &x, &y, &showAfter) != 3 || showAfter < 0) break;
+            showAt = QPoint(x, y);
         } else {
             break;
         }
@@ -151,7 +187,7 @@ int main(int argc, char** argv) {
     if (arg != argc - 1) {
         std::fprintf(stderr,
                      "usage: tapwell_wayland_target [--app-id ID] [--size WxH] [--fullscreen [--screen-at X,Y]] "
-                     "[--motion] [--receipt-times] LOGFILE\n");
+                     "[--motion] [--receipt-times] [--show X,Y,MS] LOGFILE\n");
         return 2;
     }
     std::FILE* log = std::fopen(argv[argc - 1], "w");
@@ -189,6 +225,7 @@ int main(int argc, char** argv) {
         poll.stop();
         std::printf("ready\n");
         std::fflush(stdout);
+        if (showAt) QTimer::singleShot(showAfter, &window, [&window, at = *showAt] { window.ShowPicture(at); });
     });
     poll.start(10);
     return application.exec();
