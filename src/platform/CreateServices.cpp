@@ -12,6 +12,7 @@
 #include "platform/portal/MutterRemoteDesktop.h"
 #include "platform/portal/PortalInputOps.h"
 #include "platform/portal/PortalRemoteDesktop.h"
+#include "platform/portal/PortalScreenReader.h"
 #include "platform/portal/SessionBus.h"
 #include "platform/posix/PosixSystemInfo.h"
 #include "platform/posix/XdgAutostart.h"
@@ -173,6 +174,8 @@ void CreatePortalServices(PlatformServices& services) {
     // the screen cast tells the cursor's place.
     services.backendHint = input->PointerIsLive() ? "No Esc: tapwell --stop" : "Wayland: no keys, no POS";
     services.stopRouteNotice = StopByCommand("in GNOME's Settings > Keyboard > Keyboard Shortcuts > Custom Shortcuts");
+    // The screen as the session's screen casts show it; it goes before the input.
+    services.screen = std::make_unique<PortalScreenReader>(*input);
     services.input = std::move(input);
     services.eventLoop = std::make_unique<QtEventLoop>();
     AddDesktopServices(services);

@@ -32,12 +32,19 @@
 #include <QPainter>
 #include <QRasterWindow>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QTimer>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <optional>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "helpers/KnownPicture.h"
 
@@ -75,6 +82,12 @@ protected:
     void paintEvent(QPaintEvent* /*event*/) override {
         QPainter painter(this);
         painter.fillRect(QRect(QPoint(0, 0), size()), Qt::white);
+        for (const auto& [rect, colour] : m_painted) painter.fillRect(rect, colour);
+        if (m_paintedLogged < m_painted.size()) {
+            m_paintedLogged = m_painted.size();
+            std::fprintf(m_log, "Painted %zu\n", m_paintedLogged);
+            std::fflush(m_log);
+        }
         if (!m_showing) return;
         const int side = tapwell::test::kKnownPictureSide;
         QImage picture(side, side, QImage::Format_RGB32);
@@ -92,6 +105,21 @@ protected:
     }
 
 public:
+    // Reads the paint commands that have come on `fd`.
+    void ReadCommands(int fd) {
+        char chunk[512];
+        const ssize_t got = read(fd, chunk, sizeof chunk);
+        if (got <= 0) return;
+        m_pending.append(chunk, static_cast<std::size_t>(got));
+        for (std::size_t end; (end = m_pending.find('\n')) != std::string::npos; m_pending.erase(0, end + 1)) {
+            int x = 0, y = 0, width = 0, height = 0;
+            unsigned int rgb = 0;
+            if (std::sscanf(m_pending.c_str(), "paint %d %d %d %d %x", &x, &y, &width, &height, &rgb) == 5)
+                m_painted.push_back({QRect(x, y, width, height), QColor::fromRgb(rgb)});
+        }
+        update();
+    }
+
     // Draws the known picture at `at` from now on.
     void ShowPicture(QPoint at) {
         m_showAt = at;
@@ -143,6 +171,9 @@ private:
     bool m_motion;
     bool m_receiptTimes;
     QPoint m_showAt;
+    std::vector<std::pair<QRect, QColor>> m_painted;
+    std::size_t m_paintedLogged = 0;
+    std::string m_pending;
     bool m_showing = false;
     bool m_shownLogged = false;
 };
@@ -158,6 +189,7 @@ int main(int argc, char** argv) {
     std::optional<QPoint> screenAt;
     std::optional<QPoint> showAt;
     int showAfter = 0;
+    const char* commands = nullptr;
     int arg = 1;
     for (; arg < argc - 1; ++arg) {
         if (std::strcmp(argv[arg], "--app-id") == 0 && arg + 1 < argc - 1) {
@@ -176,6 +208,8 @@ int main(int argc, char** argv) {
             screenAt = QPoint(x, y);
         } else if (std::strcmp(argv[arg], "--receipt-times") == 0) {
             receiptTimes = true;
+        } else if (std::strcmp(argv[arg], "--commands") == 0 && arg + 1 < argc - 1) {
+            commands = argv[++arg];
         } else if (std::strcmp(argv[arg], "--show") == 0 && arg + 1 < argc - 1) {
             int x = 0, y = 0;
             if (std::sscanf(argv[++arg], "%d,%d,%d", &x, &y, &showAfter) != 3 || showAfter < 0) break;
@@ -187,7 +221,7 @@ int main(int argc, char** argv) {
     if (arg != argc - 1) {
         std::fprintf(stderr,
                      "usage: tapwell_wayland_target [--app-id ID] [--size WxH] [--fullscreen [--screen-at X,Y]] "
-                     "[--motion] [--receipt-times] [--show X,Y,MS] LOGFILE\n");
+                     "[--motion] [--receipt-times] [--show X,Y,MS] [--commands FIFO] LOGFILE\n");
         return 2;
     }
     std::FILE* log = std::fopen(argv[argc - 1], "w");
@@ -209,6 +243,18 @@ int main(int argc, char** argv) {
         }
         window.setScreen(screen);
         window.setPosition(screen->geometry().topLeft());
+    }
+    // Open for writing too, so that the pipe never reads as ended.
+    std::unique_ptr<QSocketNotifier> commandNotifier;
+    if (commands) {
+        const int fd = open(commands, O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            std::perror(commands);
+            return 1;
+        }
+        commandNotifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+        QObject::connect(commandNotifier.get(), &QSocketNotifier::activated,
+                         [&window, fd] { window.ReadCommands(fd); });
     }
     // Full screen, where no window rule can place it (mutter), its
     // surface-local places are the screen's.

@@ -49,6 +49,13 @@ public:
     // What it cannot do, as the player's first line says it.
     std::string Limits() const;
     const RemoteDesktopSession& Session() const { return *m_session; }
+    // The streams (one per monitor, or none where they carry no cursor
+    // metadata or PipeWire cannot be read), their places in the layout,
+    // the screen's top left corner there, and why there are none.
+    const std::vector<std::unique_ptr<CursorStream>>& Streams() const { return m_cursors; }
+    const std::vector<StreamPlace>& StreamPlaces() const { return m_streams; }
+    ScreenPoint Origin() const { return m_origin; }
+    const std::string& StreamProblem() const { return m_cursorProblem; }
 
     ScreenPoint GetCursorPos() override;
     bool PointerIsLive() override;
