@@ -21,6 +21,7 @@
 #include "platform/qt/QtEventLoop.h"
 #include "platform/qt/QtShell.h"
 #include "platform/wayland/KdeInputOps.h"
+#include "platform/wayland/KwinScreenReader.h"
 #include "platform/wayland/WlrootsInputOps.h"
 #include "platform/wayland/WlrootsScreenReader.h"
 #include "platform/x11/X11InputOps.h"
@@ -141,6 +142,11 @@ void CreateKdeServices(PlatformServices& services) {
             arrived();
         });
     };
+    // The screen through KWin's screenshots, which KWin gives to an installed
+    // Tapwell only (its desktop entry names the interface); it goes before the input.
+    std::string noScreen;
+    services.screen = KwinScreenReader::Open(
+        "", [kde = input.get()] { return kde->GetScreenSize(); }, noScreen);
     services.input = std::move(input);
     services.eventLoop = std::make_unique<QtEventLoop>();
     AddDesktopServices(services);

@@ -24,6 +24,8 @@ public:
     static constexpr int kWidth = 1280;
     static constexpr int kHeight = 720;
 
+    // The programs named get KWin's fake input and its screenshots
+    // (org.kde.KWin.ScreenShot2), as an installed Tapwell does.
     // `layout`: the keyboard layout KWin starts with (xkb's name, "de");
     // empty: KWin's default (us).
     explicit KwinSession(const std::vector<std::filesystem::path>& fakeInputPrograms, const std::string& layout = "");
