@@ -87,8 +87,12 @@ private:
     ScreenPoint m_lastPos;
     std::vector<std::unique_ptr<CursorStream>> m_cursors;  // one per stream, or none
     std::string m_cursorProblem;
-    // Tapwell's own last move, until a stream has shown it: when it was made.
+    // Tapwell's own last move, until a stream has shown it: when it was made,
+    // and the places a late frame may still show meanwhile (where the streams
+    // last showed the pointer, and Tapwell's own earlier moves), which are no
+    // move of the user's however late they come.
     std::optional<std::chrono::steady_clock::time_point> m_ownMoveAt;
+    std::vector<ScreenPoint> m_stalePlaces;
     bool m_leftPressed = false;
     bool m_rightPressed = false;
     std::optional<ScreenPoint> m_leftPressAt;
