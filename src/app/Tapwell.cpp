@@ -145,6 +145,14 @@ void Tapwell::SetOnTop(bool on) {
     if (on && !m_windowHost.CanStayOnTop()) ShowHint(kOnTopNotGranted);
 }
 
+void Tapwell::eht_Click() {
+    switch (m_capture.HotKeysMenuClick()) {
+        case DigitKeys::Heard: break;
+        case DigitKeys::Taken: ShowHint(kDigitKeysTaken); break;
+        case DigitKeys::NotHeard: ShowHint(kDigitKeysNotHeard); break;
+    }
+}
+
 void Tapwell::SetThemeFontColour(const std::string& stored) {
     const ColourWord oldIdle = m_state.ThemeFontColour();
     m_state.themeFontColor = stored;

@@ -53,6 +53,10 @@ struct TapwellServices {
 
 // The hint after ON TOP where the window system does not grant it (Wayland).
 inline constexpr const char* kOnTopNotGranted = "Wayland: no ON TOP";
+// The hints after "Enable HotKeys" is checked where the desktop takes the
+// digits from every window for it (Wayland), or cannot hear them at all.
+inline constexpr const char* kDigitKeysTaken = "Keys 0-9: Tapwell's only";
+inline constexpr const char* kDigitKeysNotHeard = "Wayland: no digit keys";
 
 // The application: it owns the state that the main window shows, the window's
 // timers and the engine, and offers the handlers that the window's gestures
@@ -149,7 +153,7 @@ public:
     // Menu items of the engine.
     void mousesaver_Click() { m_saver.MenuClick(); }
     void CD_Click() { m_capture.ClickDetectionMenuClick(); }
-    void eht_Click() { m_capture.HotKeysMenuClick(); }
+    void eht_Click();
     // A capture asked for from outside the key polls, as one tap of F12.
     void CaptureNow() { m_capture.CaptureNow(); }
     // "Record Steps": a new recording of the user's clicks and keys, or its end.

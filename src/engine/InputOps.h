@@ -34,6 +34,13 @@ inline constexpr int kVk0 = 0x30;  // "0" .. "9" are 0x30 .. 0x39
 inline constexpr std::uint16_t kKeyDownNow = 0x8000;
 inline constexpr std::uint16_t kKeyPressedSinceLastQuery = 0x0001;
 
+// What a desktop does with the main keyboard's digit keys for "Enable HotKeys".
+enum class DigitKeys {
+    Heard,     // it tells of them whoever has the focus, and the focused window gets them too
+    Taken,     // it tells of them only by taking them: the focused window does not get them meanwhile
+    NotHeard,  // it cannot tell of them
+};
+
 // The desktop's pointer, buttons and keyboard. Coordinates are pixels of the
 // primary screen, origin top left. Called from the user-interface thread only.
 // KeysFromOutside wraps a desktop and passes every method on: a method added
@@ -98,6 +105,14 @@ public:
     // pressed in other programs may take Escape and F6 for the run's time,
     // so that they reach GetAsyncKeyState, and give them back at its end.
     virtual void TakeStopKeys(bool /*taken*/) {}
+
+    // "Enable HotKeys" is checked (true), or unchecked or the program ends
+    // (false). A desktop that hears no keys pressed in other programs may
+    // take the digit keys "0".."9" meanwhile, so that GetAsyncKeyState tells
+    // each press (down now and pressed since the previous query, once), and
+    // give them back. Says what becomes of the digits while they are wanted;
+    // what it says to false does not count.
+    virtual DigitKeys TakeDigitKeys(bool /*taken*/) { return DigitKeys::Heard; }
 
     // Click detection starts (true) or ends (false). A desktop that hears no
     // clicks meant for other programs may catch the user's clicks itself

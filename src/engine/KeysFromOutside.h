@@ -42,6 +42,7 @@ public:
     void BeginClickBurst() override { m_desktop.BeginClickBurst(); }
     void EndClickBurst() override { m_desktop.EndClickBurst(); }
     void TakeStopKeys(bool taken) override { m_desktop.TakeStopKeys(taken); }
+    DigitKeys TakeDigitKeys(bool taken) override { return m_desktop.TakeDigitKeys(taken); }
     void CatchClicks(bool on) override { m_desktop.CatchClicks(on); }
     InputRecorder* Recorder() override { return m_desktop.Recorder(); }
 

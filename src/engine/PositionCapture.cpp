@@ -8,6 +8,11 @@ namespace tapwell {
 PositionCapture::PositionCapture(EngineState& state, EngineServices& services, EngineTimers& timers)
     : m_state(state), m_services(services), m_timers(timers) {}
 
+PositionCapture::~PositionCapture() {
+    // A desktop that took the digits for us keeps them from every window until told.
+    if (m_state.options->hotKeys) m_services.input.TakeDigitKeys(false);
+}
+
 void PositionCapture::LiveTick() {
     if (!m_services.input.PointerIsLive()) {
         // Only where this program put the pointer itself is known: a place
@@ -142,9 +147,12 @@ void PositionCapture::ClickDetectionMenuClick() {
     }
 }
 
-void PositionCapture::HotKeysMenuClick() {
-    m_state.options.Edit().hotKeys = !m_state.options->hotKeys;
-    m_timers.digitKeys->SetEnabled(m_state.options->hotKeys);
+DigitKeys PositionCapture::HotKeysMenuClick() {
+    const bool on = !m_state.options->hotKeys;
+    m_state.options.Edit().hotKeys = on;
+    m_timers.digitKeys->SetEnabled(on);
+    const DigitKeys digits = m_services.input.TakeDigitKeys(on);
+    return on ? digits : DigitKeys::Heard;
 }
 
 }  // namespace tapwell

@@ -12,6 +12,10 @@ namespace tapwell {
 class PositionCapture {
 public:
     PositionCapture(EngineState& state, EngineServices& services, EngineTimers& timers);
+    // Gives the desktop its digit keys back if "Enable HotKeys" still holds them.
+    ~PositionCapture();
+    PositionCapture(const PositionCapture&) = delete;
+    PositionCapture& operator=(const PositionCapture&) = delete;
 
     // Every 50 ms: the POS panel shows the pointer.
     void LiveTick();
@@ -23,8 +27,10 @@ public:
     void DigitTick();
     // "Click Detection Enabled": starts again at the first row, or ends.
     void ClickDetectionMenuClick();
-    // "Enable HotKeys".
-    void HotKeysMenuClick();
+    // "Enable HotKeys": the digits are asked of the desktop while it is
+    // checked. What becomes of them once it is checked (Heard when this
+    // unchecked it).
+    DigitKeys HotKeysMenuClick();
     // One press and release of F12, from outside the key poll (a capture
     // asked for by another program): fills the capture row and moves on.
     void CaptureNow();

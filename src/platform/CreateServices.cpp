@@ -126,7 +126,12 @@ void CreateKdeServices(PlatformServices& services) {
     if (!input->ShortcutsOffered())
         services.stopRouteNotice = StopByCommand("in System Settings > Shortcuts > Custom Shortcuts");
     if (input->ShortcutsOffered()) {
-        services.takeCaptureKey = [stopKeys = &input->StopKeys()](bool taken) { stopKeys->TakeCaptureKey(taken); };
+        services.takeCaptureKey = [stopKeys = &input->StopKeys()](bool taken) {
+            // As the window program starts, also what a crashed one left of
+            // the digits goes: "Enable HotKeys" is off at first.
+            if (taken) stopKeys->TakeDigits(false);
+            stopKeys->TakeCaptureKey(taken);
+        };
     }
     // A shortcut's press wakes the loop: Escape acts as it comes. So does
     // what the compositor sends: a click that the overlay of click detection

@@ -262,6 +262,75 @@ TEST_F(CaptureTest, AHeldDigitFillsItsRowOnce) {
     EXPECT_EQ(state.table->Row(1).x, "1");
 }
 
+// A desktop that hears no keys meant for other programs is asked for the
+// digits while the item is checked, and gets them back when it is unchecked
+// or, still checked, when the program ends.
+TEST_F(CaptureTest, TheDesktopHoldsTheDigitsForAsLongAsHotKeysAreOnAndNoLonger) {
+    struct Case {
+        int clicks;
+        std::vector<bool> whileOpen;
+        std::vector<bool> atTheEnd;
+    };
+    const Case cases[] = {
+        {0, {}, {}},
+        {1, {true}, {true, false}},
+        {2, {true, false}, {true, false}},
+        {3, {true, false, true}, {true, false, true, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.clicks);
+        TimedDesktop wayland{loop};
+        {
+            Tapwell program{TapwellServices{wayland, loop, dialogs, shell, system, autostart}, folder.Path()};
+            for (int i = 0; i < c.clicks; ++i) program.eht_Click();
+            EXPECT_EQ(program.State().options->hotKeys, c.clicks % 2 == 1);
+            EXPECT_EQ(wayland.DigitKeyChanges(), c.whileOpen);
+        }
+        EXPECT_EQ(wayland.DigitKeyChanges(), c.atTheEnd);
+    }
+}
+
+// The hint says what checking the item does to the digits where it differs
+// from "they capture, and the windows get them too".
+TEST_F(CaptureTest, CheckingHotKeysSaysWhenTheDigitsLeaveTheWindowsOrAreNotHeard) {
+    struct Case {
+        DigitKeys digits;
+        const char* hint;  // after checking; unchecking leaves it
+    };
+    const Case cases[] = {
+        {DigitKeys::Heard, "before"},
+        {DigitKeys::Taken, kDigitKeysTaken},
+        {DigitKeys::NotHeard, kDigitKeysNotHeard},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hint);
+        desktop.SetDigitKeys(c.digits);
+        app.ShowHint("before");
+        app.eht_Click();
+        EXPECT_EQ(state.hint->text, c.hint);
+        app.ShowHint("before");
+        app.eht_Click();
+        EXPECT_EQ(state.hint->text, "before");
+        EXPECT_FALSE(state.options->hotKeys);
+    }
+}
+
+// Where the pointer cannot be read live (Wayland) a digit asks the desktop
+// where it is, as F12 does, and fills its row with the user's place, not
+// the dash nor where the program last put the pointer.
+TEST_F(CaptureTest, ADigitAsksTheDesktopWhereThePointerIsWhenItCannotBeReadLive) {
+    Rows(4);
+    desktop.HidePointer();
+    desktop.SetDigitKeys(DigitKeys::Taken);
+    desktop.SetCursorPos(5, 5);
+    app.eht_Click();
+    PressAt(1s, kVk0 + 3, 12, 34);
+    PressAt(2s, kVk0 + 1, 56, 78);
+    loop.RunFor(3s);
+    EXPECT_EQ(Positions(), (std::vector<std::string>{"56,78", ",", "12,34", ","}));
+    EXPECT_EQ(desktop.CaptureQueries(), 2);
+}
+
 TEST_F(CaptureTest, HotKeysDoNotEatAQuickEscape) {
     Rows(1);
     app.eht_Click();

@@ -78,6 +78,8 @@ TEST(KeysFromOutside, EverythingElseIsTheDesktops) {
         input.TakeStopKeys(false);
         input.CatchClicks(true);
         input.CatchClicks(false);
+        answers.push_back("digits " + std::to_string(static_cast<int>(input.TakeDigitKeys(true))));
+        input.TakeDigitKeys(false);
         answers.push_back(std::to_string(input.PointerIsLive()));
         const std::optional<ScreenPoint> captured = input.PointerForCapture();
         answers.push_back(captured ? std::to_string(captured->x) + "," + std::to_string(captured->y) : "none");
@@ -95,6 +97,8 @@ TEST(KeysFromOutside, EverythingElseIsTheDesktops) {
     // A desktop that hides the pointer (Wayland), so its answers differ from the defaults.
     direct.HidePointer();
     behind.HidePointer();
+    direct.SetDigitKeys(DigitKeys::Taken);
+    behind.SetDigitKeys(DigitKeys::Taken);
     // A layout that lacks é and types around it, and ö that only the desktop finds it cannot type.
     for (FakeDesktop* desktop : {&direct, &behind}) {
         desktop->SetMissingCharacters(U"é");
@@ -109,6 +113,9 @@ TEST(KeysFromOutside, EverythingElseIsTheDesktops) {
     EXPECT_EQ(behind.StopKeyChanges(), direct.StopKeyChanges());
     EXPECT_EQ(behind.StopKeyChanges(), (std::vector<bool>{true, false}));
     EXPECT_EQ(behind.CatchClicksChanges(), (std::vector<bool>{true, false}));
+    EXPECT_EQ(behind.DigitKeyChanges(), (std::vector<bool>{true, false}));
+    const std::string taken = "digits " + std::to_string(static_cast<int>(DigitKeys::Taken));
+    EXPECT_NE(std::find(answers.begin(), answers.end(), taken), answers.end()) << ::testing::PrintToString(answers);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <cstdlib>
 #include <functional>
 
 #include "common/ColourWords.h"
@@ -61,6 +62,35 @@ inline void UserMove(QWidget* widget, QPoint at = {}) {
 inline QColor ShownColour(QWidget* widget, QPoint at = {}) {
     if (at.isNull()) at = widget->rect().center();
     return widget->grab().toImage().pixelColor(at);
+}
+
+// The rightmost column of a line edit's picture with ink of its text.
+inline int InkRight(QLineEdit& edit) {
+    const QImage image = edit.grab().toImage();
+    const QColor base = edit.palette().color(QPalette::Base);
+    for (int x = image.width() - 1; x >= 0; --x) {
+        for (int y = 0; y < image.height(); ++y) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.green() - base.green()) + std::abs(c.red() - base.red()) > 60) return x;
+        }
+    }
+    return -1;
+}
+
+// The hint box shows all of its text: its ink ends where the same text's ends
+// in a box wide enough for any hint, and short of the box's edge.
+inline void ExpectShownWhole(QLineEdit* hint) {
+    QLineEdit wide;
+    wide.setFrame(false);
+    wide.setFont(hint->font());
+    wide.setTextMargins(hint->textMargins());
+    wide.setPalette(hint->palette());
+    wide.resize(600, hint->height());
+    wide.setText(hint->text());
+    const int right = InkRight(*hint);
+    EXPECT_GT(right, 0);
+    EXPECT_LT(right, hint->width() - 1);
+    EXPECT_EQ(right, InkRight(wide)) << hint->text().toStdString();
 }
 
 // Answers the next popup menu that opens while it lives: notes its name and

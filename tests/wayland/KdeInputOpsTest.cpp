@@ -2,11 +2,13 @@
 // layout's keys typed into a native Wayland window, and the characters the
 // layout lacks said rather than dropped.
 #include <gtest/gtest.h>
+#include <QCoreApplication>
 
 #include <poll.h>
 #include <wayland-client.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <future>
@@ -178,6 +180,51 @@ TEST_F(KdeInputOpsTest, TheLayoutsCharactersArriveWithTheirKeysAndLevels) {
         EXPECT_EQ(states, c.states);
         EXPECT_EQ(text, c.text);
     }
+}
+
+// While KWin's shortcut service holds the digits for it, a digit pressed
+// on another client's fake input reads as a press of its key, once, and
+// the window does not get it; the digits Tapwell types itself reach the
+// window, count as no press, and leave the digits held. Given back, the
+// digit is the window's again.
+TEST_F(KdeInputOpsTest, ItsOwnDigitsReachTheWindowWhileItHoldsTheDigitsAndTheUsersDoNot) {
+    // Qt's bus connection is made at its first use, from this address.
+    setenv("DBUS_SESSION_BUS_ADDRESS", m_session.BusAddress().c_str(), 1);
+    ASSERT_EQ(m_input->TakeDigitKeys(true), DigitKeys::Taken);
+    std::string problem;
+    std::unique_ptr<KdeInputOps> user = KdeInputOps::Open(m_session.Display().c_str(), problem);
+    ASSERT_NE(user, nullptr) << problem;
+    // Asks for the key until it reads as pressed, at most 2 s; what it read
+    // last. The shortcut's press comes on the event loop.
+    auto pressOf = [this](int key) {
+        const auto deadline = std::chrono::steady_clock::now() + 2s;
+        QCoreApplication::processEvents();
+        std::uint16_t state = m_input->GetAsyncKeyState(key);
+        while (state == 0 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(10ms);
+            QCoreApplication::processEvents();
+            state = m_input->GetAsyncKeyState(key);
+        }
+        return state;
+    };
+
+    ASSERT_TRUE(m_input->SendKeyStrokes(ParseKeyDescription("a3b0"), true));
+    ASSERT_TRUE(user->SendKeyStrokes(ParseKeyDescription("7"), true));
+    EXPECT_EQ(pressOf(kVk0 + 7), kKeyDownNow | kKeyPressedSinceLastQuery);
+    EXPECT_EQ(m_input->GetAsyncKeyState(kVk0 + 7), 0) << "one press read twice";
+    for (const int digit : {0, 3}) EXPECT_EQ(m_input->GetAsyncKeyState(kVk0 + digit), 0) << digit;
+    ASSERT_TRUE(m_input->SendKeyStrokes(ParseKeyDescription("c"), true));
+    std::string typed;
+    for (const test::LoggedKey& key : TypedKeys(5)) typed += key.text;
+    EXPECT_EQ(typed, "a3b0c");
+
+    EXPECT_EQ(m_input->TakeDigitKeys(false), DigitKeys::Taken);
+    ASSERT_TRUE(user->SendKeyStrokes(ParseKeyDescription("7"), true));
+    typed.clear();
+    for (const test::LoggedKey& key : TypedKeys(6)) typed += key.text;
+    EXPECT_EQ(typed, "a3b0c7");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_input->GetAsyncKeyState(kVk0 + 7), 0);
 }
 
 // On a German layout, characters of the third and fourth levels are typed

@@ -48,7 +48,8 @@ std::vector<std::string> KwinSession::SessionEnvironment() const {
             "DBUS_SESSION_BUS_ADDRESS=" + m_busAddress};
 }
 
-KwinSession::KwinSession(const std::vector<std::filesystem::path>& fakeInputPrograms, const std::string& layout) {
+KwinSession::KwinSession(const std::vector<std::filesystem::path>& fakeInputPrograms, const std::string& layout,
+                         const std::vector<Placement>& placements) {
     std::error_code error;
     for (const char* name : {"run", "data/applications", "config", "cache"}) {
         std::filesystem::create_directories(m_folder / name, error);
@@ -73,6 +74,21 @@ KwinSession::KwinSession(const std::vector<std::filesystem::path>& fakeInputProg
 
     // KWin reads the layouts from the keyboard module's settings.
     if (!layout.empty()) m_folder.Write("config/kxkbrc", "[Layout]\nLayoutList=" + layout + "\nUse=true\n");
+    // KWin's window rules, each a group named in [General]; the app id is
+    // the window's class on Wayland. Rule 2 is "force".
+    if (!placements.empty()) {
+        std::string rules, names;
+        for (std::size_t i = 0; i < placements.size(); ++i) {
+            const Placement& place = placements[i];
+            const std::string name = std::to_string(i + 1);
+            names += (i == 0 ? "" : ",") + name;
+            rules += "\n[" + name + "]\nDescription=" + place.appId + "\nwmclass=" + place.appId +
+                     "\nwmclassmatch=1\nposition=" + std::to_string(place.x) + "," + std::to_string(place.y) +
+                     "\npositionrule=2\nabove=true\naboverule=2\n";
+        }
+        m_folder.Write("config/kwinrulesrc",
+                       "[General]\ncount=" + std::to_string(placements.size()) + "\nrules=" + names + "\n" + rules);
+    }
     int index = 0;
     for (const std::filesystem::path& program : fakeInputPrograms) {
         m_folder.Write("data/applications/tapwell-test-" + std::to_string(index++) + ".desktop",

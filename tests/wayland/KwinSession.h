@@ -24,11 +24,20 @@ public:
     static constexpr int kWidth = 1280;
     static constexpr int kHeight = 720;
 
+    // A window rule: windows whose app id is `appId` are put at (x, y), and
+    // kept above the others.
+    struct Placement {
+        std::string appId;
+        int x = 0;
+        int y = 0;
+    };
+
     // The programs named get KWin's fake input and its screenshots
     // (org.kde.KWin.ScreenShot2), as an installed Tapwell does.
     // `layout`: the keyboard layout KWin starts with (xkb's name, "de");
-    // empty: KWin's default (us).
-    explicit KwinSession(const std::vector<std::filesystem::path>& fakeInputPrograms, const std::string& layout = "");
+    // empty: KWin's default (us). `placements`: KWin's window rules.
+    explicit KwinSession(const std::vector<std::filesystem::path>& fakeInputPrograms, const std::string& layout = "",
+                         const std::vector<Placement>& placements = {});
     bool Ready() const { return !m_display.empty(); }
     // What went wrong when it is not ready.
     const std::string& Problem() const { return m_problem; }

@@ -76,6 +76,15 @@ bool SwaySession::HasWindowOf(pid_t pid) const {
     return outcome.output.find("\"pid\": " + std::to_string(pid) + ",") != std::string::npos;
 }
 
+bool SwaySession::Command(const std::string& command) const {
+    ChildOptions options;
+    options.captureOutput = true;
+    options.quiet = true;
+    options.noInput = true;
+    ChildProcess swaymsg({"swaymsg", "-s", m_ipcSocket, command}, options);
+    return swaymsg.RunToEnd(std::chrono::seconds(5)).status == 0;
+}
+
 std::vector<std::string> SwaySession::ClientEnvironment() const {
     return {"WAYLAND_DISPLAY=" + m_display, "SWAYSOCK=" + m_ipcSocket, "QT_QPA_PLATFORM=wayland"};
 }
@@ -110,5 +119,7 @@ std::vector<std::string> WaylandTarget::WaitForLines(std::size_t count,
 bool IsButtonLine(const std::string& line) { return line.rfind("Button", 0) == 0; }
 
 bool IsKeyLine(const std::string& line) { return line.rfind("KeyPress ", 0) == 0; }
+
+bool IsFocusLine(const std::string& line) { return line == "FocusIn" || line == "FocusOut"; }
 
 }  // namespace tapwell::test

@@ -36,6 +36,8 @@ public:
     const std::string& IpcSocket() const { return m_ipcSocket; }
     // Whether a window of the process `pid` is in sway's tree (asked with swaymsg).
     bool HasWindowOf(pid_t pid) const;
+    // Runs a sway command (criteria and all) with swaymsg; false when it failed.
+    bool Command(const std::string& command) const;
     // What a client of this compositor needs in its environment ("NAME=value").
     std::vector<std::string> ClientEnvironment() const;
     // The variables a client must not take from the test's own environment.
@@ -74,5 +76,7 @@ private:
 
 bool IsButtonLine(const std::string& line);
 bool IsKeyLine(const std::string& line);
+// "FocusIn" and "FocusOut", which the target logs with --focus.
+bool IsFocusLine(const std::string& line);
 
 }  // namespace tapwell::test

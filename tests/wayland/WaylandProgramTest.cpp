@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "ProgramMenu.h"
 #include "SwaySession.h"
 #include "helpers/TempFolder.h"
 #include "platform/wayland/WlrootsInputOps.h"
@@ -142,6 +143,84 @@ TEST(WaylandProgramTest, F12ThroughSwaysBindingFillsTheCaptureRowsWithThePointer
     EXPECT_EQ(saved[0][0] + "," + saved[0][1], "1500,200");
     EXPECT_EQ(saved[1][0] + "," + saved[1][1], "300,150");
     EXPECT_EQ(saved[2][0] + "," + saved[2][1], "0,0");
+}
+
+// The digit keys are sway's bindings for Tapwell only while "Enable HotKeys"
+// is checked: a digit pressed on another client's keyboard then fills its
+// row with where that client put the pointer, and the focused window does
+// not get it. Unchecked, and once the program has ended with the item
+// checked, the digit is the focused window's again.
+TEST(WaylandProgramTest, DigitsThroughSwaysBindingsFillTheirRowsOnlyWhileHotKeysAreChecked) {
+    SwaySession session("for_window [app_id=\"tapwell_corner\"] floating enable, move absolute position 20 20, focus");
+    ASSERT_TRUE(session.Ready()) << "sway did not start";
+    WaylandTarget target(session, {"--app-id", "tapwell_corner", "--size", "400x200"});
+    ASSERT_TRUE(target.Ready()) << "the Wayland target did not start";
+    std::string problem;
+    std::unique_ptr<WlrootsInputOps> user = WlrootsInputOps::Open(session.Display().c_str(), problem);
+    ASSERT_NE(user, nullptr) << problem;
+
+    test::TempFolder home;
+    home.Write("Settings.ini",
+               "[StepCount]\r\n#=3\r\n"
+               "[X]\r\n0=0\r\n1=0\r\n2=0\r\n"
+               "[Y]\r\n0=0\r\n1=0\r\n2=0\r\n"
+               "[FORM]\r\nLoop=no\r\nStartMin=0\r\nMouseSaver=0\r\nAction=0\r\nAutoStart=no\r\n");
+    test::ChildOptions options;
+    options.quiet = true;
+    options.noInput = true;
+    options.dropVariablePrefixes = SwaySession::DroppedVariables();
+    options.environment = {"WAYLAND_DISPLAY=" + session.Display(), "SWAYSOCK=" + session.IpcSocket(),
+                           "TAPWELL_HOME=" + home.Path().string()};
+    test::ChildProcess program({TAPWELL_PROGRAM}, options);
+    ASSERT_TRUE(program.Started());
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!session.HasWindowOf(program.Pid()) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_TRUE(session.HasWindowOf(program.Pid())) << "Tapwell's window did not appear";
+    // Where the test knows it, clear of the target.
+    const ScreenPoint window{700, 200};
+    ASSERT_TRUE(
+        session.Command("[pid=" + std::to_string(program.Pid()) + "] floating enable, move absolute position 700 200"));
+    std::this_thread::sleep_for(300ms);
+
+    // The digit's press, with the target focused by a click at `at`, where the pointer then is.
+    auto pressOnTarget = [&user](ScreenPoint at, char32_t digit) {
+        ASSERT_TRUE(user->SetCursorPos(at.x, at.y));
+        ASSERT_TRUE(user->ClickLeft());
+        std::this_thread::sleep_for(200ms);
+        ASSERT_TRUE(user->SendKeyStrokes({KeyStroke{NamedKey::None, digit}}, true));
+        // The digits' poll runs every 10 ms; the overlay answers in some.
+        std::this_thread::sleep_for(400ms);
+    };
+
+    test::ChooseEnableHotKeys(*user, window);
+    pressOnTarget({300, 150}, U'3');
+    EXPECT_EQ(target.WaitForLines(0, test::IsKeyLine, 0s), std::vector<std::string>{})
+        << "the checked item left the digit to the focused window";
+
+    test::ChooseEnableHotKeys(*user, window);  // unchecked
+    pressOnTarget({200, 100}, U'3');
+    EXPECT_EQ(target.WaitForLines(1, test::IsKeyLine, 5s),
+              std::vector<std::string>{"KeyPress keysym=3 state=0x0 text=3"});
+
+    test::ChooseEnableHotKeys(*user, window);  // checked again
+    pressOnTarget({100, 60}, U'2');
+    program.Signal(SIGTERM);
+    EXPECT_EQ(program.Wait(), 0);
+    // The bindings went with the program.
+    pressOnTarget({120, 70}, U'3');
+    EXPECT_EQ(target.WaitForLines(2, test::IsKeyLine, 5s), (std::vector<std::string>{
+                                                               "KeyPress keysym=3 state=0x0 text=3",
+                                                               "KeyPress keysym=3 state=0x0 text=3",
+                                                           }));
+    const ProfileFile written = ProfileFile::FromText(home.Read("Settings.ini"));
+    const std::string saved[] = {written.Read("X", "0") + "," + written.Read("Y", "0"),
+                                 written.Read("X", "1") + "," + written.Read("Y", "1"),
+                                 written.Read("X", "2") + "," + written.Read("Y", "2")};
+    EXPECT_EQ(saved[0], "0,0");
+    EXPECT_EQ(saved[1], "100,60");
+    EXPECT_EQ(saved[2], "300,150");
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// tapwell_wayland_target [--app-id ID] [--size WxH] [--fullscreen [--screen-at X,Y]] [--motion] [--receipt-times]
-// [--show X,Y,MS] LOGFILE: a
+// tapwell_wayland_target [--app-id ID] [--size WxH] [--fullscreen [--screen-at X,Y]] [--motion] [--focus]
+// [--receipt-times] [--show X,Y,MS] [--commands FIFO] LOGFILE: a
 // plain Qt window on Wayland (QT_QPA_PLATFORM=wayland) that writes one line
 // per button or key event it receives to LOGFILE, flushed at once, so a test
 // can see exactly what reached a native Wayland program other than Tapwell.
@@ -9,6 +9,7 @@
 //   ButtonPress button=1 x=100 y=200
 //   ButtonRelease button=1 x=100 y=200
 //   Motion x=100 y=200                       (with --motion)
+//   FocusIn, FocusOut                        (with --focus: the keyboard focus came or went)
 //   KeyPress keysym=a state=0x0 text=a
 //   Paste text=é€                            (after the KeyPress of Ctrl+V)
 //
@@ -75,8 +76,8 @@ int ButtonNumber(Qt::MouseButton button) {
 
 class TargetWindow : public QRasterWindow {
 public:
-    TargetWindow(std::FILE* log, bool motion, bool receiptTimes)
-        : m_log(log), m_motion(motion), m_receiptTimes(receiptTimes) {}
+    TargetWindow(std::FILE* log, bool motion, bool focus, bool receiptTimes)
+        : m_log(log), m_motion(motion), m_focus(focus), m_receiptTimes(receiptTimes) {}
 
 protected:
     void paintEvent(QPaintEvent* /*event*/) override {
@@ -136,6 +137,8 @@ protected:
         std::fprintf(m_log, "Motion x=%d y=%d\n", at.x(), at.y());
         std::fflush(m_log);
     }
+    void focusInEvent(QFocusEvent* /*event*/) override { LogFocus("FocusIn"); }
+    void focusOutEvent(QFocusEvent* /*event*/) override { LogFocus("FocusOut"); }
     void keyPressEvent(QKeyEvent* event) override {
         char name[64] = {};
         if (xkb_keysym_get_name(event->nativeVirtualKey(), name, sizeof name) <= 0) {
@@ -155,6 +158,11 @@ protected:
     }
 
 private:
+    void LogFocus(const char* what) {
+        if (!m_focus) return;
+        std::fprintf(m_log, "%s\n", what);
+        std::fflush(m_log);
+    }
     void LogButton(const char* what, QMouseEvent* event) {
         timespec now{};
         if (m_receiptTimes) clock_gettime(CLOCK_MONOTONIC, &now);
@@ -169,6 +177,7 @@ private:
 
     std::FILE* m_log;
     bool m_motion;
+    bool m_focus;
     bool m_receiptTimes;
     QPoint m_showAt;
     std::vector<std::pair<QRect, QColor>> m_painted;
@@ -184,6 +193,7 @@ int main(int argc, char** argv) {
     QString appId = "tapwell_wayland_target";
     QSize size(640, 480);
     bool motion = false;
+    bool focus = false;
     bool fullScreen = false;
     bool receiptTimes = false;
     std::optional<QPoint> screenAt;
@@ -200,6 +210,8 @@ int main(int argc, char** argv) {
             size = QSize(width, height);
         } else if (std::strcmp(argv[arg], "--motion") == 0) {
             motion = true;
+        } else if (std::strcmp(argv[arg], "--focus") == 0) {
+            focus = true;
         } else if (std::strcmp(argv[arg], "--fullscreen") == 0) {
             fullScreen = true;
         } else if (std::strcmp(argv[arg], "--screen-at") == 0 && arg + 1 < argc - 1) {
@@ -221,7 +233,7 @@ int main(int argc, char** argv) {
     if (arg != argc - 1) {
         std::fprintf(stderr,
                      "usage: tapwell_wayland_target [--app-id ID] [--size WxH] [--fullscreen [--screen-at X,Y]] "
-                     "[--motion] [--receipt-times] [--show X,Y,MS] [--commands FIFO] LOGFILE\n");
+                     "[--motion] [--focus] [--receipt-times] [--show X,Y,MS] [--commands FIFO] LOGFILE\n");
         return 2;
     }
     std::FILE* log = std::fopen(argv[argc - 1], "w");
@@ -232,7 +244,7 @@ int main(int argc, char** argv) {
     QGuiApplication application(argc, argv);
     // The window rules of the test's compositor find the window by it.
     QGuiApplication::setDesktopFileName(appId);
-    TargetWindow window(log, motion, receiptTimes);
+    TargetWindow window(log, motion, focus, receiptTimes);
     window.setFlag(Qt::FramelessWindowHint);
     window.resize(size);
     if (screenAt) {

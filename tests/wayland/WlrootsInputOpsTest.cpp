@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "SwaySession.h"
+#include "helpers/ChildProcess.h"
 #include "TargetWindow.h"
 #include "contracts/InputOpsContract.h"
 #include "engine/KeyDescription.h"
@@ -171,6 +172,78 @@ TEST_F(WlrootsInputOpsTest, ATextWithMoreCharactersThanAKeymapHoldsArrivesWhole)
     std::string received;
     for (const test::LoggedKey& key : TypedKeys(count)) received += key.text;
     EXPECT_EQ(received, text);
+}
+
+// While sway binds the digits for it, a digit pressed on another keyboard
+// reads as a press of its key, once, and the window does not get it; the
+// digits Tapwell types itself reach the window, count as no press, and
+// leave the digits bound. Given back, the digit is the window's again.
+TEST_F(WlrootsInputOpsTest, ItsOwnDigitsReachTheWindowWhileItHoldsTheDigitsAndTheUsersDoNot) {
+    m_input->SetStopKeys(SwayStopKeys::Connect(m_session.IpcSocket()));
+    ASSERT_NE(m_input->StopKeys(), nullptr);
+    ASSERT_EQ(m_input->TakeDigitKeys(true), DigitKeys::Taken);
+    std::string problem;
+    std::unique_ptr<WlrootsInputOps> user = WlrootsInputOps::Open(m_session.Display().c_str(), problem);
+    ASSERT_NE(user, nullptr) << problem;
+    // Asks for the key until it reads as pressed, at most 2 s; what it read last.
+    auto pressOf = [this](int key) {
+        const auto deadline = std::chrono::steady_clock::now() + 2s;
+        std::uint16_t state = m_input->GetAsyncKeyState(key);
+        while (state == 0 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(10ms);
+            state = m_input->GetAsyncKeyState(key);
+        }
+        return state;
+    };
+
+    ASSERT_TRUE(m_input->SendKeyStrokes(Strokes("a3b0"), true));
+    ASSERT_TRUE(user->SendKeyStrokes(Strokes("7"), true));
+    EXPECT_EQ(pressOf(kVk0 + 7), kKeyDownNow | kKeyPressedSinceLastQuery);
+    EXPECT_EQ(m_input->GetAsyncKeyState(kVk0 + 7), 0) << "one press read twice";
+    for (const int digit : {0, 3}) EXPECT_EQ(m_input->GetAsyncKeyState(kVk0 + digit), 0) << digit;
+    ASSERT_TRUE(m_input->SendKeyStrokes(Strokes("c"), true));
+    std::string typed;
+    for (const test::LoggedKey& key : TypedKeys(5)) typed += key.text;
+    EXPECT_EQ(typed, "a3b0c");
+
+    EXPECT_EQ(m_input->TakeDigitKeys(false), DigitKeys::Taken);
+    ASSERT_TRUE(user->SendKeyStrokes(Strokes("7"), true));
+    typed.clear();
+    for (const test::LoggedKey& key : TypedKeys(6)) typed += key.text;
+    EXPECT_EQ(typed, "a3b0c7");
+    EXPECT_EQ(m_input->GetAsyncKeyState(kVk0 + 7), 0);
+}
+
+// A Tapwell that crashed with the digits taken leaves sway's bindings
+// behind, each naming its process. The next one removes such a binding as
+// its digit is pressed, so the digit is the window's again from the next
+// press on; a binding of a Tapwell that still runs (here process 1) stays.
+TEST_F(WlrootsInputOpsTest, ADigitsBindingThatACrashedTapwellLeftGoesAtItsNextPress) {
+    test::ChildProcess ended({"true"});
+    const pid_t gone = ended.Pid();
+    ASSERT_EQ(ended.Wait(), 0);
+    ASSERT_TRUE(m_session.Command("bindsym --no-repeat 3 nop tapwell-digit-3 " + std::to_string(gone)));
+    ASSERT_TRUE(m_session.Command("bindsym --no-repeat 4 nop tapwell-digit-4 1"));
+    m_input->SetStopKeys(SwayStopKeys::Connect(m_session.IpcSocket()));
+    ASSERT_NE(m_input->StopKeys(), nullptr);
+    std::string problem;
+    std::unique_ptr<WlrootsInputOps> user = WlrootsInputOps::Open(m_session.Display().c_str(), problem);
+    ASSERT_NE(user, nullptr) << problem;
+    // What sway says is read as the keys are asked for.
+    auto press = [&](const char* digit) {
+        ASSERT_TRUE(user->SendKeyStrokes(Strokes(digit), true));
+        for (int i = 0; i < 30; ++i) {
+            for (int key = kVk0; key <= kVk0 + 9; ++key) EXPECT_EQ(m_input->GetAsyncKeyState(key), 0) << key;
+            std::this_thread::sleep_for(10ms);
+        }
+    };
+    press("3");
+    press("4");
+    press("3");
+    ASSERT_TRUE(m_input->SendKeyStrokes(Strokes("c"), true));
+    std::string typed;
+    for (const test::LoggedKey& key : TypedKeys(2)) typed += key.text;
+    EXPECT_EQ(typed, "3c");
 }
 
 // Two outputs side by side, the second at scale 2: the screen is the

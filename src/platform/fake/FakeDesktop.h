@@ -79,6 +79,13 @@ public:
     bool PointerIsLive() override { return !m_pointerHidden; }
     std::optional<ScreenPoint> PointerForCapture() override;
     void CatchClicks(bool on) override { m_catchClicksChanges.push_back(on); }
+    // Noted; answers what SetDigitKeys said (Heard at first).
+    DigitKeys TakeDigitKeys(bool taken) override {
+        m_digitKeyChanges.push_back(taken);
+        return m_digitKeys;
+    }
+    // What the desktop does with the digits it is asked for.
+    void SetDigitKeys(DigitKeys digits) { m_digitKeys = digits; }
 
     // A desktop that tells no program where the pointer is, as Wayland: from
     // now on GetCursorPos gives the last place the program set, and only
@@ -135,6 +142,8 @@ public:
     const std::vector<bool>& StopKeyChanges() const { return m_stopKeyChanges; }
     // Each CatchClicks, in order.
     const std::vector<bool>& CatchClicksChanges() const { return m_catchClicksChanges; }
+    // Each TakeDigitKeys, in order.
+    const std::vector<bool>& DigitKeyChanges() const { return m_digitKeyChanges; }
     // How often a capture asked where the pointer is.
     int CaptureQueries() const { return m_captureQueries; }
     // How often the program asked whether the focus followed a click.
@@ -159,6 +168,8 @@ private:
     ScreenPoint m_placedByProgram{};  // what a hidden pointer's GetCursorPos gives
     int m_captureQueries = 0;
     std::vector<bool> m_catchClicksChanges;
+    std::vector<bool> m_digitKeyChanges;
+    DigitKeys m_digitKeys = DigitKeys::Heard;
     ScreenPoint m_lastReported{};
     std::optional<ScreenPoint> m_leftPress;
     std::array<bool, 256> m_down{};

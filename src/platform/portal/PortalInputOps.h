@@ -69,6 +69,8 @@ public:
     ScreenPoint GetLeftPressPos() override { return m_leftPressAt ? *m_leftPressAt : m_lastPos; }
     bool SendKeyStrokes(const std::vector<KeyStroke>& strokes, bool wait) override;
     std::vector<KeyStroke> TakeUntypedStrokes() override;
+    // No key pressed elsewhere reaches it.
+    DigitKeys TakeDigitKeys(bool /*taken*/) override { return DigitKeys::NotHeard; }
 
 private:
     bool Click(std::int32_t button, int virtualKey);
@@ -92,8 +94,12 @@ private:
     ScreenPoint m_lastPos;
     std::vector<std::unique_ptr<CursorStream>> m_cursors;  // one per stream, or none
     std::string m_cursorProblem;
-    // Tapwell's own last move, until a stream has shown it: when it was made.
+    // Tapwell's own last move, until a stream has shown it: when it was made,
+    // and the places a late frame may still show meanwhile (where the streams
+    // last showed the pointer, and Tapwell's own earlier moves), which are no
+    // move of the user's however late they come.
     std::optional<std::chrono::steady_clock::time_point> m_ownMoveAt;
+    std::vector<ScreenPoint> m_stalePlaces;
     bool m_leftPressed = false;
     bool m_rightPressed = false;
     std::optional<ScreenPoint> m_leftPressAt;

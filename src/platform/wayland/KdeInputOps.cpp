@@ -189,7 +189,13 @@ bool KdeInputOps::TakeDesktopKey(int virtualKey) {
     // The shortcuts' presses arrive on the event loop.
     if (virtualKey == kVkEscape) return m_stopKeys.TakeEscape();
     if (virtualKey == kVkF6) return m_stopKeys.TakeF6();
+    if (virtualKey >= kVk0 && virtualKey <= kVk0 + 9) return m_stopKeys.TakeDigit(virtualKey - kVk0);
     return virtualKey == kVkF12 && m_stopKeys.TakeF12();
+}
+
+DigitKeys KdeInputOps::TakeDigitKeys(bool taken) {
+    if (!m_shortcutsOffered) return DigitKeys::NotHeard;
+    return m_stopKeys.TakeDigits(taken) ? DigitKeys::Taken : DigitKeys::NotHeard;
 }
 
 void KdeInputOps::SendKey(std::uint32_t inputCode, bool down) {
@@ -215,6 +221,17 @@ bool KdeInputOps::Paste(const std::u32string& characters) {
 }
 
 bool KdeInputOps::SendKeyStrokes(const std::vector<KeyStroke>& strokes, bool wait) {
+    // KWin runs global shortcuts for fake input's keys too: while the digits
+    // are shortcuts, Tapwell's own would capture and not reach the window.
+    if (!m_stopKeys.DigitsTaken() || !TypesADigit(strokes)) return Type(strokes, wait);
+    m_stopKeys.TakeDigits(false);
+    // Handled by KWin before the shortcuts are back.
+    const bool typed = Type(strokes, true);
+    m_stopKeys.TakeDigits(true);
+    return typed;
+}
+
+bool KdeInputOps::Type(const std::vector<KeyStroke>& strokes, bool wait) {
     DispatchPending();
     const std::vector<std::uint32_t> keysyms = KeysymsOf(strokes);
     bool ok = true;

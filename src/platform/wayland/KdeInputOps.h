@@ -41,9 +41,9 @@ namespace tapwell {
 // the pointer is found for captures and click detection): know the
 // pointer's live position (GetCursorPos returns where Tapwell last put or
 // found it), hear keys pressed elsewhere (GetAsyncKeyState hears Escape and
-// F6 during a run and F12 while the window program runs, through KWin's
-// global shortcuts, KdeStopKeys; the digits are not heard), record the
-// user's input (Recorder is null).
+// F6 during a run, F12 while the window program runs and the digits while
+// "Enable HotKeys" is checked, through KWin's global shortcuts,
+// KdeStopKeys), record the user's input (Recorder is null).
 class KdeInputOps final : public WaylandInputOps {
 public:
     // What it cannot do, as the player's first line says it.
@@ -66,6 +66,9 @@ public:
     std::vector<KeyStroke> TakeUntypedStrokes() override;
     // Registers Escape and F6 as global shortcuts for the run's time.
     void TakeStopKeys(bool taken) override;
+    // Registers the digits as global shortcuts (Taken); NotHeard where the
+    // shortcut service did not.
+    DigitKeys TakeDigitKeys(bool taken) override;
     KdeStopKeys& StopKeys() { return m_stopKeys; }
     // Whether KWin's shortcut service was on the session bus when the backend
     // was made (false: Escape, F6 and F12 are not heard); the factory says.
@@ -86,6 +89,8 @@ private:
     bool TakeDesktopKey(int virtualKey) override;
 
     void SendKey(std::uint32_t inputCode, bool down);
+    // Types the strokes (SendKeyStrokes less the digits' shortcuts).
+    bool Type(const std::vector<KeyStroke>& strokes, bool wait);
     // Pastes `characters` through the clipboard; false when they were not taken.
     bool Paste(const std::u32string& characters);
 

@@ -21,6 +21,13 @@ const QString kComponent = QStringLiteral("tapwell");
 const QString kStop = QStringLiteral("stop");
 const QString kPause = QStringLiteral("pause");
 const QString kCapture = QStringLiteral("capture");
+// The digits' actions add the digit: "digit-3".
+const QString kDigitPrefix = QStringLiteral("digit-");
+
+QString DigitAction(int digit) { return kDigitPrefix + QString::number(digit); }
+
+// The digits' keys in Qt's codes: Qt::Key_0 .. Qt::Key_9 follow one another.
+int DigitKey(int digit) { return Qt::Key_0 + digit; }
 
 // The service's flags for setShortcut: the action is there now, and the
 // keys given are the keys, not what the service remembers.
@@ -29,9 +36,13 @@ constexpr uint kNoAutoloading = 4;
 
 // An action as the service names it: component and action, each by its id and its shown name.
 QStringList ActionId(const QString& action) {
-    const QString shown = action == kStop    ? QStringLiteral("Stop the run")
-                          : action == kPause ? QStringLiteral("Pause the run")
-                                             : QStringLiteral("Capture the pointer's place");
+    QString shown = action == kStop    ? QStringLiteral("Stop the run")
+                    : action == kPause ? QStringLiteral("Pause the run")
+                                       : QStringLiteral("Capture the pointer's place");
+    if (action.startsWith(kDigitPrefix)) {
+        const int row = action.mid(kDigitPrefix.size()).toInt();
+        shown = QStringLiteral("Capture the pointer's place into row %1").arg(row == 0 ? 10 : row);
+    }
     return {kComponent, action, QStringLiteral("Tapwell"), shown};
 }
 
@@ -51,10 +62,15 @@ bool ServiceThere() {
 KdeStopKeys::~KdeStopKeys() {
     if (m_taken) Take(false);
     if (m_captureTaken) TakeCaptureKey(false);
+    if (m_digitsTaken) TakeDigits(false);
 }
 
 void KdeStopKeys::Remove() {
     for (const QString& action : {kStop, kPause}) Call(QStringLiteral("unregister"), {kComponent, action});
+}
+
+void KdeStopKeys::RemoveDigits() {
+    for (int digit = 0; digit <= 9; ++digit) Call(QStringLiteral("unregister"), {kComponent, DigitAction(digit)});
 }
 
 bool KdeStopKeys::Register(const QString& action, int key) {
@@ -105,11 +121,31 @@ bool KdeStopKeys::TakeCaptureKey(bool taken) {
     return m_captureTaken;
 }
 
+bool KdeStopKeys::TakeDigits(bool taken) {
+    if (!ServiceThere()) return false;
+    // Also what a program that crashed left: the keys are then given afresh.
+    RemoveDigits();
+    m_digitsTaken = false;
+    if (!taken) return true;
+    m_digits = {};
+    bool all = true;
+    for (int digit = 0; digit <= 9 && all; ++digit) all = Register(DigitAction(digit), DigitKey(digit));
+    m_digitsTaken = all && Listen();
+    // None or all.
+    if (!m_digitsTaken) RemoveDigits();
+    return m_digitsTaken;
+}
+
 void KdeStopKeys::Pressed(const QString& component, const QString& shortcut, qlonglong /*timestamp*/) {
     if (component != kComponent) return;
     if (shortcut == kStop) m_escape = true;
     if (shortcut == kPause) m_f6 = true;
     if (shortcut == kCapture) m_f12 = true;
+    if (m_digitsTaken && shortcut.startsWith(kDigitPrefix)) {
+        bool number = false;
+        const int digit = shortcut.mid(kDigitPrefix.size()).toInt(&number);
+        if (number && digit >= 0 && digit <= 9) m_digits[static_cast<std::size_t>(digit)] = true;
+    }
     if (m_arrived) m_arrived();
 }
 
@@ -118,5 +154,10 @@ bool KdeStopKeys::TakeEscape() { return std::exchange(m_escape, false); }
 bool KdeStopKeys::TakeF6() { return std::exchange(m_f6, false); }
 
 bool KdeStopKeys::TakeF12() { return std::exchange(m_f12, false); }
+
+bool KdeStopKeys::TakeDigit(int digit) {
+    if (digit < 0 || digit > 9) return false;
+    return std::exchange(m_digits[static_cast<std::size_t>(digit)], false);
+}
 
 }  // namespace tapwell

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <array>
 #include <functional>
 
 namespace tapwell {
@@ -17,6 +18,11 @@ namespace tapwell {
 // F12, the capture key, is a shortcut of the same component for as long as
 // the window program runs (TakeCaptureKey): captures must work at any time.
 // What a crashed program left of it is removed when the next one takes it.
+//
+// The digit keys "0".."9" are shortcuts of the component while "Enable
+// HotKeys" is checked (TakeDigits); the focused window does not get them
+// meanwhile. What a crashed program left of them is removed by
+// TakeDigits(false), which the window program calls as it starts.
 //
 // Uses the session bus of the Qt application: call it while one exists.
 class KdeStopKeys : public QObject {
@@ -44,6 +50,12 @@ public:
     bool TakeEscape();
     bool TakeF6();
     bool TakeF12();
+    // Registers the digits (true) or removes them, whoever registered them
+    // (false); false when the service did not do it.
+    bool TakeDigits(bool taken);
+    bool DigitsTaken() const { return m_digitsTaken; }
+    // Whether the digit `digit` (0..9) was pressed since the last call that asked.
+    bool TakeDigit(int digit);
     // Runs on the event loop when a shortcut's press arrives; empty: nothing runs.
     void SetArrived(std::function<void()> arrived) { m_arrived = std::move(arrived); }
 
@@ -53,6 +65,8 @@ private slots:
 private:
     // Removes the run's two shortcuts from the service, whoever registered them.
     void Remove();
+    // Likewise the digits'.
+    void RemoveDigits();
     // Registers one action with `key`; true when the service gave it that key.
     bool Register(const QString& action, int key);
     // Hears the component's presses; true once it does.
@@ -65,6 +79,8 @@ private:
     bool m_escape = false;
     bool m_f6 = false;
     bool m_f12 = false;
+    bool m_digitsTaken = false;
+    std::array<bool, 10> m_digits{};
     std::function<void()> m_arrived;
 };
 

@@ -1,13 +1,16 @@
 #include "platform/wayland/SwayStopKeys.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -28,6 +31,12 @@ constexpr std::chrono::milliseconds kAnswerTimeout{2000};
 constexpr const char* kStopCommand = "nop tapwell-stop";
 constexpr const char* kPauseCommand = "nop tapwell-pause";
 constexpr const char* kCaptureCommand = "nop tapwell-capture";
+// The digits' add the digit and the binding program's process id:
+// "nop tapwell-digit-3 1234".
+constexpr const char* kDigitCommand = "nop tapwell-digit-";
+
+// Whether no process `pid` runs any more.
+bool Gone(long pid) { return pid > 0 && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH; }
 
 int ConnectTo(const std::string& path) {
     sockaddr_un address{};
@@ -119,6 +128,7 @@ std::unique_ptr<SwayStopKeys> SwayStopKeys::Connect(const std::string& socketPat
 SwayStopKeys::~SwayStopKeys() {
     if (m_taken) Take(false);
     if (m_captureTaken) TakeCaptureKey(false);
+    if (m_digitsTaken) TakeDigits(false);
     close(m_commands);
     close(m_events);
     if (m_quietWriteEnd >= 0) close(m_quietWriteEnd);
@@ -163,6 +173,31 @@ bool SwayStopKeys::TakeCaptureKey(bool taken) {
     return done;
 }
 
+bool SwayStopKeys::TakeDigits(bool taken) {
+    if (taken == m_digitsTaken) return true;
+    std::string bind, unbind;
+    for (int digit = 0; digit <= 9; ++digit) {
+        const std::string key = std::to_string(digit);
+        const char* separator = digit == 0 ? "" : "; ";
+        // By the symbol, as on the other desktops; not while a window
+        // inhibits shortcuts, as F12.
+        bind += separator + ("bindsym --no-repeat " + key + " " + kDigitCommand + key + " " + std::to_string(getpid()));
+        unbind += separator + ("unbindsym " + key);
+    }
+    if (!taken) {
+        const bool done = Run(unbind);
+        m_digitsTaken = false;
+        return done;
+    }
+    // What was pressed before does not capture.
+    ReadEvents();
+    m_digits = {};
+    m_digitsTaken = Run(bind);
+    // None or all: those that were bound go again.
+    if (!m_digitsTaken) Run(unbind);
+    return m_digitsTaken;
+}
+
 void SwayStopKeys::ReadEvents() {
     for (;;) {
         pollfd poller{m_events, POLLIN, 0};
@@ -180,6 +215,7 @@ void SwayStopKeys::ReadEvents() {
             }
             m_taken = false;
             m_captureTaken = false;
+            m_digitsTaken = false;
             break;
         }
         if (n < 0) break;
@@ -190,6 +226,9 @@ void SwayStopKeys::ReadEvents() {
     while (TakeMessage(m_pending, type, payload)) {
         if (type != kBindingEvent) continue;
         if (m_captureTaken && payload.find(kCaptureCommand) != std::string::npos) m_f12 = true;
+        if (const std::size_t digit = payload.find(kDigitCommand); digit != std::string::npos) {
+            HeardDigit(payload.substr(digit + std::strlen(kDigitCommand)));
+        }
         if (!m_taken) continue;
         if (payload.find(kStopCommand) != std::string::npos) m_escape = true;
         if (payload.find(kPauseCommand) != std::string::npos) m_f6 = true;
@@ -201,5 +240,24 @@ bool SwayStopKeys::TakeEscape() { return std::exchange(m_escape, false); }
 bool SwayStopKeys::TakeF6() { return std::exchange(m_f6, false); }
 
 bool SwayStopKeys::TakeF12() { return std::exchange(m_f12, false); }
+
+void SwayStopKeys::HeardDigit(const std::string& rest) {
+    if (rest.size() < 3 || rest[0] < '0' || rest[0] > '9' || rest[1] != ' ') return;
+    const int digit = rest[0] - '0';
+    const long pid = std::strtol(rest.c_str() + 2, nullptr, 10);
+    if (pid == getpid()) {
+        if (m_digitsTaken) m_digits[static_cast<std::size_t>(digit)] = true;
+    } else if (Gone(pid)) {
+        // A Tapwell that ended without giving its digits back (it crashed):
+        // this one gives them back as they are pressed. Another Tapwell's
+        // that still runs stays.
+        Run("unbindsym " + std::to_string(digit));
+    }
+}
+
+bool SwayStopKeys::TakeDigit(int digit) {
+    if (digit < 0 || digit > 9) return false;
+    return std::exchange(m_digits[static_cast<std::size_t>(digit)], false);
+}
 
 }  // namespace tapwell

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 
@@ -15,6 +16,11 @@ namespace tapwell {
 // F12, the capture key, is bound the same way for as long as the program
 // runs (TakeCaptureKey): captures must work at any time, and sway then keeps
 // F12 from the focused window while Tapwell runs.
+//
+// The digit keys "0".."9" are bound the same way while "Enable HotKeys" is
+// checked (TakeDigits): the focused window does not get them meanwhile. A
+// binding names the process that made it: one that a Tapwell left behind
+// as it crashed is removed when its digit is next pressed.
 class SwayStopKeys {
 public:
     // Connects twice to sway's IPC socket (commands, and the binding events);
@@ -40,11 +46,19 @@ public:
     bool TakeF6();
     // Whether F12 was pressed since the last call that asked.
     bool TakeF12();
+    // Binds the digit keys (true) or removes those bindings (false); false
+    // when sway did not do it.
+    bool TakeDigits(bool taken);
+    bool DigitsTaken() const { return m_digitsTaken; }
+    // Whether the digit `digit` (0..9) was pressed since the last call that asked.
+    bool TakeDigit(int digit);
 
 private:
     SwayStopKeys(int commands, int events) : m_commands(commands), m_events(events) {}
     // Runs a sway command and waits for its answer; false when it failed.
     bool Run(const std::string& command);
+    // A digit's binding ran; `rest` is its command past kDigitCommand.
+    void HeardDigit(const std::string& rest);
 
     int m_commands;
     int m_events;
@@ -54,6 +68,8 @@ private:
     bool m_escape = false;
     bool m_f6 = false;
     bool m_f12 = false;
+    bool m_digitsTaken = false;
+    std::array<bool, 10> m_digits{};
     std::string m_pending;  // bytes of a message not yet whole
 };
 

@@ -288,6 +288,9 @@ std::uint16_t WaylandInputOps::GetAsyncKeyState(int virtualKey) {
     if (virtualKey == kVkEscape || virtualKey == kVkF6 || virtualKey == kVkF12) {
         return TakeDesktopKey(virtualKey) ? kKeyPressedSinceLastQuery : 0;
     }
+    if (virtualKey >= kVk0 && virtualKey <= kVk0 + 9) {
+        return TakeDesktopKey(virtualKey) ? kKeyDownNow | kKeyPressedSinceLastQuery : 0;
+    }
     // The user's clicks that the overlay caught.
     if (virtualKey == kVkLButton && m_catchingClicks && m_overlay) {
         if (const std::optional<ScreenPoint> press = m_overlay->TakeLeftPress()) {
@@ -299,6 +302,12 @@ std::uint16_t WaylandInputOps::GetAsyncKeyState(int virtualKey) {
     if (virtualKey == kVkLButton) return std::exchange(m_leftPressed, false) ? kKeyPressedSinceLastQuery : 0;
     if (virtualKey == kVkRButton) return std::exchange(m_rightPressed, false) ? kKeyPressedSinceLastQuery : 0;
     return 0;
+}
+
+bool WaylandInputOps::TypesADigit(const std::vector<KeyStroke>& strokes) {
+    return std::any_of(strokes.begin(), strokes.end(), [](const KeyStroke& stroke) {
+        return stroke.key == NamedKey::None && stroke.character >= U'0' && stroke.character <= U'9';
+    });
 }
 
 ScreenPoint WaylandInputOps::GetLeftPressPos() { return m_leftPressAt ? *m_leftPressAt : GetCursorPos(); }

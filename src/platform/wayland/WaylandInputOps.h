@@ -74,8 +74,10 @@ public:
     ScreenSize GetScreenSize() override;
     // Tapwell's own clicks (as presses of their button), the user's clicks
     // on the overlay while click detection catches them, Escape pressed on
-    // that overlay, and Escape, F6 and F12 as far as the desktop hands them
-    // over (TakeDesktopKey); 0 for every other key.
+    // that overlay, and Escape, F6, F12 and the digits as far as the desktop
+    // hands them over (TakeDesktopKey); 0 for every other key. The desktop
+    // tells of a key's press alone: a digit reads as down and pressed once,
+    // as a digit hot key must, the others as pressed since the last query.
     std::uint16_t GetAsyncKeyState(int virtualKey) override;
     ScreenPoint GetLeftPressPos() override;
 
@@ -101,9 +103,12 @@ protected:
     // After the overlay went: a move by nothing where the compositor gives
     // the pointer to the window beneath only when it next moves (sway).
     virtual void SendStillMotion() = 0;
-    // Whether Escape, F6 or F12 reached Tapwell through the desktop since
-    // the last call that asked for that key.
+    // Whether Escape, F6, F12 or a digit reached Tapwell through the desktop
+    // since the last call that asked for that key.
     virtual bool TakeDesktopKey(int virtualKey) = 0;
+    // Whether any of the strokes types a digit: one that the desktop would
+    // hand to Tapwell while it holds the digits, and not to the window.
+    static bool TypesADigit(const std::vector<KeyStroke>& strokes);
 
     // Flushes; with wait, also waits until the compositor has handled what was sent.
     bool Finish(bool wait);

@@ -137,11 +137,17 @@ void WlrootsInputOps::TakeStopKeys(bool taken) {
     if (m_stopKeys) m_stopKeys->Take(taken);
 }
 
+DigitKeys WlrootsInputOps::TakeDigitKeys(bool taken) {
+    if (!m_stopKeys) return DigitKeys::NotHeard;
+    return m_stopKeys->TakeDigits(taken) ? DigitKeys::Taken : DigitKeys::NotHeard;
+}
+
 bool WlrootsInputOps::TakeDesktopKey(int virtualKey) {
     if (!m_stopKeys) return false;
     m_stopKeys->ReadEvents();
     if (virtualKey == kVkEscape) return m_stopKeys->TakeEscape();
     if (virtualKey == kVkF6) return m_stopKeys->TakeF6();
+    if (virtualKey >= kVk0 && virtualKey <= kVk0 + 9) return m_stopKeys->TakeDigit(virtualKey - kVk0);
     return virtualKey == kVkF12 && m_stopKeys->TakeF12();
 }
 
@@ -184,6 +190,17 @@ bool WlrootsInputOps::SendKey(std::uint32_t inputCode, bool down) {
 }
 
 bool WlrootsInputOps::SendKeyStrokes(const std::vector<KeyStroke>& strokes, bool wait) {
+    // Sway runs a binding for a virtual keyboard's keys too: while the
+    // digits are bound, Tapwell's own would capture and not reach the window.
+    if (!m_stopKeys || !m_stopKeys->DigitsTaken() || !TypesADigit(strokes)) return Type(strokes, wait);
+    m_stopKeys->TakeDigits(false);
+    // Handled by sway before the bindings are back.
+    const bool typed = Type(strokes, true);
+    m_stopKeys->TakeDigits(true);
+    return typed;
+}
+
+bool WlrootsInputOps::Type(const std::vector<KeyStroke>& strokes, bool wait) {
     DispatchPending();
     const std::vector<std::uint32_t> keysyms = KeysymsOf(strokes);
     bool ok = true;

@@ -27,8 +27,9 @@ namespace tapwell {
 // - the pointer's position: GetCursorPos returns where Tapwell last put it
 //   (or last found it), not where the user moved it since;
 // - the keys pressed elsewhere: GetAsyncKeyState hears F12 where sway binds
-//   it for us, Escape and F6 during a run where sway binds them
-//   (SwayStopKeys), and no other key: the digits do not capture positions;
+//   it for us, Escape and F6 during a run and the digits while "Enable
+//   HotKeys" is checked where sway binds them (SwayStopKeys), and no other
+//   key;
 // - the user's clicks and keys for recording: Recorder is null.
 class WlrootsInputOps final : public WaylandInputOps {
 public:
@@ -53,9 +54,12 @@ public:
     bool SendKeyStrokes(const std::vector<KeyStroke>& strokes, bool wait) override;
     // Binds Escape and F6 for the run where sway's IPC was given.
     void TakeStopKeys(bool taken) override;
+    // Binds the digits where sway's IPC was given (Taken), else NotHeard.
+    DigitKeys TakeDigitKeys(bool taken) override;
 
-    // Escape and F6 (during runs) and F12 (while the program lasts) through
-    // sway's key bindings; without it they are not heard.
+    // Escape and F6 (during runs), F12 (while the program lasts) and the
+    // digits (while "Enable HotKeys" is checked) through sway's key
+    // bindings; without it they are not heard.
     void SetStopKeys(std::unique_ptr<SwayStopKeys> stopKeys) { m_stopKeys = std::move(stopKeys); }
     SwayStopKeys* StopKeys() { return m_stopKeys.get(); }
 
@@ -74,6 +78,8 @@ private:
 
     std::uint32_t Now() const;
     bool SendKey(std::uint32_t inputCode, bool down);
+    // Types the strokes with the virtual keyboard (SendKeyStrokes less the digits' bindings).
+    bool Type(const std::vector<KeyStroke>& strokes, bool wait);
     // A keymap that holds every symbol of `keysyms` is in the compositor's hands.
     bool EnsureKeys(const std::vector<std::uint32_t>& keysyms);
     bool SendKeymap();
