@@ -57,17 +57,17 @@ namespace {
 
 // How a frame's 32-bit pixels lie in memory, byte by byte.
 enum FrameOrder : std::uint32_t {
-    kBgrx = 1,  // B, G, R, x: our pixels' order
-    kRgbx,      // R, G, B, x
-    kXrgb,      // x, R, G, B
-    kXbgr,      // x, B, G, R
+    Bgrx = 1,  // B, G, R, x: our pixels' order
+    Rgbx,      // R, G, B, x
+    Xrgb,      // x, R, G, B
+    Xbgr,      // x, B, G, R
 };
 
 Pixel FramePixel(const unsigned char* p, std::uint32_t order) {
     switch (order) {
-        case kRgbx: return MakePixel(p[0], p[1], p[2]);
-        case kXrgb: return MakePixel(p[1], p[2], p[3]);
-        case kXbgr: return MakePixel(p[3], p[2], p[1]);
+        case Rgbx: return MakePixel(p[0], p[1], p[2]);
+        case Xrgb: return MakePixel(p[1], p[2], p[3]);
+        case Xbgr: return MakePixel(p[3], p[2], p[1]);
         default: return MakePixel(p[2], p[1], p[0]);
     }
 }
@@ -220,13 +220,13 @@ struct CursorStream::PipeWire {
             self->videoHeight = static_cast<std::int32_t>(info.size.height);
             switch (info.format) {
                 case SPA_VIDEO_FORMAT_BGRx:
-                case SPA_VIDEO_FORMAT_BGRA: self->order = kBgrx; break;
+                case SPA_VIDEO_FORMAT_BGRA: self->order = Bgrx; break;
                 case SPA_VIDEO_FORMAT_RGBx:
-                case SPA_VIDEO_FORMAT_RGBA: self->order = kRgbx; break;
+                case SPA_VIDEO_FORMAT_RGBA: self->order = Rgbx; break;
                 case SPA_VIDEO_FORMAT_xRGB:
-                case SPA_VIDEO_FORMAT_ARGB: self->order = kXrgb; break;
+                case SPA_VIDEO_FORMAT_ARGB: self->order = Xrgb; break;
                 case SPA_VIDEO_FORMAT_xBGR:
-                case SPA_VIDEO_FORMAT_ABGR: self->order = kXbgr; break;
+                case SPA_VIDEO_FORMAT_ABGR: self->order = Xbgr; break;
                 default: self->order = 0; break;
             }
         }

@@ -16,10 +16,10 @@ namespace {
 
 // What a request on the reader's connection was refused with; the handler
 // is in place only around the requests that the server may refuse.
-std::atomic<int> g_refusal{0};
+std::atomic<int> refusalCode{0};
 
 int NoteRefusal(Display* /*display*/, XErrorEvent* event) {
-    g_refusal = event->error_code;
+    refusalCode = event->error_code;
     return 0;
 }
 
@@ -130,14 +130,14 @@ bool X11ScreenReader::AttachSharedMemory() {
     // A server on another machine refuses the attach; it says so only
     // once the request is handled.
     XSync(m_display, False);
-    g_refusal = 0;
+    refusalCode = 0;
     XErrorHandler previous = XSetErrorHandler(NoteRefusal);
     const Bool attached = XShmAttach(m_display, &shared->info);
     XSync(m_display, False);
     XSetErrorHandler(previous);
     // Gone once both sides detach, also if the program ends without a word.
     shmctl(shared->info.shmid, IPC_RMID, nullptr);
-    if (!attached || g_refusal != 0) {
+    if (!attached || refusalCode != 0) {
         shmdt(shared->info.shmaddr);
         return false;
     }

@@ -7,7 +7,6 @@
 #include "engine/ScreenReader.h"
 
 struct _XDisplay;
-struct _XImage;
 
 namespace tapwell {
 
