@@ -1,7 +1,8 @@
 # Sourced by the benchmark scripts: a scratch folder in $work, the list $pids
 # shellcheck shell=bash
 # of processes that are ended (and the folder removed) on exit, and a virtual
-# X server of their own on $DISPLAY. First it checks that the built programs
+# X server of their own on $DISPLAY ($XVFB_SCREEN, 1024x768x24 unless set).
+# First it checks that the built programs
 # the script runs exist and that the commands it uses (Xvfb always) are installed.
 #   source "$(dirname "$0")/lib/xvfb-session.sh" NAME [BUILT_PROGRAM...] [-- COMMAND...]
 #   (NAME prefixes messages)
@@ -30,7 +31,7 @@ cleanup() {
 }
 trap cleanup EXIT
 # Xvfb picks a free display itself and writes its number to fd 3.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" 2>/dev/null &
+Xvfb -displayfd 3 -screen 0 "${XVFB_SCREEN:-1024x768x24}" -nolisten tcp -noreset 3>"$work/display" 2>/dev/null &
 pids+=($!)
 for _ in $(seq 200); do [[ -s "$work/display" ]] && break; sleep 0.05; done
 [[ -s "$work/display" ]] || { echo "$session_name: Xvfb did not start" >&2; exit 1; }

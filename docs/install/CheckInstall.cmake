@@ -32,9 +32,11 @@ foreach(f bin/tapwell bin/tapcheck)
 endforeach()
 
 # The desktop entry starts the program by its full path (KWin matches its
-# fake input's users by it), asks for that interface and names the icon.
+# fake input's and screenshots' users by it), asks for those interfaces and
+# names the icon.
 file(STRINGS "${PREFIX}/share/applications/tapwell.desktop" entry)
-foreach(line "[Desktop Entry]" "Type=Application" "Icon=tapwell" "X-KDE-Wayland-Interfaces=org_kde_kwin_fake_input")
+foreach(line "[Desktop Entry]" "Type=Application" "Icon=tapwell" "X-KDE-Wayland-Interfaces=org_kde_kwin_fake_input"
+        "X-KDE-DBUS-Restricted-Interfaces=org.kde.KWin.ScreenShot2")
   list(FIND entry "${line}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "tapwell.desktop lacks \"${line}\"")

@@ -11,9 +11,9 @@ namespace tapwell {
 // Whether a pixel is a colour: each of red, green and blue within
 // `tolerance` (0 .. 255) of the colour's; alpha is not compared.
 inline bool ColourMatches(Pixel seen, Pixel wanted, int tolerance) {
-    auto near = [tolerance](int a, int b) { return (a > b ? a - b : b - a) <= tolerance; };
-    return near(PixelRed(seen), PixelRed(wanted)) && near(PixelGreen(seen), PixelGreen(wanted)) &&
-           near(PixelBlue(seen), PixelBlue(wanted));
+    auto within = [tolerance](int a, int b) { return (a > b ? a - b : b - a) <= tolerance; };
+    return within(PixelRed(seen), PixelRed(wanted)) && within(PixelGreen(seen), PixelGreen(wanted)) &&
+           within(PixelBlue(seen), PixelBlue(wanted));
 }
 
 // Where a picture was found in an area: its top-left corner in the area's

@@ -12,6 +12,7 @@
 #include "platform/portal/MutterRemoteDesktop.h"
 #include "platform/portal/PortalInputOps.h"
 #include "platform/portal/PortalRemoteDesktop.h"
+#include "platform/portal/PortalScreenReader.h"
 #include "platform/portal/SessionBus.h"
 #include "platform/posix/PosixSystemInfo.h"
 #include "platform/posix/XdgAutostart.h"
@@ -20,10 +21,13 @@
 #include "platform/qt/QtEventLoop.h"
 #include "platform/qt/QtShell.h"
 #include "platform/wayland/KdeInputOps.h"
+#include "platform/wayland/KwinScreenReader.h"
 #include "platform/wayland/WlrootsInputOps.h"
+#include "platform/wayland/WlrootsScreenReader.h"
 #include "platform/x11/X11InputOps.h"
 #include "platform/x11/X11KeyboardNotices.h"
 #include "platform/x11/X11PointerWatch.h"
+#include "platform/x11/X11ScreenReader.h"
 
 namespace tapwell {
 
@@ -97,6 +101,9 @@ void CreateWlrootsServices(PlatformServices& services) {
             });
         };
     }
+    // The screen through the compositor's screen copy, on a connection of its own.
+    std::string noScreen;
+    services.screen = WlrootsScreenReader::Open(nullptr, noScreen);
     services.input = std::move(input);
     services.eventLoop = std::make_unique<QtEventLoop>();
     AddDesktopServices(services);
@@ -142,6 +149,11 @@ void CreateKdeServices(PlatformServices& services) {
             arrived();
         });
     };
+    // The screen through KWin's screenshots, which KWin gives to an installed
+    // Tapwell only (its desktop entry names the interface); it goes before the input.
+    std::string noScreen;
+    services.screen = KwinScreenReader::Open(
+        "", [kde = input.get()] { return kde->GetScreenSize(); }, noScreen);
     services.input = std::move(input);
     services.eventLoop = std::make_unique<QtEventLoop>();
     AddDesktopServices(services);
@@ -175,6 +187,8 @@ void CreatePortalServices(PlatformServices& services) {
     // the screen cast tells the cursor's place.
     services.backendHint = input->PointerIsLive() ? "No Esc: tapwell --stop" : "Wayland: no keys, no POS";
     services.stopRouteNotice = StopByCommand("in GNOME's Settings > Keyboard > Keyboard Shortcuts > Custom Shortcuts");
+    // The screen as the session's screen casts show it; it goes before the input.
+    services.screen = std::make_unique<PortalScreenReader>(*input);
     services.input = std::move(input);
     services.eventLoop = std::make_unique<QtEventLoop>();
     AddDesktopServices(services);
@@ -228,6 +242,10 @@ void CreateX11Services(PlatformServices& services) {
         if (auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr)
             IgnorePointerButtonsInKeyboardState(x11->display());
     };
+    // The screen on a connection of its own; without it the steps that wait
+    // for the screen say why they cannot.
+    std::string noScreen;
+    services.screen = X11ScreenReader::Open(nullptr, noScreen);
     auto loop = std::make_unique<QtEventLoop>();
     loop->SetDeadlineWarmUp([x11 = input.get()] { x11->KeepServerAwake(); });
     services.input = std::move(input);

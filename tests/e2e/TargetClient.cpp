@@ -9,18 +9,54 @@
 //   KeyPress keysym=a state=0x0 text=a
 //
 // Text is the key's UTF-8 text; bytes below 0x20, 0x7f and "\" are written as \xNN.
+//
+// --show X,Y,MS: MS milliseconds after "ready", the known picture
+// (tests/helpers/KnownPicture.h) appears with its top left corner at X,Y, and
+// the log says when, in CLOCK_MONOTONIC microseconds:
+//
+//   Shown x=X y=Y us=MICROSECONDS
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
+#include <poll.h>
 
+#include <chrono>
 #include <clocale>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
+
+#include "helpers/KnownPicture.h"
 
 namespace {
+
+long long MonotonicMicroseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+}
+
+// The known picture at x, y of the window (a 24- or 32-bit TrueColor visual).
+void DrawKnownPicture(Display* display, Window window, int x, int y) {
+    const int screen = DefaultScreen(display);
+    const int side = tapwell::test::kKnownPictureSide;
+    static std::vector<std::uint32_t> words;
+    words.resize(static_cast<std::size_t>(side) * side);
+    for (int row = 0; row < side; ++row) {
+        for (int col = 0; col < side; ++col)
+            words[static_cast<std::size_t>(row) * side + col] = tapwell::test::KnownPicturePixel(col, row) & 0xFFFFFFu;
+    }
+    XImage* image =
+        XCreateImage(display, DefaultVisual(display, screen), static_cast<unsigned int>(DefaultDepth(display, screen)),
+                     ZPixmap, 0, reinterpret_cast<char*>(words.data()), side, side, 32, side * 4);
+    if (!image) return;
+    XPutImage(display, window, DefaultGC(display, screen), image, 0, 0, x, y, side, side);
+    image->data = nullptr;
+    XDestroyImage(image);
+}
 
 std::string Utf8(std::uint32_t code) {
     std::string out;
@@ -78,6 +114,7 @@ int main(int argc, char** argv) {
     // --receipt-times: with " us=MICROSECONDS", the CLOCK_MONOTONIC time at
     // which this client read the event (as tapwell_wayland_target's).
     bool shareFocus = false, times = false, receiptTimes = false;
+    int showX = 0, showY = 0, showAfter = -1;
     int arg = 1;
     for (; arg < argc - 1; ++arg) {
         if (std::strcmp(argv[arg], "--share-focus") == 0) {
@@ -86,12 +123,16 @@ int main(int argc, char** argv) {
             times = true;
         } else if (std::strcmp(argv[arg], "--receipt-times") == 0) {
             receiptTimes = true;
+        } else if (std::strcmp(argv[arg], "--show") == 0 && arg + 1 < argc - 1 &&
+                   std::sscanf(argv[arg + 1], "%d,%d,%d", &showX, &showY, &showAfter) == 3 && showAfter >= 0) {
+            ++arg;
         } else {
             break;
         }
     }
     if (arg != argc - 1) {
-        std::fprintf(stderr, "usage: tapwell_target [--share-focus] [--times] [--receipt-times] LOGFILE\n");
+        std::fprintf(stderr,
+                     "usage: tapwell_target [--share-focus] [--times] [--receipt-times] [--show X,Y,MS] LOGFILE\n");
         return 2;
     }
     const char* logPath = argv[argc - 1];
@@ -113,8 +154,8 @@ int main(int argc, char** argv) {
     XSetWindowAttributes attributes{};
     attributes.override_redirect = True;
     attributes.background_pixel = WhitePixel(display, screen);
-    attributes.event_mask =
-        ButtonPressMask | ButtonReleaseMask | KeyPressMask | KeyReleaseMask | StructureNotifyMask | FocusChangeMask;
+    attributes.event_mask = ButtonPressMask | ButtonReleaseMask | KeyPressMask | KeyReleaseMask | StructureNotifyMask |
+                            FocusChangeMask | ExposureMask;
     const Window window = XCreateWindow(
         display, RootWindow(display, screen), 0, 0, static_cast<unsigned int>(DisplayWidth(display, screen)),
         static_cast<unsigned int>(DisplayHeight(display, screen)), 0, CopyFromParent, InputOutput, CopyFromParent,
@@ -149,7 +190,26 @@ int main(int argc, char** argv) {
     std::printf("ready\n");
     std::fflush(stdout);
 
+    const auto showAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(showAfter);
+    bool shown = false;
     for (;;) {
+        if (showAfter >= 0 && !shown) {
+            // Until the picture is due: events as they come, then the picture.
+            if (XPending(display) == 0) {
+                const auto left =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(showAt - std::chrono::steady_clock::now());
+                pollfd fd{ConnectionNumber(display), POLLIN, 0};
+                if (left.count() <= 0 || poll(&fd, 1, static_cast<int>(left.count()) + 1) == 0) {
+                    if (std::chrono::steady_clock::now() < showAt) continue;
+                    DrawKnownPicture(display, window, showX, showY);
+                    XSync(display, False);
+                    shown = true;
+                    std::fprintf(log, "Shown x=%d y=%d us=%lld\n", showX, showY, MonotonicMicroseconds());
+                    std::fflush(log);
+                    continue;
+                }
+            }
+        }
         XEvent event;
         XNextEvent(display, &event);
         timespec now{};
@@ -188,6 +248,9 @@ int main(int argc, char** argv) {
                 std::fflush(log);
                 break;
             }
+            case Expose:
+                if (shown && event.xexpose.count == 0) DrawKnownPicture(display, window, showX, showY);
+                break;
             case MappingNotify:
                 // As every Xlib client should: the key map changed, look keys up afresh.
                 XRefreshKeyboardMapping(&event.xmapping);

@@ -123,6 +123,21 @@ TEST(CreateServicesTest, ADisplayWithoutAServerIsNamed) {
     ExpectNoServices(services);
 }
 
+// The X11 services read the screen, the whole of the display the input takes.
+TEST(X11CreateServicesTest, TheScreenCanBeReadWhereTheInputGoes) {
+    test::XvfbServer server;
+    ASSERT_FALSE(server.Name().empty());
+    ScopedEnvironment environment;
+    environment.Set("DISPLAY", server.Name());
+    PlatformServices services = CreateServices();
+    ASSERT_EQ(services.problem, "");
+    ASSERT_NE(services.screen, nullptr);
+    EXPECT_EQ(services.screen->CannotRead(), "");
+    EXPECT_EQ(services.screen->Size(), services.input->GetScreenSize());
+    Image corner;
+    EXPECT_TRUE(services.screen->Read({0, 0, 8, 8}, corner));
+}
+
 // A key pressed by another program wakes the front-end at once, not at the
 // next poll of the key state.
 TEST(X11CreateServicesTest, InputArrivingIsHeardAtOnce) {

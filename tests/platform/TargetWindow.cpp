@@ -5,10 +5,11 @@
 
 namespace tapwell::test {
 
-TargetWindow::TargetWindow(bool shareFocus, bool times) {
+TargetWindow::TargetWindow(bool shareFocus, bool times, const std::vector<std::string>& options) {
     std::vector<std::string> args{TAPWELL_TARGET_CLIENT};
     if (shareFocus) args.push_back("--share-focus");
     if (times) args.push_back("--times");
+    args.insert(args.end(), options.begin(), options.end());
     args.push_back((m_folder / "events.log").string());
     m_process = std::make_unique<ChildProcess>(args, true);
     std::string line;

@@ -16,9 +16,10 @@ namespace tapwell::test {
 // window with the focus that logs each button and key event it receives.
 // It takes the focus back from any other window unless `shareFocus` is set;
 // with `times` each button line ends with the server's time, " t=MILLISECONDS".
+// `options` go to the program as they are (--show X,Y,MS: the known picture).
 class TargetWindow {
 public:
-    explicit TargetWindow(bool shareFocus = false, bool times = false);
+    explicit TargetWindow(bool shareFocus = false, bool times = false, const std::vector<std::string>& options = {});
     bool Ready() const { return m_ready; }
     std::vector<std::string> Lines() const;
     // Waits until the log has at least `count` lines whose text passes `keep`;

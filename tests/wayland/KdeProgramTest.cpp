@@ -180,6 +180,51 @@ TEST_F(KdeProgramTest, F12AndTapwellCaptureFillTheRowsAndF12IsGivenBackWhenThePr
               std::vector<std::string>{"KeyPress keysym=F12 state=0x0 text="});
 }
 
+// The window program as the user starts it on KDE Plasma: its own window is
+// a native Wayland one, the auto-started table reaches the full-screen
+// target exactly, with the layout's keys, and SIGTERM saves.
+TEST_F(KdeProgramTest, AnAutoStartedTableReachesTheTargetAndClosingSaves) {
+    // Clear of Tapwell's own window, which KWin puts at the top left.
+    m_home.Write("Settings.ini",
+                 "[StepCount]\r\n#=2\r\n"
+                 "[Clicks]\r\nTotal#=0\r\n"
+                 "[X]\r\n0=900\r\n1=1200\r\n"
+                 "[Y]\r\n0=100\r\n1=660\r\n"
+                 "[MIN]\r\n0=0\r\n1=0\r\n"
+                 "[SEC]\r\n0=0.5\r\n1=0.2\r\n"
+                 "[#]\r\n0=1\r\n1=1\r\n"
+                 "[L]\r\n0=0\r\n1=0\r\n"
+                 "[RLClick]\r\n0=1\r\n1=0\r\n"
+                 "[TextSendEnabled]\r\n0=0\r\n1=1\r\n"
+                 "[TextType]\r\n1=Ab!\r\n"
+                 "[FORM]\r\nLoop=no\r\nStartMin=0\r\nMouseSaver=0\r\nAction=0\r\nAutoStart=yes\r\n");
+    test::ChildProcess program({TAPWELL_PROGRAM}, ProgramOptions());
+    ASSERT_TRUE(program.Started());
+    EXPECT_EQ(m_target->WaitForLines(4, test::IsButtonLine, 20s), (std::vector<std::string>{
+                                                                      "ButtonPress button=3 x=900 y=100",
+                                                                      "ButtonRelease button=3 x=900 y=100",
+                                                                      "ButtonPress button=1 x=1200 y=660",
+                                                                      "ButtonRelease button=1 x=1200 y=660",
+                                                                  }));
+    auto typedKey = [](const std::string& line) {
+        test::LoggedKey key;
+        return test::ParseKeyPress(line, key) && !test::IsModifierKeysym(key.keysym);
+    };
+    EXPECT_EQ(m_target->WaitForLines(4, typedKey, 10s), (std::vector<std::string>{
+                                                            "KeyPress keysym=End state=0x0 text=",
+                                                            "KeyPress keysym=A state=0x1 text=A",
+                                                            "KeyPress keysym=b state=0x0 text=b",
+                                                            "KeyPress keysym=exclam state=0x1 text=!",
+                                                        }));
+    // The run's closing second, then SIGTERM closes as the close image does.
+    std::this_thread::sleep_for(1500ms);
+    program.Signal(SIGTERM);
+    EXPECT_EQ(program.Wait(), 0);
+    const ProfileFile written = ProfileFile::FromText(m_home.Read("Settings.ini"));
+    EXPECT_EQ(written.Read("Clicks", "Total#"), "2");
+    EXPECT_EQ(written.Read("TextType", "1"), "Ab!");
+}
+
 // The digits are KWin's global shortcuts for Tapwell only while "Enable
 // HotKeys" is checked: a digit pressed on another client's keyboard then
 // fills its row with where that client put the pointer, and the focused

@@ -76,6 +76,12 @@ TEST(KdeCreateServicesTest, KwinsFakeInputIsChosenUnlessTheVariableSaysOtherwise
         EXPECT_EQ(static_cast<bool>(services.takeCaptureKey), c.bus);
         ASSERT_NE(services.input, nullptr);
         EXPECT_EQ(services.input->GetScreenSize(), (ScreenSize{KwinSession::kWidth, KwinSession::kHeight}));
+        // KWin's screenshots over the bus, for this program that an entry names.
+        if (c.bus) {
+            ASSERT_NE(services.screen, nullptr);
+            EXPECT_EQ(services.screen->CannotRead(), "");
+            EXPECT_EQ(services.screen->Size(), services.input->GetScreenSize());
+        }
     }
 }
 

@@ -93,7 +93,9 @@ KwinSession::KwinSession(const std::vector<std::filesystem::path>& fakeInputProg
     for (const std::filesystem::path& program : fakeInputPrograms) {
         m_folder.Write("data/applications/tapwell-test-" + std::to_string(index++) + ".desktop",
                        "[Desktop Entry]\nType=Application\nName=" + program.filename().string() +
-                           "\nExec=" + program.string() + "\nX-KDE-Wayland-Interfaces=org_kde_kwin_fake_input\n");
+                           "\nExec=" + program.string() +
+                           "\nX-KDE-Wayland-Interfaces=org_kde_kwin_fake_input\n"
+                           "X-KDE-DBUS-Restricted-Interfaces=org.kde.KWin.ScreenShot2\n");
     }
     ChildOptions helperOptions;
     helperOptions.quiet = true;

@@ -32,6 +32,8 @@ public:
         int y = 0;
     };
 
+    // The programs named get KWin's fake input and its screenshots
+    // (org.kde.KWin.ScreenShot2), as an installed Tapwell does.
     // `layout`: the keyboard layout KWin starts with (xkb's name, "de");
     // empty: KWin's default (us). `placements`: KWin's window rules.
     explicit KwinSession(const std::vector<std::filesystem::path>& fakeInputPrograms, const std::string& layout = "",

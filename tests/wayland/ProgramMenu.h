@@ -4,13 +4,15 @@
 
 namespace tapwell::test {
 
-// "Enable HotKeys" chosen in the window program's main menu as a user does,
-// with `user`'s pointer and keyboard, the program's window having its top
-// left corner at `window`: a right press on the painted title strip opens
-// the menu at the pointer, a move off the menu leaves no item current, and
-// the keyboard walks down to the item and chooses it. Twelve items come
-// before it (Record Steps is hidden on Wayland): a change of the menu
-// changes the count here.
-void ChooseEnableHotKeys(InputOps& user, ScreenPoint window);
+// An item of the window program's main menu chosen as a user does, with
+// `user`'s pointer and keyboard, the program's window having its top left
+// corner at `window`: a right press on the painted title strip opens the
+// menu at the pointer, a move off the menu leaves no item current, and the
+// keyboard walks down to the item and chooses it. Its place comes from the
+// menu model, less the items a Wayland desktop does not show (Record Steps).
+void ChooseFromMainMenu(InputOps& user, ScreenPoint window, const char* item);
+
+// "Enable HotKeys" chosen so.
+inline void ChooseEnableHotKeys(InputOps& user, ScreenPoint window) { ChooseFromMainMenu(user, window, "eht"); }
 
 }  // namespace tapwell::test

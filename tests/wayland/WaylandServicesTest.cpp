@@ -145,6 +145,10 @@ TEST(WaylandCreateServicesTest, TheCompositorOrTheVariableChoosesTheBackend) {
         EXPECT_EQ(static_cast<bool>(services.takeCaptureKey), c.swaySocket);
         ASSERT_NE(services.input, nullptr);
         EXPECT_EQ(services.input->GetScreenSize(), (ScreenSize{SwaySession::kWidth, SwaySession::kHeight}));
+        // The screen is read where the pointer goes.
+        ASSERT_NE(services.screen, nullptr);
+        EXPECT_EQ(services.screen->CannotRead(), "");
+        EXPECT_EQ(services.screen->Size(), services.input->GetScreenSize());
     }
 }
 

@@ -1,5 +1,5 @@
 // tapwell_wayland_target [--app-id ID] [--size WxH] [--fullscreen [--screen-at X,Y]] [--motion] [--focus]
-// [--receipt-times] LOGFILE: a
+// [--receipt-times] [--show X,Y,MS] [--commands FIFO] LOGFILE: a
 // plain Qt window on Wayland (QT_QPA_PLATFORM=wayland) that writes one line
 // per button or key event it receives to LOGFILE, flushed at once, so a test
 // can see exactly what reached a native Wayland program other than Tapwell.
@@ -29,15 +29,25 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QImage>
 #include <QPainter>
 #include <QRasterWindow>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QTimer>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <optional>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "helpers/KnownPicture.h"
 
 namespace {
 
@@ -71,9 +81,54 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* /*event*/) override {
-        QPainter(this).fillRect(QRect(QPoint(0, 0), size()), Qt::white);
+        QPainter painter(this);
+        painter.fillRect(QRect(QPoint(0, 0), size()), Qt::white);
+        for (const auto& [rect, colour] : m_painted) painter.fillRect(rect, colour);
+        if (m_paintedLogged < m_painted.size()) {
+            m_paintedLogged = m_painted.size();
+            std::fprintf(m_log, "Painted %zu\n", m_paintedLogged);
+            std::fflush(m_log);
+        }
+        if (!m_showing) return;
+        const int side = tapwell::test::kKnownPictureSide;
+        QImage picture(side, side, QImage::Format_RGB32);
+        for (int y = 0; y < side; ++y) {
+            for (int x = 0; x < side; ++x) picture.setPixel(x, y, tapwell::test::KnownPicturePixel(x, y));
+        }
+        painter.drawImage(m_showAt, picture);
+        if (m_shownLogged) return;
+        m_shownLogged = true;
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        std::fprintf(m_log, "Shown x=%d y=%d us=%lld\n", m_showAt.x(), m_showAt.y(),
+                     static_cast<long long>(now.tv_sec) * 1000000 + now.tv_nsec / 1000);
+        std::fflush(m_log);
     }
 
+public:
+    // Reads the paint commands that have come on `fd`.
+    void ReadCommands(int fd) {
+        char chunk[512];
+        const ssize_t got = read(fd, chunk, sizeof chunk);
+        if (got <= 0) return;
+        m_pending.append(chunk, static_cast<std::size_t>(got));
+        for (std::size_t end; (end = m_pending.find('\n')) != std::string::npos; m_pending.erase(0, end + 1)) {
+            int x = 0, y = 0, width = 0, height = 0;
+            unsigned int rgb = 0;
+            if (std::sscanf(m_pending.c_str(), "paint %d %d %d %d %x", &x, &y, &width, &height, &rgb) == 5)
+                m_painted.push_back({QRect(x, y, width, height), QColor::fromRgb(rgb)});
+        }
+        update();
+    }
+
+    // Draws the known picture at `at` from now on.
+    void ShowPicture(QPoint at) {
+        m_showAt = at;
+        m_showing = true;
+        update();
+    }
+
+protected:
     void mousePressEvent(QMouseEvent* event) override { LogButton("ButtonPress", event); }
     void mouseReleaseEvent(QMouseEvent* event) override { LogButton("ButtonRelease", event); }
     void mouseMoveEvent(QMouseEvent* event) override {
@@ -124,6 +179,12 @@ private:
     bool m_motion;
     bool m_focus;
     bool m_receiptTimes;
+    QPoint m_showAt;
+    std::vector<std::pair<QRect, QColor>> m_painted;
+    std::size_t m_paintedLogged = 0;
+    std::string m_pending;
+    bool m_showing = false;
+    bool m_shownLogged = false;
 };
 
 }  // namespace
@@ -136,6 +197,9 @@ int main(int argc, char** argv) {
     bool fullScreen = false;
     bool receiptTimes = false;
     std::optional<QPoint> screenAt;
+    std::optional<QPoint> showAt;
+    int showAfter = 0;
+    const char* commands = nullptr;
     int arg = 1;
     for (; arg < argc - 1; ++arg) {
         if (std::strcmp(argv[arg], "--app-id") == 0 && arg + 1 < argc - 1) {
@@ -156,6 +220,12 @@ int main(int argc, char** argv) {
             screenAt = QPoint(x, y);
         } else if (std::strcmp(argv[arg], "--receipt-times") == 0) {
             receiptTimes = true;
+        } else if (std::strcmp(argv[arg], "--commands") == 0 && arg + 1 < argc - 1) {
+            commands = argv[++arg];
+        } else if (std::strcmp(argv[arg], "--show") == 0 && arg + 1 < argc - 1) {
+            int x = 0, y = 0;
+            if (std::sscanf(argv[++arg], "%d,%d,%d", &x, &y, &showAfter) != 3 || showAfter < 0) break;
+            showAt = QPoint(x, y);
         } else {
             break;
         }
@@ -163,7 +233,7 @@ int main(int argc, char** argv) {
     if (arg != argc - 1) {
         std::fprintf(stderr,
                      "usage: tapwell_wayland_target [--app-id ID] [--size WxH] [--fullscreen [--screen-at X,Y]] "
-                     "[--motion] [--focus] [--receipt-times] LOGFILE\n");
+                     "[--motion] [--focus] [--receipt-times] [--show X,Y,MS] [--commands FIFO] LOGFILE\n");
         return 2;
     }
     std::FILE* log = std::fopen(argv[argc - 1], "w");
@@ -186,6 +256,18 @@ int main(int argc, char** argv) {
         window.setScreen(screen);
         window.setPosition(screen->geometry().topLeft());
     }
+    // Open for writing too, so that the pipe never reads as ended.
+    std::unique_ptr<QSocketNotifier> commandNotifier;
+    if (commands) {
+        const int fd = open(commands, O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            std::perror(commands);
+            return 1;
+        }
+        commandNotifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+        QObject::connect(commandNotifier.get(), &QSocketNotifier::activated,
+                         [&window, fd] { window.ReadCommands(fd); });
+    }
     // Full screen, where no window rule can place it (mutter), its
     // surface-local places are the screen's.
     if (fullScreen) {
@@ -201,6 +283,7 @@ int main(int argc, char** argv) {
         poll.stop();
         std::printf("ready\n");
         std::fflush(stdout);
+        if (showAt) QTimer::singleShot(showAfter, &window, [&window, at = *showAt] { window.ShowPicture(at); });
     });
     poll.start(10);
     return application.exec();

@@ -9,11 +9,14 @@ is started with an argument list.
 import argparse
 import json
 import os
+import random
+import struct
 import shutil
 import subprocess
 import sys
 import time
 import unittest
+import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from wine_desktop import make_prefix, read_ini  # noqa: E402
@@ -196,6 +199,25 @@ def load_model():
 
 def main_window(windows):
     return next((w for w in windows if w["class"] == "TapwellMain"), None)
+
+
+def known_picture_png():
+    """The known picture the targets show (tests/helpers/KnownPicture.h), as PNG bytes: 64 x 64, 8-bit RGB."""
+    side = 64
+    rows = bytearray()
+    for y in range(side):
+        rows.append(0)  # no filter
+        for x in range(side):
+            if x == y or x + y == side - 1:
+                rows += bytes((200, 30, 30))
+            else:
+                rows += bytes((((x * 4 + y) & 0xFF) & 0xEF, ((y * 4 + 40) & 0xFF) & 0xEF, ((x ^ y) * 3) & 0x7F))
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    header = struct.pack(">IIBBBBB", side, side, 8, 2, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(rows))) +
+            chunk(b"IEND", b""))
 
 
 def control(window, name):
@@ -500,6 +522,33 @@ class MainWindowTest(unittest.TestCase):
                 time.sleep(0.2)
             time.sleep(1.5)  # nothing more comes
             self.assertEqual(read_lines(log), expected)
+            self.close_by_its_button(main_window(DESKTOP.windows()))
+        finally:
+            target.kill()
+            target.wait(timeout=30)
+
+    def test_a_step_waiting_for_a_picture_clicks_its_centre_once_it_shows(self):
+        # The run starts with the program and waits; the target comes after it,
+        # and shows the picture after a random delay.
+        with open(os.path.join(self.folder, "known.png"), "wb") as f:
+            f.write(known_picture_png())
+        self.start("[StepCount]\n#=1\n[X]\n0=40\n[Y]\n0=50\n[MIN]\n0=0\n[SEC]\n0=0\n[#]\n0=1\n[L]\n0=0\n"
+                   "[WaitFor]\n0=picture\n[WaitPicture]\n0=known.png\n[WaitTimeout]\n0=30\n"
+                   "[FORM]\nFirstRun=1\nAction=0\nStartMin=0\nMouseSaver=0\nAutoStart=yes\n")
+        log = os.path.join(self.folder, "target.log")
+        delay = random.randint(500, 1500)
+        target = subprocess.Popen([DESKTOP.wine, ARGS.target, log, "300", "300", "600", "400", "250", "150",
+                                   str(delay)], cwd=self.folder, env=DESKTOP.env, stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL)
+        try:
+            expected = ["ready", "shown 550 450", "click left 582 482"]
+            deadline = time.monotonic() + 60
+            while len(read_lines(log)) < len(expected):
+                self.assertLess(time.monotonic(), deadline,
+                                "no click came (delay %d ms): %s" % (delay, read_lines(log)))
+                time.sleep(0.2)
+            time.sleep(1)  # nothing more comes
+            self.assertEqual(read_lines(log), expected, "delay %d ms" % delay)
             self.close_by_its_button(main_window(DESKTOP.windows()))
         finally:
             target.kill()

@@ -5,7 +5,11 @@
 //   char a                  (the character, as UTF-8)
 //   key 0x0D                (a control character, in hexadecimal)
 // The first line, "ready", says the window is up.
-//   TargetProgram.exe LOG [X Y WIDTH HEIGHT]
+//   TargetProgram.exe LOG [X Y WIDTH HEIGHT [PX PY MS]]
+// With PX PY MS: MS milliseconds after "ready" the known picture
+// (tests/helpers/KnownPicture.h) is drawn at PX, PY of the window, and the
+// log says where on the screen, once it is drawn:
+//   shown 310 220
 #include <windows.h>
 #include <windowsx.h>
 
@@ -13,7 +17,25 @@
 #include <cstdlib>
 #include <string>
 
+#include "helpers/KnownPicture.h"
+
 namespace {
+
+// Where the known picture goes in the window, and whether it is shown yet.
+POINT g_pictureAt{0, 0};
+bool g_pictureShown = false;
+constexpr UINT_PTR kShowTimer = 1;
+
+void DrawPicture(HDC dc) {
+    const int side = tapwell::test::kKnownPictureSide;
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            const tapwell::Pixel p = tapwell::test::KnownPicturePixel(x, y);
+            SetPixel(dc, g_pictureAt.x + x, g_pictureAt.y + y,
+                     RGB(tapwell::PixelRed(p), tapwell::PixelGreen(p), tapwell::PixelBlue(p)));
+        }
+    }
+}
 
 FILE* g_log = nullptr;
 
@@ -69,6 +91,25 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         case WM_RBUTTONDBLCLK: LogClick(window, "right", lParam); return 0;
         case WM_MBUTTONDBLCLK: LogClick(window, "middle", lParam); return 0;
         case WM_CHAR: LogCharacter(static_cast<wchar_t>(wParam)); return 0;
+        case WM_TIMER:
+            if (wParam == kShowTimer) {
+                KillTimer(window, kShowTimer);
+                g_pictureShown = true;
+                InvalidateRect(window, nullptr, FALSE);
+                UpdateWindow(window);
+                GdiFlush();
+                POINT screen = g_pictureAt;
+                ClientToScreen(window, &screen);
+                Log("shown " + std::to_string(screen.x) + " " + std::to_string(screen.y));
+            }
+            return 0;
+        case WM_PAINT: {
+            PAINTSTRUCT paint;
+            HDC dc = BeginPaint(window, &paint);
+            if (g_pictureShown) DrawPicture(dc);
+            EndPaint(window, &paint);
+            return 0;
+        }
         case WM_DESTROY: PostQuitMessage(0); return 0;
         default: return DefWindowProcW(window, message, wParam, lParam);
     }
@@ -84,6 +125,11 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     if (g_log == nullptr) return 3;
     int place[4] = {100, 100, 400, 300};
     for (int i = 0; i < 4 && i + 2 < count; ++i) place[i] = _wtoi(arguments[i + 2]);
+    int showAfter = -1;
+    if (count >= 9) {
+        g_pictureAt = {_wtoi(arguments[6]), _wtoi(arguments[7])};
+        showAfter = _wtoi(arguments[8]);
+    }
     LocalFree(arguments);
 
     WNDCLASSEXW windowClass{};
@@ -103,6 +149,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     SetFocus(window);
     UpdateWindow(window);
     Log("ready");
+    if (showAfter >= 0) SetTimer(window, kShowTimer, static_cast<UINT>(showAfter), nullptr);
 
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {

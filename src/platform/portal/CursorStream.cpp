@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <utility>
 
 #ifdef TAPWELL_HAVE_PIPEWIRE
@@ -49,6 +51,77 @@ void CursorStream::Heard(bool onStream, std::int32_t x, std::int32_t y, std::int
         m_latest = reading;
     }
     m_changed.notify_all();
+}
+
+namespace {
+
+// How a frame's 32-bit pixels lie in memory, byte by byte.
+enum FrameOrder : std::uint32_t {
+    Bgrx = 1,  // B, G, R, x: our pixels' order
+    Rgbx,      // R, G, B, x
+    Xrgb,      // x, R, G, B
+    Xbgr,      // x, B, G, R
+};
+
+Pixel FramePixel(const unsigned char* p, std::uint32_t order) {
+    switch (order) {
+        case Rgbx: return MakePixel(p[0], p[1], p[2]);
+        case Xrgb: return MakePixel(p[1], p[2], p[3]);
+        case Xbgr: return MakePixel(p[3], p[2], p[1]);
+        default: return MakePixel(p[2], p[1], p[0]);
+    }
+}
+
+}  // namespace
+
+void CursorStream::Pictured(const unsigned char* data, std::int32_t width, std::int32_t height, std::int32_t stride,
+                            std::uint32_t order) {
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        const std::size_t row = static_cast<std::size_t>(width) * 4;
+        m_frame.resize(row * static_cast<std::size_t>(height));
+        for (std::int32_t y = 0; y < height; ++y)
+            std::memcpy(m_frame.data() + row * static_cast<std::size_t>(y),
+                        data + static_cast<std::ptrdiff_t>(y) * stride, row);
+        m_frameWidth = width;
+        m_frameHeight = height;
+        m_frameStride = static_cast<std::int32_t>(row);
+        m_frameOrder = order;
+        ++m_frames;
+    }
+    m_changed.notify_all();
+}
+
+std::uint64_t CursorStream::FrameCount() const {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    return m_frames;
+}
+
+bool CursorStream::WaitForFrameAfter(std::uint64_t count, std::chrono::milliseconds limit) const {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_changed.wait_for(lock, limit, [&] { return m_frames > count || !m_failure.empty(); }) && m_failure.empty();
+}
+
+bool CursorStream::CopyFrame(const ScreenRect& area, Image& into, ScreenPoint at, std::string& problem) const {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_frames == 0) {
+        problem = m_failure.empty() ? "the screen cast has sent no picture yet" : "the screen cast ended: " + m_failure;
+        return false;
+    }
+    // The layout's points on this monitor to the frame's pixels, centre to centre.
+    const double scaleX = static_cast<double>(m_frameWidth) / std::max(1, m_place.width);
+    const double scaleY = static_cast<double>(m_frameHeight) / std::max(1, m_place.height);
+    for (std::int32_t y = 0; y < area.height; ++y) {
+        const auto sourceY =
+            std::clamp(static_cast<std::int32_t>((area.y - m_place.y + y + 0.5) * scaleY), 0, m_frameHeight - 1);
+        const unsigned char* row = m_frame.data() + static_cast<std::ptrdiff_t>(sourceY) * m_frameStride;
+        for (std::int32_t x = 0; x < area.width; ++x) {
+            const auto sourceX =
+                std::clamp(static_cast<std::int32_t>((area.x - m_place.x + x + 0.5) * scaleX), 0, m_frameWidth - 1);
+            into.At(at.x + x, at.y + y) = FramePixel(row + static_cast<std::ptrdiff_t>(sourceX) * 4, m_frameOrder);
+        }
+    }
+    return true;
 }
 
 void CursorStream::Failed(const std::string& why) {
@@ -110,6 +183,7 @@ struct CursorStream::PipeWire {
     pw_stream* stream = nullptr;
     spa_hook streamListener{};
     std::int32_t videoWidth = 0, videoHeight = 0;
+    std::uint32_t order = 0;  // FrameOrder; 0: a format whose pixels are not kept
 
     ~PipeWire() {
         if (loop) pw_thread_loop_lock(loop);
@@ -144,6 +218,17 @@ struct CursorStream::PipeWire {
         if (spa_format_video_raw_parse(param, &info) >= 0) {
             self->videoWidth = static_cast<std::int32_t>(info.size.width);
             self->videoHeight = static_cast<std::int32_t>(info.size.height);
+            switch (info.format) {
+                case SPA_VIDEO_FORMAT_BGRx:
+                case SPA_VIDEO_FORMAT_BGRA: self->order = Bgrx; break;
+                case SPA_VIDEO_FORMAT_RGBx:
+                case SPA_VIDEO_FORMAT_RGBA: self->order = Rgbx; break;
+                case SPA_VIDEO_FORMAT_xRGB:
+                case SPA_VIDEO_FORMAT_ARGB: self->order = Xrgb; break;
+                case SPA_VIDEO_FORMAT_xBGR:
+                case SPA_VIDEO_FORMAT_ABGR: self->order = Xbgr; break;
+                default: self->order = 0; break;
+            }
         }
         std::uint8_t buffer[1024];
         PodBuilder pod(buffer, sizeof(buffer));
@@ -169,7 +254,9 @@ struct CursorStream::PipeWire {
         pw_stream_update_params(self->stream, params, 3);
     }
 
-    // Every frame goes back at once; the newest one's metadata is the place.
+    // Every frame goes back at once, its pixels copied where it has any
+    // (one that only moved the cursor has none); the newest one's metadata
+    // is the place.
     static void Process(void* data) {
         auto* self = static_cast<PipeWire*>(data);
         while (pw_buffer* b = pw_stream_dequeue_buffer(self->stream)) {
@@ -179,8 +266,25 @@ struct CursorStream::PipeWire {
                 self->owner->Heard(spa_meta_cursor_is_valid(cursor), cursor->position.x, cursor->position.y,
                                    self->videoWidth, self->videoHeight);
             }
+            self->KeepPixels(*b->buffer);
             pw_stream_queue_buffer(self->stream, b);
         }
+    }
+
+    void KeepPixels(const spa_buffer& buffer) {
+        if (order == 0 || buffer.n_datas < 1 || videoWidth <= 0 || videoHeight <= 0) return;
+        const spa_data& plane = buffer.datas[0];
+        if (!plane.data || !plane.chunk || plane.chunk->size == 0 ||
+            (plane.chunk->flags & SPA_CHUNK_FLAG_CORRUPTED) != 0) {
+            return;
+        }
+        const std::int32_t stride = plane.chunk->stride > 0 ? plane.chunk->stride : videoWidth * 4;
+        const std::uint64_t needed = static_cast<std::uint64_t>(plane.chunk->offset) +
+                                     static_cast<std::uint64_t>(stride) * static_cast<std::uint64_t>(videoHeight - 1) +
+                                     static_cast<std::uint64_t>(videoWidth) * 4;
+        if (stride < videoWidth * 4 || needed > plane.maxsize) return;
+        owner->Pictured(static_cast<const unsigned char*>(plane.data) + plane.chunk->offset, videoWidth, videoHeight,
+                        stride, order);
     }
 };
 
@@ -234,7 +338,7 @@ std::unique_ptr<CursorStream> CursorStream::Open(const CursorSource& source, con
     }();
     pw_stream_add_listener(pw.stream, &pw.streamListener, &kStreamEvents, &pw);
 
-    // Any raw video the compositor sends: its pixels are never looked at.
+    // Raw video of 32-bit pixels, whose order the frames' copies keep.
     std::uint8_t buffer[1024];
     PodBuilder pod(buffer, sizeof(buffer));
     pod.BeginObject(SPA_TYPE_OBJECT_Format, SPA_PARAM_EnumFormat);
@@ -244,9 +348,9 @@ std::unique_ptr<CursorStream> CursorStream::Open(const CursorSource& source, con
     pod.Id(SPA_MEDIA_SUBTYPE_raw);
     pod.Key(SPA_FORMAT_VIDEO_format);
     pod.BeginChoice(SPA_CHOICE_Enum);
-    for (std::uint32_t format :
-         {SPA_VIDEO_FORMAT_BGRx, SPA_VIDEO_FORMAT_BGRx, SPA_VIDEO_FORMAT_BGRA, SPA_VIDEO_FORMAT_RGBx,
-          SPA_VIDEO_FORMAT_RGBA, SPA_VIDEO_FORMAT_xRGB, SPA_VIDEO_FORMAT_ARGB}) {
+    for (std::uint32_t format : {SPA_VIDEO_FORMAT_BGRx, SPA_VIDEO_FORMAT_BGRx, SPA_VIDEO_FORMAT_BGRA,
+                                 SPA_VIDEO_FORMAT_RGBx, SPA_VIDEO_FORMAT_RGBA, SPA_VIDEO_FORMAT_xRGB,
+                                 SPA_VIDEO_FORMAT_ARGB, SPA_VIDEO_FORMAT_xBGR, SPA_VIDEO_FORMAT_ABGR}) {
         pod.Id(format);
     }
     pod.End();
@@ -271,8 +375,9 @@ std::unique_ptr<CursorStream> CursorStream::Open(const CursorSource& source, con
     pod.Fraction(1000, 1);
     pod.End();
     const spa_pod* format = pod.End();
-    const int connected = pw_stream_connect(pw.stream, PW_DIRECTION_INPUT, source.node,
-                                            static_cast<pw_stream_flags>(PW_STREAM_FLAG_AUTOCONNECT), &format, 1);
+    const int connected = pw_stream_connect(
+        pw.stream, PW_DIRECTION_INPUT, source.node,
+        static_cast<pw_stream_flags>(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS), &format, 1);
     pw_thread_loop_unlock(pw.loop);
     if (connected < 0) {
         problem = "PipeWire refused to connect to the stream";

@@ -7,17 +7,20 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/InputOps.h"
+#include "engine/ScreenReader.h"
 #include "platform/portal/RemoteDesktopSession.h"
 
 namespace tapwell {
 
 // Where the pointer is, as a screen-cast stream's cursor metadata tells it
-// (PipeWire's SPA_META_Cursor). The stream's frames are taken and handed
-// back unread: only the metadata that comes with each is looked at. The
-// compositor sends a frame whenever the pointer moves, so the place follows
-// the user's moves too, a frame later (some milliseconds).
+// (PipeWire's SPA_META_Cursor), and what the monitor shows: the newest
+// frame's pixels are kept (a copy of its rows as they came, in the 32-bit
+// format negotiated), for the screen reader. The compositor sends a frame
+// whenever the pointer moves or the picture changes, so both follow the
+// desktop a frame later (some milliseconds).
 //
 // PipeWire runs the stream on a thread of its own; the methods may be
 // called from any thread.
@@ -50,6 +53,18 @@ public:
     // Why the stream ended, once it did; empty while it runs.
     std::string Failure() const;
 
+    // Copies `area`, in the layout's logical pixels and wholly on this
+    // stream's monitor, from the newest frame into `into` with its top left
+    // corner at `at`: each pixel the frame's at its centre (a scaled monitor
+    // streams more pixels than it has points). False, with a reason, before
+    // any frame with pixels came.
+    bool CopyFrame(const ScreenRect& area, Image& into, ScreenPoint at, std::string& problem) const;
+    // How many frames with pixels have come.
+    std::uint64_t FrameCount() const;
+    // Waits until more than `count` frames with pixels have come; false
+    // when none did within `limit` (nothing changed, or the stream ended).
+    bool WaitForFrameAfter(std::uint64_t count, std::chrono::milliseconds limit) const;
+
     struct PipeWire;  // the library's objects, where the build has it
 
 private:
@@ -57,6 +72,9 @@ private:
     // Called on PipeWire's thread.
     void Heard(bool onStream, std::int32_t x, std::int32_t y, std::int32_t videoWidth, std::int32_t videoHeight);
     void Failed(const std::string& why);
+    // Called on PipeWire's thread with a frame's rows.
+    void Pictured(const unsigned char* data, std::int32_t width, std::int32_t height, std::int32_t stride,
+                  std::uint32_t order);
 
     StreamPlace m_place;
     std::unique_ptr<PipeWire> m_pipeWire;
@@ -64,6 +82,11 @@ private:
     mutable std::condition_variable m_changed;
     std::optional<Reading> m_latest;
     std::string m_failure;
+    // The newest frame: its rows as they came, and how its bytes lie (FrameOrder).
+    std::vector<unsigned char> m_frame;
+    std::int32_t m_frameWidth = 0, m_frameHeight = 0, m_frameStride = 0;
+    std::uint32_t m_frameOrder = 0;
+    std::uint64_t m_frames = 0;
 };
 
 }  // namespace tapwell

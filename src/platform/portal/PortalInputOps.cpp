@@ -24,6 +24,9 @@ constexpr std::chrono::seconds kFirstCursorWait{2};
 // A move of our own shows on the stream a frame later; readings that come
 // sooner and put the pointer elsewhere were on their way before it.
 constexpr std::chrono::milliseconds kOwnMoveShown{250};
+// Tapwell's own moves in a row that a late frame may still show; a glide
+// makes many, and past this many the user's move counts after kOwnMoveShown.
+constexpr std::size_t kStalePlacesKept = 256;
 
 constexpr std::uint32_t kShiftL = 0xffe1, kControlL = 0xffe3, kAltL = 0xffe9;
 
@@ -98,9 +101,11 @@ ScreenPoint PortalInputOps::GetCursorPos() {
     if (m_ownMoveAt) {
         const bool newer = reading.at > *m_ownMoveAt;
         const bool shown = newer && reading.onStream && reading.place == m_lastPos;
-        const bool overtaken = newer && std::chrono::steady_clock::now() - *m_ownMoveAt >= kOwnMoveShown;
+        const bool stale = std::find(m_stalePlaces.begin(), m_stalePlaces.end(), reading.place) != m_stalePlaces.end();
+        const bool overtaken = newer && !stale && std::chrono::steady_clock::now() - *m_ownMoveAt >= kOwnMoveShown;
         if (!shown && !overtaken) return m_lastPos;
         m_ownMoveAt.reset();
+        m_stalePlaces.clear();
     }
     // Off every streamed monitor: its last place on them is all that is known.
     if (!reading.onStream) return m_lastPos;
@@ -182,8 +187,16 @@ bool PortalInputOps::SetCursorPos(std::int32_t x, std::int32_t y) {
     }
     if (!m_session->MovePointer(nearest, localX, localY)) return false;
     const StreamPlace& place = m_streams[nearest];
+    if (!m_cursors.empty()) {
+        if (m_stalePlaces.size() < kStalePlacesKept) {
+            m_stalePlaces.push_back(m_lastPos);
+            if (const std::optional<CursorStream::Reading> shown = LatestReading()) {
+                m_stalePlaces.push_back({shown->place.x - m_origin.x, shown->place.y - m_origin.y});
+            }
+        }
+        m_ownMoveAt = std::chrono::steady_clock::now();
+    }
     m_lastPos = {place.x + localX - m_origin.x, place.y + localY - m_origin.y};
-    if (!m_cursors.empty()) m_ownMoveAt = std::chrono::steady_clock::now();
     return true;
 }
 

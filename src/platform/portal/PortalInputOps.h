@@ -49,6 +49,13 @@ public:
     // What it cannot do, as the player's first line says it.
     std::string Limits() const;
     const RemoteDesktopSession& Session() const { return *m_session; }
+    // The streams (one per monitor, or none where they carry no cursor
+    // metadata or PipeWire cannot be read), their places in the layout,
+    // the screen's top left corner there, and why there are none.
+    const std::vector<std::unique_ptr<CursorStream>>& Streams() const { return m_cursors; }
+    const std::vector<StreamPlace>& StreamPlaces() const { return m_streams; }
+    ScreenPoint Origin() const { return m_origin; }
+    const std::string& StreamProblem() const { return m_cursorProblem; }
 
     ScreenPoint GetCursorPos() override;
     bool PointerIsLive() override;
@@ -87,8 +94,12 @@ private:
     ScreenPoint m_lastPos;
     std::vector<std::unique_ptr<CursorStream>> m_cursors;  // one per stream, or none
     std::string m_cursorProblem;
-    // Tapwell's own last move, until a stream has shown it: when it was made.
+    // Tapwell's own last move, until a stream has shown it: when it was made,
+    // and the places a late frame may still show meanwhile (where the streams
+    // last showed the pointer, and Tapwell's own earlier moves), which are no
+    // move of the user's however late they come.
     std::optional<std::chrono::steady_clock::time_point> m_ownMoveAt;
+    std::vector<ScreenPoint> m_stalePlaces;
     bool m_leftPressed = false;
     bool m_rightPressed = false;
     std::optional<ScreenPoint> m_leftPressAt;

@@ -107,10 +107,18 @@ void OutputLayout::WatchXdgOutput(Output& output) {
 std::vector<OutputLayout::Placed> OutputLayout::Outputs() const {
     std::vector<Placed> placed;
     for (const auto& output : m_outputs) {
-        placed.push_back(
-            {output->output, output->logicalPos ? *output->logicalPos : ScreenPoint{output->x, output->y}});
+        placed.push_back({output->output, output->logicalPos ? *output->logicalPos : ScreenPoint{output->x, output->y},
+                          LogicalSize(*output), output->transform});
     }
     return placed;
+}
+
+ScreenSize OutputLayout::LogicalSize(const Output& output) {
+    if (output.logicalSize) return *output.logicalSize;
+    // Without xdg-output: the mode divided by the scale, turned a quarter when the output is.
+    const bool turned = output.transform % 2 == 1;
+    return {(turned ? output.modeHeight : output.modeWidth) / output.scale,
+            (turned ? output.modeWidth : output.modeHeight) / output.scale};
 }
 
 OutputLayout::Box OutputLayout::Bounds() const {
@@ -118,16 +126,8 @@ OutputLayout::Box OutputLayout::Bounds() const {
     std::int32_t left = 0, top = 0, right = 0, bottom = 0;
     for (const auto& output : m_outputs) {
         ScreenPoint at{output->x, output->y};
-        ScreenSize size;
         if (output->logicalPos) at = *output->logicalPos;
-        if (output->logicalSize) {
-            size = *output->logicalSize;
-        } else {
-            // Without xdg-output: the mode divided by the scale, turned a quarter when the output is.
-            const bool turned = output->transform % 2 == 1;
-            size = {(turned ? output->modeHeight : output->modeWidth) / output->scale,
-                    (turned ? output->modeWidth : output->modeHeight) / output->scale};
-        }
+        const ScreenSize size = LogicalSize(*output);
         if (size.width <= 0 || size.height <= 0) continue;
         if (!any) {
             left = at.x, top = at.y, right = at.x + size.width, bottom = at.y + size.height;

@@ -36,10 +36,13 @@ public:
     void RemoveGlobal(std::uint32_t name);
     // Destroys every object it made, before the connection goes.
     void Clear();
-    // An output and its top left corner in the layout.
+    // An output, its top left corner and logical size in the layout, and
+    // how it is turned (wl_output.transform).
     struct Placed {
         wl_output* output = nullptr;
         ScreenPoint origin;
+        ScreenSize size;
+        std::int32_t transform = 0;
     };
 
     // The layout's bounding box; empty (0 x 0) before any output is known.
@@ -68,6 +71,7 @@ private:
     };
 
     void WatchXdgOutput(Output& output);
+    static ScreenSize LogicalSize(const Output& output);
 
     zxdg_output_manager_v1* m_xdgOutputManager = nullptr;
     std::vector<std::unique_ptr<Output>> m_outputs;

@@ -8,6 +8,7 @@
 #include "platform/win32/Win32Dialogs.h"
 #include "platform/win32/Win32EventLoop.h"
 #include "platform/win32/Win32InputOps.h"
+#include "platform/win32/Win32ScreenReader.h"
 #include "platform/win32/Win32Shell.h"
 #include "platform/win32/Win32SystemInfo.h"
 #include "platform/win32/Win32Text.h"
@@ -59,6 +60,7 @@ PlatformServices CreateWin32Services() {
     services.shell = std::make_unique<Win32Shell>();
     services.systemInfo = std::make_unique<Win32SystemInfo>();
     services.autostart = std::make_unique<RegistryAutostart>();
+    services.screen = std::make_unique<Win32ScreenReader>();
     return services;
 }
 
