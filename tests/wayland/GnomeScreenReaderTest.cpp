@@ -43,25 +43,37 @@ public:
     // `extra`: more options for the window; `besides`: where it may show
     // something else than its white ground from the start.
     explicit GnomeScreenSubject(const std::vector<std::string>& extra = {}, const ScreenRect& besides = {}) {
-        if (!m_session.Ready()) return;
+        if (!m_session.Ready()) {
+            m_problem = "mutter did not start";
+            return;
+        }
         const std::string fifo = (m_folder / "commands").string();
-        if (mkfifo(fifo.c_str(), 0600) != 0) return;
+        if (mkfifo(fifo.c_str(), 0600) != 0) {
+            m_problem = "no command pipe";
+            return;
+        }
         std::vector<std::string> options{
             "--fullscreen", "--size",
             std::to_string(MutterSession::kWidth) + "x" + std::to_string(MutterSession::kHeight), "--commands", fifo};
         options.insert(options.end(), extra.begin(), extra.end());
         m_target =
             std::make_unique<WaylandTarget>(m_session.ClientEnvironment(), MutterSession::DroppedVariables(), options);
-        if (!m_target->Ready()) return;
+        if (!m_target->Ready()) {
+            m_problem = "the Wayland target did not start";
+            return;
+        }
         m_commands = open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
         std::string problem;
         std::unique_ptr<MutterRemoteDesktop> remote =
             MutterRemoteDesktop::Start(m_session.BusAddress(), problem, m_session.PipeWireSocket());
-        if (!remote) return;
+        if (!remote) {
+            m_problem = "no remote-desktop session: " + problem;
+            return;
+        }
         m_input = std::make_unique<PortalInputOps>(std::move(remote), m_session.Display());
         m_reader = std::make_unique<PortalScreenReader>(*m_input);
         // mutter slides a new window in: ready once the frames show it all.
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
         Image whole;
         while (std::chrono::steady_clock::now() < deadline) {
             if (m_reader->Read({0, 0, MutterSession::kWidth, MutterSession::kHeight}, whole) &&
@@ -71,6 +83,7 @@ public:
             }
             std::this_thread::sleep_for(20ms);
         }
+        if (!m_ready) m_problem = "no frame showed the window's white ground within 20 s";
     }
     ~GnomeScreenSubject() override {
         m_reader.reset();
@@ -78,6 +91,7 @@ public:
         if (m_commands >= 0) close(m_commands);
     }
     bool Ready() const { return m_ready && m_commands >= 0; }
+    const std::string& Problem() const { return m_problem; }
     ScreenReader& Reader() override { return *m_reader; }
     PortalScreenReader& Portal() { return *m_reader; }
     const WaylandTarget& Target() const { return *m_target; }
@@ -106,6 +120,7 @@ private:
     std::unique_ptr<PortalInputOps> m_input;
     std::unique_ptr<PortalScreenReader> m_reader;
     bool m_ready = false;
+    std::string m_problem;
 };
 
 using contract::ScreenReaderContract;
@@ -114,7 +129,10 @@ INSTANTIATE_TEST_SUITE_P(Portal, ScreenReaderContract,
                              "MutterScreenCast",
                              []() -> std::unique_ptr<contract::ScreenReaderSubject> {
                                  auto subject = std::make_unique<GnomeScreenSubject>();
-                                 if (!subject->Ready()) return nullptr;
+                                 if (!subject->Ready()) {
+                                     ADD_FAILURE() << subject->Problem();
+                                     return nullptr;
+                                 }
                                  return subject;
                              }}),
                          contract::ScreenReaderBackendName);
