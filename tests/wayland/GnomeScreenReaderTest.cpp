@@ -73,13 +73,22 @@ public:
         m_input = std::make_unique<PortalInputOps>(std::move(remote), m_session.Display());
         m_reader = std::make_unique<PortalScreenReader>(*m_input);
         // mutter slides a new window in: ready once the frames show it all.
+        // mutter sends a frame only when something changed: where a loaded
+        // machine lost the last frame of the slide, a white dot painted on the
+        // white ground each second asks for another.
         const auto deadline = std::chrono::steady_clock::now() + 20s;
+        auto nudge = std::chrono::steady_clock::now() + 1s;
         Image whole;
         while (std::chrono::steady_clock::now() < deadline) {
             if (m_reader->Read({0, 0, MutterSession::kWidth, MutterSession::kHeight}, whole) &&
                 IsWhole(whole, MakePixel(255, 255, 255), besides)) {
                 m_ready = true;
                 break;
+            }
+            if (std::chrono::steady_clock::now() >= nudge && besides.width == 0) {
+                const char dot[] = "paint 0 0 1 1 ffffff\n";
+                if (write(m_commands, dot, sizeof dot - 1) == static_cast<ssize_t>(sizeof dot - 1)) ++m_painted;
+                nudge += 1s;
             }
             std::this_thread::sleep_for(20ms);
         }
@@ -109,6 +118,15 @@ public:
             1, [&](const std::string& l) { return l == painted; }, 5s);
         ASSERT_EQ(logged.size(), 1u) << "the window did not paint";
         ASSERT_TRUE(m_reader->WaitForFramesAfter(frames, 5s)) << "no frame showed the paint";
+        // A frame already on its way when the window painted shows it only in
+        // the next one: the paint is done once the area's middle shows it.
+        const ScreenRect middle{area.x + area.width / 2, area.y + area.height / 2, 1, 1};
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        Image dot;
+        while (!(m_reader->Read(middle, dot) && dot.At(0, 0) == colour) &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(10ms);
+        }
     }
 
 private:
