@@ -27,16 +27,15 @@ using namespace std::chrono_literals;
 using test::KwinSession;
 using test::WaylandTarget;
 
-// The keys KWin's shortcut service holds for Tapwell's capture action;
-// empty when it has none.
-std::vector<int> CaptureShortcut(SessionBus& bus) {
+// The keys KWin's shortcut service holds for one of Tapwell's actions (its
+// name and its description, as Tapwell registers them); empty when none.
+std::vector<int> ShortcutKeys(SessionBus& bus, const char* action, const char* description) {
     std::vector<int> keys;
     std::string error;
     bus.Call(
         KdeStopKeys::kServiceName, "/kglobalaccel", "org.kde.KGlobalAccel", "shortcut",
-        [](sd_bus_message* call) {
-            return sd_bus_message_append(call, "as", 4, "tapwell", "capture", "Tapwell",
-                                         "Capture the pointer's place") >= 0;
+        [&](sd_bus_message* call) {
+            return sd_bus_message_append(call, "as", 4, "tapwell", action, "Tapwell", description) >= 0;
         },
         [&keys](sd_bus_message* reply) {
             if (sd_bus_message_enter_container(reply, SD_BUS_TYPE_ARRAY, "i") < 0) return false;
@@ -48,28 +47,17 @@ std::vector<int> CaptureShortcut(SessionBus& bus) {
     return keys;
 }
 
+// F12's, for the capture.
+std::vector<int> CaptureShortcut(SessionBus& bus) {
+    return ShortcutKeys(bus, "capture", "Capture the pointer's place");
+}
+
 constexpr int kQtKeyF12 = 0x0100003b;
 constexpr int kQtKey3 = 0x33;
 
-// The keys KWin's shortcut service holds for the action of the digit "3"
-// (row 3); empty when it has none.
+// The digit "3"'s, for row 3.
 std::vector<int> DigitThreeShortcut(SessionBus& bus) {
-    std::vector<int> keys;
-    std::string error;
-    bus.Call(
-        KdeStopKeys::kServiceName, "/kglobalaccel", "org.kde.KGlobalAccel", "shortcut",
-        [](sd_bus_message* call) {
-            return sd_bus_message_append(call, "as", 4, "tapwell", "digit-3", "Tapwell",
-                                         "Capture the pointer's place into row 3") >= 0;
-        },
-        [&keys](sd_bus_message* reply) {
-            if (sd_bus_message_enter_container(reply, SD_BUS_TYPE_ARRAY, "i") < 0) return false;
-            std::int32_t key = 0;
-            while (sd_bus_message_read(reply, "i", &key) > 0) keys.push_back(key);
-            return sd_bus_message_exit_container(reply) >= 0;
-        },
-        error);
-    return keys;
+    return ShortcutKeys(bus, "digit-3", "Capture the pointer's place into row 3");
 }
 
 // Asks `holds` until it gives `wanted`, at most 20 s; what it gave last.
