@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/PlayDialogs.h"
+#include "helpers/OutputLines.h"
 #include "helpers/TempFolder.h"
 #include "platform/fake/FakeAutostart.h"
 #include "platform/fake/FakeDesktop.h"
@@ -111,13 +112,6 @@ protected:
     std::string m_privateCopyAtEnd;
     std::filesystem::perms m_privateModeAtEnd = std::filesystem::perms::unknown;
 };
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
 
 TEST_F(PlayerTest, DryRunPrintsWhenEachActionWouldHappen) {
     EXPECT_EQ(PlayFile(ThreeSteps(), DryRun()), 0);
@@ -342,8 +336,8 @@ TEST_F(PlayerTest, WithARandomOffsetTheLinesAndTheReportSayWhereTheClickWentBesi
     }
     const std::vector<std::string> aimed = {"100,200", "300,400", "300,400", "500,600"};
     ASSERT_EQ(sent.size(), aimed.size());
-    const std::vector<std::string> lines = Lines(m_out.str());
-    const std::vector<std::string> rows = Lines(m_home.Read("report.csv"));
+    const std::vector<std::string> lines = test::OutputLines(m_out.str());
+    const std::vector<std::string> rows = test::OutputLines(m_home.Read("report.csv"));
     ASSERT_EQ(lines.size(), aimed.size() + 1) << m_out.str();
     ASSERT_EQ(rows.size(), aimed.size() + 1) << m_home.Read("report.csv");
     int moved = 0;
@@ -390,7 +384,7 @@ TEST_F(PlayerTest, WithoutATerminalF6HoldsTheRunUntilF6AgainAndThePauseIsNoLaten
             m_loop.After(at, [this, key] { key(m_slowDesktop); });
         }
         EXPECT_EQ(PlayFile(ThreeSteps(), PlayRequest{}, true), 0);
-        const std::vector<std::string> lines = Lines(m_out.str());
+        const std::vector<std::string> lines = test::OutputLines(m_out.str());
         ASSERT_EQ(lines.size(), 5u) << m_out.str();
         // The click came after the second F6; the time held is not lateness.
         EXPECT_TRUE(std::regex_match(
@@ -424,7 +418,7 @@ TEST_F(PlayerTest, OnATerminalThePauseIsTheBoxesOwnAndIsTimedApart) {
     m_dialogs.QueueAnswer(DialogAnswer::Ok, 2000ms);
     m_loop.After(1350ms, [this] { m_slowDesktop.TapKey(kVkF6); });
     EXPECT_EQ(PlayFile(ThreeSteps(), PlayRequest{}, true, true), 0);
-    const std::vector<std::string> lines = Lines(m_out.str());
+    const std::vector<std::string> lines = test::OutputLines(m_out.str());
     ASSERT_EQ(lines.size(), 5u) << m_out.str();
     // Paused from 1.4 s (the F6 poll's tick) to 3.4 s: 1.9 s of it after the
     // first step's deadline.
@@ -508,7 +502,7 @@ TEST_F(PlayerTest, AnInterruptionFromOutsideEndsTheRunAsEscapeDoesWithItsOwnStat
         EXPECT_TRUE(std::filesystem::exists(folder));
     }
     EXPECT_FALSE(std::filesystem::exists(folder));
-    const std::vector<std::string> lines = Lines(m_out.str());
+    const std::vector<std::string> lines = test::OutputLines(m_out.str());
     ASSERT_EQ(lines.size(), 4u) << m_out.str();
     EXPECT_EQ(lines[3].rfind("3 actions, 5 clicks, total 2.500 s, lateness p50 ", 0), 0u) << lines[3];
     EXPECT_EQ(m_err.str(), "tapwell: Stopped by SIGTERM.\n");
@@ -620,7 +614,7 @@ TEST_F(PlayerTest, AStepWhoseLoopCountIsNoNumberEndsADryRunAtTheBoundWithAMessag
     PlayRequest request = DryRun();
     request.maxActions = 40;
     EXPECT_EQ(PlayFile(stored, request), Player::kFinished);
-    const std::vector<std::string> lines = Lines(m_out.str());
+    const std::vector<std::string> lines = test::OutputLines(m_out.str());
     ASSERT_EQ(lines.size(), 41u) << m_out.str();
     EXPECT_EQ(lines[39], "step 2  1.500 s  (300,400)  right  2 clicks");
     EXPECT_EQ(lines[40].rfind("40 actions, 79 clicks, total 1.500 s (dry run", 0), 0u) << lines[40];
@@ -635,7 +629,7 @@ TEST_F(PlayerTest, ManyLoopsEndAtTheBoundAndADryRunHasOneByDefault) {
     request.loops = 2147483647;
     request.maxActions = 10;
     EXPECT_EQ(PlayFile(ThreeSteps(), request), Player::kFinished);
-    EXPECT_EQ(Lines(m_out.str()).size(), 11u) << m_out.str();
+    EXPECT_EQ(test::OutputLines(m_out.str()).size(), 11u) << m_out.str();
     EXPECT_NE(m_out.str().find("10 actions, "), std::string::npos) << m_out.str();
     EXPECT_EQ(m_err.str(), "tapwell: Ended after 10 actions, the most --max-actions allows.\n");
     EXPECT_EQ(Player::kDryRunMaxActions, 1000000u);

@@ -14,6 +14,7 @@
 #include "ProgramDriver.h"
 #include "TargetWindow.h"
 #include "XvfbServer.h"
+#include "helpers/OutputLines.h"
 #include "helpers/TempFolder.h"
 
 namespace tapwell {
@@ -37,13 +38,6 @@ const std::string kThreeSteps =
     "[TextSendEnabled]\r\n0=0\r\n1=0\r\n2=1\r\n"
     "[TextType]\r\n2=hi{ENTER}\r\n"
     "[FORM]\r\nLoop=no\r\nStartMin=0\r\nMouseSaver=0\r\nAction=0\r\n";
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
 
 // The button lines the target has logged so far.
 std::vector<std::string> ButtonLines(const TargetWindow& target) { return target.WaitForLines(0, IsButtonLine, 0s); }
@@ -109,7 +103,7 @@ TEST_F(PlayerE2eTest, PlaysAStoredTableWithoutAWindowAndLeavesTheFileAsItWas) {
     EXPECT_EQ(keysyms, (std::vector<std::string>{"End", "h", "i", "Return"}));
 
     // The backend first (X11 has nothing it cannot do), then the actions.
-    std::vector<std::string> lines = Lines(outcome.output);
+    std::vector<std::string> lines = test::OutputLines(outcome.output);
     ASSERT_EQ(lines.size(), 5u) << outcome.output;
     EXPECT_EQ(lines[0], "input: x11");
     lines.erase(lines.begin());
@@ -231,7 +225,7 @@ TEST_F(PlayerE2eTest, WithoutATerminalF6HoldsTheRunUntilF6Again) {
     const ChildOutcome outcome = player->RunToEnd(10s);
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(ButtonLines(*m_target).size(), 4u);
-    const std::vector<std::string> lines = Lines(outcome.output);
+    const std::vector<std::string> lines = test::OutputLines(outcome.output);
     ASSERT_EQ(lines.size(), 2u) << outcome.output;
     EXPECT_TRUE(std::regex_match(
         lines[0],

@@ -14,6 +14,7 @@
 
 #include "MutterSession.h"
 #include "SwaySession.h"
+#include "helpers/OutputLines.h"
 #include "helpers/TempFolder.h"
 #include "platform/portal/MutterRemoteDesktop.h"
 #include "platform/portal/PortalInputOps.h"
@@ -40,13 +41,6 @@ const std::string kThreeSteps =
     "[TextSendEnabled]\r\n0=0\r\n1=0\r\n2=1\r\n"
     "[TextType]\r\n2=Hé!\r\n"
     "[FORM]\r\nLoop=no\r\nStartMin=0\r\nMouseSaver=0\r\nAction=0\r\n";
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
 
 class GnomePlayerTest : public ::testing::Test {
 protected:
@@ -133,7 +127,7 @@ TEST_F(GnomePlayerTest, AStoredTableReachesANativeWaylandWindowAndWhatCannotBeTy
                                                            "KeyPress keysym=exclam state=0x1 text=!",
                                                        }));
 
-    const std::vector<std::string> lines = Lines(outcome.output);
+    const std::vector<std::string> lines = test::OutputLines(outcome.output);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0].rfind("input: portal (Wayland): through mutter's remote-desktop API; ", 0), 0u) << lines[0];
     // The user's PipeWire gives the stream's cursor metadata.

@@ -17,6 +17,7 @@
 #include "SwaySession.h"
 #include "TargetWindow.h"
 #include "engine/KeyStroke.h"
+#include "helpers/OutputLines.h"
 #include "helpers/TempFolder.h"
 #include "platform/wayland/KdeInputOps.h"
 
@@ -42,13 +43,6 @@ const std::string kThreeSteps =
     "[TextSendEnabled]\r\n0=0\r\n1=0\r\n2=1\r\n"
     "[TextType]\r\n2=Hi wörld!\r\n"
     "[FORM]\r\nLoop=no\r\nStartMin=0\r\nMouseSaver=0\r\nAction=0\r\n";
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
 
 class KdePlayerTest : public ::testing::Test {
 protected:
@@ -115,7 +109,7 @@ TEST_F(KdePlayerTest, AStoredTableReachesAFullScreenWindowOnKwin) {
                                                                }));
 
     // The backend and what it cannot do first; nothing is reported missing.
-    const std::vector<std::string> lines = Lines(outcome.output);
+    const std::vector<std::string> lines = test::OutputLines(outcome.output);
     ASSERT_GE(lines.size(), 5u) << outcome.output;
     EXPECT_EQ(lines[0],
               "input: kde (Wayland): the pointer's live position is unknown (the last one set is used); Escape and "

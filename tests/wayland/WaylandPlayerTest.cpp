@@ -12,6 +12,7 @@
 
 #include "SwaySession.h"
 #include "TargetWindow.h"
+#include "helpers/OutputLines.h"
 #include "helpers/TempFolder.h"
 #include "platform/wayland/WlrootsInputOps.h"
 
@@ -40,13 +41,6 @@ const std::string kThreeSteps =
     "[TextSendEnabled]\r\n0=0\r\n1=0\r\n2=1\r\n"
     "[TextType]\r\n2=é€中😀\r\n"
     "[FORM]\r\nLoop=no\r\nStartMin=0\r\nMouseSaver=0\r\nAction=0\r\n";
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
 
 class WaylandPlayerTest : public ::testing::Test {
 protected:
@@ -101,7 +95,7 @@ TEST_F(WaylandPlayerTest, AStoredTableReachesANativeWaylandWindowExactly) {
                                                               }));
 
     // The backend and what it cannot do come first, then the actions.
-    const std::vector<std::string> lines = Lines(outcome.output);
+    const std::vector<std::string> lines = test::OutputLines(outcome.output);
     ASSERT_EQ(lines.size(), 5u) << outcome.output;
     EXPECT_EQ(lines[0],
               "input: wlroots (Wayland): the pointer's live position is unknown (the last one set is used); "
