@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <thread>
 
@@ -114,6 +115,23 @@ std::vector<std::string> WaylandTarget::WaitForLines(std::size_t count,
                                                      const std::function<bool(const std::string&)>& keep,
                                                      std::chrono::milliseconds timeout) const {
     return WaitForLogLines(m_folder / "events.log", count, keep, timeout);
+}
+
+ScreenPoint WaylandTarget::WaitForLastMotion(ScreenPoint expected, std::chrono::milliseconds timeout) const {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    ScreenPoint seen{-1, -1};
+    for (;;) {
+        const std::vector<std::string> lines = Lines();
+        for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
+            int x = 0, y = 0;
+            if (std::sscanf(it->c_str(), "Motion x=%d y=%d", &x, &y) == 2) {
+                seen = {x, y};
+                break;
+            }
+        }
+        if (seen == expected || std::chrono::steady_clock::now() >= deadline) return seen;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
 
 bool IsButtonLine(const std::string& line) { return line.rfind("Button", 0) == 0; }

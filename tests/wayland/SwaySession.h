@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "helpers/ChildProcess.h"
+#include "engine/InputOps.h"
 #include "helpers/TempFolder.h"
 
 namespace tapwell::test {
@@ -67,6 +68,10 @@ public:
     // Waits until the log has at least `count` lines that pass `keep`; the lines that pass.
     std::vector<std::string> WaitForLines(std::size_t count, const std::function<bool(const std::string&)>& keep,
                                           std::chrono::milliseconds timeout) const;
+    // Where the pointer's last move took it over the window, once that is
+    // `expected` or `timeout` has passed (the move may still be on its way);
+    // {-1, -1} before any move.
+    ScreenPoint WaitForLastMotion(ScreenPoint expected, std::chrono::milliseconds timeout) const;
 
 private:
     TempFolder m_folder;

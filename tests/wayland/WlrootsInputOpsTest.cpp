@@ -47,20 +47,7 @@ public:
     // pointer or a second has passed (the move may still be on its way).
     ScreenPoint PointerSeenByOthers() override {
         const ScreenPoint expected = m_input->GetCursorPos();
-        const auto deadline = std::chrono::steady_clock::now() + 1s;
-        ScreenPoint seen{-1, -1};
-        for (;;) {
-            const std::vector<std::string> lines = m_target->Lines();
-            for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
-                int x = 0, y = 0;
-                if (std::sscanf(it->c_str(), "Motion x=%d y=%d", &x, &y) == 2) {
-                    seen = {x, y};
-                    break;
-                }
-            }
-            if (seen == expected || std::chrono::steady_clock::now() >= deadline) return seen;
-            std::this_thread::sleep_for(5ms);
-        }
+        return m_target->WaitForLastMotion(expected, 1s);
     }
     void Settle() override { std::this_thread::sleep_for(5ms); }
 
