@@ -92,9 +92,9 @@ MINGW_TIDY_ARGS = -extra-arg=--target=x86_64-w64-mingw32 -extra-arg=-nostdinc \
     $(shell clang-14 -print-resource-dir 2>/dev/null)/include,-extra-arg=-isystem$(d))
 tidy: configure configure-win
 	$(RUN_CLANG_TIDY) -clang-tidy-binary $(CLANG_TIDY) -p $(BUILD) -j $(TIDY_JOBS) -quiet \
-	  -extra-arg=-Wno-unknown-warning-option 'src/.*\.cpp$$'
+	  -extra-arg=-Wno-unknown-warning-option '^$(CURDIR)/src/.*\.cpp$$'
 	$(RUN_CLANG_TIDY) -clang-tidy-binary $(CLANG_TIDY) -p build-win -j $(TIDY_JOBS) -quiet \
-	  -extra-arg=-Wno-unknown-warning-option $(MINGW_TIDY_ARGS) 'src/(win32gui|platform/win32)/[^/]*\.cpp$$'
+	  -extra-arg=-Wno-unknown-warning-option $(MINGW_TIDY_ARGS) '^$(CURDIR)/src/(frontend/win32|platform/win32)/[^/]*\.cpp$$'
 
 # The Windows build (mingw-w64, CMakePresets.json) and its tests under wine.
 # One configure of the Windows build, which tidy and the wine tests share.

@@ -16,7 +16,7 @@
 #include "platform/fake/ScriptedDialogs.h"
 #include "platform/fake/VirtualEventLoop.h"
 #include "settings/StepRecords.h"
-#include "window/MainWindow.h"
+#include "frontend/qt/MainWindow.h"
 
 namespace tapwell {
 namespace {

@@ -18,11 +18,12 @@ namespace {
 const std::vector<std::string> kLayers = {"common", "settings", "support", "engine", "options", "app"};
 
 // Calls `visit(folder, file, line number, line)` for every line of every file
-// of the given folders of src/.
+// of the given folders of src/<base>.
 template <typename Visit>
-void ForEachLine(const std::filesystem::path& root, const std::vector<std::string>& folders, Visit visit) {
+void ForEachLine(const std::filesystem::path& root, const std::string& base, const std::vector<std::string>& folders,
+                 Visit visit) {
     for (const std::string& dir : folders) {
-        std::filesystem::path folder = root / "src" / dir;
+        std::filesystem::path folder = root / "src" / base / dir;
         if (!std::filesystem::exists(folder)) continue;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
             if (!entry.is_regular_file()) continue;
@@ -37,7 +38,7 @@ void ForEachLine(const std::filesystem::path& root, const std::vector<std::strin
 // The same for every file of the core.
 template <typename Visit>
 void ForEachCoreLine(const std::filesystem::path& root, Visit visit) {
-    ForEachLine(root, kLayers, visit);
+    ForEachLine(root, "core", kLayers, visit);
 }
 
 std::string Where(const std::filesystem::path& file, int number, const std::string& line) {
@@ -62,7 +63,7 @@ std::vector<std::string> ForbiddenIncludes(const std::filesystem::path& root) {
 }
 
 // The folders whose headers each core folder may include: its own and the
-// layers below it. Anything else under src (platform, window, a higher layer) is out.
+// layers below it. Anything else under src (platform, a front-end, a higher layer) is out.
 std::map<std::string, std::set<std::string>> AllowedFolders() {
     std::map<std::string, std::set<std::string>> allowed;
     std::set<std::string> sofar;
@@ -105,6 +106,19 @@ private:
     std::filesystem::path m_root;
 };
 
+// The checks below skip a folder that is not there: every folder they read must be.
+TEST(CoreIncludes, TheChecksReadFoldersThatExist) {
+    for (const std::string& layer : kLayers) {
+        EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::path(TAPWELL_SOURCE_DIR) / "src" / "core" / layer))
+            << layer;
+    }
+    for (const char* frontEnd : {"qt", "win32"}) {
+        EXPECT_TRUE(
+            std::filesystem::is_directory(std::filesystem::path(TAPWELL_SOURCE_DIR) / "src" / "frontend" / frontEnd))
+            << frontEnd;
+    }
+}
+
 TEST(CoreIncludes, NoQtX11OrWindowsHeaderInTheCore) {
     std::vector<std::string> found = ForbiddenIncludes(TAPWELL_SOURCE_DIR);
     EXPECT_TRUE(found.empty()) << ::testing::PrintToString(found);
@@ -112,9 +126,9 @@ TEST(CoreIncludes, NoQtX11OrWindowsHeaderInTheCore) {
 
 TEST(CoreIncludes, TheCheckSeesAForbiddenInclude) {
     auto root = std::filesystem::temp_directory_path() / "tapwell-include-check";
-    std::filesystem::create_directories(root / "src" / "engine");
-    std::ofstream(root / "src" / "engine" / "Bad.h") << "#pragma once\n#  include <QTimer>\n";
-    std::ofstream(root / "src" / "engine" / "Good.h") << "#include <vector>\n";
+    std::filesystem::create_directories(root / "src" / "core" / "engine");
+    std::ofstream(root / "src" / "core" / "engine" / "Bad.h") << "#pragma once\n#  include <QTimer>\n";
+    std::ofstream(root / "src" / "core" / "engine" / "Good.h") << "#include <vector>\n";
     std::vector<std::string> found = ForbiddenIncludes(root);
     std::filesystem::remove_all(root);
     ASSERT_EQ(found.size(), 1u);
@@ -152,7 +166,7 @@ TEST(CoreIncludes, TheCheckSeesOperatingSystemHeaders) {
         {"#include <iostream>", false},
         {"#include <system_error>", false},
         {"#include <ios>", false},
-        {"#include \"window/MainWindow.h\"", false},
+        {"#include \"frontend/qt/MainWindow.h\"", false},
         {"#include \"common/FileIo.h\"", false},
         {"#include \"options/Autostart.h\"", false},
         {"#include \"support/SystemInfo.h\"", false},
@@ -161,11 +175,12 @@ TEST(CoreIncludes, TheCheckSeesOperatingSystemHeaders) {
     ScratchTree tree("tapwell-os-header-check");
     std::string text;
     for (const Case& c : cases) text += c.line + "\n";
-    tree.Write("src/common/Lines.cpp", text);
+    tree.Write("src/core/common/Lines.cpp", text);
     std::vector<std::string> expected;
     for (size_t i = 0; i < cases.size(); ++i) {
         if (cases[i].forbidden) {
-            expected.push_back(Where(tree.Root() / "src/common/Lines.cpp", static_cast<int>(i + 1), cases[i].line));
+            expected.push_back(
+                Where(tree.Root() / "src/core/common/Lines.cpp", static_cast<int>(i + 1), cases[i].line));
         }
     }
     EXPECT_EQ(ForbiddenIncludes(tree.Root()), expected);
@@ -191,7 +206,7 @@ TEST(CoreIncludes, NoConditionOnTheOperatingSystemInTheCore) {
 
 TEST(CoreIncludes, TheCheckSeesAConditionOnTheOperatingSystem) {
     ScratchTree tree("tapwell-condition-check");
-    tree.Write("src/options/Lines.cpp",
+    tree.Write("src/core/options/Lines.cpp",
                "#if defined(_WIN32)\n"            // 1
                "#elif defined(__linux__)\n"       // 2
                "#endif\n"                         // 3
@@ -203,7 +218,7 @@ TEST(CoreIncludes, TheCheckSeesAConditionOnTheOperatingSystem) {
                "#endif\n"                         // 9
                "// #if defined(_WIN32)\n"         // 10: a comment
                "const char* k = \"_WIN32\";\n");  // 11: not a condition
-    const std::filesystem::path file = tree.Root() / "src/options/Lines.cpp";
+    const std::filesystem::path file = tree.Root() / "src/core/options/Lines.cpp";
     EXPECT_EQ(
         SystemConditions(tree.Root()),
         (std::vector<std::string>{Where(file, 1, "#if defined(_WIN32)"), Where(file, 2, "#elif defined(__linux__)"),
@@ -228,23 +243,23 @@ TEST(CoreIncludes, TheLayersStackCommonSettingsSupportEngineOptionsApp) {
 TEST(CoreIncludes, TheCheckSeesAWrongWayInclude) {
     ScratchTree tree("tapwell-layer-check");
     // Upward and sideways-out includes, each on its own line number.
-    tree.Write("src/support/Bad.h", "#pragma once\n#include \"engine/EngineState.h\"\n");
-    tree.Write("src/common/Bad.cpp", "#include \"common/Bad.h\"\n\n  #  include \"settings/Step.h\"\n");
-    tree.Write("src/app/Bad.cpp",
-               "#include \"app/Tapwell.h\"\n#include \"engine/Clicks.h\"\n#include \"window/MainWindow.h\"\n");
-    tree.Write("src/engine/Bad.h", "#include <vector>\n#include \"platform/fake/FakeDesktop.h\"\n");
+    tree.Write("src/core/support/Bad.h", "#pragma once\n#include \"engine/EngineState.h\"\n");
+    tree.Write("src/core/common/Bad.cpp", "#include \"common/Bad.h\"\n\n  #  include \"settings/Step.h\"\n");
+    tree.Write("src/core/app/Bad.cpp",
+               "#include \"app/Tapwell.h\"\n#include \"engine/Clicks.h\"\n#include \"frontend/qt/MainWindow.h\"\n");
+    tree.Write("src/core/engine/Bad.h", "#include <vector>\n#include \"platform/fake/FakeDesktop.h\"\n");
     // Downward and own-folder includes, and a commented-out one, pass.
-    tree.Write("src/engine/Good.cpp",
+    tree.Write("src/core/engine/Good.cpp",
                "#include \"engine/Good.h\"\n#include \"support/ErrorStep.h\"\n#include \"settings/Step.h\"\n"
                "#include \"common/FileIo.h\"\n// #include \"app/Tapwell.h\"\n#include <string>\n");
-    tree.Write("src/options/Good.cpp", "#include \"engine/EngineState.h\"\n#include \"support/Dialogs.h\"\n");
+    tree.Write("src/core/options/Good.cpp", "#include \"engine/EngineState.h\"\n#include \"support/Dialogs.h\"\n");
     std::vector<std::string> found = WrongWayIncludes(tree.Root());
     std::sort(found.begin(), found.end());
     std::vector<std::string> expected = {
-        Where(tree.Root() / "src/app/Bad.cpp", 3, "#include \"window/MainWindow.h\""),
-        Where(tree.Root() / "src/common/Bad.cpp", 3, "  #  include \"settings/Step.h\""),
-        Where(tree.Root() / "src/engine/Bad.h", 2, "#include \"platform/fake/FakeDesktop.h\""),
-        Where(tree.Root() / "src/support/Bad.h", 2, "#include \"engine/EngineState.h\""),
+        Where(tree.Root() / "src/core/app/Bad.cpp", 3, "#include \"frontend/qt/MainWindow.h\""),
+        Where(tree.Root() / "src/core/common/Bad.cpp", 3, "  #  include \"settings/Step.h\""),
+        Where(tree.Root() / "src/core/engine/Bad.h", 2, "#include \"platform/fake/FakeDesktop.h\""),
+        Where(tree.Root() / "src/core/support/Bad.h", 2, "#include \"engine/EngineState.h\""),
     };
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(found, expected);
@@ -259,7 +274,7 @@ namespace {
 std::vector<std::string> FrontEndStateWrites(const std::filesystem::path& root) {
     std::vector<std::string> found;
     const std::regex write(R"(\bEditState\s*\(|\.Edit\s*\(\s*\))");
-    ForEachLine(root, {"window", "win32gui"},
+    ForEachLine(root, "frontend", {"qt", "win32"},
                 [&](const std::string&, const std::filesystem::path& file, int number, const std::string& line) {
                     if (std::regex_search(line, write)) found.push_back(Where(file, number, line));
                 });
@@ -275,10 +290,10 @@ TEST(FrontEnds, ChangeTheStateOnlyThroughTheHandlers) {
 
 TEST(FrontEnds, TheCheckSeesAStateWrite) {
     auto root = std::filesystem::temp_directory_path() / "tapwell-front-end-check";
-    std::filesystem::create_directories(root / "src" / "window");
-    std::ofstream(root / "src" / "window" / "Bad.cpp")
+    std::filesystem::create_directories(root / "src" / "frontend" / "qt");
+    std::ofstream(root / "src" / "frontend" / "qt" / "Bad.cpp")
         << "void F() {\n    m_app.EditState().hint.Edit().text = \"x\";\n}\n";
-    std::ofstream(root / "src" / "window" / "Good.cpp") << "void G() { m_app.ShowHint(\"x\"); }\n";
+    std::ofstream(root / "src" / "frontend" / "qt" / "Good.cpp") << "void G() { m_app.ShowHint(\"x\"); }\n";
     std::vector<std::string> found = FrontEndStateWrites(root);
     std::filesystem::remove_all(root);
     ASSERT_EQ(found.size(), 1u);

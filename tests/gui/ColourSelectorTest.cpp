@@ -1,5 +1,5 @@
 // The colour selector window offscreen: its drawn colour field, picks and buttons.
-#include "window/ColourSelector.h"
+#include "frontend/qt/ColourSelector.h"
 
 #include <gtest/gtest.h>
 

@@ -12,11 +12,11 @@
 
 #include "fake/Printers.h"
 #include "helpers/AppFixture.h"
-#include "window/AboutBox.h"
-#include "window/EntryField.h"
-#include "window/HelpMenu.h"
-#include "window/MainWindow.h"
-#include "window/TutorialWindow.h"
+#include "frontend/qt/AboutBox.h"
+#include "frontend/qt/EntryField.h"
+#include "frontend/qt/HelpMenu.h"
+#include "frontend/qt/MainWindow.h"
+#include "frontend/qt/TutorialWindow.h"
 
 namespace tapwell::test {
 namespace {

@@ -9,9 +9,9 @@
 #include "app/StepCount.h"
 #include "app/StepEditor.h"
 #include "helpers/MainWindowFixture.h"
-#include "window/EntryField.h"
-#include "window/MainWindow.h"
-#include "window/PictureWidget.h"
+#include "frontend/qt/EntryField.h"
+#include "frontend/qt/MainWindow.h"
+#include "frontend/qt/PictureWidget.h"
 
 namespace tapwell::test {
 namespace {

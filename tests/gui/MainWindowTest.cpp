@@ -1,5 +1,5 @@
 // The main window on Qt's offscreen platform, over the application on fakes.
-#include "window/MainWindow.h"
+#include "frontend/qt/MainWindow.h"
 
 #include <gtest/gtest.h>
 

@@ -7,9 +7,9 @@
 #include <QPushButton>
 
 #include "helpers/MainWindowFixture.h"
-#include "window/AboutBox.h"
-#include "window/ColourSelector.h"
-#include "window/HelpMenu.h"
+#include "frontend/qt/AboutBox.h"
+#include "frontend/qt/ColourSelector.h"
+#include "frontend/qt/HelpMenu.h"
 
 namespace tapwell::test {
 namespace {

@@ -20,9 +20,9 @@
 
 #include "common/ColourWords.h"
 #include "helpers/AppFixture.h"
-#include "window/EntryField.h"
-#include "window/MainWindow.h"
-#include "window/PictureWidget.h"
+#include "frontend/qt/EntryField.h"
+#include "frontend/qt/MainWindow.h"
+#include "frontend/qt/PictureWidget.h"
 
 namespace tapwell::test {
 

@@ -1,4 +1,4 @@
-#include "platform/DesktopSession.h"
+#include "platform/linux/DesktopSession.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include "ScopedEnvironment.h"
 #include "SwaySession.h"
 #include "contracts/ServicesContract.h"
-#include "platform/BackendChoice.h"
+#include "platform/linux/BackendChoice.h"
 #include "platform/CreateServices.h"
 #include "platform/wayland/WlrootsInputOps.h"
 

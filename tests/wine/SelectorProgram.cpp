@@ -4,7 +4,7 @@
 //   FontColor=VALUE
 //   BGColor=VALUE
 //   SelectorProgram.exe DATAFOLDER LOG
-#include "win32gui/SecondaryWindows.h"
+#include "frontend/win32/SecondaryWindows.h"
 // (the line above first: it keeps <windows.h>'s MessageBox macro away from Dialogs)
 #include <cstdio>
 #include <filesystem>

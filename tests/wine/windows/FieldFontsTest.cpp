@@ -1,6 +1,6 @@
 // The number fields' fonts under wine: a value that does not fit its field in
 // the design font takes a smaller one and then fits; a short one keeps the design font.
-#include "win32gui/FieldFonts.h"
+#include "frontend/win32/FieldFonts.h"
 
 #include <gtest/gtest.h>
 

@@ -12,8 +12,8 @@
 #include "app/WindowModel.h"
 #include "helpers/AppFixture.h"
 #include "platform/win32/Win32Text.h"
-#include "win32gui/ControlNames.h"
-#include "win32gui/MainWindow.h"
+#include "frontend/win32/ControlNames.h"
+#include "frontend/win32/MainWindow.h"
 
 // A namespace of its own: the test programs compile their files in batches.
 namespace tapwell::window_gesture_test {

@@ -1,6 +1,6 @@
 // The Win32 secondary windows on the application with fake services, under
 // wine: what each shows, and what its buttons and the pointer do.
-#include "win32gui/SecondaryWindows.h"
+#include "frontend/win32/SecondaryWindows.h"
 
 #include <gtest/gtest.h>
 
@@ -14,10 +14,10 @@
 #include "support/HelpAndUpdates.h"
 #include "support/MakerSettings.h"
 #include "support/Tutorial.h"
-#include "win32gui/AboutWindow.h"
-#include "win32gui/ColourSelectorWindow.h"
-#include "win32gui/LoadSetWindow.h"
-#include "win32gui/TutorialPanel.h"
+#include "frontend/win32/AboutWindow.h"
+#include "frontend/win32/ColourSelectorWindow.h"
+#include "frontend/win32/LoadSetWindow.h"
+#include "frontend/win32/TutorialPanel.h"
 
 namespace tapwell {
 namespace {
