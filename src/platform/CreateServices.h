@@ -7,6 +7,7 @@
 #include "common/DataPaths.h"
 #include "engine/EventLoop.h"
 #include "engine/InputOps.h"
+#include "engine/ScreenPicker.h"
 #include "engine/ScreenReader.h"
 #include "options/Autostart.h"
 #include "platform/CommandListening.h"
@@ -31,6 +32,9 @@ struct PlatformServices {
     std::function<void(void* window)> ownBoxes;
     // What is on the screen; null until the desktop's backend has a reader.
     std::unique_ptr<ScreenReader> screen;
+    // Lets the user drag a rectangle over the screen (the window program's;
+    // null in the player, and where nothing can show it).
+    std::unique_ptr<ScreenPicker> screenPicker;
     // Starts hearing of key and button input the moment it comes, so a stop
     // key acts without waiting for the next poll; `arrived` then runs on the
     // event loop. Given nothing, it stops. Call it while the event loop exists.
