@@ -30,9 +30,14 @@ deps-run:
 CONFIGURE = cmake --preset native -B $(BUILD)
 
 # The whole native build, tests and benchmarks included; a folder that
-# `make run` configured without them is configured again with them.
+# `make run` configured without them is configured again with them. `make
+# test` leaves the parts' tests out of it (NATIVE_UNIT_TESTS=OFF): they run
+# in the sanitizer build.
+NATIVE_UNIT_TESTS ?= ON
 configure: deps
-	@grep -qs '^TAPWELL_TESTS:BOOL=ON' $(BUILD)/CMakeCache.txt || $(CONFIGURE) -DTAPWELL_TESTS=ON -DTAPWELL_BENCH=ON
+	@grep -qs '^TAPWELL_TESTS:BOOL=ON' $(BUILD)/CMakeCache.txt && \
+	  grep -qs '^TAPWELL_UNIT_TESTS:BOOL=$(NATIVE_UNIT_TESTS)' $(BUILD)/CMakeCache.txt || \
+	  $(CONFIGURE) -DTAPWELL_TESTS=ON -DTAPWELL_BENCH=ON -DTAPWELL_UNIT_TESTS=$(NATIVE_UNIT_TESTS)
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -53,17 +58,20 @@ TEST_STAGES ?= 4
 # turns through a resource lock, the others run beside them.
 WINE_TEST_JOBS ?= 4
 test: deps
-	@$(MAKE) --no-print-directory --output-sync=target -j $(TEST_STAGES) format-check tidy lint-scripts test-native test-wine test-sanitize
+	@$(MAKE) --no-print-directory --output-sync=target -j $(TEST_STAGES) NATIVE_UNIT_TESTS=OFF \
+	  format-check tidy lint-scripts test-native test-wine test-sanitize
 	@echo "make test: every stage passed; the slowest tests:"
 	@scripts/slowest-tests $(BUILD) build-win $(SANITIZE_BUILD)
 
-# The native build's tests: the core, the GUI offscreen, the backends, the
-# whole program on Xvfb, the package.
+# The native build's tests: the programs' (the command line, the whole
+# program on Xvfb, on sway, KWin and mutter, the package), and with
+# NATIVE_UNIT_TESTS=ON the parts' too.
 test-native: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# The core's tests (virtual time, fakes), tapcheck's and the parsers' corpora
-# again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# The parts' tests under AddressSanitizer and UndefinedBehaviorSanitizer:
+# the core's (virtual time, fakes), the X11 and Qt backends' on Xvfb, the
+# Qt windows' offscreen, tapcheck's and the parsers' corpora.
 test-sanitize: deps
 	cmake --preset sanitize -B $(SANITIZE_BUILD)
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)

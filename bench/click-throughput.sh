@@ -10,7 +10,7 @@ set -euo pipefail
 build=$(cd "${1:?usage: bench/click-throughput.sh BUILD_FOLDER}" && pwd)
 clicks=${CLICKS:-10000}
 burst="$build/tapwell_clickburst"
-target="$build/tests/e2e/tapwell_target"
+target="$build/tests/helpers/tapwell_target"
 # shellcheck source=bench/lib/xvfb-session.sh
 source "$(dirname "$0")/lib/xvfb-session.sh" click-throughput "$burst" "$target" -- xdotool
 

@@ -28,7 +28,7 @@ wait_s=${WAIT:-3}
 clicks=${CLICKS:-10000}
 idle=${IDLE_SECONDS:-30}
 program="$build/tapwell"
-target="$build/tests/e2e/tapwell_target"
+target="$build/tests/helpers/tapwell_target"
 floor="$build/tapwell_stepfloor"
 "$root/scripts/install-deps" bench >/dev/null 2>&1 || true
 # shellcheck source=bench/lib/xvfb-session.sh

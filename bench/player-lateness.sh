@@ -16,7 +16,7 @@ build=$(cd "${1:?usage: bench/player-lateness.sh BUILD_FOLDER}" && pwd)
 rows=${ROWS:-100}
 seconds=${SECONDS_PER_STEP:-0.2}
 program="$build/tapwell"
-target="$build/tests/e2e/tapwell_target"
+target="$build/tests/helpers/tapwell_target"
 # shellcheck source=bench/lib/xvfb-session.sh
 source "$(dirname "$0")/lib/xvfb-session.sh" player-lateness "$program" "$target"
 

@@ -9,7 +9,7 @@ set -euo pipefail
 build=$(cd "${1:?usage: bench/soak.sh BUILD_FOLDER}" && pwd)
 seconds=${SOAK_SECONDS:-600}
 program="$build/tapwell"
-target="$build/tests/e2e/tapwell_target"
+target="$build/tests/helpers/tapwell_target"
 # shellcheck source=bench/lib/xvfb-session.sh
 source "$(dirname "$0")/lib/xvfb-session.sh" soak "$program" "$target" -- xdotool xwininfo
 

@@ -14,7 +14,7 @@ rows=${ROWS:-20}
 seconds=${SECONDS_PER_STEP:-0.5}
 big=${BIG_ROWS:-32768}
 program="$build/tapwell"
-target="$build/tests/e2e/tapwell_target"
+target="$build/tests/helpers/tapwell_target"
 # shellcheck source=bench/lib/xvfb-session.sh
 source "$(dirname "$0")/lib/xvfb-session.sh" step-drift "$program" "$target" -- xdotool
 

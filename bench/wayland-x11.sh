@@ -29,7 +29,7 @@ rows=${ROWS:-50}
 seconds=${SECONDS_PER_STEP:-0.1}
 clicks=${CLICKS:-10000}
 program="$build/tapwell"
-x11_target="$build/tests/e2e/tapwell_target"
+x11_target="$build/tests/helpers/tapwell_target"
 wayland_target="$build/tests/wayland/tapwell_wayland_target"
 
 if ! command -v sway >/dev/null; then

@@ -17,7 +17,7 @@
 // CLOCK_MONOTONIC time at which the window was handed the event, for the
 // benchmarks. (The event's own Wayland time is the sending client's.)
 //
-// The format is tapwell_target's (tests/e2e/TargetClient.cpp): state holds
+// The format is tapwell_target's (tests/helpers/TargetClient.cpp): state holds
 // Shift 0x1, Control 0x4, Alt 0x8; text is the key's UTF-8 text, with bytes
 // below 0x20, 0x7f and "\" written as \xNN. The compositor's window rules
 // place the window by its app id; --fullscreen asks for the whole output
