@@ -13,8 +13,8 @@
 #include <thread>
 
 #include "ProgramDriver.h"
-#include "TargetWindow.h"
-#include "XvfbServer.h"
+#include "helpers/TargetWindow.h"
+#include "helpers/XvfbServer.h"
 #include "helpers/TempFolder.h"
 #include "settings/ProfileFile.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "helpers/ChildProcess.h"
-#include "TargetWindow.h"
+#include "helpers/TargetWindow.h"
 #include "engine/EventLoop.h"
 
 namespace tapwell::test {

@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "E2eSupport.h"
-#include "TargetWindow.h"
-#include "XvfbServer.h"
+#include "helpers/TargetWindow.h"
+#include "helpers/XvfbServer.h"
 #include "app/Tapwell.h"
 #include "helpers/StepRows.h"
 #include "helpers/TempFolder.h"

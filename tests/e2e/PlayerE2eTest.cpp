@@ -12,8 +12,8 @@
 #include <thread>
 
 #include "ProgramDriver.h"
-#include "TargetWindow.h"
-#include "XvfbServer.h"
+#include "helpers/TargetWindow.h"
+#include "helpers/XvfbServer.h"
 #include "helpers/OutputLines.h"
 #include "helpers/TempFolder.h"
 

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "ProgramDriver.h"
-#include "TargetWindow.h"
-#include "XvfbServer.h"
+#include "helpers/TargetWindow.h"
+#include "helpers/XvfbServer.h"
 #include "common/Png.h"
 #include "helpers/KnownPicture.h"
 #include "helpers/TempFolder.h"

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "ProgramDriver.h"
-#include "TargetWindow.h"
-#include "XvfbServer.h"
+#include "helpers/TargetWindow.h"
+#include "helpers/XvfbServer.h"
 
 namespace tapwell {
 namespace {

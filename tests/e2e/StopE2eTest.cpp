@@ -8,8 +8,8 @@
 #include <cstdlib>
 
 #include "ProgramDriver.h"
-#include "TargetWindow.h"
-#include "XvfbServer.h"
+#include "helpers/TargetWindow.h"
+#include "helpers/XvfbServer.h"
 
 namespace tapwell {
 namespace {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "ProgramDriver.h"
-#include "XvfbServer.h"
+#include "helpers/XvfbServer.h"
 #include "helpers/ChildProcess.h"
 #include "helpers/TempFolder.h"
 #include "common/Version.h"

@@ -8,7 +8,7 @@
 
 #include "contracts/ServicesContract.h"
 #include "helpers/ChildProcess.h"
-#include "XvfbServer.h"
+#include "helpers/XvfbServer.h"
 #include <QCoreApplication>
 #include <chrono>
 #include "helpers/TempFolder.h"

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "KeyWindows.h"
-#include "XvfbServer.h"
+#include "helpers/KeyWindows.h"
+#include "helpers/XvfbServer.h"
 #include "engine/Clicks.h"
 #include "helpers/ChildProcess.h"
 #include "platform/qt/QtEventLoop.h"

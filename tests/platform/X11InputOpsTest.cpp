@@ -8,9 +8,9 @@
 
 #include "contracts/InputOpsContract.h"
 #include "helpers/ChildProcess.h"
-#include "TargetWindow.h"
-#include "XProbe.h"
-#include "XvfbServer.h"
+#include "helpers/TargetWindow.h"
+#include "helpers/XProbe.h"
+#include "helpers/XvfbServer.h"
 #include "engine/KeyDescription.h"
 #include "platform/x11/X11InputOps.h"
 

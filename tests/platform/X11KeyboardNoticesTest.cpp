@@ -7,7 +7,7 @@
 #include <X11/keysym.h>
 // clang-format on
 
-#include "XvfbServer.h"
+#include "helpers/XvfbServer.h"
 #include "platform/x11/X11KeyboardNotices.h"
 
 namespace tapwell {

@@ -9,8 +9,8 @@
 #include <string>
 #include <thread>
 
-#include "XProbe.h"
-#include "XvfbServer.h"
+#include "helpers/XProbe.h"
+#include "helpers/XvfbServer.h"
 #include "app/Tapwell.h"
 #include "helpers/TempFolder.h"
 #include "platform/CreateServices.h"

@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "TargetWindow.h"
-#include "XvfbServer.h"
+#include "helpers/TargetWindow.h"
+#include "helpers/XvfbServer.h"
 #include "contracts/ScreenReaderContract.h"
 #include "engine/ScreenMatch.h"
 #include "helpers/KnownPicture.h"

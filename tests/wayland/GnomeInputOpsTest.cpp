@@ -11,7 +11,7 @@
 
 #include "MutterSession.h"
 #include "SwaySession.h"
-#include "TargetWindow.h"
+#include "helpers/TargetWindow.h"
 #include "contracts/InputOpsContract.h"
 #include "engine/KeyDescription.h"
 #include "platform/portal/MutterRemoteDesktop.h"

@@ -18,7 +18,7 @@
 
 #include "KwinSession.h"
 #include "SwaySession.h"
-#include "TargetWindow.h"
+#include "helpers/TargetWindow.h"
 #include "contracts/InputOpsContract.h"
 #include "engine/KeyDescription.h"
 #include "platform/wayland/KdeInputOps.h"

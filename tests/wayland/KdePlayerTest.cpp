@@ -15,7 +15,7 @@
 
 #include "KwinSession.h"
 #include "SwaySession.h"
-#include "TargetWindow.h"
+#include "helpers/TargetWindow.h"
 #include "engine/KeyStroke.h"
 #include "helpers/OutputLines.h"
 #include "helpers/TempFolder.h"

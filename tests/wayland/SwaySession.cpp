@@ -1,6 +1,6 @@
 #include "SwaySession.h"
 
-#include "TargetWindow.h"
+#include "helpers/TargetWindow.h"
 
 #include <unistd.h>
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "SwaySession.h"
-#include "TargetWindow.h"
+#include "helpers/TargetWindow.h"
 #include "helpers/OutputLines.h"
 #include "helpers/TempFolder.h"
 #include "platform/wayland/WlrootsInputOps.h"

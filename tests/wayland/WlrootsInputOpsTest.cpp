@@ -9,7 +9,7 @@
 
 #include "SwaySession.h"
 #include "helpers/ChildProcess.h"
-#include "TargetWindow.h"
+#include "helpers/TargetWindow.h"
 #include "contracts/InputOpsContract.h"
 #include "engine/KeyDescription.h"
 #include "platform/wayland/WlrootsInputOps.h"

@@ -1,4 +1,4 @@
-#include "TargetWindow.h"
+#include "helpers/TargetWindow.h"
 
 #include <fstream>
 #include <thread>

@@ -1,4 +1,4 @@
-#include "KeyWindows.h"
+#include "helpers/KeyWindows.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>

@@ -1,4 +1,4 @@
-#include "XProbe.h"
+#include "helpers/XProbe.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
