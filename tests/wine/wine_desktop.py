@@ -6,7 +6,7 @@ Windows programs.
         desktop.run_x_tool(["xdotool", "mousemove", "10", "10"])
 
 Xvfb picks its own free display number (-displayfd); the prefix is made new in
-a temporary folder. On leaving, the programs are ended, wineserver is stopped
+a temporary folder (a copy of the prepared prefix, where the test has one). On leaving, the programs are ended, wineserver is stopped
 (-k) and waited for, Xvfb is ended and the folder removed. Every program is
 started with an argument list, never through a shell.
 """
@@ -157,13 +157,54 @@ def one_prefix_made_at_a_time():
             fcntl.flock(lock, fcntl.LOCK_UN)
 
 
+# The files of a prefix that nothing writes once wineboot has made them: the
+# system's programs and libraries. A copy of a prepared prefix shares them
+# with it (hard links); every other file is a copy of its own.
+_SHARED_FOLDERS = (os.path.join("drive_c", "windows", "system32"), os.path.join("drive_c", "windows", "syswow64"))
+_SHARED_ENDINGS = (".dll", ".exe", ".drv", ".sys", ".ocx", ".cpl", ".acm", ".ax", ".tlb", ".nls", ".com")
+
+
+def copy_prepared_prefix(template, prefix):
+    """Makes `prefix` a copy of the prepared prefix `template` (made by
+    scripts/run-wine-tests template), in a fraction of a second where wineboot
+    takes ten: the system's programs and libraries as hard links where the file
+    system allows, the rest (the registry, settings, the user's folders) copied."""
+    def link_or_copy(source, target):
+        relative = os.path.relpath(source, template)
+        if relative.startswith(_SHARED_FOLDERS) and relative.lower().endswith(_SHARED_ENDINGS):
+            try:
+                os.link(source, target)
+                return target
+            except OSError:
+                pass
+        return shutil.copy2(source, target)
+
+    shutil.rmtree(prefix, ignore_errors=True)
+    shutil.copytree(template, prefix, symlinks=True, copy_function=link_or_copy)
+
+
+def prepared_prefix():
+    """The prepared prefix the test was given (TAPWELL_WINE_TEMPLATE), when it is ready."""
+    template = os.environ.get("TAPWELL_WINE_TEMPLATE", "")
+    if template and os.path.exists(os.path.join(template, ".tapwell-ready")):
+        return template
+    return None
+
+
 def make_prefix(wine, wineserver, env, check):
-    """Makes the prefix env names (wineboot -i, then waits for its server to end),
-    one prefix at a time. On a loaded machine wineboot can give up half way and
+    """Makes the prefix env names: a copy of the prepared prefix where the test
+    has one, otherwise with wineboot -i (then waits for its server to end), one
+    prefix at a time. On a loaded machine wineboot can give up half way and
     leave a prefix without a Windows folder: that one is made again, up to three
     times. True when it was made; with check, a failure raises."""
     prefix = env["WINEPREFIX"]
     kernel = os.path.join(prefix, "drive_c", "windows", "system32", "kernel32.dll")
+    template = prepared_prefix()
+    if template:
+        copy_prepared_prefix(template, prefix)
+        os.remove(os.path.join(prefix, ".tapwell-ready"))
+        if os.path.exists(kernel):
+            return True
     with one_prefix_made_at_a_time():
         for _ in range(3):
             subprocess.run([wine, "wineboot", "-i"], env=env, stdin=subprocess.DEVNULL,
@@ -209,3 +250,11 @@ def wait_for(condition, timeout, what):
         if time.monotonic() > deadline:
             raise AssertionError("timed out waiting for " + what)
         time.sleep(0.05)
+
+
+if __name__ == "__main__":
+    # scripts/run-wine-tests makes the shared prefix this way too.
+    import sys
+    if len(sys.argv) != 4 or sys.argv[1] != "--copy-prefix":
+        sys.exit("usage: wine_desktop.py --copy-prefix TEMPLATE PREFIX")
+    copy_prepared_prefix(sys.argv[2], sys.argv[3])
