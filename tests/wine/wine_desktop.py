@@ -6,9 +6,10 @@ Windows programs.
         desktop.run_x_tool(["xdotool", "mousemove", "10", "10"])
 
 Xvfb picks its own free display number (-displayfd); the prefix is made new in
-a temporary folder (a copy of the prepared prefix, where the test has one). On leaving, the programs are ended, wineserver is stopped
-(-k) and waited for, Xvfb is ended and the folder removed. Every program is
-started with an argument list, never through a shell.
+a temporary folder (a copy of the prepared prefix, where the test has one). On
+leaving, the programs are ended, wineserver is stopped (-k) and waited for,
+Xvfb is ended and the folder removed. Every program is started with an
+argument list, never through a shell.
 """
 
 import contextlib
