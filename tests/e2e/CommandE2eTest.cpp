@@ -33,7 +33,6 @@ const std::string kMinuteThenClick =
     "[#]\r\n0=1\r\n[L]\r\n0=0\r\n"
     "[FORM]\r\nLoop=no\r\nStartMin=0\r\nMouseSaver=0\r\nAction=0\r\n";
 
-std::vector<std::string> ButtonLines(const TargetWindow& target) { return target.WaitForLines(0, IsButtonLine, 0s); }
 
 class CommandE2eTest : public ::testing::Test {
 protected:

@@ -40,7 +40,6 @@ const std::string kThreeSteps =
     "[FORM]\r\nLoop=no\r\nStartMin=0\r\nMouseSaver=0\r\nAction=0\r\n";
 
 // The button lines the target has logged so far.
-std::vector<std::string> ButtonLines(const TargetWindow& target) { return target.WaitForLines(0, IsButtonLine, 0s); }
 
 class PlayerE2eTest : public ::testing::Test {
 protected:

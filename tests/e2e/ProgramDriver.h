@@ -172,6 +172,10 @@ inline bool ClickClose(const WindowPlace& window) {
 }
 
 inline bool IsButtonLine(const std::string& line) { return line.rfind("Button", 0) == 0; }
+// The button lines the target has logged so far.
+inline std::vector<std::string> ButtonLines(const TargetWindow& target) {
+    return target.WaitForLines(0, IsButtonLine, std::chrono::seconds(0));
+}
 
 // Closes the program as a user does and waits until shut-down has written
 // the click counter `total`; the settings file as it was then written.
