@@ -33,7 +33,6 @@ const std::string kMinuteThenClick =
     "[#]\r\n0=1\r\n[L]\r\n0=0\r\n"
     "[FORM]\r\nLoop=no\r\nStartMin=0\r\nMouseSaver=0\r\nAction=0\r\n";
 
-
 class CommandE2eTest : public ::testing::Test {
 protected:
     void SetUp() override {
