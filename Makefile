@@ -93,16 +93,23 @@ format-check: deps
 # build's (the Win32 backends and windows) with mingw-w64's, read by clang for
 # the mingw target with its own intrinsics. Any finding fails. The GCC flags
 # that clang does not know are not findings.
+# The libraries of the program are compiled, and read, as one batch a source
+# folder (CMake's unity files, which include the sources): findings are
+# reported in the checkout's sources and headers only, not in the batch files
+# themselves (whose includes of .cpp files are what a batch is) nor in
+# generated code.
+TIDY_FILTERS = -header-filter='^$(CURDIR)/src/' -line-filter='[{"name":".cpp"},{"name":".h"}]'
 MINGW_GCC_DIR ?= $(lastword $(wildcard /usr/lib/gcc/x86_64-w64-mingw32/*-posix))
 MINGW_TIDY_ARGS = -extra-arg=--target=x86_64-w64-mingw32 -extra-arg=-nostdinc \
   $(foreach d,$(MINGW_GCC_DIR)/include/c++ $(MINGW_GCC_DIR)/include/c++/x86_64-w64-mingw32 \
     $(MINGW_GCC_DIR)/include/c++/backward /usr/x86_64-w64-mingw32/include \
     $(shell clang-14 -print-resource-dir 2>/dev/null)/include,-extra-arg=-isystem$(d))
 tidy: configure configure-win
-	$(RUN_CLANG_TIDY) -clang-tidy-binary $(CLANG_TIDY) -p $(BUILD) -j $(TIDY_JOBS) -quiet \
-	  -extra-arg=-Wno-unknown-warning-option '^$(CURDIR)/src/.*\.cpp$$'
-	$(RUN_CLANG_TIDY) -clang-tidy-binary $(CLANG_TIDY) -p build-win -j $(TIDY_JOBS) -quiet \
-	  -extra-arg=-Wno-unknown-warning-option $(MINGW_TIDY_ARGS) '^$(CURDIR)/src/(frontend/win32|platform/win32)/[^/]*\.cpp$$'
+	$(RUN_CLANG_TIDY) -clang-tidy-binary $(CLANG_TIDY) -p $(BUILD) -j $(TIDY_JOBS) -quiet $(TIDY_FILTERS) \
+	  -extra-arg=-Wno-unknown-warning-option '^$(CURDIR)/(src/.*\.cpp|$(BUILD)/src/.*/Unity/[^/]*\.cxx)$$'
+	$(RUN_CLANG_TIDY) -clang-tidy-binary $(CLANG_TIDY) -p build-win -j $(TIDY_JOBS) -quiet $(TIDY_FILTERS) \
+	  -extra-arg=-Wno-unknown-warning-option $(MINGW_TIDY_ARGS) \
+	  '^$(CURDIR)/(src/(frontend/win32|platform/win32)/[^/]*\.cpp|build-win/.*/tapwell_win32[a-z]*\.dir/Unity/[^/]*\.cxx)$$'
 
 # The Windows build (mingw-w64, CMakePresets.json) and its tests under wine.
 # One configure of the Windows build, which tidy and the wine tests share.

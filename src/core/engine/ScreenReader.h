@@ -35,6 +35,12 @@ inline ScreenRect Intersection(const ScreenRect& a, const ScreenRect& b) {
             static_cast<std::int32_t>(bottom - top)};
 }
 
+// "W x H at X, Y", for the readers' messages.
+inline std::string AreaText(const ScreenRect& area) {
+    return std::to_string(area.width) + " x " + std::to_string(area.height) + " at " + std::to_string(area.x) + ", " +
+           std::to_string(area.y);
+}
+
 // What came of reading the screen: nothing to say, or why it failed.
 struct ScreenRead {
     std::string problem;

@@ -19,7 +19,7 @@ namespace tapwell {
 namespace {
 
 // Laid out in pixels at 96 dots per inch (15 twips each).
-constexpr QSize kClientSize(325, 214);
+constexpr QSize kAboutClientSize(325, 214);
 
 const char* const kCredits =
     "Tapwell waits, moves the pointer, clicks and types for you, from one "
@@ -39,7 +39,7 @@ AboutBox::AboutBox(QWidget* parent, Tapwell& app) : QWidget(parent, Qt::Dialog),
     setObjectName("frmAbout");
     setWindowTitle("About");
     setAttribute(Qt::WA_DeleteOnClose);
-    setFixedSize(kClientSize);
+    setFixedSize(kAboutClientSize);
     setMouseTracking(true);
 
     const MakerSettings maker = MakeHelp(app).Maker();
@@ -114,7 +114,7 @@ void AboutBox::FitLink(QLabel* link) {
     // long stored address) may take the free room to its right, up to the
     // next label or the box's edge; what still does not fit gets a smaller
     // font rather than being cut off.
-    int right = kClientSize.width() - 4;
+    int right = kAboutClientSize.width() - 4;
     for (QLabel* other : findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
         const QRect g = other->geometry();
         if (other != link && g.left() > link->x() && g.top() < link->geometry().bottom() && g.bottom() > link->y()) {

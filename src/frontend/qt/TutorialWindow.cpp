@@ -13,7 +13,7 @@ namespace tapwell {
 namespace {
 
 // Laid out in pixels at 96 dots per inch (15 twips each).
-constexpr QSize kClientSize(312, 148);
+constexpr QSize kTutorialClientSize(312, 148);
 constexpr double kTextPoints = 8.25;
 
 QString ToQString(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
@@ -29,7 +29,7 @@ TutorialWindow::TutorialWindow(QWidget* mainWindow, Tapwell& app)
     setObjectName("frmSimulator");
     setWindowTitle(ToQString(Tutorial::kCaption));
     setAttribute(Qt::WA_DeleteOnClose);
-    setFixedSize(kClientSize);
+    setFixedSize(kTutorialClientSize);
 
     m_text = new QLabel(this);
     m_text->setObjectName("Label1");

@@ -14,8 +14,8 @@ namespace tapwell {
 namespace {
 
 // Laid out in pixels at 96 dots per inch (15 twips each).
-constexpr int kClientWidth = 325;
-constexpr int kClientHeight = 214;
+constexpr int kAboutClientWidth = 325;
+constexpr int kAboutClientHeight = 214;
 constexpr double kLinkPoints = 9.75;
 
 const wchar_t* const kCredits =
@@ -40,17 +40,11 @@ SIZE TextSize(HWND control, HFONT font, const std::wstring& text) {
     return size;
 }
 
-std::wstring TextOf(HWND control) {
-    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
-    return text;
-}
-
 }  // namespace
 
 AboutWindow* AboutWindow::Create(HWND owner, Tapwell& app) {
     auto* box = new AboutWindow(app);
-    if (!box->PopupWindow::Create(owner, L"About", kClientWidth, kClientHeight)) {
+    if (!box->PopupWindow::Create(owner, L"About", kAboutClientWidth, kAboutClientHeight)) {
         delete box;
         return nullptr;
     }
@@ -117,7 +111,7 @@ void AboutWindow::FitLink(HWND link) {
     RECT place{};
     GetWindowRect(link, &place);
     MapWindowPoints(HWND_DESKTOP, Handle(), reinterpret_cast<POINT*>(&place), 2);
-    int right = kClientWidth - 4;
+    int right = kAboutClientWidth - 4;
     for (HWND other = GetWindow(Handle(), GW_CHILD); other != nullptr; other = GetWindow(other, GW_HWNDNEXT)) {
         RECT r{};
         GetWindowRect(other, &r);
@@ -127,7 +121,7 @@ void AboutWindow::FitLink(HWND link) {
         }
     }
     const int room = std::max<int>(place.right - place.left, right - place.left);
-    const std::wstring text = TextOf(link);
+    const std::wstring text = WindowTextWide(link);
     double points = kLinkPoints;
     HFONT font = m_linkFont;
     HFONT underlined = m_linkFontUnderlined;
@@ -198,12 +192,12 @@ void AboutWindow::OkPressed() { Close(); }
 void AboutWindow::UpdatesPressed() { MakeHelp(m_app).AboutUpdates(); }
 
 void AboutWindow::WebSiteClicked() {
-    MakeHelp(m_app).OpenWebSiteLink(WideToUtf8(TextOf(Item(kWebSiteId))));
+    MakeHelp(m_app).OpenWebSiteLink(WideToUtf8(WindowTextWide(Item(kWebSiteId))));
     Close();
 }
 
 void AboutWindow::MailClicked() {
-    MakeHelp(m_app).OpenMailLink(WideToUtf8(TextOf(Item(kMailId))));
+    MakeHelp(m_app).OpenMailLink(WideToUtf8(WindowTextWide(Item(kMailId))));
     Close();
 }
 

@@ -12,8 +12,8 @@ namespace tapwell {
 namespace {
 
 // Client area 6480 x 4470 twips, 15 to the pixel.
-constexpr int kClientWidth = 432;
-constexpr int kClientHeight = 298;
+constexpr int kSelectorClientWidth = 432;
+constexpr int kSelectorClientHeight = 298;
 // The three lines between the groups on the right.
 constexpr int kLineLeft = 296;
 constexpr int kLineRight = 424;
@@ -35,7 +35,7 @@ void FrameBlack(HDC dc, const RECT& place) {
 
 ColourSelectorWindow* ColourSelectorWindow::Create(HWND owner, Tapwell& app, std::function<void()> applyToMain) {
     auto* window = new ColourSelectorWindow(app, std::move(applyToMain));
-    if (!window->PopupWindow::Create(owner, L"Color Selector", kClientWidth, kClientHeight)) {
+    if (!window->PopupWindow::Create(owner, L"Color Selector", kSelectorClientWidth, kSelectorClientHeight)) {
         delete window;
         return nullptr;
     }
@@ -62,7 +62,7 @@ ColourSelectorWindow* ColourSelectorWindow::Create(HWND owner, Tapwell& app, std
         GetTextExtentPoint32W(dc, label.text, static_cast<int>(wcslen(label.text)), &size);
         SelectObject(dc, old);
         ReleaseDC(control, dc);
-        const int width = std::min<int>(std::max<int>(72, size.cx + 1), kClientWidth - 2 - label.x);
+        const int width = std::min<int>(std::max<int>(72, size.cx + 1), kSelectorClientWidth - 2 - label.x);
         SetWindowPos(control, nullptr, 0, 0, width, 14, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
     window->AddControl(L"BUTTON", L"Save New Colors", kSaveId, BS_PUSHBUTTON | WS_TABSTOP, 296, 228, 129, 21, font);

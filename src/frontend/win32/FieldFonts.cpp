@@ -3,6 +3,7 @@
 #include <string>
 
 #include "frontend/win32/GdiArt.h"
+#include "platform/win32/Win32Text.h"
 
 namespace tapwell {
 
@@ -34,10 +35,8 @@ void KeepMargins(HWND field) {
 }  // namespace
 
 void FieldFonts::Fit(HWND field) const {
-    const int length = GetWindowTextLengthW(field);
-    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-    GetWindowTextW(field, text.data(), length + 1);
-    text.resize(static_cast<size_t>(length));
+    const std::wstring text = WindowTextWide(field);
+    const int length = static_cast<int>(text.size());
 
     // A new font gives an edit control margins of the font's own (wine does
     // so at every WM_SETFONT): the room would change with the font chosen,

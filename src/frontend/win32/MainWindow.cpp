@@ -26,6 +26,7 @@
 #include "options/StartWithWindows.h"
 #include "platform/win32/Win32Text.h"
 #include "settings/Step.h"
+#include "frontend/win32/DesignUnits.h"
 #include "frontend/win32/ControlNames.h"
 #include "frontend/win32/GdiArt.h"
 #include "frontend/win32/SecondaryWindows.h"
@@ -36,7 +37,7 @@ namespace {
 namespace wm = window_model;
 namespace mm = menu_model;
 
-constexpr const wchar_t* kClassName = L"TapwellMain";
+constexpr const wchar_t* kMainClassName = L"TapwellMain";
 constexpr UINT kRunMessage = WM_APP + 11;  // wParam 2: the table's run, 3: the single click's
 constexpr int kWindowWidth = static_cast<int>(layout::kWindowWidth);
 
@@ -44,9 +45,6 @@ constexpr int kWindowWidth = static_cast<int>(layout::kWindowWidth);
 constexpr UINT_PTR kHintId = 100, kLiveXId = 101, kLiveYId = 102, kSingleFieldId = 110;
 
 constexpr const auto& kJobPlaces = wm::kJobFields;
-// Tahoma, which this window draws its entry fields in, reads smaller than the
-// design face at the same size: the fields take it a pixel larger.
-constexpr int kFieldFontPixels = wm::kFieldFont.pixels + 1;
 
 // The painted parts by the window model's names.
 constexpr std::pair<MainWindow::Part, const char*> kPartNames[] = {
@@ -77,22 +75,12 @@ const wm::Control* ModelOf(MainWindow::Part part) {
     return &wm::Named(NameOf(part));
 }
 
-RECT ToRect(const wm::Rect& r) { return RECT{r.x, r.y, r.Right(), r.Bottom()}; }
-
 // A control's place in the window, in design pixels (one of the control bar's
 // below a table whose control bar begins at `barTop`).
 RECT DesignPlace(const char* name, double barTop = 0) { return ToRect(wm::InWindow(wm::Named(name), barTop)); }
 
-std::string TextOf(HWND control) {
-    const int length = GetWindowTextLengthW(control);
-    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-    GetWindowTextW(control, text.data(), length + 1);
-    text.resize(static_cast<size_t>(length));
-    return WideToUtf8(text);
-}
-
 void SetText(HWND control, const std::string& text) {
-    if (TextOf(control) != text) SetWindowTextW(control, Utf8ToWide(text).c_str());
+    if (WindowText(control) != text) SetWindowTextW(control, Utf8ToWide(text).c_str());
 }
 
 bool Inside(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
@@ -109,7 +97,7 @@ MainWindow::MainWindow(Tapwell& app) : m_app(app), m_gestures(app, *this), m_clo
     wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
     wc.hIconSm = wc.hIcon;
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.lpszClassName = kClassName;
+    wc.lpszClassName = kMainClassName;
     RegisterClassExW(&wc);
     m_font = gdi::SansFont(wm::kWindowFont.pixels, wm::kWindowFont.bold);  // painted: the drawing is scaled
     m_colours.pointer = gdi::CreateWindowCursor();
@@ -118,7 +106,7 @@ MainWindow::MainWindow(Tapwell& app) : m_app(app), m_gestures(app, *this), m_clo
     // One row's height until the layout sizes it.
     const int firstHeight = static_cast<int>(std::lround(StepCount::ComputeLayout(1, 1).windowHeight));
     m_window =
-        CreateWindowExW(WS_EX_APPWINDOW, kClassName, L"", WS_POPUP | WS_MINIMIZEBOX | WS_SYSMENU | WS_CLIPCHILDREN,
+        CreateWindowExW(WS_EX_APPWINDOW, kMainClassName, L"", WS_POPUP | WS_MINIMIZEBOX | WS_SYSMENU | WS_CLIPCHILDREN,
                         CW_USEDEFAULT, CW_USEDEFAULT, kWindowWidth, firstHeight, nullptr, nullptr, instance, this);
     SetControlName(m_window, wm::kWindowName);
     m_colours.scale = GetDpiForWindow(m_window) / 96.0;
@@ -462,7 +450,7 @@ bool MainWindow::AnotherMainWindowAt(int left, int top) const {
             wchar_t name[32] = {};
             GetClassNameW(window, name, 32);
             RECT r{};
-            if (window != s->own && IsWindowVisible(window) && wcscmp(name, kClassName) == 0 &&
+            if (window != s->own && IsWindowVisible(window) && wcscmp(name, kMainClassName) == 0 &&
                 GetWindowRect(window, &r) && r.left == s->at.x && r.top == s->at.y) {
                 s->found = true;
                 return FALSE;
@@ -655,9 +643,9 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
                 for (const wm::JobFieldPlace& place : kJobPlaces) {
                     HWND field = m_singleFields[static_cast<size_t>(place.field)];
                     if (field != control) continue;
-                    const std::string shown = m_app.SingleEditor().FieldChanged(place.field, TextOf(field));
+                    const std::string shown = m_app.SingleEditor().FieldChanged(place.field, WindowText(field));
                     // The corrected text ("60") is already stored.
-                    if (TextOf(field) != shown) {
+                    if (WindowText(field) != shown) {
                         m_settingSingleText = true;
                         SetText(field, shown);
                         m_settingSingleText = false;

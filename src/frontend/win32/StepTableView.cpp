@@ -13,6 +13,7 @@
 #include "engine/WindowLayout.h"
 #include "platform/win32/Win32Text.h"
 #include "settings/Step.h"
+#include "frontend/win32/DesignUnits.h"
 #include "frontend/win32/ControlNames.h"
 #include "frontend/win32/GdiArt.h"
 
@@ -23,14 +24,11 @@ namespace wm = window_model;
 
 constexpr const auto& kFields = wm::kRowFields;
 constexpr int kFieldHeight = wm::kRowFieldHeight;
-// Tahoma, which this window draws its entry fields in, reads smaller than the
-// design face at the same size: the fields take it a pixel larger.
-constexpr int kFieldFontPixels = wm::kFieldFont.pixels + 1;
 constexpr wm::Rect kNumber = wm::kRowNumber.rect;
 // A press on the number counts up to the first column rule.
 constexpr int kNumberHotWidth = wm::kColumnRules[0] + 1 - kNumber.x;
 constexpr UINT kFieldLeftMessage = WM_APP + 1;
-constexpr const wchar_t* kClassName = L"TapwellStepTable";
+constexpr const wchar_t* kTableClassName = L"TapwellStepTable";
 
 size_t FieldIndex(StepField field) { return static_cast<size_t>(field); }
 
@@ -42,17 +40,7 @@ const char* FieldName(StepField field) {
     return "";
 }
 
-RECT ToRect(const wm::Rect& r) { return RECT{r.x, r.y, r.Right(), r.Bottom()}; }
-
 std::wstring Words(const char* text) { return text ? Utf8ToWide(text) : std::wstring(); }
-
-std::string TextOf(HWND field) {
-    const int length = GetWindowTextLengthW(field);
-    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-    GetWindowTextW(field, text.data(), length + 1);
-    text.resize(static_cast<size_t>(length));
-    return WideToUtf8(text);
-}
 
 void RegisterPaneClass() {
     static const bool kRegistered = [] {
@@ -61,7 +49,7 @@ void RegisterPaneClass() {
         wc.lpfnWndProc = DefWindowProcW;  // replaced per window at creation
         wc.hInstance = GetModuleHandleW(nullptr);
         wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        wc.lpszClassName = kClassName;
+        wc.lpszClassName = kTableClassName;
         return RegisterClassW(&wc) != 0;
     }();
     (void)kRegistered;
@@ -74,7 +62,7 @@ StepTableView::StepTableView(HWND parent, Tapwell& app, WindowColours& colours, 
     : m_app(app), m_colours(colours), m_gestures(gestures), m_wheel(std::move(wheel)) {
     RegisterPaneClass();
     const wm::Rect place = wm::kTableRect;
-    m_window = CreateWindowExW(0, kClassName, Words(wm::kTableName).c_str(),
+    m_window = CreateWindowExW(0, kTableClassName, Words(wm::kTableName).c_str(),
                                WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, place.x, place.y, place.width,
                                100, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
     SetControlName(m_window, wm::kTableName);
@@ -171,7 +159,7 @@ void StepTableView::Bind(size_t slot, int row) {
         HWND field = s.fields[FieldIndex(place.field)];
         const std::string& text = FieldText(step, place.field);
         // A field the user is typing in keeps its caret: only a new text is set.
-        if (rebound || TextOf(field) != text) {
+        if (rebound || WindowText(field) != text) {
             if (place.maxLength > 0) {
                 SendMessageW(field, EM_SETLIMITTEXT,
                              static_cast<WPARAM>(std::max<size_t>(place.maxLength, text.size())), 0);
@@ -322,7 +310,7 @@ LRESULT StepTableView::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
                 for (const Slot& s : m_pool) {
                     for (size_t i = 0; i < s.fields.size(); ++i) {
                         if (s.fields[i] == field && s.row >= 0) {
-                            m_app.Editor().FieldEdited(s.row, static_cast<StepField>(i), TextOf(field));
+                            m_app.Editor().FieldEdited(s.row, static_cast<StepField>(i), WindowText(field));
                             m_fieldFonts->Fit(field);
                         }
                     }

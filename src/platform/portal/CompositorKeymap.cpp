@@ -26,7 +26,7 @@ void SeatCapabilities(void* data, wl_seat* seat, std::uint32_t capabilities) {
     fetching->capabilities = capabilities;
     if (fetching->keyboardWanted && (capabilities & WL_SEAT_CAPABILITY_KEYBOARD) && !fetching->keyboard) {
         fetching->keyboard = wl_seat_get_keyboard(seat);
-        static const wl_keyboard_listener kKeyboardListener = {
+        static const wl_keyboard_listener kKeymapKeyboardListener = {
             [](void* d, wl_keyboard*, std::uint32_t format, std::int32_t fd, std::uint32_t size) {
                 auto* f = static_cast<Fetching*>(d);
                 if (format == WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1 && size > 0) {
@@ -45,7 +45,7 @@ void SeatCapabilities(void* data, wl_seat* seat, std::uint32_t capabilities) {
             [](void*, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) {},
             [](void*, wl_keyboard*, std::int32_t, std::int32_t) {},
         };
-        wl_keyboard_add_listener(fetching->keyboard, &kKeyboardListener, fetching);
+        wl_keyboard_add_listener(fetching->keyboard, &kKeymapKeyboardListener, fetching);
     }
 }
 
@@ -62,7 +62,7 @@ void Global(void* data, wl_registry* registry, std::uint32_t name, const char* i
 
 void GlobalRemove(void* /*data*/, wl_registry* /*registry*/, std::uint32_t /*name*/) {}
 
-const wl_registry_listener kRegistryListener = {Global, GlobalRemove};
+const wl_registry_listener kKeymapRegistryListener = {Global, GlobalRemove};
 
 }  // namespace
 
@@ -72,7 +72,7 @@ std::optional<std::uint32_t> CompositorKeymap::SeatCapabilities(const char* disp
     Fetching fetching;
     fetching.keyboardWanted = false;
     wl_registry* registry = wl_display_get_registry(display);
-    wl_registry_add_listener(registry, &kRegistryListener, &fetching);
+    wl_registry_add_listener(registry, &kKeymapRegistryListener, &fetching);
     // The globals, then the seat's capabilities.
     if (wl_display_roundtrip(display) >= 0) wl_display_roundtrip(display);
     if (fetching.seat) wl_seat_destroy(fetching.seat);
@@ -86,7 +86,7 @@ std::optional<CompositorKeymap> CompositorKeymap::Fetch(const char* displayName)
     if (!display) return std::nullopt;
     Fetching fetching;
     wl_registry* registry = wl_display_get_registry(display);
-    wl_registry_add_listener(registry, &kRegistryListener, &fetching);
+    wl_registry_add_listener(registry, &kKeymapRegistryListener, &fetching);
     // The globals, the seat's capabilities, the keyboard's map.
     for (int i = 0; i < 3 && !fetching.keymap; ++i) {
         if (wl_display_roundtrip(display) < 0) break;

@@ -11,8 +11,8 @@ namespace tapwell {
 
 namespace {
 
-const std::string kRemoteDesktop = "org.gnome.Mutter.RemoteDesktop";
-const std::string kScreenCast = "org.gnome.Mutter.ScreenCast";
+const std::string kMutterRemoteDesktop = "org.gnome.Mutter.RemoteDesktop";
+const std::string kMutterScreenCast = "org.gnome.Mutter.ScreenCast";
 const std::string kRemoteDesktopPath = "/org/gnome/Mutter/RemoteDesktop";
 const std::string kScreenCastPath = "/org/gnome/Mutter/ScreenCast";
 const std::string kSessionInterface = "org.gnome.Mutter.RemoteDesktop.Session";
@@ -27,7 +27,6 @@ bool ReadPath(sd_bus_message* message, std::string& path) {
     return true;
 }
 
-constexpr std::uint32_t kShiftL = 0xffe1;
 constexpr std::uint32_t kCursorAsMetadata = 2;  // RecordMonitor's "cursor-mode"
 
 }  // namespace
@@ -35,7 +34,7 @@ constexpr std::uint32_t kCursorAsMetadata = 2;  // RecordMonitor's "cursor-mode"
 bool MutterRemoteDesktop::Offered(const std::string& address) {
     std::string problem;
     std::optional<SessionBus> bus = SessionBus::Open(address, problem);
-    return bus && bus->HasOwner(kRemoteDesktop) && bus->HasOwner(kScreenCast);
+    return bus && bus->HasOwner(kMutterRemoteDesktop) && bus->HasOwner(kMutterScreenCast);
 }
 
 std::unique_ptr<MutterRemoteDesktop> MutterRemoteDesktop::Start(const std::string& address, std::string& problem,
@@ -55,13 +54,13 @@ bool MutterRemoteDesktop::Begin(std::string& problem) {
         return false;
     };
     if (!m_bus.Call(
-            kRemoteDesktop, kRemoteDesktopPath, kRemoteDesktop, "CreateSession", {},
+            kMutterRemoteDesktop, kRemoteDesktopPath, kMutterRemoteDesktop, "CreateSession", {},
             [&](sd_bus_message* m) { return ReadPath(m, m_session); }, error)) {
         return refused("CreateSession");
     }
     std::string sessionId;
     if (!m_bus.GetProperty(
-            kRemoteDesktop, m_session, kSessionInterface, "SessionId", "s",
+            kMutterRemoteDesktop, m_session, kSessionInterface, "SessionId", "s",
             [&](sd_bus_message* m) {
                 const char* id = nullptr;
                 if (sd_bus_message_read(m, "s", &id) < 0 || !id) return false;
@@ -75,7 +74,7 @@ bool MutterRemoteDesktop::Begin(std::string& problem) {
     // positions are measured in.
     std::string screenCast;
     if (!m_bus.Call(
-            kScreenCast, kScreenCastPath, kScreenCast, "CreateSession",
+            kMutterScreenCast, kScreenCastPath, kMutterScreenCast, "CreateSession",
             [&](sd_bus_message* m) {
                 return AppendDictionary(m, {{"remote-desktop-session-id", sessionId}});
             },
@@ -91,7 +90,7 @@ bool MutterRemoteDesktop::Begin(std::string& problem) {
     for (std::size_t i = 0; i < connectors.size(); ++i) {
         Recorded& stream = m_streams[i];
         if (!m_bus.Call(
-                kScreenCast, screenCast, kScreenCast + ".Session", "RecordMonitor",
+                kMutterScreenCast, screenCast, kMutterScreenCast + ".Session", "RecordMonitor",
                 [&](sd_bus_message* m) {
                     return sd_bus_message_append(m, "s", connectors[i].c_str()) >= 0 &&
                            AppendDictionary(m, {{"cursor-mode", kCursorAsMetadata}});
@@ -99,12 +98,14 @@ bool MutterRemoteDesktop::Begin(std::string& problem) {
                 [&](sd_bus_message* m) { return ReadPath(m, stream.path); }, error)) {
             return refused("RecordMonitor " + connectors[i]);
         }
-        m_bus.Listen(stream.path, kScreenCast + ".Stream", "PipeWireStreamAdded", [this, i](sd_bus_message* message) {
-            Recorded& added = m_streams[i];
-            added.streaming = sd_bus_message_read(message, "u", &added.node) >= 0;
-        });
+        m_bus.Listen(stream.path, kMutterScreenCast + ".Stream", "PipeWireStreamAdded",
+                     [this, i](sd_bus_message* message) {
+                         Recorded& added = m_streams[i];
+                         added.streaming = sd_bus_message_read(message, "u", &added.node) >= 0;
+                     });
     }
-    if (!m_bus.Call(kRemoteDesktop, m_session, kSessionInterface, "Start", {}, {}, error)) return refused("Start");
+    if (!m_bus.Call(kMutterRemoteDesktop, m_session, kSessionInterface, "Start", {}, {}, error))
+        return refused("Start");
     m_started = true;
     // Positions on a stream are taken once PipeWire has it.
     const bool allStreaming = m_bus.WaitUntil(
@@ -122,7 +123,7 @@ bool MutterRemoteDesktop::Begin(std::string& problem) {
     for (Recorded& stream : m_streams) {
         BusDictionary parameters;
         if (!m_bus.GetProperty(
-                kScreenCast, stream.path, kScreenCast + ".Stream", "Parameters", "a{sv}",
+                kMutterScreenCast, stream.path, kMutterScreenCast + ".Stream", "Parameters", "a{sv}",
                 [&](sd_bus_message* m) { return ReadDictionary(m, parameters); }, error)) {
             return refused("the stream's parameters");
         }
@@ -172,12 +173,12 @@ std::vector<StreamPlace> MutterRemoteDesktop::Streams() const {
 
 MutterRemoteDesktop::~MutterRemoteDesktop() {
     std::string error;
-    if (m_started) m_bus.Call(kRemoteDesktop, m_session, kSessionInterface, "Stop", {}, {}, error);
+    if (m_started) m_bus.Call(kMutterRemoteDesktop, m_session, kSessionInterface, "Stop", {}, {}, error);
 }
 
 bool MutterRemoteDesktop::Notify(const std::string& method, const std::function<bool(sd_bus_message*)>& append) {
     std::string error;
-    return m_bus.Call(kRemoteDesktop, m_session, kSessionInterface, method, append, {}, error);
+    return m_bus.Call(kMutterRemoteDesktop, m_session, kSessionInterface, method, append, {}, error);
 }
 
 bool MutterRemoteDesktop::MovePointer(std::size_t stream, double x, double y) {
@@ -202,7 +203,7 @@ bool MutterRemoteDesktop::Keysym(std::uint32_t keysym, bool pressed) {
 bool MutterRemoteDesktop::WakeDevices() {
     return Notify("NotifyPointerMotionRelative",
                   [](sd_bus_message* m) { return sd_bus_message_append(m, "dd", 0.0, 0.0) >= 0; }) &&
-           Keysym(kShiftL, true) && Keysym(kShiftL, false);
+           Keysym(kShiftLKeysym, true) && Keysym(kShiftLKeysym, false);
 }
 
 std::optional<CursorSource> MutterRemoteDesktop::Cursor(std::size_t stream) {
@@ -227,7 +228,7 @@ bool MutterRemoteDesktop::RoundTrip() {
     // session is still there.
     std::string error;
     return m_bus.GetProperty(
-        kRemoteDesktop, m_session, kSessionInterface, "SessionId", "s",
+        kMutterRemoteDesktop, m_session, kSessionInterface, "SessionId", "s",
         [](sd_bus_message* m) { return sd_bus_message_skip(m, "s") >= 0; }, error);
 }
 

@@ -28,7 +28,7 @@ constexpr std::chrono::milliseconds kOwnMoveShown{250};
 // makes many, and past this many the user's move counts after kOwnMoveShown.
 constexpr std::size_t kStalePlacesKept = 256;
 
-constexpr std::uint32_t kShiftL = 0xffe1, kControlL = 0xffe3, kAltL = 0xffe9;
+constexpr std::uint32_t kControlLKeysym = 0xffe3, kAltLKeysym = 0xffe9;
 
 }  // namespace
 
@@ -262,9 +262,9 @@ bool PortalInputOps::SendKeyStrokes(const std::vector<KeyStroke>& strokes, bool 
         // The modifiers go down as keys around the stroke; a character that
         // needs Shift or AltGr gets it from the compositor.
         std::vector<std::uint32_t> held;
-        if (stroke.control) held.push_back(kControlL);
-        if (stroke.alt) held.push_back(kAltL);
-        if (stroke.shift) held.push_back(kShiftL);
+        if (stroke.control) held.push_back(kControlLKeysym);
+        if (stroke.alt) held.push_back(kAltLKeysym);
+        if (stroke.shift) held.push_back(kShiftLKeysym);
         for (std::uint32_t modifier : held) ok = m_session->Keysym(modifier, true) && ok;
         ok = m_session->Keysym(*keysym, true) && m_session->Keysym(*keysym, false) && ok;
         for (auto it = held.rbegin(); it != held.rend(); ++it) ok = m_session->Keysym(*it, false) && ok;

@@ -14,8 +14,8 @@ namespace {
 
 const std::string kPortal = "org.freedesktop.portal.Desktop";
 const std::string kPortalPath = "/org/freedesktop/portal/desktop";
-const std::string kRemoteDesktop = "org.freedesktop.portal.RemoteDesktop";
-const std::string kScreenCast = "org.freedesktop.portal.ScreenCast";
+const std::string kPortalRemoteDesktop = "org.freedesktop.portal.RemoteDesktop";
+const std::string kPortalScreenCast = "org.freedesktop.portal.ScreenCast";
 constexpr std::uint32_t kKeyboard = 1, kPointer = 2;
 constexpr std::uint32_t kMonitor = 1;
 constexpr std::uint32_t kPersistUntilRevoked = 2;
@@ -31,8 +31,6 @@ std::string ReadToken(const std::filesystem::path& file) {
     return token;
 }
 
-constexpr std::uint32_t kShiftL = 0xffe1;
-
 }  // namespace
 
 bool PortalRemoteDesktop::Offered() {
@@ -43,7 +41,7 @@ bool PortalRemoteDesktop::Offered() {
     std::uint32_t version = 0;
     std::string error;
     return bus->GetProperty(
-               kPortal, kPortalPath, kRemoteDesktop, "version", "u",
+               kPortal, kPortalPath, kPortalRemoteDesktop, "version", "u",
                [&](sd_bus_message* m) { return sd_bus_message_read(m, "u", &version) >= 0; }, error) &&
            version >= 1;
 }
@@ -108,10 +106,10 @@ bool PortalRemoteDesktop::Begin(const std::filesystem::path& tokenFile, std::str
     };
     std::uint32_t version = 1;
     m_bus.GetProperty(
-        kPortal, kPortalPath, kRemoteDesktop, "version", "u",
+        kPortal, kPortalPath, kPortalRemoteDesktop, "version", "u",
         [&](sd_bus_message* m) { return sd_bus_message_read(m, "u", &version) >= 0; }, error);
     BusDictionary results;
-    if (!Request(kRemoteDesktop, "CreateSession", "", {}, {{"session_handle_token", std::string("tapwell")}},
+    if (!Request(kPortalRemoteDesktop, "CreateSession", "", {}, {{"session_handle_token", std::string("tapwell")}},
                  kAnswerWait, results, error)) {
         return refused("CreateSession");
     }
@@ -130,25 +128,25 @@ bool PortalRemoteDesktop::Begin(const std::filesystem::path& tokenFile, std::str
         if (!stored.empty()) devices["restore_token"] = stored;
     }
     results.clear();
-    if (!Request(kRemoteDesktop, "SelectDevices", "", session, devices, kAnswerWait, results, error)) {
+    if (!Request(kPortalRemoteDesktop, "SelectDevices", "", session, devices, kAnswerWait, results, error)) {
         return refused("SelectDevices");
     }
     // The cursor's place comes with the frames where the portal offers it.
     std::uint32_t cursorModes = 0;
     std::string ignored;
     m_bus.GetProperty(
-        kPortal, kPortalPath, kScreenCast, "AvailableCursorModes", "u",
+        kPortal, kPortalPath, kPortalScreenCast, "AvailableCursorModes", "u",
         [&](sd_bus_message* m) { return sd_bus_message_read(m, "u", &cursorModes) >= 0; }, ignored);
     // The user may share several monitors; each comes as a stream.
     BusDictionary sources{{"types", kMonitor}, {"multiple", true}};
     if ((cursorModes & kCursorMetadata) != 0) sources["cursor_mode"] = kCursorMetadata;
     results.clear();
-    if (!Request(kScreenCast, "SelectSources", "", session, sources, kAnswerWait, results, error)) {
+    if (!Request(kPortalScreenCast, "SelectSources", "", session, sources, kAnswerWait, results, error)) {
         return refused("SelectSources");
     }
     results.clear();
     if (!Request(
-            kRemoteDesktop, "Start", "",
+            kPortalRemoteDesktop, "Start", "",
             [&](sd_bus_message* m) { return session(m) && sd_bus_message_append(m, "s", "") >= 0; }, {}, kUserWait,
             results, error)) {
         return refused("Start");
@@ -190,7 +188,7 @@ bool PortalRemoteDesktop::Notify(const std::string& method, const char* /*signat
                                  const std::function<bool(sd_bus_message*)>& append) {
     std::string error;
     return m_bus.Call(
-        kPortal, kPortalPath, kRemoteDesktop, method,
+        kPortal, kPortalPath, kPortalRemoteDesktop, method,
         [&](sd_bus_message* m) {
             return sd_bus_message_append(m, "o", m_session.c_str()) >= 0 && AppendDictionary(m, {}) && append(m);
         },
@@ -226,7 +224,7 @@ bool PortalRemoteDesktop::Keysym(std::uint32_t keysym, bool pressed) {
 bool PortalRemoteDesktop::WakeDevices() {
     return Notify("NotifyPointerMotion", "dd",
                   [](sd_bus_message* m) { return sd_bus_message_append(m, "dd", 0.0, 0.0) >= 0; }) &&
-           Keysym(kShiftL, true) && Keysym(kShiftL, false);
+           Keysym(kShiftLKeysym, true) && Keysym(kShiftLKeysym, false);
 }
 
 std::optional<CursorSource> PortalRemoteDesktop::Cursor(std::size_t stream) {
@@ -235,7 +233,7 @@ std::optional<CursorSource> PortalRemoteDesktop::Cursor(std::size_t stream) {
     CursorSource source{m_streams[stream].node, -1};
     std::string error;
     const bool opened = m_bus.Call(
-        kPortal, kPortalPath, kScreenCast, "OpenPipeWireRemote",
+        kPortal, kPortalPath, kPortalScreenCast, "OpenPipeWireRemote",
         [&](sd_bus_message* m) {
             return sd_bus_message_append(m, "o", m_session.c_str()) >= 0 && AppendDictionary(m, {});
         },
@@ -254,7 +252,7 @@ std::optional<CursorSource> PortalRemoteDesktop::Cursor(std::size_t stream) {
 bool PortalRemoteDesktop::RoundTrip() {
     std::string error;
     return m_bus.GetProperty(
-        kPortal, kPortalPath, kRemoteDesktop, "version", "u",
+        kPortal, kPortalPath, kPortalRemoteDesktop, "version", "u",
         [](sd_bus_message* m) { return sd_bus_message_skip(m, "u") >= 0; }, error);
 }
 

@@ -5,15 +5,6 @@
 
 namespace tapwell {
 
-namespace {
-
-std::string AreaText(const ScreenRect& area) {
-    return std::to_string(area.width) + " x " + std::to_string(area.height) + " at " + std::to_string(area.x) + ", " +
-           std::to_string(area.y);
-}
-
-}  // namespace
-
 ScreenSize PortalScreenReader::Size() {
     const std::vector<StreamPlace>& places = m_input.StreamPlaces();
     if (places.empty()) return {};

@@ -8,6 +8,10 @@
 
 namespace tapwell {
 
+// Shift's keysym (Shift_L): the modifier around a stroke, and the tap that
+// wakes a session's keyboard.
+inline constexpr std::uint32_t kShiftLKeysym = 0xffe1;
+
 // The monitor a remote-desktop session streams: where it lies in the
 // compositor's logical layout and how large it is there.
 struct StreamPlace {

@@ -24,9 +24,6 @@ namespace {
 
 // Version 4: keyboard_key came with it, pointer_motion_absolute with 3.
 constexpr std::uint32_t kFakeInputVersion = 4;
-constexpr std::uint32_t kReleased = 0;
-constexpr std::uint32_t kPressed = 1;
-constexpr std::uint32_t kKeymapXkbV1 = 1;
 // How long the focused window has to take a paste.
 constexpr std::chrono::milliseconds kPasteTimeout{1000};
 
@@ -91,8 +88,9 @@ const wl_seat_listener KdeInputOps::Listeners::kSeatListener = {KdeInputOps::Lis
 
 namespace {
 
-const wl_registry_listener kRegistryListener = {KdeInputOps::Listeners::Global, KdeInputOps::Listeners::GlobalRemove};
-const wl_keyboard_listener kKeyboardListener = {
+const wl_registry_listener kKdeInputRegistryListener = {KdeInputOps::Listeners::Global,
+                                                        KdeInputOps::Listeners::GlobalRemove};
+const wl_keyboard_listener kKdeInputKeyboardListener = {
     KdeInputOps::Listeners::Keymap, KdeInputOps::Listeners::Enter,     KdeInputOps::Listeners::Leave,
     KdeInputOps::Listeners::Key,    KdeInputOps::Listeners::Modifiers, nullptr,
 };
@@ -116,7 +114,7 @@ std::unique_ptr<KdeInputOps> KdeInputOps::Open(const char* displayName, std::str
 
 bool KdeInputOps::Bind(std::string& problem) {
     m_registry = wl_display_get_registry(m_display);
-    wl_registry_add_listener(m_registry, &kRegistryListener, this);
+    wl_registry_add_listener(m_registry, &kKdeInputRegistryListener, this);
     // The globals, then the outputs' and the seat's descriptions they lead to.
     if (wl_display_roundtrip(m_display) < 0 || wl_display_roundtrip(m_display) < 0) {
         problem = "The Wayland compositor closed the connection while Tapwell looked at what it offers.";
@@ -144,7 +142,7 @@ bool KdeInputOps::Bind(std::string& problem) {
     }
     if (m_seatCapabilities & WL_SEAT_CAPABILITY_KEYBOARD) {
         m_keyboard = wl_seat_get_keyboard(m_seat);
-        wl_keyboard_add_listener(m_keyboard, &kKeyboardListener, this);
+        wl_keyboard_add_listener(m_keyboard, &kKdeInputKeyboardListener, this);
         if (wl_display_roundtrip(m_display) < 0) return false;
     }
     return true;
@@ -163,8 +161,8 @@ void KdeInputOps::SendMotion(ScreenPoint at, const OutputLayout::Box& /*box*/) {
 }
 
 void KdeInputOps::SendClick(std::uint32_t button) {
-    org_kde_kwin_fake_input_button(m_fakeInput, button, kPressed);
-    org_kde_kwin_fake_input_button(m_fakeInput, button, kReleased);
+    org_kde_kwin_fake_input_button(m_fakeInput, button, kWaylandPressed);
+    org_kde_kwin_fake_input_button(m_fakeInput, button, kWaylandReleased);
 }
 
 void KdeInputOps::SendStillMotion() {
@@ -199,7 +197,7 @@ DigitKeys KdeInputOps::TakeDigitKeys(bool taken) {
 }
 
 void KdeInputOps::SendKey(std::uint32_t inputCode, bool down) {
-    org_kde_kwin_fake_input_keyboard_key(m_fakeInput, inputCode, down ? kPressed : kReleased);
+    org_kde_kwin_fake_input_keyboard_key(m_fakeInput, inputCode, down ? kWaylandPressed : kWaylandReleased);
 }
 
 bool KdeInputOps::Paste(const std::u32string& characters) {

@@ -14,8 +14,8 @@ namespace tapwell {
 
 namespace {
 
-constexpr const char* kService = "org.kde.KWin";
-constexpr const char* kPath = "/org/kde/KWin/ScreenShot2";
+constexpr const char* kKwinService = "org.kde.KWin";
+constexpr const char* kScreenShotPath = "/org/kde/KWin/ScreenShot2";
 // How long the pixels may take to come down the pipe.
 constexpr std::chrono::milliseconds kPixelsTimeout{2000};
 
@@ -23,11 +23,6 @@ constexpr std::chrono::milliseconds kPixelsTimeout{2000};
 // B, G, R, A), or bytes R, G, B, A.
 constexpr std::uint32_t kQImageRgb32 = 4, kQImageArgb32 = 5, kQImageArgb32Premultiplied = 6;
 constexpr std::uint32_t kQImageRgbx8888 = 16, kQImageRgba8888 = 17, kQImageRgba8888Premultiplied = 18;
-
-std::string AreaText(const ScreenRect& area) {
-    return std::to_string(area.width) + " x " + std::to_string(area.height) + " at " + std::to_string(area.x) + ", " +
-           std::to_string(area.y);
-}
 
 std::uint32_t Number(const BusDictionary& results, const char* key) {
     const auto it = results.find(key);
@@ -74,7 +69,7 @@ KwinScreenReader::KwinScreenReader(SessionBus bus, std::function<ScreenSize()> s
 
 std::string KwinScreenReader::CannotRead() {
     if (m_readOnce) return {};
-    if (!m_bus.HasOwner(kService)) {
+    if (!m_bus.HasOwner(kKwinService)) {
         return "The screen cannot be read: KWin's screenshot service (org.kde.KWin.ScreenShot2) does not answer "
                "on the session bus.";
     }
@@ -103,7 +98,7 @@ ScreenRead KwinScreenReader::Capture(const ScreenRect& area, Image& into) {
     BusDictionary results;
     std::string error;
     const bool called = m_bus.Call(
-        kService, kPath, kInterface, "CaptureArea",
+        kKwinService, kScreenShotPath, kInterface, "CaptureArea",
         [&](sd_bus_message* m) {
             return sd_bus_message_append(m, "iiuu", area.x, area.y, static_cast<std::uint32_t>(area.width),
                                          static_cast<std::uint32_t>(area.height)) >= 0 &&

@@ -9,13 +9,13 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/wayland/WaylandKeys.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 
 namespace tapwell {
 
 namespace {
 
-constexpr std::uint32_t kPressed = 1;
 constexpr std::uint32_t kBytesPerPixel = 4;
 
 }  // namespace
@@ -56,7 +56,7 @@ struct PointerOverlay::Listeners {
     static void Button(void* data, wl_pointer* /*pointer*/, std::uint32_t /*serial*/, std::uint32_t /*time*/,
                        std::uint32_t button, std::uint32_t state) {
         PointerOverlay& self = Self(data);
-        if (self.m_over && button == BTN_LEFT && state == kPressed) self.m_leftPress = self.m_at;
+        if (self.m_over && button == BTN_LEFT && state == kWaylandPressed) self.m_leftPress = self.m_at;
     }
     static void Axis(void* /*data*/, wl_pointer* /*pointer*/, std::uint32_t /*time*/, std::uint32_t /*axis*/,
                      wl_fixed_t /*value*/) {}
@@ -80,7 +80,7 @@ struct PointerOverlay::Listeners {
     static void Key(void* data, wl_keyboard* /*keyboard*/, std::uint32_t /*serial*/, std::uint32_t /*time*/,
                     std::uint32_t key, std::uint32_t state) {
         PointerOverlay& self = Self(data);
-        if (state != kPressed || self.m_surfaces.empty() || !self.m_keyState) return;
+        if (state != kWaylandPressed || self.m_surfaces.empty() || !self.m_keyState) return;
         // xkb numbers the keys 8 above the input codes.
         if (xkb_state_key_get_one_sym(self.m_keyState, key + 8) == XKB_KEY_Escape) self.m_escape = true;
     }
@@ -98,7 +98,7 @@ namespace {
 
 const zwlr_layer_surface_v1_listener kLayerSurfaceListener = {PointerOverlay::Listeners::Configure,
                                                               PointerOverlay::Listeners::Closed};
-const wl_keyboard_listener kKeyboardListener = {
+const wl_keyboard_listener kOverlayKeyboardListener = {
     PointerOverlay::Listeners::Keymap,        PointerOverlay::Listeners::KeyboardEnter,
     PointerOverlay::Listeners::KeyboardLeave, PointerOverlay::Listeners::Key,
     PointerOverlay::Listeners::Modifiers,     PointerOverlay::Listeners::RepeatInfo,
@@ -151,7 +151,7 @@ void PointerOverlay::Show(const std::vector<OutputLayout::Placed>& outputs, bool
     Hide();
     if (takeKeyboard && !m_keyboard) {
         m_keyboard = wl_seat_get_keyboard(m_seat);
-        wl_keyboard_add_listener(m_keyboard, &kKeyboardListener, this);
+        wl_keyboard_add_listener(m_keyboard, &kOverlayKeyboardListener, this);
     }
     for (const OutputLayout::Placed& output : outputs) {
         auto surface = std::make_unique<Surface>();

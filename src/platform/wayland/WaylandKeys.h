@@ -7,6 +7,12 @@
 
 namespace tapwell {
 
+// wl_pointer's button and wl_keyboard's key states, and the keymap format
+// of xkb's text (wl_keyboard.keymap, zwp_virtual_keyboard_v1.keymap).
+inline constexpr std::uint32_t kWaylandReleased = 0;
+inline constexpr std::uint32_t kWaylandPressed = 1;
+inline constexpr std::uint32_t kKeymapXkbV1 = 1;
+
 // What the Wayland backends share about the devices they make and the keys they type.
 
 // The first events of a virtual device that a compositor has only just made

@@ -16,9 +16,6 @@ namespace tapwell {
 namespace {
 
 // wl_keyboard's keymap format for xkb v1 text, and the key and button states.
-constexpr std::uint32_t kKeymapXkbV1 = 1;
-constexpr std::uint32_t kReleased = 0;
-constexpr std::uint32_t kPressed = 1;
 
 }  // namespace
 
@@ -48,8 +45,8 @@ struct WlrootsInputOps::Listeners {
 
 namespace {
 
-const wl_registry_listener kRegistryListener = {WlrootsInputOps::Listeners::Global,
-                                                WlrootsInputOps::Listeners::GlobalRemove};
+const wl_registry_listener kWlrootsInputRegistryListener = {WlrootsInputOps::Listeners::Global,
+                                                            WlrootsInputOps::Listeners::GlobalRemove};
 }  // namespace
 
 bool WlrootsInputOps::CompositorOffersIt(const char* displayName) {
@@ -72,7 +69,7 @@ std::unique_ptr<WlrootsInputOps> WlrootsInputOps::Open(const char* displayName, 
 
 bool WlrootsInputOps::Bind(std::string& problem) {
     m_registry = wl_display_get_registry(m_display);
-    wl_registry_add_listener(m_registry, &kRegistryListener, this);
+    wl_registry_add_listener(m_registry, &kWlrootsInputRegistryListener, this);
     // The globals, then the outputs' descriptions they lead to.
     if (wl_display_roundtrip(m_display) < 0 || wl_display_roundtrip(m_display) < 0) {
         problem = "The Wayland compositor closed the connection while Tapwell looked at what it offers.";
@@ -113,9 +110,9 @@ void WlrootsInputOps::SendMotion(ScreenPoint at, const OutputLayout::Box& box) {
 }
 
 void WlrootsInputOps::SendClick(std::uint32_t button) {
-    zwlr_virtual_pointer_v1_button(m_pointer, Now(), button, kPressed);
+    zwlr_virtual_pointer_v1_button(m_pointer, Now(), button, kWaylandPressed);
     zwlr_virtual_pointer_v1_frame(m_pointer);
-    zwlr_virtual_pointer_v1_button(m_pointer, Now(), button, kReleased);
+    zwlr_virtual_pointer_v1_button(m_pointer, Now(), button, kWaylandReleased);
     zwlr_virtual_pointer_v1_frame(m_pointer);
 }
 
@@ -185,7 +182,7 @@ bool WlrootsInputOps::EnsureKeys(const std::vector<std::uint32_t>& keysyms) {
 }
 
 bool WlrootsInputOps::SendKey(std::uint32_t inputCode, bool down) {
-    zwp_virtual_keyboard_v1_key(m_keyboard, Now(), inputCode, down ? kPressed : kReleased);
+    zwp_virtual_keyboard_v1_key(m_keyboard, Now(), inputCode, down ? kWaylandPressed : kWaylandReleased);
     return true;
 }
 

@@ -21,11 +21,6 @@ namespace {
 // repaint, a refresh or two away.
 constexpr std::chrono::milliseconds kFrameTimeout{1000};
 
-std::string AreaText(const ScreenRect& area) {
-    return std::to_string(area.width) + " x " + std::to_string(area.height) + " at " + std::to_string(area.x) + ", " +
-           std::to_string(area.y);
-}
-
 // wl_shm formats little-endian in memory; those two hold our pixels' order.
 bool IsBgraOrder(std::uint32_t format) { return format == WL_SHM_FORMAT_ARGB8888 || format == WL_SHM_FORMAT_XRGB8888; }
 bool IsRgbaOrder(std::uint32_t format) { return format == WL_SHM_FORMAT_ABGR8888 || format == WL_SHM_FORMAT_XBGR8888; }
@@ -105,8 +100,8 @@ struct WlrootsScreenReader::Listeners {
 
 namespace {
 
-const wl_registry_listener kRegistryListener = {WlrootsScreenReader::Listeners::Global,
-                                                WlrootsScreenReader::Listeners::GlobalRemove};
+const wl_registry_listener kScreenCopyRegistryListener = {WlrootsScreenReader::Listeners::Global,
+                                                          WlrootsScreenReader::Listeners::GlobalRemove};
 const zwlr_screencopy_frame_v1_listener kFrameListener = {
     WlrootsScreenReader::Listeners::BufferOffer, WlrootsScreenReader::Listeners::Flags,
     WlrootsScreenReader::Listeners::Ready,       WlrootsScreenReader::Listeners::Failed,
@@ -126,7 +121,7 @@ std::unique_ptr<WlrootsScreenReader> WlrootsScreenReader::Open(const char* displ
     }
     std::unique_ptr<WlrootsScreenReader> reader(new WlrootsScreenReader(display));
     reader->m_registry = wl_display_get_registry(display);
-    wl_registry_add_listener(reader->m_registry, &kRegistryListener, reader.get());
+    wl_registry_add_listener(reader->m_registry, &kScreenCopyRegistryListener, reader.get());
     // The globals, then the outputs' places and sizes.
     if (wl_display_roundtrip(display) < 0 || wl_display_roundtrip(display) < 0) {
         problem = "The screen cannot be read: the Wayland compositor closed the connection.";

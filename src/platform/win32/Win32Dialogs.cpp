@@ -97,10 +97,7 @@ INT_PTR CALLBACK InputBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lPar
                 case IDOK: {
                     auto* request = reinterpret_cast<InputRequest*>(GetWindowLongPtrW(box, DWLP_USER));
                     HWND edit = GetDlgItem(box, Win32Dialogs::kTextId);
-                    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(edit)) + 1, L'\0');
-                    text.resize(
-                        static_cast<std::size_t>(GetWindowTextW(edit, text.data(), static_cast<int>(text.size()))));
-                    request->answer = std::move(text);
+                    request->answer = WindowTextWide(edit);
                     EndDialog(box, IDOK);
                     return TRUE;
                 }

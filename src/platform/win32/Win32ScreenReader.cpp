@@ -6,15 +6,6 @@
 
 namespace tapwell {
 
-namespace {
-
-std::string AreaText(const ScreenRect& area) {
-    return std::to_string(area.width) + " x " + std::to_string(area.height) + " at " + std::to_string(area.x) + ", " +
-           std::to_string(area.y);
-}
-
-}  // namespace
-
 Win32ScreenReader::Win32ScreenReader() {
     HDC screen = GetDC(nullptr);
     if (screen) {

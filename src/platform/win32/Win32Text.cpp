@@ -13,6 +13,14 @@ std::wstring Utf8ToWide(std::string_view utf8) {
     return wide;
 }
 
+std::wstring WindowTextWide(HWND window) {
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+std::string WindowText(HWND window) { return WideToUtf8(WindowTextWide(window)); }
+
 std::string WideToUtf8(std::wstring_view wide) {
     if (wide.empty()) return {};
     const int size = static_cast<int>(wide.size());

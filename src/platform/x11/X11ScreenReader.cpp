@@ -39,11 +39,6 @@ struct Channel {
     }
 };
 
-std::string AreaText(const ScreenRect& area) {
-    return std::to_string(area.width) + " x " + std::to_string(area.height) + " at " + std::to_string(area.x) + ", " +
-           std::to_string(area.y);
-}
-
 }  // namespace
 
 struct X11ScreenReader::Shared {
