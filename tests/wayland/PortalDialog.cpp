@@ -2,6 +2,7 @@
 
 #include <systemd/sd-bus.h>
 
+#include <cstdint>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -76,6 +77,45 @@ bool Act(SessionBus& bus, const Node& node, const std::string& interface, const 
            done;
 }
 
+// Whether the node's states hold "checked" (AT-SPI's state set: two words
+// of bits, ATSPI_STATE_CHECKED is bit 4 of the first).
+bool Checked(SessionBus& bus, const Node& node) {
+    std::vector<std::uint32_t> words;
+    std::string error;
+    bus.Call(
+        node.service, node.path, kAccessible, "GetState", {},
+        [&](sd_bus_message* m) {
+            if (sd_bus_message_enter_container(m, SD_BUS_TYPE_ARRAY, "u") < 0) return false;
+            std::uint32_t word = 0;
+            while (sd_bus_message_read(m, "u", &word) > 0) words.push_back(word);
+            return sd_bus_message_exit_container(m) >= 0;
+        },
+        error);
+    return !words.empty() && (words[0] & (1u << 4)) != 0;
+}
+
+// How many of the list's children are selected.
+int SelectedCount(SessionBus& bus, const Node& node) {
+    std::int32_t count = 0;
+    std::string error;
+    bus.GetProperty(
+        node.service, node.path, "org.a11y.atspi.Selection", "NSelectedChildren", "i",
+        [&](sd_bus_message* m) { return sd_bus_message_read(m, "i", &count) >= 0; }, error);
+    return count;
+}
+
+// Waits until `holds` is true, at most a few seconds: the dialog sets its
+// controls up after they appear, later on a busy machine.
+template <typename Holds>
+bool Settles(Holds holds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!holds()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
 }  // namespace
 
 namespace {
@@ -124,9 +164,25 @@ bool Answer(const std::string& sessionBusAddress, std::chrono::milliseconds time
             problem = "the dialog did not take the answer";
             return false;
         }
-        if (!Act(*a11y, *list, "org.a11y.atspi.Selection", "SelectChild") ||
-            !Act(*a11y, *interaction, "org.a11y.atspi.Action", "DoAction") ||
-            !Act(*a11y, *share, "org.a11y.atspi.Action", "DoAction")) {
+        // A monitor chosen and remote interaction on, each seen to hold
+        // before Share: the switch toggles, so it is pressed only while off.
+        if (SelectedCount(*a11y, *list) == 0 && !Act(*a11y, *list, "org.a11y.atspi.Selection", "SelectChild")) {
+            problem = "the dialog's list did not take the choice of a monitor";
+            return false;
+        }
+        if (!Settles([&] { return SelectedCount(*a11y, *list) > 0; })) {
+            problem = "no monitor stayed chosen in the dialog";
+            return false;
+        }
+        if (!Checked(*a11y, *interaction) && !Act(*a11y, *interaction, "org.a11y.atspi.Action", "DoAction")) {
+            problem = "the dialog's switch for remote interaction did not take the press";
+            return false;
+        }
+        if (!Settles([&] { return Checked(*a11y, *interaction); })) {
+            problem = "remote interaction did not stay on in the dialog";
+            return false;
+        }
+        if (!Act(*a11y, *share, "org.a11y.atspi.Action", "DoAction")) {
             problem = "the dialog did not take the answer";
             return false;
         }
