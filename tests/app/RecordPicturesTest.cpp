@@ -256,33 +256,46 @@ TEST_F(RecordPicturesTest, AtTheScreensEdgesTheSquareIsClippedAndTheOffsetKeepsT
 // The run afterwards: each step waits for its picture, and clicks where the
 // user clicked once the screen shows it.
 TEST_F(RecordPicturesTest, TheRecordedTableWaitsForEachPictureAndClicksWhereTheUserDid) {
-    // The noise of the fixture goes when the recording ends, and comes back
-    // 3.45 s into the run.
+    // The noise of the fixture, with two patches of one colour, goes when the
+    // recording ends, and comes back 3.45 s into the run.
     FlakyScreen changing{loop, kScreen, MakePixel(20, 20, 20)};
     MakeApp(&changing, {});
+    const Pixel plain = MakePixel(200, 200, 210);
+    auto showScreen = [&](TimePoint from, std::optional<TimePoint> until) {
+        changing.Show(m_noise, {0, 0}, from, until);
+        changing.Fill({40, 40, 100, 100}, plain, from, until);
+        changing.Fill({620, 420, 100, 100}, plain, from, until);
+    };
     CheckRecordPictures();
     StartRecording();
-    changing.Show(m_noise, {0, 0}, m_start, AtSecond(3.0));
+    showScreen(m_start, AtSecond(3.0));
     ClickAt(1.0, {400, 300});
     ClickAt(1.5, {799, 0}, ClickButton::Right);  // a corner: the square is clipped
+    ClickAt(1.7, {670, 470});                    // one colour, which the patch at 40,40 has too
     EndRecordingAt(2.0);
     loop.RunFor(std::chrono::seconds(3));
-    ASSERT_EQ(State().table->StepCount(), 2);
+    ASSERT_EQ(State().table->StepCount(), 3);
     ASSERT_FALSE(State().options->recordSteps);
+    const StepCondition& flat = State().table->Row(2).wait;
+    EXPECT_EQ(std::vector<std::string>({flat.left, flat.top, flat.width, flat.height}),
+              (std::vector<std::string>{"646", "446", "48", "48"}));
+    for (int row = 0; row < 2; ++row) EXPECT_EQ(State().table->Row(row).wait.width, "") << row;
 
     const TimePoint runStart = loop.Now();
-    changing.Show(m_noise, {0, 0}, runStart + std::chrono::milliseconds(3450));
+    showScreen(runStart + std::chrono::milliseconds(3450), std::nullopt);
     EXPECT_EQ(app->PlayTable(1), RunEnd::Finished);
     loop.Pump();
-    EXPECT_EQ(desktop.Log(), (std::vector<std::string>{"set 400,300", "left 400,300", "set 799,0", "right 799,0"}));
-    ASSERT_EQ(desktop.ClickTimes().size(), 2u);
+    EXPECT_EQ(desktop.Log(), (std::vector<std::string>{"set 400,300", "left 400,300", "set 799,0", "right 799,0",
+                                                       "set 670,470", "left 670,470"}));
+    ASSERT_EQ(desktop.ClickTimes().size(), 3u);
     const auto since = [&](Clock::duration elapsed) {
         return std::chrono::duration<double>(VirtualEventLoop::kStart + elapsed - runStart).count();
     };
     // Step 1 waits its 1.0 s, then polls ten times a second: the poll at 3.5 s sees it.
     EXPECT_NEAR(since(desktop.ClickTimes()[0]), 3.5, 1e-6);
-    // Step 2 waits its 0.5 s; its picture is there at its first poll.
+    // Steps 2 and 3 wait their 0.5 s and 0.2 s; their pictures are there at their first polls.
     EXPECT_NEAR(since(desktop.ClickTimes()[1]), 4.0, 1e-6);
+    EXPECT_NEAR(since(desktop.ClickTimes()[2]), 4.2, 1e-6);
     EXPECT_TRUE(dialogs.Requests().empty());
 }
 

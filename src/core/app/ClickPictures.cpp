@@ -55,6 +55,13 @@ ScreenPoint OffsetFromCentre(const ScreenRect& area, ScreenPoint at) {
     return {at.x - (area.x + area.width / 2), at.y - (area.y + area.height / 2)};
 }
 
+bool OneColour(const Image& picture) {
+    for (const Pixel p : picture.pixels) {
+        if (p != picture.pixels.front()) return false;
+    }
+    return true;
+}
+
 NewPicture WriteNewPicture(const std::filesystem::path& folder, const Image& picture, int& next) {
     const std::string bytes = EncodePng(picture);
     for (int tried = 0; tried < kNamesTried && next > 0; ++tried, ++next) {

@@ -28,6 +28,11 @@ ClickPicture ReadClickPicture(ScreenReader* screen, ScreenPoint at);
 // width, as a run finds it) to `at`: 0,0 unless the square was clipped.
 ScreenPoint OffsetFromCentre(const ScreenRect& area, ScreenPoint at);
 
+// Whether every pixel of the picture is the same: such a picture is found
+// wherever that colour fills a square (PictureSimilarity scores it by colour
+// alone), so a recorded one is looked for only where it was.
+bool OneColour(const Image& picture);
+
 // A picture written under a name of its own, or why it was not.
 struct NewPicture {
     std::string name;  // the file's name in the folder, once written

@@ -176,6 +176,15 @@ bool StepRecording::AddPicture(const RecordedInput& click) {
     const ScreenPoint offset = OffsetFromCentre(picture.area, click.at);
     if (offset.x != 0) wait.offsetX = std::to_string(offset.x);
     if (offset.y != 0) wait.offsetY = std::to_string(offset.y);
+    // One colour tells nothing of the place: the first square of it on the
+    // screen would be clicked. So it is looked for where it was, and the
+    // step waits until that place shows it again.
+    if (OneColour(picture.pixels)) {
+        wait.left = std::to_string(picture.area.x);
+        wait.top = std::to_string(picture.area.y);
+        wait.width = std::to_string(picture.area.width);
+        wait.height = std::to_string(picture.area.height);
+    }
     return true;
 }
 
