@@ -13,6 +13,8 @@
 
 #include "E2eSupport.h"
 #include "ProgramDriver.h"
+#include "common/Png.h"
+#include "helpers/KnownPicture.h"
 #include "helpers/TargetWindow.h"
 #include "helpers/XvfbServer.h"
 #include "helpers/TempFolder.h"
@@ -162,6 +164,107 @@ TEST(RecordStepsE2eTest, ARecordedSessionPlaysBackTheSameEventsWithTheRecordedWa
         }
         ProfileFile after;
         ASSERT_NO_FATAL_FAILURE(CloseAndReadSettings(window, program, home, "3", after));
+    }
+}
+
+// "Record pictures" checked from the menu: each recorded click waits for the
+// square of screen around it, read through the X11 screen reader and stored
+// beside the settings, the one at the screen's corner clipped and offset.
+// Started again, the program waits for each and clicks where the user did.
+TEST(RecordStepsE2eTest, RecordedClicksWaitForTheirPicturesAndPlayBackWhereTheyWere) {
+    XvfbServer server;
+    ASSERT_FALSE(server.Name().empty()) << "Xvfb did not start";
+    setenv("DISPLAY", server.Name().c_str(), 1);
+    constexpr int kPictureX = 801, kPictureY = 603;  // the known picture's top left, shown at once
+    TargetWindow target(false, false, {"--show", std::to_string(kPictureX) + "," + std::to_string(kPictureY) + ",0"});
+    ASSERT_TRUE(target.Ready());
+    ASSERT_EQ(target
+                  .WaitForLines(
+                      1, [](const std::string& l) { return l.rfind("Shown ", 0) == 0; }, 10s)
+                  .size(),
+              1u);
+    TempFolder home;
+    home.Write("Settings.ini", kSettings);
+    // Inside the picture, and the screen's far corner.
+    const ScreenPoint inside{kPictureX + 32, kPictureY + 30};
+    const ScreenPoint corner{XvfbServer::kWidth - 1, XvfbServer::kHeight - 1};
+
+    ProfileFile written;
+    {
+        ChildProcess program({"env", "QT_QPA_PLATFORM=xcb", "TAPWELL_HOME=" + home.Path().string(), TAPWELL_PROGRAM});
+        ASSERT_TRUE(program.Started());
+        WindowPlace window;
+        ASSERT_TRUE(WaitForMainWindow(window)) << "the main window is at " << window.x << "," << window.y;
+        ASSERT_NO_FATAL_FAILURE(ChooseFromMainMenu(window, "recpics"));
+        EXPECT_TRUE(WaitFor(
+            [&] { return ProfileFile::FromBytes(home.Read("Settings.ini")).Read("FORM", "RecordPictures") == "1"; },
+            5s))
+            << home.Read("Settings.ini");
+        ASSERT_NO_FATAL_FAILURE(ChooseFromMainMenu(window, "recsteps"));
+        ASSERT_EQ(
+            RunProgram({"xdotool", "sleep", "0.6", "mousemove", std::to_string(inside.x), std::to_string(inside.y),
+                        "click", "1", "sleep", "0.7", "mousemove", std::to_string(corner.x), std::to_string(corner.y),
+                        "click", "3", "sleep", "0.5", "key", "Escape"}),
+            0);
+        ASSERT_EQ(target.WaitForLines(2, IsPress, 10s).size(), 2u) << ::testing::PrintToString(target.Lines());
+        std::this_thread::sleep_for(300ms);  // the recording hears the Escape
+        ASSERT_NO_FATAL_FAILURE(CloseAndReadSettings(window, program, home, "0", written));
+    }
+
+    EXPECT_EQ(written.Read("StepCount", "#"), "2");
+    EXPECT_EQ(written.Read("FORM", "RecordPictures"), "1");
+    EXPECT_EQ(written.Read("X", "0"), std::to_string(inside.x));
+    EXPECT_EQ(written.Read("Y", "0"), std::to_string(inside.y));
+    EXPECT_EQ(written.Read("X", "1"), std::to_string(corner.x));
+    EXPECT_EQ(written.Read("RLClick", "1"), "1");
+    for (const char* row : {"0", "1"}) EXPECT_EQ(written.Read("WaitFor", row), "picture") << row;
+    EXPECT_EQ(written.Read("WaitPicture", "0"), "recorded-1.png");
+    EXPECT_EQ(written.Read("WaitPicture", "1"), "recorded-2.png");
+    EXPECT_EQ(written.Read("WaitOffsetX", "0"), "");
+    EXPECT_EQ(written.Read("WaitOffsetY", "0"), "");
+    // The corner's square is cut to 25 x 25: its centre lies 12 pixels up and
+    // left. It is all white, like the target's whole ground, so it is looked
+    // for only where it was.
+    EXPECT_EQ(written.Read("WaitOffsetX", "1"), "12");
+    EXPECT_EQ(written.Read("WaitOffsetY", "1"), "12");
+    EXPECT_EQ(written.Read("WaitLeft", "1"), std::to_string(corner.x - 24));
+    EXPECT_EQ(written.Read("WaitTop", "1"), std::to_string(corner.y - 24));
+    EXPECT_EQ(written.Read("WaitWidth", "1"), "25");
+    EXPECT_EQ(written.Read("WaitHeight", "1"), "25");
+    EXPECT_EQ(written.Read("WaitWidth", "0"), "");
+
+    // The pictures hold what the screen showed: the known picture's pixels
+    // around the first click, the target's white ground at the corner.
+    const PngRead first = ReadPngFile(home / "recorded-1.png");
+    ASSERT_TRUE(first.image) << first.problem;
+    ASSERT_EQ(first.image->width, 48);
+    ASSERT_EQ(first.image->height, 48);
+    int different = 0;
+    for (std::int32_t y = 0; y < 48; ++y) {
+        for (std::int32_t x = 0; x < 48; ++x) {
+            const Pixel expected = KnownPicturePixel(inside.x - 24 + x - kPictureX, inside.y - 24 + y - kPictureY);
+            if (first.image->At(x, y) != (expected | 0xFF000000u)) ++different;
+        }
+    }
+    EXPECT_EQ(different, 0);
+    const PngRead second = ReadPngFile(home / "recorded-2.png");
+    ASSERT_TRUE(second.image) << second.problem;
+    EXPECT_EQ(*second.image, Image(25, 25, MakePixel(255, 255, 255)));
+
+    // Played back: each step waits for its picture, there from the start,
+    // and clicks at the recorded place.
+    {
+        ChildProcess program({"env", "QT_QPA_PLATFORM=xcb", "TAPWELL_HOME=" + home.Path().string(), TAPWELL_PROGRAM});
+        ASSERT_TRUE(program.Started());
+        WindowPlace window;
+        ASSERT_TRUE(WaitForMainWindow(window));
+        ASSERT_TRUE(ClickStart(window, 2));
+        const std::vector<std::string> presses = target.WaitForLines(4, IsPress, 20s);
+        ASSERT_EQ(presses.size(), 4u) << ::testing::PrintToString(target.Lines());
+        EXPECT_EQ(presses[2], "ButtonPress button=1 x=" + std::to_string(inside.x) + " y=" + std::to_string(inside.y));
+        EXPECT_EQ(presses[3], "ButtonPress button=3 x=" + std::to_string(corner.x) + " y=" + std::to_string(corner.y));
+        ProfileFile after;
+        ASSERT_NO_FATAL_FAILURE(CloseAndReadSettings(window, program, home, "2", after));
     }
 }
 

@@ -44,6 +44,7 @@ TEST_F(MainWindowTest, TheMainMenuHasEveryItemInOrder) {
                                   "-",
                                   "Click Detection Enabled",
                                   "Record Steps",
+                                  "Record pictures",
                                   "Enable HotKeys",
                                   "Keep Alive!",
                                   "-",

@@ -114,10 +114,40 @@ TEST_F(RecordStepsMenuTest, TheRecordingsHintIsShownWholeAndSurvivesHovering) {
     EXPECT_EQ(HintLine().toStdString(), "START");
 }
 
+// "Record pictures" follows Record Steps, checks and unchecks, and the
+// hint of a recording whose clicks go without pictures is drawn whole.
+TEST_F(RecordStepsMenuTest, RecordPicturesFollowsRecordStepsWithItsOwnMark) {
+    const QStringList items = ChooseFromMenu("recpics");
+    const qsizetype at = items.indexOf("recpics");
+    ASSERT_GT(at, 0) << items.join(" ").toStdString();
+    EXPECT_EQ(items[at - 1], "recsteps");
+    QAction* item = mainWindow.MenuItem("recpics");
+    EXPECT_EQ(item->text(), "Record pictures");
+    EXPECT_TRUE(item->isCheckable());
+    EXPECT_TRUE(item->isChecked());
+    EXPECT_TRUE(state.options->recordPictures);
+    EXPECT_FALSE(state.options->recordSteps);
+
+    ChooseFromMenu("recsteps");
+    auto* hint = Named<QLineEdit>("Text43");
+    for (int steps : {1, 12, 32768}) {
+        SCOPED_TRACE(steps);
+        state.hint.Edit().text = StepRecording::NoPicturesHint(steps);
+        ShowState();
+        ASSERT_EQ(HintLine().toStdString(), StepRecording::NoPicturesHint(steps));
+        ExpectShownWhole(hint);
+    }
+    ChooseFromMenu("recsteps");
+    ChooseFromMenu("recpics");
+    EXPECT_FALSE(item->isChecked());
+    EXPECT_FALSE(state.options->recordPictures);
+}
+
 TEST_F(RecordStepsMenuTest, WithoutARecorderTheMenuHasNoSuchItem) {
     desktop.SetRecorder(nullptr);
     const QStringList items = ChooseFromMenu("recsteps");
     EXPECT_FALSE(items.contains("recsteps"));
+    EXPECT_FALSE(items.contains("recpics"));
     EXPECT_TRUE(items.contains("CD"));
     EXPECT_FALSE(state.options->recordSteps);
 }

@@ -540,5 +540,51 @@ TEST_F(X11InputOpsTest, ARecordingHearsPressesAtTheirPlacesAndKeysAsTyped) {
     EXPECT_TRUE(recorder->TakeRecorded().empty());
 }
 
+// The click watcher is shown each left and right press as it is read, with
+// its place, and what it answers goes with the press; keys and the middle
+// button are not shown to it.
+TEST_F(X11InputOpsTest, TheClickWatcherSeesEachPressAsItIsReadAndItsAnswerGoesWithIt) {
+    StartTarget();
+    InputRecorder* recorder = m_input->Recorder();
+    ASSERT_NE(recorder, nullptr);
+    std::vector<std::string> watched;
+    recorder->WatchClicks([&](const RecordedInput& click) -> std::optional<ClickPicture> {
+        watched.push_back(std::to_string(click.at.x) + "," + std::to_string(click.at.y));
+        ClickPicture answer;
+        answer.area = {click.at.x, click.at.y, 1, 1};
+        return answer;
+    });
+    recorder->StartRecording();
+    ASSERT_EQ(RunProgram({"xdotool", "mousemove", "70", "80", "click", "1", "key", "a"}), 0);
+    std::vector<RecordedInput> clicks;
+    const auto hear = [&](std::size_t count) {
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        while (clicks.size() < count && std::chrono::steady_clock::now() < deadline) {
+            for (RecordedInput& input : recorder->TakeRecorded()) {
+                if (input.kind == RecordedInput::Kind::Click) clicks.push_back(std::move(input));
+            }
+            std::this_thread::sleep_for(5ms);
+        }
+    };
+    hear(1);
+    ASSERT_EQ(RunProgram({"xdotool", "mousemove", "200", "150", "click", "2", "click", "3"}), 0);
+    hear(2);
+    std::this_thread::sleep_for(100ms);
+    for (const RecordedInput& input : recorder->TakeRecorded()) {
+        EXPECT_EQ(input.kind, RecordedInput::Kind::Key) << "no more clicks";
+    }
+    recorder->StopRecording();
+    recorder->WatchClicks(nullptr);
+
+    EXPECT_EQ(watched, (std::vector<std::string>{"70,80", "200,150"}));
+    ASSERT_EQ(clicks.size(), 2u);
+    for (std::size_t i = 0; i < clicks.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(clicks[i].picture.has_value());
+        EXPECT_EQ(clicks[i].picture->area, (ScreenRect{clicks[i].at.x, clicks[i].at.y, 1, 1}));
+    }
+    EXPECT_EQ(clicks[1].button, ClickButton::Right);
+}
+
 }  // namespace
 }  // namespace tapwell

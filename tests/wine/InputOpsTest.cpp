@@ -253,5 +253,38 @@ TEST_F(InputOpsTest, ARecordingHearsPressesAndKeysAsTyped) {
     EXPECT_TRUE(recorder->TakeRecorded().empty());
 }
 
+// The click watcher is called in the low-level hook: before the window
+// under the pointer has the press. What it answers goes with the click.
+TEST_F(InputOpsTest, TheClickWatcherSeesEachPressBeforeTheWindowGetsIt) {
+    InputRecorder* recorder = m_input.Recorder();
+    ASSERT_NE(recorder, nullptr);
+    std::vector<std::size_t> receivedBefore;  // the window's button messages at each call
+    recorder->WatchClicks([&](const RecordedInput& click) -> std::optional<ClickPicture> {
+        receivedBefore.push_back(g_received.size());
+        ClickPicture answer;
+        answer.area = {click.at.x, click.at.y, 1, 1};
+        return answer;
+    });
+    recorder->StartRecording();
+    ASSERT_TRUE(m_input.SetCursorPos(kLeft + 40, kTop + 30));
+    ASSERT_TRUE(m_input.ClickLeft());
+    PumpFor(100);
+    ASSERT_TRUE(m_input.SetCursorPos(kLeft + 120, kTop + 90));
+    ASSERT_TRUE(m_input.ClickRight());
+    PumpFor(100);
+    const std::vector<RecordedInput> heard = recorder->TakeRecorded();
+    recorder->StopRecording();
+    recorder->WatchClicks(nullptr);
+
+    ASSERT_EQ(g_received.size(), 4u);
+    EXPECT_EQ(receivedBefore, (std::vector<std::size_t>{0, 2}));
+    ASSERT_EQ(heard.size(), 2u);
+    for (const RecordedInput& click : heard) {
+        ASSERT_TRUE(click.picture.has_value());
+        EXPECT_EQ(click.picture->area, (ScreenRect{click.at.x, click.at.y, 1, 1}));
+    }
+    EXPECT_EQ(heard[0].at, (ScreenPoint{kLeft + 40, kTop + 30}));
+}
+
 }  // namespace
 }  // namespace tapwell

@@ -219,6 +219,9 @@ void Lifecycle::ReadCheckMarks(const ProfileFile& file) {
     for (const std::string& key : ReadVariationNumbers(file, m_parts.state.options.Edit())) {
         m_ignored.push_back(KeyName(keys::kFormSection, key));
     }
+    for (const std::string& key : ReadAddedMarks(file, m_parts.state.options.Edit())) {
+        m_ignored.push_back(KeyName(keys::kFormSection, key));
+    }
 }
 
 void Lifecycle::ReadNotes(const ProfileFile& file) {

@@ -17,7 +17,7 @@ struct MenuMark {
 
 // Every check mark the menus show, as the state has them: one table for
 // every front-end.
-inline std::array<MenuMark, 13> MenuMarks(const EngineState& state) {
+inline std::array<MenuMark, 14> MenuMarks(const EngineState& state) {
     const OptionMarks& o = *state.options;
     return {{{"showcount", o.showCount},
              {"smoothpointer", o.smoothPointer},
@@ -26,6 +26,7 @@ inline std::array<MenuMark, 13> MenuMarks(const EngineState& state) {
              {"CD", o.clickDetection},
              {"eht", o.hotKeys},
              {"recsteps", o.recordSteps},
+             {"recpics", o.recordPictures},
              {"sww", o.startWithWindows},
              {"as1", o.autoStart},
              {"errlog", o.errorLogging},

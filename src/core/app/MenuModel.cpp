@@ -18,7 +18,7 @@ namespace {
 using K = Kind;
 using W = WindowAction;
 
-constexpr std::array<Entry, 38> kEntries{{
+constexpr std::array<Entry, 39> kEntries{{
     {kMainMenu, "OneOrMulti", "Enable Single Click Feature", K::Item,
      [](Tapwell& app) { app.Editor().OneOrMulti_Click(); }},
     {kMainMenu, "linechar10", "", K::Separator},
@@ -41,6 +41,8 @@ constexpr std::array<Entry, 38> kEntries{{
     {kMainMenu, "CD", "Click Detection Enabled", K::CheckItem, [](Tapwell& app) { app.CD_Click(); }},
     {kMainMenu, "recsteps", "Record Steps", K::CheckItem, [](Tapwell& app) { app.RecordSteps_Click(); }, W::None,
      ShownWhen::StepsCanBeRecorded},
+    {kMainMenu, "recpics", "Record pictures", K::CheckItem, [](Tapwell& app) { app.Options().recpics_Click(); },
+     W::None, ShownWhen::StepsCanBeRecorded},
     {kMainMenu, "eht", "Enable HotKeys", K::CheckItem, [](Tapwell& app) { app.eht_Click(); }},
     {kMainMenu, "KA", "Keep Alive!", K::Item, [](Tapwell& app) { app.KeepAlivePage().KA_Click(); }},
     {kMainMenu, "linechar4", "", K::Separator},

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "app/ClickPictures.h"
 #include "app/StepCount.h"
 #include "common/Version.h"
 #include "engine/KeyDescription.h"
@@ -32,6 +33,8 @@ std::string StepRecording::HintText(int steps) {
     return "Rec " + std::to_string(steps) + ", Esc ends";
 }
 
+std::string StepRecording::NoPicturesHint(int steps) { return "Rec " + std::to_string(steps) + ", no pictures"; }
+
 void StepRecording::SplitWait(Milliseconds wait, std::string& minutes, std::string& seconds) {
     // To the nearest tenth, halves up: the table's seconds keep one decimal.
     const long long tenths = wait.count() <= 0 ? 0 : (wait.count() + 50) / 100;
@@ -54,6 +57,9 @@ void StepRecording::Start() {
     if (!recorder || m_state.run->runActive) return;
     m_recorded = 0;
     m_lastClick = Milliseconds(0);
+    m_toldNoPictures = false;
+    m_nextPicture = 1;
+    recorder->WatchClicks([this](const RecordedInput& click) { return WatchClick(click); });
     recorder->StartRecording();
     m_timers.recording->SetEnabled(true);
     m_state.options.Edit().recordSteps = true;
@@ -67,7 +73,10 @@ void StepRecording::End() {
 }
 
 void StepRecording::Stop() {
-    if (InputRecorder* recorder = m_services.input.Recorder()) recorder->StopRecording();
+    if (InputRecorder* recorder = m_services.input.Recorder()) {
+        recorder->StopRecording();
+        recorder->WatchClicks(nullptr);
+    }
     m_timers.recording->SetEnabled(false);
     m_state.options.Edit().recordSteps = false;
     m_state.hint.Edit().text.clear();
@@ -126,6 +135,56 @@ bool StepRecording::AddClick(const RecordedInput& click) {
     m_lastRowChars = 0;
     ++m_recorded;
     ShowCount();
+    return !m_state.options->recordPictures || AddPicture(click);
+}
+
+std::optional<ClickPicture> StepRecording::WatchClick(const RecordedInput& click) {
+    // Only what becomes a row is worth reading; the screen is read now,
+    // before the click's window has had its turn to answer it.
+    if (!Recording() || !m_state.options->recordPictures || m_services.window.ContainsScreenPoint(click.at)) {
+        return std::nullopt;
+    }
+    return ReadClickPicture(m_services.screen, click.at);
+}
+
+bool StepRecording::AddPicture(const RecordedInput& click) {
+    // A recorder that heard the click unwatched (the item was checked since)
+    // leaves the screen to be read now, later than the click.
+    const ClickPicture picture = click.picture ? *click.picture : ReadClickPicture(m_services.screen, click.at);
+    if (!picture.problem.empty()) {
+        if (!m_toldNoPictures) m_state.hint.Edit().text = NoPicturesHint(m_recorded);
+        m_toldNoPictures = true;
+        return true;
+    }
+    const std::filesystem::path folder =
+        m_services.pictureFolder.empty() ? m_services.settings.Path().parent_path() : m_services.pictureFolder;
+    NewPicture written = WriteNewPicture(folder, picture.pixels, m_nextPicture);
+    if (!written.result) {
+        // Ended before the box opens, as at a limit: the click that answers
+        // it is not recorded.
+        Stop();
+        written.result.reason +=
+            ". Recording ended: step " + std::to_string(m_recorded) + " is kept without its picture.";
+        m_services.ReportIfFailed(written.result);
+        return false;
+    }
+    StepCondition& wait = m_state.table.Edit().Row(m_recorded - 1).wait;
+    wait = StepCondition{};
+    wait.kind = kConditionPicture;
+    wait.picture = written.name;
+    // Clipped at an edge, the picture's centre is not the place clicked.
+    const ScreenPoint offset = OffsetFromCentre(picture.area, click.at);
+    if (offset.x != 0) wait.offsetX = std::to_string(offset.x);
+    if (offset.y != 0) wait.offsetY = std::to_string(offset.y);
+    // One colour tells nothing of the place: the first square of it on the
+    // screen would be clicked. So it is looked for where it was, and the
+    // step waits until that place shows it again.
+    if (OneColour(picture.pixels)) {
+        wait.left = std::to_string(picture.area.x);
+        wait.top = std::to_string(picture.area.y);
+        wait.width = std::to_string(picture.area.width);
+        wait.height = std::to_string(picture.area.height);
+    }
     return true;
 }
 

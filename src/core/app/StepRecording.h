@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 #include "engine/EngineServices.h"
@@ -20,6 +21,13 @@ class StepCount;
 // or the item again ends it. Nothing of it is stored but the table. A
 // recording that would need a row more than the table holds, or a text longer
 // than the editor takes, ends there with a message.
+//
+// With "Record pictures" checked, each recorded click also waits for its
+// picture: the square around it (ClickPictures.h), read as the recorder hears
+// the click and written into the picture folder, so a run clicks there once
+// the screen shows it again. A click whose picture cannot be read is recorded
+// without it, and the hint line says so once a recording; a picture that
+// cannot be written ends the recording with the write's message.
 class StepRecording {
 public:
     StepRecording(EngineState& state, EngineServices& services, EngineTimers& timers, StepCount& steps);
@@ -38,6 +46,8 @@ public:
 
     // "Rec 3, Esc ends": the steps recorded so far and how to end.
     static std::string HintText(int steps);
+    // "Rec 3, no pictures": the first step recorded without its picture.
+    static std::string NoPicturesHint(int steps);
     // Minutes and seconds to the tenth ("1", "15.3" for 75.34 s).
     static void SplitWait(Milliseconds wait, std::string& minutes, std::string& seconds);
 
@@ -47,6 +57,11 @@ private:
     // Both false when the recording ended at a limit.
     bool AddClick(const RecordedInput& click);
     bool AddKey(const KeyStroke& stroke);
+    // The recorder's watcher: the picture around a click as it is heard.
+    std::optional<ClickPicture> WatchClick(const RecordedInput& click);
+    // The last row recorded waits for the click's picture; false when the
+    // recording ended because the picture could not be written.
+    bool AddPicture(const RecordedInput& click);
     void EndAtLimit(const std::string& message);
     void ShowCount();
 
@@ -57,6 +72,8 @@ private:
     int m_recorded = 0;              // rows filled by this recording
     std::size_t m_lastRowChars = 0;  // the last row's text to type, as the editor's box counts it
     Milliseconds m_lastClick{0};
+    bool m_toldNoPictures = false;  // the hint said once that a click has no picture
+    int m_nextPicture = 1;          // the number the next picture's name is looked for from
 };
 
 }  // namespace tapwell

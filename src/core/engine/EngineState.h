@@ -26,6 +26,7 @@ struct OptionMarks {
     bool clickDetection = false;    // "Click Detection Enabled"
     bool hotKeys = false;           // "Enable HotKeys"
     bool recordSteps = false;       // "Record Steps": never stored
+    bool recordPictures = false;    // "Record pictures": each recorded click waits for its picture
     // The menu's three numbers, 0 to 50; 0 is off.
     int jitterPixels = 0;    // "Random offset...": a click lands within this radius
     int jitterPercent = 0;   // "Random timing...": a wait is stretched or shrunk by up to this

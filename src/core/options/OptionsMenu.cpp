@@ -108,6 +108,14 @@ std::vector<std::string> ReadOptionMarks(const ProfileFile& file, OptionMarks& m
     return ignored;
 }
 
+std::vector<std::string> ReadAddedMarks(const ProfileFile& file, OptionMarks& marks) {
+    const std::string text = file.Read(keys::kFormSection, keys::kRecordPicturesKey);
+    const std::optional<bool> mark = ReadMark(text);
+    marks.recordPictures = mark.value_or(false);
+    if (!mark && !text.empty()) return {std::string(keys::kRecordPicturesKey)};
+    return {};
+}
+
 void ReadSwitchMarks(const ProfileFile& file, OptionMarks& marks) {
     marks.startWithWindows = file.Read(keys::kFormSection, keys::kAutoWindowsKey) == keys::kYes;
     marks.autoStart = file.Read(keys::kFormSection, keys::kAutoStartKey) == keys::kYes;
@@ -148,6 +156,17 @@ void OptionsMenu::as1_Click() {
         return;
     }
     Flip(&OptionMarks::autoStart);
+}
+
+void OptionsMenu::recpics_Click() {
+    const bool checked = m_state.options->recordPictures;
+    const WriteResult result =
+        m_settings.WriteSetting(keys::kFormSection, keys::kRecordPicturesKey, checked ? "0" : "1");
+    if (!result) {
+        ReportWriteFailure(m_dialogs, result);
+        return;
+    }
+    Flip(&OptionMarks::recordPictures);
 }
 
 void OptionsMenu::AskNumber(int OptionMarks::*number, std::string_view key, const char* prompt, const char* title) {

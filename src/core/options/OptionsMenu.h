@@ -31,6 +31,11 @@ void ReadSwitchMarks(const ProfileFile& file, OptionMarks& marks);
 // any other text is 0 too, and its key is returned.
 std::vector<std::string> ReadVariationNumbers(const ProfileFile& file, OptionMarks& marks);
 
+// Start-up: the check marks added since, each "1"/"0" and off without its
+// key: "RecordPictures". A text that is no number leaves the mark off, and
+// its key is returned.
+std::vector<std::string> ReadAddedMarks(const ProfileFile& file, OptionMarks& marks);
+
 // Shut-down: the five "1"/"0" keys in the order ErrorLog, SmoothPointer,
 // ShowCount, StartMin, MouseSaver. The file form joins the caller's batch.
 void WriteOptionMarks(ProfileFile& file, const OptionMarks& marks);
@@ -50,6 +55,8 @@ public:
     // Stored at the click. When the write fails the user is told why and the
     // check mark stays as it was, so the mark never disagrees with the file.
     void as1_Click();
+    // "Record pictures": stored at the click the same way, as "1" or "0".
+    void recpics_Click();
 
     // "Random offset...", "Random timing..." and "Mouse saver tolerance...":
     // ask for a whole number from 0 to 50, offering the one in use, and store

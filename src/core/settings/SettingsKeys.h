@@ -75,6 +75,9 @@ inline constexpr std::string_view kAutoStartKey = "AutoStart";          // "yes"
 inline constexpr std::string_view kJitterPixelsKey = "JitterPixels";      // click offset radius, pixels
 inline constexpr std::string_view kJitterPercentKey = "JitterPercent";    // wait spread, per cent
 inline constexpr std::string_view kSaverToleranceKey = "SaverTolerance";  // pixels a move must span
+// "1": Record Steps makes each recorded click wait for its picture; "0" and
+// a missing key: it does not.
+inline constexpr std::string_view kRecordPicturesKey = "RecordPictures";
 
 // Colours: the same section as "FORM".
 inline constexpr std::string_view kColourSection = "Form";

@@ -21,7 +21,8 @@ std::vector<RecordedInput> FakeInputRecorder::TakeRecorded() { return std::excha
 void FakeInputRecorder::Heard(RecordedInput input) {
     if (!m_listening) return;
     input.sinceStart = std::chrono::duration_cast<Milliseconds>(m_clock.Now() - m_start);
-    m_heard.push_back(input);
+    if (input.kind == RecordedInput::Kind::Click) ClickHeard(input);
+    m_heard.push_back(std::move(input));
 }
 
 void FakeInputRecorder::UserClick(ScreenPoint at, ClickButton button) {

@@ -10,7 +10,7 @@ namespace tapwell {
 
 // The user's clicks and keys as a test scripts them, timed by the event
 // loop's clock (virtual time). What the user does while no recording listens
-// is not heard.
+// is not heard. A click is shown to the click watcher as the test makes it.
 class FakeInputRecorder : public InputRecorder {
 public:
     explicit FakeInputRecorder(const EventLoop& clock) : m_clock(clock) {}

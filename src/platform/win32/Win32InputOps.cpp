@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -130,6 +131,8 @@ struct Recording {
     std::vector<RecordedInput> heard;
     bool shift = false, control = false, alt = false, capsLock = false;
     std::vector<bool> down = std::vector<bool>(256);  // keys held, so auto-repeat is not heard again
+    // The recorder's ClickHeard: called in the hook, before the click goes on to the window under it.
+    std::function<void(RecordedInput&)> clickHeard;
 };
 Recording hookRecording;
 
@@ -150,7 +153,8 @@ LRESULT CALLBACK WatchLeftButton(int code, WPARAM message, LPARAM data) {
         click.button = message == WM_LBUTTONDOWN ? ClickButton::Left : ClickButton::Right;
         click.at = {static_cast<std::int32_t>(mouse->pt.x), static_cast<std::int32_t>(mouse->pt.y)};
         click.sinceStart = SinceStart(mouse->time);
-        hookRecording.heard.push_back(click);
+        if (hookRecording.clickHeard) hookRecording.clickHeard(click);
+        hookRecording.heard.push_back(std::move(click));
     }
     return CallNextHookEx(nullptr, code, message, data);
 }
@@ -272,6 +276,7 @@ void Win32InputOps::StartRecording() {
     hookRecording = Recording{};
     hookRecording.on = true;
     hookRecording.start = GetTickCount();
+    hookRecording.clickHeard = [this](RecordedInput& click) { ClickHeard(click); };
     // Modifiers and Caps Lock as they stand now; the hook follows them from here.
     hookRecording.shift = (::GetAsyncKeyState(VK_SHIFT) & 0x8000) != 0;
     hookRecording.control = (::GetAsyncKeyState(VK_CONTROL) & 0x8000) != 0;

@@ -97,6 +97,7 @@ X11InputOps::X11InputOps(_XDisplay* display, int xiOpcode, int xkbEventBase)
     unsigned int buttons = 0;
     if (QueryPointer(m_lastPos, &buttons)) m_keyState.NoteButtonsDown(buttons);
     XSync(m_display, False);
+    m_keyState.SetClickHeard([this](RecordedInput& click) { ClickHeard(click); });
 }
 
 X11InputOps::~X11InputOps() {

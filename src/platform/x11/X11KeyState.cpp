@@ -251,7 +251,8 @@ void X11KeyState::OnRawButton(int button, bool down, unsigned long time) {
             // Asked at once, not after the whole read: the pointer may have
             // moved on to a later press's place by then.
             QueryRootPointer(m_display, m_root, click.at);
-            m_recorded.push_back(click);
+            if (m_clickHeard) m_clickHeard(click);
+            m_recorded.push_back(std::move(click));
         }
         if (const int vk = VirtualKeyOfButton(button); vk != 0) {
             m_pressedSince.set(static_cast<std::size_t>(vk));

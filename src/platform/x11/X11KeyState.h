@@ -3,7 +3,9 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "engine/InputOps.h"
@@ -47,6 +49,8 @@ public:
     void StartRecording(unsigned long serverTime);
     void StopRecording();
     std::vector<RecordedInput> TakeRecorded();
+    // Called with each click recorded, its place known, before it is kept.
+    void SetClickHeard(std::function<void(RecordedInput&)> heard) { m_clickHeard = std::move(heard); }
 
 private:
     void HandleEvent(_XEvent& event);
@@ -78,6 +82,7 @@ private:
     bool m_recording = false;
     unsigned long m_recordingStart = 0;
     std::vector<RecordedInput> m_recorded;
+    std::function<void(RecordedInput&)> m_clickHeard;
     // The locks (Caps Lock, Num Lock) and layout group as the keys read so far
     // left them: the server's state when read is already past them.
     unsigned int m_lockedMods = 0;
