@@ -402,8 +402,7 @@ LRESULT RegionPicker::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             Refresh();
             InvalidateRect(m_window, nullptr, FALSE);
             return 0;
-        // The still no longer matches the screen.
-        case WM_DISPLAYCHANGE: Finish(std::nullopt); return 0;
+        case WM_DISPLAYCHANGE:  // the still no longer matches the screen
         case WM_CLOSE: Finish(std::nullopt); return 0;
         case WM_DESTROY:
             // Also when the owner goes, taking its windows with it.
