@@ -8,6 +8,7 @@
 
 #include "common/DataPaths.h"
 #include "contracts/ServicesContract.h"
+#include "platform/win32/Win32ScreenPicker.h"
 #include "platform/win32/Win32Text.h"
 
 namespace tapwell {
@@ -58,6 +59,42 @@ INSTANTIATE_TEST_SUITE_P(Win32, ServicesContract,
 // Wine, like Windows, gives every user an application-data folder.
 TEST(ServicesTest, TheApplicationDataFolderIsRead) {
     EXPECT_TRUE(GatherWin32DataFolderInputs().xdgConfigHome.has_value());
+}
+
+// The window program's picker belongs to the window that ownBoxes names,
+// as the boxes do: that window is its owner, and disabled while it is open.
+struct PickerSeen {
+    HWND owner = nullptr;
+    bool ownerEnabled = true;
+};
+PickerSeen g_pickerSeen;
+
+void CALLBACK ClosePicker(HWND, UINT, UINT_PTR, DWORD) {
+    HWND picker = FindWindowW(Win32ScreenPicker::kPickerClass, nullptr);
+    if (picker == nullptr || !IsWindowVisible(picker)) return;
+    g_pickerSeen.owner = GetWindow(picker, GW_OWNER);
+    g_pickerSeen.ownerEnabled = IsWindowEnabled(g_pickerSeen.owner) != FALSE;
+    PostMessageW(picker, WM_CLOSE, 0, 0);
+}
+
+TEST(ServicesTest, TheScreenPickerBelongsToTheWindowTheBoxesBelongTo) {
+    PlatformServices services = CreateWin32Services();
+    ASSERT_NE(services.screenPicker, nullptr);
+    ASSERT_TRUE(services.ownBoxes);
+    HWND owner = CreateWindowExW(0, L"STATIC", L"Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100, nullptr,
+                                 nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(owner, nullptr);
+    services.ownBoxes(owner);
+    g_pickerSeen = {};
+    const UINT_PTR timer = SetTimer(nullptr, 0, 20, &ClosePicker);
+    const std::optional<ScreenRect> picked = services.screenPicker->PickRegion(Image(64, 48), "Drag");
+    KillTimer(nullptr, timer);
+    EXPECT_FALSE(picked.has_value());
+    EXPECT_EQ(g_pickerSeen.owner, owner);
+    EXPECT_FALSE(g_pickerSeen.ownerEnabled);
+    EXPECT_TRUE(IsWindowEnabled(owner));
+    services.ownBoxes(nullptr);
+    DestroyWindow(owner);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "platform/win32/Win32Dialogs.h"
 #include "platform/win32/Win32EventLoop.h"
 #include "platform/win32/Win32InputOps.h"
+#include "platform/win32/Win32ScreenPicker.h"
 #include "platform/win32/Win32ScreenReader.h"
 #include "platform/win32/Win32Shell.h"
 #include "platform/win32/Win32SystemInfo.h"
@@ -55,8 +56,14 @@ PlatformServices CreateWin32Services() {
     services.input = std::make_unique<Win32InputOps>();
     services.eventLoop = std::make_unique<Win32EventLoop>();
     auto dialogs = std::make_unique<Win32Dialogs>();
-    services.ownBoxes = [boxes = dialogs.get()](void* window) { boxes->SetOwner(static_cast<HWND>(window)); };
+    auto picker = std::make_unique<Win32ScreenPicker>();
+    // The picker's window and box are modal to the main window as the boxes are.
+    services.ownBoxes = [boxes = dialogs.get(), picking = picker.get()](void* window) {
+        boxes->SetOwner(static_cast<HWND>(window));
+        picking->SetOwner(static_cast<HWND>(window));
+    };
     services.dialogs = std::move(dialogs);
+    services.screenPicker = std::move(picker);
     services.shell = std::make_unique<Win32Shell>();
     services.systemInfo = std::make_unique<Win32SystemInfo>();
     services.autostart = std::make_unique<RegistryAutostart>();
