@@ -117,10 +117,10 @@ TEST_F(StepWaitEditorTest, F12TakesTheColourUnderThePointerForTheMenusRowAndFill
     OnRow(1);
     Editor().WaitForColour_Click();
     EXPECT_TRUE(Editor().PickArmed());
-    EXPECT_EQ(state.hint->text, "Step 2: F12 colour, Esc ends");
+    EXPECT_EQ(state.hint->text, "Colour 2: F12 or Esc");
     // Hovering the window on the way leaves the instruction in view.
     app.ShowHint("START");
-    EXPECT_EQ(state.hint->text, "Step 2: F12 colour, Esc ends");
+    EXPECT_EQ(state.hint->text, "Colour 2: F12 or Esc");
     const std::int16_t captureRow = state.capture->captureRow;
 
     // Held over several polls, it is still one pick and no capture.
@@ -136,7 +136,7 @@ TEST_F(StepWaitEditorTest, F12TakesTheColourUnderThePointerForTheMenusRowAndFill
     EXPECT_TRUE(StoredKeys(0).empty());
     // One pixel read, where the pointer was.
     EXPECT_EQ(screen.Reads(), (std::vector<ScreenRect>{{300, 200, 1, 1}}));
-    EXPECT_EQ(state.hint->text, "Step 2: wait #00FF00 at 300,200");
+    EXPECT_EQ(state.hint->text, "2: #00FF00 at 300,200");
     // The positions and the capture row are as they were.
     EXPECT_EQ(Positions(), (std::vector<std::string>{"100,100", "110,110", "120,120"}));
     EXPECT_EQ(state.capture->captureRow, captureRow);
@@ -331,7 +331,7 @@ TEST_F(StepWaitEditorTest, APictureDraggedOverTheScreenIsStoredAndWaitedFor) {
     const PngRead stored = ReadPngFile(folder / "step3-picture.png");
     ASSERT_TRUE(stored.image) << stored.problem;
     EXPECT_EQ(*stored.image, button);
-    EXPECT_EQ(state.hint->text, "Step 3: wait step3-picture.png");
+    EXPECT_EQ(state.hint->text, "3: step3-picture.png");
     EXPECT_TRUE(dialogs.Requests().empty());
 }
 
@@ -483,10 +483,10 @@ TEST_F(StepWaitEditorTest, WaitOptionsSetTheTimeOutAndWhatHappensThen) {
         const char* hint;
     };
     const Case cases[] = {
-        {"5", "stop", "5", "stop", "Step 2: 5 s, then stop"},
-        {" 2.5 ", " Go On ", "2.5", "go on", "Step 2: 2.5 s, then go on"},
-        {"0", "skip", "0", "skip", "Step 2: no time-out"},
-        {"1e1", "STOP", "1e1", "stop", "Step 2: 1e1 s, then stop"},
+        {"5", "stop", "5", "stop", "2: 5 s, then stop"},
+        {" 2.5 ", " Go On ", "2.5", "go on", "2: 2.5 s, then go on"},
+        {"0", "skip", "0", "skip", "2: no time-out"},
+        {"1e1", "STOP", "1e1", "stop", "2: 1e1 s, then stop"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(*c.seconds);
@@ -607,7 +607,7 @@ TEST_F(StepWaitEditorTest, NoWaitTakesEveryKeyOfTheRowAwayAndLeavesThePicture) {
     EXPECT_TRUE(WaitOf(1).Empty());
     EXPECT_TRUE(StoredKeys(1).empty());
     EXPECT_TRUE(std::filesystem::exists(folder / "step2-picture.png"));
-    EXPECT_EQ(state.hint->text, "Step 2: no wait");
+    EXPECT_EQ(state.hint->text, "2: no wait");
     // Row 0 keeps its own.
     EXPECT_EQ(StoredWait(0), other);
     OnRow(0);
@@ -624,15 +624,40 @@ TEST_F(StepWaitEditorTest, NoWaitTakesEveryKeyOfTheRowAwayAndLeavesThePicture) {
     EXPECT_TRUE(screen.Reads().empty());
 }
 
-// A pick armed on a row that "No wait" clears ends too.
-TEST_F(StepWaitEditorTest, NoWaitOnThePickedRowEndsThePick) {
-    OnRow(1);
-    Editor().WaitForColour_Click();
-    Editor().NoWait_Click();
-    EXPECT_FALSE(Editor().PickArmed());
-    F12At(100ms, 9, 9);
-    loop.RunFor(500ms);
-    EXPECT_TRUE(WaitOf(1).Empty());
+// Another change of a wait, on any row, ends a pick that waits for F12.
+TEST_F(StepWaitEditorTest, AnotherChangeOfAWaitEndsThePick) {
+    state.table.Edit().Row(2).wait = ColourAt("1", "1", "255");
+    struct Case {
+        const char* what;
+        int row;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"no wait, same row", 1, [this] { Editor().NoWait_Click(); }},
+        {"no wait, another row", 0, [this] { Editor().NoWait_Click(); }},
+        {"picture", 0,
+         [this] {
+             picker.regions.push_back(std::nullopt);
+             Editor().WaitForPicture_Click();
+         }},
+        {"options", 2,
+         [this] {
+             dialogs.QueueInput(std::nullopt);
+             Editor().WaitOptions_Click();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OnRow(1);
+        Editor().WaitForColour_Click();
+        ASSERT_TRUE(Editor().PickArmed());
+        OnRow(c.row);
+        c.change();
+        EXPECT_FALSE(Editor().PickArmed());
+        F12At(100ms, 9, 9);
+        loop.RunFor(500ms);
+        EXPECT_TRUE(WaitOf(1).Empty());
+    }
 }
 
 // The items stand in the step number's menu, and each reaches its handler.

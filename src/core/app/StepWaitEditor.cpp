@@ -53,13 +53,20 @@ StepWaitEditor::~StepWaitEditor() {
     if (PickArmed()) m_capture.DivertNextCapture({});
 }
 
-std::string StepWaitEditor::ColourPickHint(int row) { return StepName(row) + ": F12 colour, Esc ends"; }
+std::string StepWaitEditor::ColourPickHint(int row) {
+    // Short enough for the title bar's small hint box up to step 999: the
+    // colour of which step, and the keys that take it or leave it.
+    return "Colour " + std::to_string(row + 1) + ": F12 or Esc";
+}
 
 std::string StepWaitEditor::MadeHint(int row, const StepCondition& condition) {
+    // The step as its number shows it, and what it waits for in the words
+    // the run's hint uses: "3: #00FF00 at 10,20", "3: ok.png".
+    const std::string step = std::to_string(row + 1) + ": ";
+    if (condition.Empty()) return step + "no wait";
     const ParsedCondition parsed = ParseCondition(condition);
-    if (!parsed.condition) return StepName(row) + ": wait";
-    return StepName(row) + ": wait " +
-           DescribeAwaited(*parsed.condition, parsed.condition->point.value_or(ScreenPoint{}));
+    if (!parsed.condition) return step + condition.kind;
+    return step + DescribeAwaited(*parsed.condition, parsed.condition->point.value_or(ScreenPoint{}));
 }
 
 std::string StepWaitEditor::PictureName(int row, int attempt) {
@@ -132,7 +139,10 @@ void StepWaitEditor::TakeColour(std::optional<ScreenPoint> at) {
 
 void StepWaitEditor::WaitForPicture_Click() {
     const std::optional<int> row = MenuRow();
-    if (!row || !ScreenReadable()) return;
+    if (!row) return;
+    // Another change of a wait ends a colour pick that still waits for F12.
+    CancelPick();
+    if (!ScreenReadable()) return;
     if (!m_picker) {
         Tell(kNoPicker);
         return;
@@ -159,10 +169,11 @@ void StepWaitEditor::WaitForPicture_Click() {
     const ScreenRect area = Intersection(*picked, whole);
     if (area.Empty()) return;
     const Image picture = Cropped(still, area);
-    const std::string text =
-        StepName(*row) + " waits until this picture shows anywhere on the screen (at least " +
-        NumberToText(kDefaultPictureThreshold) + " % alike), then clicks its centre. If it has not shown after " +
-        NumberToText(kDefaultConditionTimeout) + " seconds, the step's action is skipped; Wait options changes that.";
+    const std::string text = StepName(*row) + " waits until this picture shows anywhere on the screen (at least " +
+                             NumberToText(kDefaultPictureThreshold) +
+                             " % alike), then clicks its centre. If it has not shown after " +
+                             NumberToText(kDefaultConditionTimeout) +
+                             " seconds, the step's action is skipped (Wait options\u2026 changes that).";
     if (!m_picker->ConfirmPicture(picture, kPictureTitle, text)) return;
     // The boxes let events through: the row may have gone meanwhile.
     if (!RowEditable(*row)) return;
@@ -216,13 +227,14 @@ std::optional<std::string> StepWaitEditor::StorePicture(int row, const Image& pi
 
 void StepWaitEditor::Apply(int row, const StepCondition& condition) {
     if (Step* step = m_state.EditRow(row)) step->wait = condition;
-    m_state.hint.Set(&HintLine::text, condition.Empty() ? StepName(row) + ": no wait" : MadeHint(row, condition));
+    m_state.hint.Set(&HintLine::text, MadeHint(row, condition));
     m_services.ReportIfFailed(SaveStepCondition(m_services.settings, row, condition));
 }
 
 void StepWaitEditor::WaitOptions_Click() {
     const std::optional<int> row = MenuRow();
     if (!row) return;
+    CancelPick();
     StepCondition condition = m_state.RowOrNull(*row)->wait;
     if (condition.Empty()) {
         m_services.dialogs.MessageBox(StepName(*row) +
@@ -258,15 +270,15 @@ void StepWaitEditor::WaitOptions_Click() {
     condition.onTimeout = word;
     if (Step* step = m_state.EditRow(*row)) step->wait = condition;
     const bool timed = ConditionTimeoutSeconds(condition.timeout).value_or(0) > 0;
-    m_state.hint.Set(&HintLine::text,
-                     StepName(*row) + (timed ? ": " + condition.timeout + " s, then " + word : ": no time-out"));
+    m_state.hint.Set(&HintLine::text, std::to_string(*row + 1) +
+                                          (timed ? ": " + condition.timeout + " s, then " + word : ": no time-out"));
     m_services.ReportIfFailed(SaveStepCondition(m_services.settings, *row, condition));
 }
 
 void StepWaitEditor::NoWait_Click() {
     const std::optional<int> row = MenuRow();
     if (!row) return;
-    if (m_pickRow == *row) CancelPick();
+    CancelPick();
     Apply(*row, {});
 }
 

@@ -48,7 +48,8 @@ public:
     // A colour pick waits for F12; the hint line is its own meanwhile.
     bool PickArmed() const { return m_pickRow >= 0; }
 
-    // The hint line while a pick waits for F12, and after a condition is made.
+    // The hint line while a pick waits for F12, and after the row's condition
+    // is made or taken away.
     static std::string ColourPickHint(int row);
     static std::string MadeHint(int row, const StepCondition& condition);
     // The name a new picture of `row` gets, before any is taken: "step3-picture.png".
