@@ -32,8 +32,9 @@ struct PlatformServices {
     std::function<void(void* window)> ownBoxes;
     // What is on the screen; null until the desktop's backend has a reader.
     std::unique_ptr<ScreenReader> screen;
-    // Lets the user drag a rectangle over the screen (the window program's;
-    // null in the player, and where nothing can show it).
+    // Lets the user drag a rectangle over the screen; null where nothing can
+    // show it. The window program hands it to the application; the player
+    // does not.
     std::unique_ptr<ScreenPicker> screenPicker;
     // Starts hearing of key and button input the moment it comes, so a stop
     // key acts without waiting for the next poll; `arrived` then runs on the

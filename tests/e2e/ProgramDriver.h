@@ -111,6 +111,12 @@ inline bool ClickRightSquare(const WindowPlace& window, int row) {
     return ClickAt(window.x + square.CentreX(), window.y + square.CentreY());
 }
 
+// A row's step number: a left click opens its menu (add a note, wait for the screen).
+inline ScreenPoint StepNumberPoint(const WindowPlace& window, int row) {
+    const wm::Rect number = wm::kRowNumber.rect.Moved(wm::kTableRect.x, RowTop(row));
+    return {window.x + number.CentreX(), window.y + number.CentreY()};
+}
+
 // The middle of a control of the window (one of the control bar's below a bar at `barTop`).
 inline bool ClickControl(const WindowPlace& window, const char* name, double barTop = 0) {
     const wm::Rect r = wm::InWindow(wm::Named(name), barTop);
@@ -140,6 +146,31 @@ inline void ChooseFromMainMenu(const WindowPlace& window, const char* item) {
               0);
     ASSERT_TRUE(WaitFor([&] { return VisibleProgramWindows() > shown; }, 5s)) << "no menu opened";
     for (int i = MainMenuPosition(item); i > 0; --i) ASSERT_TRUE(PressKey("Down"));
+    ASSERT_TRUE(PressKey("Return"));
+    ASSERT_TRUE(WaitFor([&] { return VisibleProgramWindows() == shown; }, 5s)) << "the menu stayed open";
+}
+
+// Which entry of the step number's menu an item is, from 1, as the keyboard
+// reaches it: separators left out.
+inline int NoteMenuPosition(const char* item) {
+    int position = 0;
+    for (const menu_model::Entry& e : menu_model::Entries()) {
+        if (std::string_view(e.menu) != menu_model::kNoteMenu || e.kind == menu_model::Kind::Separator) continue;
+        ++position;
+        if (std::string_view(e.name) == item) return position;
+    }
+    ADD_FAILURE() << "no item " << item << " in the step number's menu";
+    return 0;
+}
+
+// Opens a row's step number menu with a click, chooses an item with the
+// keyboard, and waits until the menu is gone.
+inline void ChooseFromNoteMenu(const WindowPlace& window, int row, const char* item) {
+    const ScreenPoint number = StepNumberPoint(window, row);
+    const std::size_t shown = VisibleProgramWindows();
+    ASSERT_TRUE(ClickAt(number.x, number.y));
+    ASSERT_TRUE(WaitFor([&] { return VisibleProgramWindows() > shown; }, 5s)) << "no menu opened";
+    for (int i = NoteMenuPosition(item); i > 0; --i) ASSERT_TRUE(PressKey("Down"));
     ASSERT_TRUE(PressKey("Return"));
     ASSERT_TRUE(WaitFor([&] { return VisibleProgramWindows() == shown; }, 5s)) << "the menu stayed open";
 }

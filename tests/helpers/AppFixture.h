@@ -14,8 +14,10 @@
 #include "platform/fake/FakeAutostart.h"
 #include "platform/fake/FakeDesktop.h"
 #include "platform/fake/FakeSystemInfo.h"
+#include "platform/fake/FakeScreen.h"
 #include "platform/fake/RecordingShell.h"
 #include "platform/fake/ScriptedDialogs.h"
+#include "platform/fake/ScriptedScreenPicker.h"
 #include "platform/fake/VirtualEventLoop.h"
 
 namespace tapwell::test {
@@ -138,9 +140,15 @@ private:
 };
 
 // Tapwell on the fakes, in virtual time, with its data in a temporary folder.
+// It reads the screen only when made with a screen (kWithScreen): then
+// `screen`, 800 x 600 of dark grey, is what it reads. The scripted picker
+// answers whenever a picture is picked off the screen.
 class AppFixture : public ::testing::Test {
 protected:
-    AppFixture() { app.SetWindowHost(&window); }
+    static constexpr bool kWithScreen = true;
+    static constexpr ScreenSize kScreenSize{800, 600};
+
+    explicit AppFixture(bool withScreen = false) : readsScreen(withScreen) { app.SetWindowHost(&window); }
 
     // A table of steps: {x, y, minutes, seconds, clicks, loops}.
     void SetSteps(const std::vector<std::vector<std::string>>& rows) { FillSteps(state, rows); }
@@ -155,7 +163,12 @@ protected:
     RecordingShell shell;
     FakeSystemInfo system;
     FakeAutostart autostart;
-    Tapwell app{TapwellServices{desktop, loop, dialogs, shell, system, autostart}, folder.Path()};
+    FakeScreen screen{loop, kScreenSize, MakePixel(20, 20, 20)};
+    ScriptedScreenPicker picker;
+    bool readsScreen = false;
+    Tapwell app{
+        TapwellServices{desktop, loop, dialogs, shell, system, autostart, readsScreen ? &screen : nullptr, {}, &picker},
+        folder.Path()};
     EngineState& state = app.EditState();
     RecordingWindow window{state};
 };

@@ -131,10 +131,11 @@ private:
     QTimer m_timer;
 };
 
-// Tapwell on the fakes with its main window shown and active.
+// Tapwell on the fakes with its main window shown and active; made with a
+// screen (kWithScreen), it reads the fixture's scripted one.
 class MainWindowFixture : public AppFixture {
 protected:
-    MainWindowFixture() : mainWindow(app) {
+    explicit MainWindowFixture(bool withScreen = false) : AppFixture(withScreen), mainWindow(app) {
         app.SetWindowHost(&mainWindow);
         // In the program Qt's loop is the only loop: what the handlers post
         // runs on its next turn. Here each turn of Qt's loop also turns the

@@ -186,6 +186,62 @@ TEST(ProfileFile, AgreesWithASimpleModelOnRandomWork) {
 namespace tapwell {
 namespace {
 
+// Removing deletes the key's line and nothing else; a section of ours that
+// loses its last key goes with its header, while one with other lines, or one
+// that was empty to begin with, stays.
+TEST(ProfileFile, RemoveDeletesOneKeyAndASectionLeftWithNothing) {
+    ProfileFile file = ProfileFile::FromText("[Keep]\n[X]\n0=10\n; note\n1=20\n[WaitFor]\n2=colour\n[Y]\n0=5\n");
+    EXPECT_TRUE(file.Remove("x", "0"));
+    EXPECT_FALSE(file.Remove("X", "0"));  // gone already
+    EXPECT_FALSE(file.Remove("X", "7"));
+    EXPECT_FALSE(file.Remove("Nowhere", "0"));
+    EXPECT_TRUE(file.Remove("WaitFor", " 2 "));
+    EXPECT_EQ(file.Get("X", "0"), std::nullopt);
+    EXPECT_EQ(file.Read("X", "1"), "20");
+    EXPECT_EQ(file.Get("WaitFor", "2"), std::nullopt);
+    EXPECT_EQ(file.ToBytes(), "[Keep]\r\n[X]\r\n; note\r\n1=20\r\n[Y]\r\n0=5\r\n");
+    EXPECT_EQ(file.LineCount(), 6u);
+    // Written again, a removed key comes back at its section's end.
+    file.Set("WaitFor", "2", "picture");
+    file.Set("X", "0", "11");
+    EXPECT_EQ(file.ToBytes(), "[Keep]\r\n[X]\r\n; note\r\n1=20\r\n0=11\r\n[WaitFor]\r\n2=picture\r\n[Y]\r\n0=5\r\n");
+    EXPECT_EQ(file.Read("X", "0"), "11");
+    EXPECT_EQ(ProfileFile::FromBytes(file.ToBytes()).ToBytes(), file.ToBytes());
+}
+
+// Setting, removing and reading at random in a few sections agrees with a
+// map, also after writing the file out and parsing it again.
+TEST(ProfileFile, RemovingAgreesWithASimpleModelOnRandomWork) {
+    std::mt19937 random(20270103);
+    ProfileFile file = ProfileFile::FromText("[S0]\n\n[S1]\nk3=pre\n; kept\n\n");
+    std::map<std::pair<int, int>, std::string> model{{{1, 3}, "pre"}};
+    for (int step = 0; step < 6000; ++step) {
+        const int section = static_cast<int>(random() % 3), key = static_cast<int>(random() % 30);
+        const std::string s = "S" + std::to_string(section), k = "k" + std::to_string(key);
+        const unsigned what = random() % 4;
+        if (what == 0) {
+            const std::string value = "v" + std::to_string(random() % 1000);
+            file.Set(s, k, value);
+            model[{section, key}] = value;
+        } else if (what == 1) {
+            ASSERT_EQ(file.Remove(s, k), model.erase({section, key}) == 1) << "step " << step;
+        } else {
+            auto it = model.find({section, key});
+            ASSERT_EQ(file.Get(s, k), it == model.end() ? std::nullopt : std::optional(it->second)) << "step " << step;
+        }
+        if (step % 1000 == 999) file = ProfileFile::FromBytes(file.ToBytes());
+    }
+    const ProfileFile reread = ProfileFile::FromBytes(file.ToBytes());
+    for (int section = 0; section < 3; ++section) {
+        for (int key = 0; key < 30; ++key) {
+            auto it = model.find({section, key});
+            EXPECT_EQ(reread.Get("S" + std::to_string(section), "k" + std::to_string(key)),
+                      it == model.end() ? std::nullopt : std::optional(it->second));
+        }
+    }
+    EXPECT_NE(file.ToBytes().find("; kept"), std::string::npos);
+}
+
 TEST(ProfileFile, TextBeginningWithAByteOrderMarkCharacterSurvivesAWriteAndRead) {
     ProfileFile file = ProfileFile::FromBytes("\xEF\xBB\xBF\xEF\xBB\xBF[A]\r\nk=1\r\n");
     EXPECT_EQ(file.Get("A", "k"), std::nullopt);  // the second mark is text: no section line

@@ -93,6 +93,59 @@ TEST(StepConditionRecordsTest, TheStoreRoundTripsThroughTheDisk) {
     EXPECT_TRUE(back.Row(0).wait.Empty());
 }
 
+// One row's condition written as its editor changes it: the fields it has,
+// no keys for the empty ones, other rows untouched; cleared, the row keeps
+// none of its keys, and a file whose rows all cleared is as it was.
+TEST(StepConditionRecordsTest, OneRowsConditionIsWrittenAloneAndClearedWithoutATrace) {
+    const std::string before = "[X]\r\n0=0\r\n1=10\r\n[WaitFor]\r\n0=picture\r\n[WaitPicture]\r\n0=a.png\r\n";
+    ProfileFile file = ProfileFile::FromBytes(before);
+    StepCondition colour;
+    colour.kind = "colour";
+    colour.x = "12";
+    colour.y = "34";
+    colour.colour = "255";
+    SaveStepCondition(file, 1, colour);
+    StepTable table = TableOf(2);
+    LoadStepChoices(file, table);
+    EXPECT_EQ(table.Row(1).wait, colour);
+    EXPECT_EQ(table.Row(0).wait.picture, "a.png");
+    EXPECT_FALSE(file.Get("WaitPicture", "1"));
+    EXPECT_FALSE(file.Get("WaitTimeout", "1"));
+    EXPECT_FALSE(file.HasSection("WaitTimeout"));
+
+    // Every field, then fewer: the fields dropped lose their keys.
+    SaveStepCondition(file, 1, EveryField());
+    EXPECT_EQ(file.Read("WaitRate", "1"), "25");
+    SaveStepCondition(file, 1, colour);
+    EXPECT_FALSE(file.Get("WaitRate", "1"));
+    EXPECT_FALSE(file.Get("WaitPicture", "1"));
+    LoadStepChoices(ProfileFile::FromBytes(file.ToBytes()), table);
+    EXPECT_EQ(table.Row(1).wait, colour);
+
+    SaveStepCondition(file, 1, {});
+    EXPECT_EQ(file.ToBytes(), before);
+    SaveStepCondition(file, 0, {});
+    EXPECT_EQ(file.ToBytes(), "[X]\r\n0=0\r\n1=10\r\n");
+    // A save of the whole table afterwards adds nothing back.
+    table.Row(0).wait = {};
+    table.Row(1).wait = {};
+    SaveStepTable(file, table);
+    EXPECT_EQ(file.ToBytes().find("Wait"), std::string::npos);
+}
+
+// A value the file cannot hold is left out and named; the rest is written.
+TEST(StepConditionRecordsTest, AConditionValueTheFileCannotHoldIsNamed) {
+    test::TempFolder folder;
+    SettingsStore store(folder / "Settings.ini");
+    StepCondition picture;
+    picture.kind = "picture";
+    picture.picture = "two\nlines.png";
+    const WriteResult result = SaveStepCondition(store, 2, picture);
+    EXPECT_TRUE(result);
+    EXPECT_EQ(result.skipped, std::vector<std::string>{"step 3, wait picture"});
+    EXPECT_EQ(store.ReadSetting("WaitFor", "2"), "picture");
+}
+
 TEST(StepConditionRecordsTest, TheSingleClickJobKeepsItsConditionInSectionTime) {
     ProfileFile file;
     SingleClickJob job{"1", "2", "0", "5", "1"};

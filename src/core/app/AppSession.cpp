@@ -40,7 +40,7 @@ AppSession::AppSession(SessionStart start) : m_start(std::move(start)), m_dataFo
     }
     m_app = std::make_unique<Tapwell>(
         TapwellServices{*input, services.loop, services.dialogs, services.shell, services.system, services.autostart,
-                        services.screen, services.pictureFolder},
+                        services.screen, services.pictureFolder, services.screenPicker},
         m_dataFolder);
     m_app->SetProgramFolder(m_start.folder.programFolder);
     m_app->SetSettingsSources(SettingsSeedSources(m_start.folder));

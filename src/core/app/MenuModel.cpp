@@ -5,6 +5,7 @@
 #include "app/SingleClickEditor.h"
 #include "app/StepCount.h"
 #include "app/StepEditor.h"
+#include "app/StepWaitEditor.h"
 #include "app/Tapwell.h"
 #include "options/KeepAlive.h"
 #include "options/OptionsMenu.h"
@@ -18,7 +19,7 @@ namespace {
 using K = Kind;
 using W = WindowAction;
 
-constexpr std::array<Entry, 39> kEntries{{
+constexpr std::array<Entry, 44> kEntries{{
     {kMainMenu, "OneOrMulti", "Enable Single Click Feature", K::Item,
      [](Tapwell& app) { app.Editor().OneOrMulti_Click(); }},
     {kMainMenu, "linechar10", "", K::Separator},
@@ -65,6 +66,14 @@ constexpr std::array<Entry, 39> kEntries{{
     {kClickTypeMenu, "lctc", "Left Click", K::CheckItem, [](Tapwell& app) { app.SingleEditor().LeftClick_Click(); }},
     {kClickTypeMenu, "sttc", "Send Text", K::CheckItem, [](Tapwell& app) { app.SingleEditor().SendText_Click(); }},
     {kNoteMenu, "AddNote", "Add Note", K::Item, [](Tapwell& app) { app.Editor().AddNote_Click(); }},
+    {kNoteMenu, "linechar11", "", K::Separator},
+    {kNoteMenu, "waitcolour", "Wait for colour\u2026", K::Item,
+     [](Tapwell& app) { app.WaitEditor().WaitForColour_Click(); }},
+    {kNoteMenu, "waitpicture", "Wait for picture\u2026", K::Item,
+     [](Tapwell& app) { app.WaitEditor().WaitForPicture_Click(); }},
+    {kNoteMenu, "waitoptions", "Wait options\u2026", K::Item,
+     [](Tapwell& app) { app.WaitEditor().WaitOptions_Click(); }},
+    {kNoteMenu, "nowait", "No wait", K::Item, [](Tapwell& app) { app.WaitEditor().NoWait_Click(); }},
 }};
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "app/StepCount.h"
 #include "app/StepEditor.h"
 #include "app/StepRecording.h"
+#include "app/StepWaitEditor.h"
 #include "common/DataPaths.h"
 #include "options/KeepAlive.h"
 #include "options/OptionsMenu.h"
@@ -46,6 +47,7 @@ Tapwell::Tapwell(TapwellServices services, std::filesystem::path dataFolder)
       m_steps(std::make_unique<StepCount>(m_state, m_engineServices)),
       m_editor(std::make_unique<StepEditor>(m_state, services.dialogs, m_settings)),
       m_recording(std::make_unique<StepRecording>(m_state, m_engineServices, m_timers, *m_steps)),
+      m_waitEditor(std::make_unique<StepWaitEditor>(m_state, m_engineServices, services.screenPicker, m_capture)),
       m_singleEditor(std::make_unique<SingleClickEditor>(m_state, services.dialogs, m_settings)),
       m_lifecycle(std::make_unique<Lifecycle>(
           LifecycleParts{m_state, m_engineServices, services.shell, *m_steps, m_dataFolder,
@@ -78,7 +80,15 @@ Tapwell::~Tapwell() {
 void Tapwell::InputArrived() {
     m_polls.Wake();
     m_recording->Poll();
-    m_control.EscapePoll();
+    EscapePoll();
+}
+
+void Tapwell::EscapePoll() {
+    if (m_control.EscapePoll()) EndColourPick();
+}
+
+void Tapwell::EndColourPick() {
+    if (m_waitEditor) m_waitEditor->CancelPick();
 }
 
 void Tapwell::RecordSteps_Click() {
@@ -120,7 +130,7 @@ void Tapwell::CreateTimers() {
     });
     m_timers.digitKeys = make(kDigitInterval, false, [this] { m_capture.DigitTick(); });
     m_timers.escapeKey = make(kEscapeInterval, true, [this] {
-        if (m_escapePollOn) m_control.EscapePoll();
+        if (m_escapePollOn) EscapePoll();
     });
     m_timers.saverCountdown = make(kSaverCountdownInterval, false, [this] { m_saver.CountdownTick(); });
     m_timers.saverWatch = make(Milliseconds(0), false, [this] { m_saver.WatchTick(); });
@@ -168,6 +178,8 @@ void Tapwell::ShowHint(const std::string& text) {
     // The recording's count and how to end it stay in view: the user moves
     // over this window to reach the menu while recording.
     if (m_recording->Recording()) return;
+    // So does what a colour pick asks of the user, until F12 or Escape.
+    if (m_waitEditor->PickArmed()) return;
     m_state.hint.Set(&HintLine::text, text);
 }
 

@@ -15,6 +15,7 @@
 #include "engine/PositionCapture.h"
 #include "engine/RunControl.h"
 #include "engine/RunSupport.h"
+#include "engine/ScreenPicker.h"
 #include "engine/SingleClickRun.h"
 #include "settings/SettingsStore.h"
 #include "options/Autostart.h"
@@ -36,6 +37,7 @@ class StateTutorialMarks;
 class StepCount;
 class StepEditor;
 class StepRecording;
+class StepWaitEditor;
 
 // The operating-system services Tapwell works through.
 struct TapwellServices {
@@ -49,6 +51,9 @@ struct TapwellServices {
     ScreenReader* screen = nullptr;
     // Where steps' pictures are, when not in the data folder (EngineServices::pictureFolder).
     std::filesystem::path pictureFolder = {};
+    // Lets the user pick a picture off the screen for a step to wait for;
+    // null where the front-end has none (the player).
+    ScreenPicker* screenPicker = nullptr;
 };
 
 // The hint after ON TOP where the window system does not grant it (Wayland).
@@ -93,6 +98,7 @@ public:
     // The invisible buttons: multi-click run, single-click run.
     void Command2_Click() {
         EndRecording();
+        EndColourPick();
         SayStopRouteOnce();
         m_polls.Wake();
         m_multiRun.Perform();
@@ -101,11 +107,13 @@ public:
     // nothing is asked first.
     void AutoStartRun() {
         EndRecording();
+        EndColourPick();
         m_polls.Wake();
         m_multiRun.Perform();
     }
     void Command3_Click() {
         EndRecording();
+        EndColourPick();
         SayStopRouteOnce();
         m_polls.Wake();
         m_singleRun.Perform();
@@ -113,10 +121,12 @@ public:
     // The same runs for a player without a window: the table `passes` times
     // or the job `passes` times (LOOP's own way when not given).
     RunEnd PlayTable(std::optional<int> passes) {
+        EndColourPick();
         m_polls.Wake();
         return m_multiRun.Perform(passes);
     }
     RunEnd PlaySingleClickJob(std::optional<int> times) {
+        EndColourPick();
         m_polls.Wake();
         return m_singleRun.Perform(times);
     }
@@ -168,6 +178,7 @@ public:
     StepCount& Steps() { return *m_steps; }
     StepEditor& Editor() { return *m_editor; }
     StepRecording& Recording() { return *m_recording; }
+    StepWaitEditor& WaitEditor() { return *m_waitEditor; }
     SingleClickEditor& SingleEditor() { return *m_singleEditor; }
     Lifecycle& Life() { return *m_lifecycle; }
     OptionsMenu& Options() { return *m_options; }
@@ -222,6 +233,10 @@ private:
     void CreateTimers();
     // A run, closing or a START ends the recording first: a run's own clicks are not the user's.
     void EndRecording();
+    // Escape or a run's start ends a colour pick that waits for F12.
+    void EndColourPick();
+    // The Escape poll: a run stops, and a colour pick ends.
+    void EscapePoll();
     void SayStopRouteOnce();
     // Tells the window the parts written since it was last told.
     void TellWindow();
@@ -251,6 +266,7 @@ private:
     std::unique_ptr<StepCount> m_steps;
     std::unique_ptr<StepEditor> m_editor;
     std::unique_ptr<StepRecording> m_recording;
+    std::unique_ptr<StepWaitEditor> m_waitEditor;
     std::unique_ptr<SingleClickEditor> m_singleEditor;
     std::unique_ptr<Lifecycle> m_lifecycle;
     std::unique_ptr<OptionsMenu> m_options;

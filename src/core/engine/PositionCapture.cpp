@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace tapwell {
 
@@ -55,10 +56,35 @@ void PositionCapture::CopyInto(int row, const std::string& x, const std::string&
 
 void PositionCapture::F12Tick() {
     if (m_services.input.GetAsyncKeyState(kVkF12) != 0) {
+        // A diverted press fills nothing while it is held either.
+        if (m_divertedHeld) return;
+        if (m_divert) {
+            m_divertedHeld = true;
+            TakeDiverted();
+            return;
+        }
         F12Down();
+    } else if (m_divertedHeld) {
+        m_divertedHeld = false;
     } else if (m_state.capture->f12Held) {
         F12Up();
     }
+}
+
+void PositionCapture::DivertNextCapture(std::function<void(std::optional<ScreenPoint>)> take) {
+    m_divert = std::move(take);
+}
+
+void PositionCapture::TakeDiverted() {
+    // Taken first: what it calls may divert the next capture again.
+    const std::function<void(std::optional<ScreenPoint>)> take = std::exchange(m_divert, {});
+    std::optional<ScreenPoint> at;
+    if (m_services.input.PointerIsLive()) {
+        at = m_services.input.GetCursorPos();
+    } else {
+        at = m_services.input.PointerForCapture();
+    }
+    take(at);
 }
 
 void PositionCapture::F12Down() {
@@ -85,6 +111,10 @@ void PositionCapture::F12Up() {
 }
 
 void PositionCapture::CaptureNow() {
+    if (m_divert) {
+        TakeDiverted();
+        return;
+    }
     // Where the pointer is read live the read-out may be up to a poll old.
     if (m_services.input.PointerIsLive()) LiveTick();
     F12Down();

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <optional>
+
 #include "engine/EngineServices.h"
 #include "engine/EngineState.h"
 #include "engine/EngineTimers.h"
@@ -34,6 +37,12 @@ public:
     // One press and release of F12, from outside the key poll (a capture
     // asked for by another program): fills the capture row and moves on.
     void CaptureNow();
+    // The next F12 (or CaptureNow) fills no row: it hands `take` the
+    // pointer's place, as the desktop gives it at that moment (nothing when
+    // it finds none), and its release moves no row on. Once only; `take` may
+    // ask again. Given nothing, F12 captures as before.
+    void DivertNextCapture(std::function<void(std::optional<ScreenPoint>)> take);
+    bool CaptureDiverted() const { return static_cast<bool>(m_divert); }
 
 private:
     // The capture row, started again at row 0 when the table has become
@@ -48,10 +57,14 @@ private:
     // (the row is left as it was when it finds none).
     void CopyLiveInto(int row);
     void CopyInto(int row, const std::string& x, const std::string& y);
+    // Hands the pointer's place to the diverted capture.
+    void TakeDiverted();
 
     EngineState& m_state;
     EngineServices& m_services;
     EngineTimers& m_timers;
+    std::function<void(std::optional<ScreenPoint>)> m_divert;
+    bool m_divertedHeld = false;  // F12 went to m_divert and is still down
 };
 
 }  // namespace tapwell

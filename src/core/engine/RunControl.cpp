@@ -28,8 +28,10 @@ void RunControl::DoStopRun() {
     m_state.options.Edit().clickDetection = false;
 }
 
-void RunControl::EscapePoll() {
-    if (m_services.input.GetAsyncKeyState(kVkEscape) != 0) StopRun();
+bool RunControl::EscapePoll() {
+    if (m_services.input.GetAsyncKeyState(kVkEscape) == 0) return false;
+    StopRun();
+    return true;
 }
 
 void RunControl::PausePoll() {

@@ -15,8 +15,9 @@ public:
     // into its idle look. It only writes state and never waits, so it is safe
     // from inside any pump. Errors go to the error step as "StopButton".
     void StopRun();
-    // Escape, pressed now or since the previous poll, stops, wherever the focus is.
-    void EscapePoll();
+    // Escape, pressed now or since the previous poll, stops, wherever the
+    // focus is; true when it did.
+    bool EscapePoll();
     // F6 opens the modal pause box inside whatever pump is running.
     void PausePoll();
 

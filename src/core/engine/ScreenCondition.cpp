@@ -46,6 +46,10 @@ std::string HexColour(Pixel p) {
 
 }  // namespace
 
+std::optional<double> ConditionTimeoutSeconds(const std::string& text) {
+    return NumberIn(text, 0, kLongestConditionTimeout);
+}
+
 ParsedCondition ParseCondition(const StepCondition& stored) {
     ParsedCondition parsed;
     ScreenCondition c;
@@ -76,7 +80,7 @@ ParsedCondition ParseCondition(const StepCondition& stored) {
     }
 
     if (!stored.timeout.empty()) {
-        if (const auto t = NumberIn(stored.timeout, 0, 1e9)) {
+        if (const auto t = ConditionTimeoutSeconds(stored.timeout)) {
             c.timeout = *t;
         } else {
             ignored.push_back("the time-out " + Quoted(stored.timeout) + " is no number of seconds, so " +
@@ -281,8 +285,8 @@ ConditionOutcome WaitForCondition(const ScreenCondition& condition, ScreenPoint 
         std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / condition.rate));
     // Without a time-out the wait has no end of its own.
     const bool timed = condition.timeout > 0;
-    const TimePoint end = timed ? start + std::chrono::duration_cast<Clock::duration>(
-                                              std::chrono::duration<double>(std::min(condition.timeout, 1e9)))
+    const TimePoint end = timed ? start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
+                                              std::min(condition.timeout, kLongestConditionTimeout)))
                                 : TimePoint::max();
     const std::string awaited = "wait " + DescribeAwaited(condition, condition.point.value_or(ownPosition));
     auto showHint = [&](TimePoint now) {

@@ -33,6 +33,11 @@ inline constexpr double kDefaultConditionRate = 10;     // polls a second
 inline constexpr double kDefaultPictureThreshold = 90;  // per cent
 inline constexpr double kLowestConditionRate = 0.1;
 inline constexpr double kHighestConditionRate = 100;
+inline constexpr double kLongestConditionTimeout = 1e9;  // seconds
+
+// A time-out as stored or typed: a number of seconds from 0 (no time-out) to
+// kLongestConditionTimeout, by the program's rules for numbers; nothing else.
+std::optional<double> ConditionTimeoutSeconds(const std::string& text);
 
 // A step's condition as the run uses it.
 struct ScreenCondition {

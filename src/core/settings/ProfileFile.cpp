@@ -83,6 +83,14 @@ ProfileFile::Body& ProfileFile::Section::Lines() {
     return *body;
 }
 
+bool ProfileFile::Section::Emptied() const {
+    if (!body || body->lines.empty() || body->hasTrailer) return false;
+    for (const Line& line : body->lines) {
+        if (!line.IsRemoved()) return false;
+    }
+    return true;
+}
+
 std::uint64_t ProfileFile::HashFolded(std::string_view text) {
     std::uint64_t h = 1469598103934665603ull;  // FNV-1a over the folded bytes
     for (char c : text) {
@@ -224,7 +232,7 @@ std::string ProfileFile::ToBytes() const {
     for (const Section& s : m_sections) {
         size += s.header.length + 2;
         if (s.body) {
-            for (const Line& l : s.body->lines) size += l.length + 2;
+            for (const Line& l : s.body->lines) size += l.IsRemoved() ? 0 : l.length + 2;
             if (s.body->hasTrailer) size += s.body->trailer.length + 2;
         }
     }
@@ -240,12 +248,13 @@ std::string ProfileFile::ToBytes() const {
     auto putRun = [&](const Line& run) { ForEachLineOfRun(Text(run), put); };
     if (m_hasPrelude) putRun(m_prelude);
     for (const Section& s : m_sections) {
+        if (s.Emptied()) continue;
         put(Text(s.header));
         if (s.body) {
             for (const Line& l : s.body->lines) {
                 if (l.IsKey()) {
                     put(Text(l));
-                } else {
+                } else if (!l.IsRemoved()) {
                     putRun(l);
                 }
             }
@@ -287,8 +296,9 @@ std::uint32_t ProfileFile::FindKey(const Section& section, std::string_view key,
         section.nextHint = hint + 1;
         return hint;
     }
-    const std::uint32_t index =
-        section.body->keys.Find(hash, [&](std::uint32_t i) { return EqualsIgnoringAsciiCase(KeyOf(lines[i]), key); });
+    // A removed key's entry stays in the index: only a line that is a key matches.
+    const std::uint32_t index = section.body->keys.Find(
+        hash, [&](std::uint32_t i) { return lines[i].IsKey() && EqualsIgnoringAsciiCase(KeyOf(lines[i]), key); });
     if (index != kNone) section.nextHint = index + 1;
     return index;
 }
@@ -389,6 +399,17 @@ void ProfileFile::SetOrSkip(std::string_view section, std::string_view key, std:
     }
 }
 
+bool ProfileFile::Remove(std::string_view section, std::string_view key) {
+    Section* s = FindSection(section);
+    if (!s) return false;
+    key = Trim(key);
+    const std::uint32_t index = FindKey(*s, key, HashFolded(key));
+    if (index == kNone) return false;
+    Line& line = s->body->lines[index];
+    line = Line{line.begin, 0, kRemoved};
+    return true;
+}
+
 bool ProfileFile::HasSection(std::string_view section) const { return FindSection(section) != nullptr; }
 
 bool ProfileFile::HasUsableSection() const {
@@ -404,12 +425,13 @@ size_t ProfileFile::LineCount() const {
     auto runLines = [&n, this](const Line& run) { ForEachLineOfRun(Text(run), [&n](std::string_view) { ++n; }); };
     if (m_hasPrelude) runLines(m_prelude);
     for (const Section& s : m_sections) {
+        if (s.Emptied()) continue;
         ++n;
         if (s.body) {
             for (const Line& l : s.body->lines) {
                 if (l.IsKey()) {
                     ++n;
-                } else {
+                } else if (!l.IsRemoved()) {
                     runLines(l);
                 }
             }

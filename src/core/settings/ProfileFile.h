@@ -19,7 +19,7 @@ namespace tapwell {
 // keys is the one read and written; a value is replaced where it stands; every
 // other line (comments, blank lines, anything unparsable) survives in its
 // place; a new key goes at the end of its section and a new section at the end
-// of the file; nothing is ever deleted.
+// of the file; only Remove deletes, one key at a time.
 //
 // Reading trims blanks around names and values; values come back whole,
 // however long. Text is UTF-8 in memory; ToBytes writes UTF-8 with CRLF.
@@ -51,6 +51,10 @@ public:
     // is left out, `what` ("step 3, text to type") is noted in Skipped(), and
     // the batch goes on with the next value.
     void SetOrSkip(std::string_view section, std::string_view key, std::string_view value, std::string what);
+    // Deletes the key's line; false when there was no such key. A section
+    // that had keys and has lost every line this way is left out of the
+    // file's text, its header too (it still counts for HasSection).
+    bool Remove(std::string_view section, std::string_view key);
     const std::vector<std::string>& Skipped() const { return m_skipped; }
     std::vector<std::string> TakeSkipped() { return std::exchange(m_skipped, {}); }
 
@@ -64,14 +68,18 @@ public:
 private:
     // A slice of m_text: one key line (`equals` is where its "=" is), or a
     // run of whole lines that are not keys (`equals` is kRun), written back
-    // line by line. A run's slice holds the line ends between its lines.
+    // line by line. A run's slice holds the line ends between its lines. A
+    // removed key's line stays in its place (no index moves) as kRemoved,
+    // and is not written.
     struct Line {
         std::uint32_t begin = 0;
         std::uint32_t length = 0;
         std::uint32_t equals = kRun;
-        bool IsKey() const { return equals != kRun; }
+        bool IsKey() const { return equals < kRemoved; }
+        bool IsRemoved() const { return equals == kRemoved; }
     };
     static constexpr std::uint32_t kRun = 0xFFFFFFFFu;
+    static constexpr std::uint32_t kRemoved = 0xFFFFFFFEu;
     static constexpr std::uint32_t kNone = HashIndex::kNone;  // no such index
 
     struct Body {
@@ -96,6 +104,8 @@ private:
         // Made with the section's first line: a file of bare headers stays small.
         std::unique_ptr<Body> body;
         Body& Lines();
+        // Every line it had was removed: neither it nor its header is written.
+        bool Emptied() const;
     };
 
     std::uint32_t FindKey(const Section& section, std::string_view key, std::uint64_t hash) const;

@@ -109,6 +109,22 @@ WriteResult SaveStepTable(SettingsStore& store, const StepTable& table) {
     return store.Update([&](ProfileFile& file) { SaveStepTable(file, table); });
 }
 
+void SaveStepCondition(ProfileFile& file, int row, const StepCondition& condition) {
+    const std::string key = RowKey(row);
+    for (const ConditionColumn& column : kConditionColumns) {
+        const std::string& value = condition.*column.field;
+        if (value.empty()) {
+            file.Remove(column.section, key);
+        } else {
+            file.SetOrSkip(column.section, key, value, StepValueName(row, column.name));
+        }
+    }
+}
+
+WriteResult SaveStepCondition(SettingsStore& store, int row, const StepCondition& condition) {
+    return store.Update([&](ProfileFile& file) { SaveStepCondition(file, row, condition); });
+}
+
 void LoadStepTable(const ProfileFile& file, StepTable& table) {
     const int rows = table.LoopRows();
     std::vector<std::string> rowKeys = RowKeys(rows);

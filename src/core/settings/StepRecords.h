@@ -22,6 +22,12 @@ namespace tapwell {
 void SaveStepTable(ProfileFile& file, const StepTable& table);
 WriteResult SaveStepTable(SettingsStore& store, const StepTable& table);
 
+// One row's screen condition, as its editor changes it: the fields that are
+// not empty are written, and the row's key of every other field is removed,
+// so a row without a condition keeps none of them. Other rows are left alone.
+void SaveStepCondition(ProfileFile& file, int row, const StepCondition& condition);
+WriteResult SaveStepCondition(SettingsStore& store, int row, const StepCondition& condition);
+
 // The six number fields of every row; a missing key empties the field. The
 // button, typing switch and text are left alone.
 void LoadStepTable(const ProfileFile& file, StepTable& table);

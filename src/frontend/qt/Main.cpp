@@ -207,11 +207,17 @@ int main(int argc, char** argv) {
     SetDecimalSeparator(QLocale().decimalPoint().toStdString());
 
     const char* path = std::getenv("PATH");
-    AppSession session(
-        SessionStart{TapwellServices{*services.input, *services.eventLoop, *services.dialogs, *services.shell,
-                                     *services.systemInfo, *services.autostart, services.screen.get()},
-                     GatherDataFolderInputs(), kWindowsHelp, path ? path : "", services.stopRouteNotice,
-                     services.backendHint, services.watchInput, services.listenForCommands});
+    AppSession session(SessionStart{TapwellServices{*services.input,
+                                                    *services.eventLoop,
+                                                    *services.dialogs,
+                                                    *services.shell,
+                                                    *services.systemInfo,
+                                                    *services.autostart,
+                                                    services.screen.get(),
+                                                    {},
+                                                    services.screenPicker.get()},
+                                    GatherDataFolderInputs(), kWindowsHelp, path ? path : "", services.stopRouteNotice,
+                                    services.backendHint, services.watchInput, services.listenForCommands});
     Tapwell& app = session.App();
     MainWindow window(app);
     if (services.ownBoxes) services.ownBoxes(&window);

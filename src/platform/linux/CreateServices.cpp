@@ -19,6 +19,7 @@
 #include "platform/qt/InputWatcher.h"
 #include "platform/qt/QtDialogs.h"
 #include "platform/qt/QtEventLoop.h"
+#include "platform/qt/QtScreenPicker.h"
 #include "platform/qt/QtShell.h"
 #include "platform/wayland/KdeInputOps.h"
 #include "platform/wayland/KwinScreenReader.h"
@@ -53,10 +54,17 @@ bool IsSet(const char* name) {
     return value && *value;
 }
 
-void AddDesktopServices(PlatformServices& services) {
+// `pixels` says what the desktop's screen reader counts in, for the picker.
+void AddDesktopServices(PlatformServices& services, QtScreenPicker::Pixels pixels) {
     auto dialogs = std::make_unique<QtDialogs>();
-    services.ownBoxes = [boxes = dialogs.get()](void* window) { boxes->SetParent(static_cast<QWidget*>(window)); };
+    // The window program's; the player hands it to nobody.
+    auto picker = std::make_unique<QtScreenPicker>(pixels);
+    services.ownBoxes = [boxes = dialogs.get(), preview = picker.get()](void* window) {
+        boxes->SetParent(static_cast<QWidget*>(window));
+        preview->SetParent(static_cast<QWidget*>(window));
+    };
     services.dialogs = std::move(dialogs);
+    services.screenPicker = std::move(picker);
     services.shell = std::make_unique<QtShell>();
     services.systemInfo = std::make_unique<PosixSystemInfo>();
     services.autostart = std::make_unique<XdgAutostart>(XdgAutostart::FromEnvironment());
@@ -106,7 +114,7 @@ void CreateWlrootsServices(PlatformServices& services) {
     services.screen = WlrootsScreenReader::Open(nullptr, noScreen);
     services.input = std::move(input);
     services.eventLoop = std::make_unique<QtEventLoop>();
-    AddDesktopServices(services);
+    AddDesktopServices(services, QtScreenPicker::Pixels::Logical);
 }
 
 // Wayland on KDE Plasma through KWin's fake input.
@@ -156,7 +164,7 @@ void CreateKdeServices(PlatformServices& services) {
         "", [kde = input.get()] { return kde->GetScreenSize(); }, noScreen);
     services.input = std::move(input);
     services.eventLoop = std::make_unique<QtEventLoop>();
-    AddDesktopServices(services);
+    AddDesktopServices(services, QtScreenPicker::Pixels::Logical);
 }
 
 // Wayland through a remote-desktop session (GNOME): the portal, which asks
@@ -191,7 +199,7 @@ void CreatePortalServices(PlatformServices& services) {
     services.screen = std::make_unique<PortalScreenReader>(*input);
     services.input = std::move(input);
     services.eventLoop = std::make_unique<QtEventLoop>();
-    AddDesktopServices(services);
+    AddDesktopServices(services, QtScreenPicker::Pixels::Logical);
 }
 
 void CreateX11Services(PlatformServices& services) {
@@ -250,7 +258,7 @@ void CreateX11Services(PlatformServices& services) {
     loop->SetDeadlineWarmUp([x11 = input.get()] { x11->KeepServerAwake(); });
     services.input = std::move(input);
     services.eventLoop = std::move(loop);
-    AddDesktopServices(services);
+    AddDesktopServices(services, QtScreenPicker::Pixels::Device);
 }
 
 }  // namespace
