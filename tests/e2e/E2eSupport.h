@@ -12,6 +12,11 @@
 
 namespace tapwell::test {
 
+// Where the end-to-end tests have the target show the known picture
+// (--show X,Y,MS): its top left, off every step's own position.
+inline constexpr int kPictureX = 801;
+inline constexpr int kPictureY = 603;
+
 // Runs the event loop until `done` holds or the time is up; whether it held.
 inline bool RunLoopUntil(EventLoop& loop, const std::function<bool()>& done, std::chrono::milliseconds timeout) {
     const TimePoint deadline = loop.Now() + timeout;

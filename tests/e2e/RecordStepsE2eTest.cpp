@@ -175,7 +175,6 @@ TEST(RecordStepsE2eTest, RecordedClicksWaitForTheirPicturesAndPlayBackWhereTheyW
     XvfbServer server;
     ASSERT_FALSE(server.Name().empty()) << "Xvfb did not start";
     setenv("DISPLAY", server.Name().c_str(), 1);
-    constexpr int kPictureX = 801, kPictureY = 603;  // the known picture's top left, shown at once
     TargetWindow target(false, false, {"--show", std::to_string(kPictureX) + "," + std::to_string(kPictureY) + ",0"});
     ASSERT_TRUE(target.Ready());
     ASSERT_EQ(target

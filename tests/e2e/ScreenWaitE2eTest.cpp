@@ -27,8 +27,6 @@ using namespace std::chrono_literals;
 using namespace test;
 
 // The known picture's top left corner: clear of the main window.
-constexpr int kPictureX = 801;
-constexpr int kPictureY = 603;
 constexpr int kCentreX = kPictureX + kKnownPictureSide / 2;
 constexpr int kCentreY = kPictureY + kKnownPictureSide / 2;
 

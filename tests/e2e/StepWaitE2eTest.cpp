@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "ProgramDriver.h"
-#include "TargetWindow.h"
-#include "XvfbServer.h"
+#include "helpers/TargetWindow.h"
+#include "helpers/XvfbServer.h"
 #include "common/Png.h"
 #include "helpers/KnownPicture.h"
 #include "helpers/TempFolder.h"
@@ -27,8 +27,6 @@ using namespace std::chrono_literals;
 using namespace test;
 
 // The known picture's top left corner: clear of the main window.
-constexpr int kPictureX = 801;
-constexpr int kPictureY = 603;
 
 // One step at 40,50 of no delay.
 const char* const kOneStep =

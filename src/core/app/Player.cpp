@@ -10,6 +10,7 @@
 #include <system_error>
 #include <utility>
 
+#include "common/FileIo.h"
 #include "app/Lifecycle.h"
 #include "app/OutsideCommands.h"
 #include "app/PlayDialogs.h"
@@ -54,8 +55,6 @@ std::string CsvField(const std::string& text) {
     }
     return quoted + "\"";
 }
-
-std::string ErrnoText(int error) { return std::generic_category().message(error); }
 
 // What the last failed stdio call said; a failure never reads as "Success".
 int LastError() { return errno != 0 ? errno : EIO; }

@@ -6,6 +6,7 @@
 #include <system_error>
 #include <utility>
 
+#include "common/FileIo.h"
 #include "common/NativeFile.h"
 #include "common/NumberText.h"
 #include "common/Png.h"
@@ -40,8 +41,6 @@ Image Cropped(const Image& screen, const ScreenRect& area) {
     }
     return picture;
 }
-
-std::string ErrnoText(int error) { return std::generic_category().message(error); }
 
 }  // namespace
 

@@ -8,9 +8,10 @@
 #include "common/NativeFile.h"
 
 namespace tapwell {
-namespace {
 
 std::string ErrnoText(int error) { return std::generic_category().message(error); }
+
+namespace {
 
 constexpr std::string_view kTemporaryMark = ".tmp-";
 constexpr size_t kTemporaryDigits = 16;

@@ -9,6 +9,9 @@
 
 namespace tapwell {
 
+// The system's words for an errno value ("No such file or directory").
+std::string ErrnoText(int error);
+
 // What came of writing a file. A failure names the file and the reason, so the
 // user can be told exactly what was not saved.
 struct WriteResult {

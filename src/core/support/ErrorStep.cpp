@@ -16,8 +16,6 @@ namespace {
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kTenSpaces = "          ";
 
-std::string ErrnoText(int error) { return std::generic_category().message(error); }
-
 // A field with a line break would split one error over two log lines.
 void AppendField(std::string& line, std::string_view field) {
     for (char c : field) line += (c == '\r' || c == '\n') ? ' ' : c;

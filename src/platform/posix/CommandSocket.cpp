@@ -15,6 +15,7 @@
 #include <system_error>
 #include <utility>
 
+#include "common/FileIo.h"
 #include "common/TerminalText.h"
 
 namespace tapwell {
@@ -24,8 +25,6 @@ constexpr std::string_view kTaken = "ok\n";
 constexpr std::string_view kUnknown = "unknown\n";
 // Held while a program checks the socket and makes its own.
 constexpr const char* kLockName = "lock";
-
-std::string ErrnoText(int error) { return std::generic_category().message(error); }
 
 std::string Shown(const std::filesystem::path& path) { return ShownOnTerminal(path.string()); }
 
