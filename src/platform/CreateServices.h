@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "app/AppSession.h"
 #include "common/DataPaths.h"
 #include "engine/EventLoop.h"
 #include "engine/InputOps.h"
@@ -78,5 +80,28 @@ PlatformServices CreateServices();
 
 // What decides the data folder, read from this process and its environment.
 DataFolderInputs GatherDataFolderInputs();
+
+// What the window program's session starts from: the services made for this
+// desktop (which must outlive the session), the inputs that decide the data
+// folder, and whether the help is looked for as on Windows.
+inline SessionStart WindowSessionStart(PlatformServices& services, DataFolderInputs folder, bool windowsHelp) {
+    const char* path = std::getenv("PATH");
+    return SessionStart{TapwellServices{*services.input,
+                                        *services.eventLoop,
+                                        *services.dialogs,
+                                        *services.shell,
+                                        *services.systemInfo,
+                                        *services.autostart,
+                                        services.screen.get(),
+                                        {},
+                                        services.screenPicker.get()},
+                        std::move(folder),
+                        windowsHelp,
+                        path ? path : "",
+                        services.stopRouteNotice,
+                        services.backendHint,
+                        services.watchInput,
+                        services.listenForCommands};
+}
 
 }  // namespace tapwell

@@ -206,18 +206,7 @@ int main(int argc, char** argv) {
     if (services.tuneGuiConnection) services.tuneGuiConnection();
     SetDecimalSeparator(QLocale().decimalPoint().toStdString());
 
-    const char* path = std::getenv("PATH");
-    AppSession session(SessionStart{TapwellServices{*services.input,
-                                                    *services.eventLoop,
-                                                    *services.dialogs,
-                                                    *services.shell,
-                                                    *services.systemInfo,
-                                                    *services.autostart,
-                                                    services.screen.get(),
-                                                    {},
-                                                    services.screenPicker.get()},
-                                    GatherDataFolderInputs(), kWindowsHelp, path ? path : "", services.stopRouteNotice,
-                                    services.backendHint, services.watchInput, services.listenForCommands});
+    AppSession session(WindowSessionStart(services, GatherDataFolderInputs(), kWindowsHelp));
     Tapwell& app = session.App();
     MainWindow window(app);
     if (services.ownBoxes) services.ownBoxes(&window);

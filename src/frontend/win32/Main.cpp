@@ -18,18 +18,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     InitCommonControlsEx(&controls);
 
     PlatformServices services = CreateWin32Services();
-    const char* path = std::getenv("PATH");
-    AppSession session(SessionStart{TapwellServices{*services.input,
-                                                    *services.eventLoop,
-                                                    *services.dialogs,
-                                                    *services.shell,
-                                                    *services.systemInfo,
-                                                    *services.autostart,
-                                                    services.screen.get(),
-                                                    {},
-                                                    services.screenPicker.get()},
-                                    GatherWin32DataFolderInputs(), true, path ? path : "", services.stopRouteNotice,
-                                    services.backendHint, services.watchInput, services.listenForCommands});
+    AppSession session(WindowSessionStart(services, GatherWin32DataFolderInputs(), true));
     Tapwell& app = session.App();
     // For the end-to-end test of the keyboard hook: with the poll off, only the
     // hook can stop a run on Escape.
