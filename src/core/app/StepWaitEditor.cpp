@@ -243,7 +243,9 @@ void StepWaitEditor::WaitOptions_Click() {
         return;
     }
     const std::optional<std::string> seconds = m_services.dialogs.InputBox(
-        "Seconds " + StepName(*row) + " waits for the screen before it gives up (0 waits as long as it takes):",
+        "How many seconds " + StepName(*row) +
+            " waits for the screen before it gives up (0 waits as long as it "
+            "takes):",
         kOptionsTitle, condition.timeout.empty() ? NumberToText(kDefaultConditionTimeout) : condition.timeout);
     if (!seconds || Trimmed(*seconds).empty()) return;
     if (!ConditionTimeoutSeconds(Trimmed(*seconds))) {
