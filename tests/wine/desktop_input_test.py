@@ -44,15 +44,16 @@ class DesktopInputTest(unittest.TestCase):
                       (590, 470, "1", "left")]
             expected = ["ready"]
             for x, y, button, name in clicks:
-                desktop.run_x_tool(["xdotool", "mousemove", str(x), str(y), "sleep", "0.2", "click", button,
-                                    "sleep", "0.3"])
+                # The press a moment after the pointer arrived, as from a hand; the next
+                # click once the log has this one.
+                desktop.run_x_tool(["xdotool", "mousemove", str(x), str(y), "sleep", "0.2", "click", button])
                 expected.append("click %s %d %d" % (name, x, y))
                 wait_for(lambda: len(read_lines(log)) >= len(expected), 20, "the click at %d,%d" % (x, y))
             desktop.run_x_tool(["xdotool", "type", "--delay", "60", "Hi, Wine 42!"])
             desktop.run_x_tool(["xdotool", "key", "Return"])
             expected += ["char " + c for c in "Hi, Wine 42!"] + ["key 0x0D"]
             wait_for(lambda: len(read_lines(log)) >= len(expected), 30, "the typed text")
-            # Nothing more arrives afterwards.
+            # Nothing more arrives afterwards: fixed, only time shows it.
             desktop.run_x_tool(["xdotool", "sleep", "0.5"])
             self.assertEqual(read_lines(log), expected)
 
