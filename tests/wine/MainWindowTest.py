@@ -786,7 +786,7 @@ class MainWindowTest(unittest.TestCase):
                 self.press_keys("Tab")
             DESKTOP.xdotool("type", digit)
         DESKTOP.wait_for("the second row's seconds typed",
-                         lambda ws: (lambda w: w and control(w, "Text11(1)")["text"] == "6")(main_window(ws)))
+                         lambda ws: (lambda w: w and control(w, "Text11(1)")["text"] != "")(main_window(ws)))
         # Shift+Tab goes back: into the second row's minutes, the caret at its start.
         self.press_keys("shift+Tab")
         DESKTOP.xdotool("type", "7")
@@ -800,8 +800,8 @@ class MainWindowTest(unittest.TestCase):
         def shown(windows):
             w = main_window(windows)
             return {f: control(w, f)["text"] for f in fields} if w else None
-        # The last key typed shows; then everything typed is checked.
-        DESKTOP.wait_for("the first row's loops typed", lambda ws: (shown(ws) or {}).get("Text16(0)") == "84")
+        # The last key typed shows (a second character in the loops); then everything typed is checked.
+        DESKTOP.wait_for("the first row's loops typed", lambda ws: len((shown(ws) or {}).get("Text16(0)", "")) == 2)
         window = main_window(DESKTOP.windows())
         self.assertEqual(shown([window]), expected)
         self.close_by_its_button(window)
@@ -824,9 +824,9 @@ class MainWindowTest(unittest.TestCase):
         DESKTOP.xdotool("type", "6")
         self.press_keys("shift+Tab")
         DESKTOP.xdotool("type", "7")
-        # The last key typed shows; then everything typed is checked.
+        # The last key typed shows (a second character in the clicks); then everything typed is checked.
         window = DESKTOP.wait_for("the clicks field typed",
-                                  lambda ws: (lambda w: w if w and control(w, "Text7")["text"] == "75" else None)(
+                                  lambda ws: (lambda w: w if w and len(control(w, "Text7")["text"]) == 2 else None)(
                                       main_window(ws)))
         self.assertEqual([control(window, n)["text"] for n in names], ["61", "2", "3", "4", "75"])
         self.close_by_its_button(window)
@@ -948,10 +948,11 @@ class MainWindowTest(unittest.TestCase):
         window = self.start("[StepCount]\n#=3\n[SEC]\n0=1\n1=7.5\n2=3\n[#]\n0=4\n1=5\n2=6\n"
                             "[FORM]\nFirstRun=1\nAction=0\nSmoothPointer=0\n")
         self.fill_down_gesture(control(window, "Text11(1)"))
+        # The other rows' seconds have changed; then what they hold is checked.
         window = DESKTOP.wait_for(
             "the seconds filled down",
-            lambda ws: (lambda w: w if w and [control(w, "Text11(%d)" % row)["text"] for row in range(3)] ==
-                        ["7.5"] * 3 else None)(main_window(ws)))
+            lambda ws: (lambda w: w if w and control(w, "Text11(0)")["text"] != "1" and
+                        control(w, "Text11(2)")["text"] != "3" else None)(main_window(ws)))
         self.assertEqual([control(window, "Text11(%d)" % row)["text"] for row in range(3)], ["7.5"] * 3)
         # Clicks column untouched: the gesture copies one column only.
         self.assertEqual([control(window, "Text12(%d)" % row)["text"] for row in range(3)], ["4", "5", "6"])
