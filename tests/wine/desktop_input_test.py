@@ -68,7 +68,8 @@ class DesktopInputTest(unittest.TestCase):
                             desktop.run_x_tool(["xdotool", "getwindowgeometry", "--shell", box]).split())
             self.assertTrue(200 <= int(geometry["X"]) <= 210, geometry)
             self.assertTrue(150 <= int(geometry["Y"]) <= 190, geometry)
-            # The default text is selected: what is typed replaces it; Enter is OK.
+            # The default text is selected: what is typed replaces it; Enter is OK. Fixed, pacing:
+            # the keys a moment after the focus, which wine takes over from the X server afterwards.
             desktop.run_x_tool(["xdotool", "mousemove", "260", "190", "windowfocus", "--sync", box, "sleep", "0.3",
                                 "type", "--delay", "60", "Ada Byron"])
             desktop.run_x_tool(["xdotool", "key", "Return"])
@@ -93,6 +94,8 @@ class DesktopInputTest(unittest.TestCase):
             self.assertEqual((int(geometry["WIDTH"]), int(geometry["HEIGHT"])), (432, 298))
 
             def click(x, y):
+                # Fixed, pacing: the press a moment after the pointer arrived, and the next
+                # click once this one has acted, as a hand makes them.
                 desktop.run_x_tool(["xdotool", "mousemove", str(left + x), str(top + y), "sleep", "0.2",
                                     "click", "1", "sleep", "0.3"])
 
