@@ -99,7 +99,10 @@ TEST_F(CommandE2eTest, StopEndsTheWindowsRunInItsMinuteLongWaitWithNothingClicke
     ASSERT_EQ(ButtonLines(*m_target), first);
     // In the second step's minute.
     EXPECT_EQ(Send("stop"), 0);
-    std::this_thread::sleep_for(1500ms);
+    // Its number, red while it waits, is idle once the stop is taken.
+    ASSERT_TRUE(WaitForIdleNumber(m_window, 1)) << "the run did not stop";
+    // Fixed: only time shows that the stop let no click through.
+    std::this_thread::sleep_for(300ms);
     EXPECT_EQ(ButtonLines(*m_target), first);
 
     // The run is over: START is no longer ignored, and with a wait of 0.2 s
@@ -117,7 +120,7 @@ TEST_F(CommandE2eTest, StopEndsTheWindowsRunInItsMinuteLongWaitWithNothingClicke
     all.insert(all.end(), {"ButtonPress button=1 x=800 y=500", "ButtonRelease button=1 x=800 y=500"});
     EXPECT_EQ(ButtonLines(*m_target), all);
 
-    std::this_thread::sleep_for(1500ms);  // the run's closing second
+    ASSERT_TRUE(WaitForIdleNumber(m_window, 1)) << "the run did not end";  // the run's closing second
     ProfileFile written;
     ASSERT_NO_FATAL_FAILURE(CloseAndReadSettings(m_window, *m_program, m_home, "3", written));
     EXPECT_EQ(written.Read("SEC", "1"), "0.2");
@@ -155,9 +158,12 @@ TEST_F(CommandE2eTest, PauseHoldsThePlayerUntilTheNextPause) {
     do {
         ASSERT_TRUE(player->ReadLine(line, 20s));
     } while (line.rfind("step 1 ", 0) != 0);
+    const auto firstStep = std::chrono::steady_clock::now();
     ASSERT_EQ(Send("pause"), 0);
-    // Long past the second step's time, and nothing more came.
-    std::this_thread::sleep_for(4500ms);
+    // Fixed: only time shows that nothing comes. Past the second step's time,
+    // 3 s after the first, by a second, as late as a loaded machine may be.
+    std::this_thread::sleep_until(firstStep + 4s);
+    ASSERT_TRUE(TargetCaughtUp(*m_target)) << "the target logs nothing";
     EXPECT_EQ(ButtonLines(*m_target).size(), 2u) << "the run went on while paused";
     ASSERT_EQ(Send("pause"), 0);
     const ChildOutcome outcome = player->RunToEnd(10s);
@@ -192,10 +198,14 @@ TEST_F(CommandE2eTest, CaptureFillsTheRowsWithThePointersPlacesAsF12Does) {
         StartProgram("[StepCount]\r\n#=3\r\n[Clicks]\r\nTotal#=0\r\n"
                      "[FORM]\r\nLoop=no\r\nStartMin=0\r\nMouseSaver=0\r\nAction=0\r\n"));
     for (auto [x, y] : {std::pair{321, 123}, std::pair{654, 456}}) {
+        // Fixed gaps that pace the commands for the program's polls, which
+        // show nothing the test could wait for: the read-out follows the
+        // pointer every 50 ms, and the capture poll (every 100 ms) moves on to
+        // the next row only at a poll after the one that took the capture.
         ASSERT_TRUE(MoveTo(x, y));
-        std::this_thread::sleep_for(300ms);  // the read-out follows the pointer every 50 ms
+        std::this_thread::sleep_for(300ms);
         EXPECT_EQ(Send("capture"), 0);
-        std::this_thread::sleep_for(300ms);  // the capture poll runs every 100 ms
+        std::this_thread::sleep_for(300ms);
     }
     ProfileFile written;
     ASSERT_NO_FATAL_FAILURE(CloseAndReadSettings(m_window, *m_program, m_home, "0", written));

@@ -50,13 +50,20 @@ protected:
         ASSERT_TRUE(m_target->Ready());
     }
 
-    std::unique_ptr<ChildProcess> StartPlayer(const std::string& settings) {
+    // With `listening`, the player has a run-time folder, where its command
+    // socket shows when its run begins.
+    std::unique_ptr<ChildProcess> StartPlayer(const std::string& settings, bool listening = false) {
         m_home.Write("Settings.ini", settings);
         ChildOptions options;
         options.captureOutput = true;
         options.noInput = true;
         // The private copy goes here, where the test can see what is left.
         options.environment = {"TMPDIR=" + m_temp.Path().string()};
+        if (listening) {
+            // Private, as a desktop session makes it.
+            std::filesystem::permissions(m_runtime.Path(), std::filesystem::perms::owner_all);
+            options.environment.push_back("XDG_RUNTIME_DIR=" + m_runtime.Path().string());
+        }
         return std::make_unique<ChildProcess>(
             std::vector<std::string>{TAPWELL_PROGRAM, "--play", "--settings", (m_home / "Settings.ini").string()},
             options);
@@ -75,6 +82,7 @@ protected:
     std::unique_ptr<TargetWindow> m_target;
     TempFolder m_home;
     TempFolder m_temp;
+    TempFolder m_runtime;
 };
 
 TEST_F(PlayerE2eTest, PlaysAStoredTableWithoutAWindowAndLeavesTheFileAsItWas) {
@@ -134,10 +142,11 @@ TEST_F(PlayerE2eTest, PlaysAStoredTableWithoutAWindowAndLeavesTheFileAsItWas) {
 TEST_F(PlayerE2eTest, EscapeFromOutsideStopsALongWaitWithNothingClicked) {
     std::string settings = kThreeSteps;
     settings.replace(settings.find("0=0.2"), 5, "0=30");
-    std::unique_ptr<ChildProcess> player = StartPlayer(settings);
+    std::unique_ptr<ChildProcess> player = StartPlayer(settings, /*listening=*/true);
     ASSERT_TRUE(player->Started());
-    // Well into the first wait.
-    std::this_thread::sleep_for(2s);
+    // In the first wait: the player listens for commands once its run begins.
+    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(m_runtime / "tapwell" / "control"); }, 20s))
+        << "the player's run did not begin";
     ASSERT_TRUE(PressKey("Escape"));
     const ChildOutcome outcome = player->RunToEnd(10s);
     EXPECT_FALSE(outcome.hung) << "Escape did not stop the wait";
@@ -157,7 +166,8 @@ TEST_F(PlayerE2eTest, ATableOfNoStepsIsRefusedAndNothingClicked) {
     const ChildOutcome outcome = player->RunToEnd(10s);
     EXPECT_EQ(outcome.status, 2);
     EXPECT_EQ(outcome.output, "");
-    std::this_thread::sleep_for(500ms);
+    // A click it made before it ended would be in the target's log by now.
+    ASSERT_TRUE(TargetCaughtUp(*m_target)) << "the target logs nothing";
     EXPECT_EQ(ButtonLines(*m_target), std::vector<std::string>{});
     EXPECT_EQ(m_home.Read("Settings.ini"), settings);
 
@@ -216,9 +226,12 @@ TEST_F(PlayerE2eTest, WithoutATerminalF6HoldsTheRunUntilF6Again) {
     std::string line;
     ASSERT_TRUE(player->ReadLine(line, 20s));  // the backend
     ASSERT_TRUE(player->ReadLine(line, 20s));  // the first step
+    const auto firstStep = std::chrono::steady_clock::now();
     ASSERT_TRUE(PressKey("F6"));
-    // Long past the second step's time, and nothing more came.
-    std::this_thread::sleep_for(4500ms);
+    // Fixed: only time shows that nothing comes. Past the second step's time,
+    // 3 s after the first, by a second, as late as a loaded machine may be.
+    std::this_thread::sleep_until(firstStep + 4s);
+    ASSERT_TRUE(TargetCaughtUp(*m_target)) << "the target logs nothing";
     EXPECT_EQ(ButtonLines(*m_target).size(), 2u) << "the run went on while paused";
     ASSERT_TRUE(PressKey("F6"));
     const ChildOutcome outcome = player->RunToEnd(10s);

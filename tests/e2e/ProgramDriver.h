@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <regex>
 #include <sstream>
@@ -21,6 +23,7 @@
 #include "engine/InputOps.h"
 #include "app/StepCount.h"
 #include "helpers/TempFolder.h"
+#include "helpers/XProbe.h"
 #include "settings/ProfileFile.h"
 
 namespace tapwell::test {
@@ -183,6 +186,45 @@ inline bool WaitForMainWindow(WindowPlace& window) {
             return window.x == kWindowLeft && window.y == kWindowTop;
         },
         20s);
+}
+
+// How a step's number is painted on the screen now: red while its step
+// waits, green while it acts and through a run's closing second, the theme's
+// idle colour otherwise.
+enum class NumberPaint { Idle, Red, Green, Unreadable };
+
+inline NumberPaint StepNumberPaint(const WindowPlace& window, int row) {
+    const char* display = std::getenv("DISPLAY");
+    XProbe probe(display ? display : "");
+    if (!probe.Connected()) return NumberPaint::Unreadable;
+    const wm::Rect r = wm::kRowNumber.rect.Moved(wm::kTableRect.x, RowTop(row));
+    const std::vector<std::uint32_t> pixels = probe.Pixels(window.x + r.x, window.y + r.y, r.width, r.height);
+    if (pixels.empty()) return NumberPaint::Unreadable;
+    // The glyphs' middles are the colour itself; their smoothed edges and the
+    // ground lie between it and the background.
+    for (const std::uint32_t pixel : pixels) {
+        const std::uint32_t red = pixel >> 16 & 0xFF, green = pixel >> 8 & 0xFF, blue = pixel & 0xFF;
+        if (red > 200 && green < 80 && blue < 80) return NumberPaint::Red;
+        if (green > 200 && red < 80 && blue < 80) return NumberPaint::Green;
+    }
+    return NumberPaint::Idle;
+}
+
+// Waits until a row's number shows the idle colour: the run that painted it
+// red (waiting) or green (acting, then the closing second) is over.
+inline bool WaitForIdleNumber(const WindowPlace& window, int row, std::chrono::milliseconds timeout = 20s) {
+    return WaitFor([&] { return StepNumberPaint(window, row) == NumberPaint::Idle; }, timeout);
+}
+
+// Waits until the target has logged every event the server had for it
+// before now: a Shift tapped now reaches it after all of them, in the
+// server's order. Only for a target that keeps the keyboard focus (not
+// shareFocus); its line is a modifier's, which the tests' filters leave out.
+inline bool TargetCaughtUp(const TargetWindow& target, std::chrono::milliseconds timeout = 10s) {
+    const auto isMark = [](const std::string& line) { return line.rfind("KeyPress keysym=Shift_L ", 0) == 0; };
+    const std::size_t marks = target.WaitForLines(0, isMark, 0ms).size();
+    if (!PressKey("Shift_L")) return false;
+    return target.WaitForLines(marks + 1, isMark, timeout).size() > marks;
 }
 
 // START: the control bar's first image, below a table of `steps` rows.

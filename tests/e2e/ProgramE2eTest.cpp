@@ -105,10 +105,14 @@ TEST(ProgramE2eTest, ThreeStepsSetInTheWindowRunAndAreSaved) {
     // on to the following row.
     ASSERT_TRUE(ClickField(window, 0, kSecondsColumn));
     for (auto [x, y] : {std::pair{600, 300}, std::pair{700, 400}}) {
+        // Fixed gaps that pace the keys for the program's polls, which show
+        // nothing the test could wait for: the read-out follows the pointer
+        // every 50 ms, and the capture poll (every 100 ms) moves on to the next
+        // row only at a poll that finds F12 up again.
         ASSERT_TRUE(MoveTo(x, y));
-        std::this_thread::sleep_for(300ms);  // the read-out follows the pointer every 50 ms
+        std::this_thread::sleep_for(300ms);
         ASSERT_TRUE(PressKey("F12"));
-        std::this_thread::sleep_for(300ms);  // the capture poll runs every 100 ms
+        std::this_thread::sleep_for(300ms);
     }
 
     // The third position typed.
@@ -133,7 +137,7 @@ TEST(ProgramE2eTest, ThreeStepsSetInTheWindowRunAndAreSaved) {
                        }));
 
     // The run ends a second after the last step; closing then saves the table.
-    std::this_thread::sleep_for(1500ms);
+    ASSERT_TRUE(WaitForIdleNumber(window, 2)) << "the run did not end";
     ProfileFile written;
     ASSERT_NO_FATAL_FAILURE(CloseAndReadSettings(window, program, home, "3", written));
     const std::vector<std::pair<std::string, std::vector<std::string>>> expected = {

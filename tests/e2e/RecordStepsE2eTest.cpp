@@ -87,7 +87,9 @@ TEST(RecordStepsE2eTest, ARecordedSessionPlaysBackTheSameEventsWithTheRecordedWa
         ASSERT_EQ(RunProgram({"xdotool", "type", "ok"}), 0);
         ASSERT_EQ(RunProgram({"xdotool", "sleep", "0.5", "key", "Escape"}), 0);
         ASSERT_EQ(target.WaitForLines(3, IsPress, 10s).size(), 3u) << ::testing::PrintToString(target.Lines());
-        std::this_thread::sleep_for(300ms);  // the recording hears the Escape
+        // The recording hears the Escape before anything the server had after it.
+        const auto isEscape = [](const std::string& line) { return line.rfind("KeyPress keysym=Escape ", 0) == 0; };
+        ASSERT_EQ(target.WaitForLines(1, isEscape, 10s).size(), 1u) << ::testing::PrintToString(target.Lines());
         const std::vector<std::string> all = target.Lines();
         recorded.assign(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
         // Not recorded: clicks after Escape.
@@ -139,7 +141,10 @@ TEST(RecordStepsE2eTest, ARecordedSessionPlaysBackTheSameEventsWithTheRecordedWa
         ASSERT_TRUE(ClickStart(window, 3));
         ASSERT_EQ(target.WaitForLines(pressesBefore + 3, IsPress, 20s).size(), pressesBefore + 3)
             << ::testing::PrintToString(target.Lines());
-        std::this_thread::sleep_for(1500ms);  // nothing more arrives
+        // The last step's text follows its click; after the run's closing
+        // second nothing more can come, and all it sent is in the log.
+        ASSERT_TRUE(WaitForIdleNumber(window, 2)) << "the run did not end";
+        ASSERT_TRUE(TargetCaughtUp(target)) << "the target logs nothing";
         const std::vector<std::string> all = target.Lines();
         const std::vector<std::string> played(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
         // A typing step presses End before its text, as every run does; the

@@ -53,21 +53,28 @@ protected:
         return WaitFor(
             [] {
                 if (!MoveTo(7, 9)) return false;
+                // Fixed: only time shows that the run no longer pulls it back.
                 std::this_thread::sleep_for(300ms);
                 return PointerNow() == ScreenPoint{7, 9};
             },
             5s);
     }
 
-    // Escape once `before` lines starting with `prefix` have come; then no
-    // more come. The number that came.
+    // Escape once `before` lines starting with `prefix` have come from the
+    // first step; then no more come. The number that came.
     std::size_t EscapeStopsTheFlowOf(const std::string& prefix, std::size_t before) {
         m_target->WaitForLines(
             before, [&](const std::string& l) { return IsPressOf(l, prefix); }, 20s);
+        // Its number is green while it acts, and idle once Escape stopped it.
+        EXPECT_TRUE(WaitFor([&] { return StepNumberPaint(m_window, 0) == NumberPaint::Green; }, 10s))
+            << "the step's number is not green while it acts";
         EXPECT_TRUE(PressKey("Escape"));
-        std::this_thread::sleep_for(1s);
+        EXPECT_TRUE(WaitForIdleNumber(m_window, 0)) << "Escape did not stop the run";
+        EXPECT_TRUE(TargetCaughtUp(*m_target)) << "the target logs nothing";
         const std::size_t afterStop = Count(*m_target, prefix);
-        std::this_thread::sleep_for(1s);
+        // Fixed: only time shows that nothing more comes.
+        std::this_thread::sleep_for(500ms);
+        EXPECT_TRUE(TargetCaughtUp(*m_target)) << "the target logs nothing";
         EXPECT_EQ(Count(*m_target, prefix), afterStop) << prefix << " went on after Escape";
         EXPECT_GE(afterStop, before);
         return afterStop;
@@ -179,13 +186,16 @@ TEST_F(StopE2eTest, EscapeDuringAGlideClicksNothingAfterIt) {
         },
         10s));
     ASSERT_TRUE(PressKey("Escape"));
-    std::this_thread::sleep_for(1s);
+    // The second step's number, green while it glides, is idle once Escape stopped the run.
+    ASSERT_TRUE(WaitForIdleNumber(m_window, 1)) << "Escape did not stop the run";
+    ASSERT_TRUE(TargetCaughtUp(*m_target)) << "the target logs nothing";
     const std::vector<std::string> lines = m_target->Lines();
     const auto escape = std::find_if(lines.begin(), lines.end(),
                                      [](const std::string& l) { return IsPressOf(l, "KeyPress keysym=Escape "); });
     ASSERT_NE(escape, lines.end());
     EXPECT_EQ(std::count_if(escape, lines.end(), [](const std::string& l) { return IsPressOf(l, "ButtonPress"); }), 0)
         << "clicked after Escape";
+    // Fixed: only time shows that nothing more comes.
     std::this_thread::sleep_for(500ms);
     EXPECT_EQ(m_target->Lines().size(), lines.size()) << "the run went on";
 }

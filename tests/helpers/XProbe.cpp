@@ -1,6 +1,7 @@
 #include "helpers/XProbe.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
 namespace tapwell::test {
@@ -53,6 +54,26 @@ void XProbe::TapKeycode(int keycode) {
     XTestFakeKeyEvent(m_display, static_cast<unsigned int>(keycode), True, CurrentTime);
     XTestFakeKeyEvent(m_display, static_cast<unsigned int>(keycode), False, CurrentTime);
     XSync(m_display, False);
+}
+
+std::vector<std::uint32_t> XProbe::Pixels(int x, int y, int width, int height) {
+    const int screen = DefaultScreen(m_display);
+    // A rectangle off the screen is an X error, which would end the test.
+    if (width <= 0 || height <= 0 || x < 0 || y < 0 || x + width > DisplayWidth(m_display, screen) ||
+        y + height > DisplayHeight(m_display, screen))
+        return {};
+    XImage* image = XGetImage(m_display, DefaultRootWindow(m_display), x, y, static_cast<unsigned int>(width),
+                              static_cast<unsigned int>(height), AllPlanes, ZPixmap);
+    if (!image) return {};
+    std::vector<std::uint32_t> pixels;
+    pixels.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    for (int row = 0; row < height; ++row) {
+        for (int column = 0; column < width; ++column) {
+            pixels.push_back(static_cast<std::uint32_t>(XGetPixel(image, column, row)) & 0xFFFFFFu);
+        }
+    }
+    XDestroyImage(image);
+    return pixels;
 }
 
 }  // namespace tapwell::test

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,9 @@ public:
     void MapKeycode(int keycode, unsigned long keysym);
     // Another program's tap of a key code, through XTest.
     void TapKeycode(int keycode);
+    // What the screen shows in a rectangle, row by row, each pixel 0xRRGGBB;
+    // empty when it cannot be read (a part off the screen).
+    std::vector<std::uint32_t> Pixels(int x, int y, int width, int height);
 
 private:
     _XDisplay* m_display = nullptr;

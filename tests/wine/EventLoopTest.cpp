@@ -132,7 +132,7 @@ TEST(EventLoopTest, ATimerReArmedByAnotherCopyDoesNotLengthenTheWait) {
             LARGE_INTEGER due;
             due.QuadPart = -600'000'000LL;  // a minute from now
             SetWaitableTimer(shared, &due, 0, nullptr, nullptr, FALSE);
-            Sleep(5);
+            Sleep(5);  // fixed: how often the other copy arms it again, all through the wait
         }
         CloseHandle(shared);
     });

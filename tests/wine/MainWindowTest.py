@@ -19,7 +19,7 @@ import unittest
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from wine_desktop import make_prefix, read_ini  # noqa: E402
+from wine_desktop import make_prefix, read_ini, wait_for  # noqa: E402
 
 ARGS = None
 # Wide enough for four-digit X positions.
@@ -61,10 +61,16 @@ def background_spot():
 
 def row_spot(name, row=0):
     """The middle of a row's painted spot (a square, the typing box), in the window."""
+    x, y, width, height = row_rect(name, row)
+    return x + width // 2, y + height // 2
+
+
+def row_rect(name, row=0):
+    """A row's painted spot (its number, a square, the typing box) in the window: x, y, width, height."""
     table = MODEL["table"]
     x, y, width, height = table["spots"][name]
     top = table["rect"][1] + int(table["firstRowTop"] + row * table["rowPitch"] + 0.5)
-    return table["rect"][0] + x + width // 2, top + y + height // 2
+    return table["rect"][0] + x, top + y, width, height
 
 
 def menu_position(name):
@@ -102,6 +108,32 @@ def pixel(image, x, y):
                          capture_output=True, timeout=60, check=True).stdout.decode()
     line = next(line for line in out.splitlines() if line.startswith("0,0:"))
     return next(word for word in line.split() if word.startswith("#"))[:7].upper()
+
+
+def colour_words(text):
+    """The colours of ImageMagick's txt: output, as #RRGGBB."""
+    return [next(word for word in line.split() if word.startswith("#"))[:7].upper()
+            for line in text.splitlines() if line and not line.startswith("#")]
+
+
+def number_paint(window, row, scale=1.0):
+    """How a step's number is painted on the screen now: "red" while its step waits,
+    "green" while it acts and through a run's closing second, "idle" otherwise."""
+    x, y, width, height = (int(v * scale + 0.5) for v in row_rect("Label8", row))
+    for colour in DESKTOP.screen_colours(window["x"] + x, window["y"] + y, width, height):
+        red, green, blue = (int(colour[i:i + 2], 16) for i in (1, 3, 5))
+        # The glyphs' middles are the colour itself; their smoothed edges lie between it and the ground.
+        if red > 200 and green < 80 and blue < 80:
+            return "red"
+        if green > 200 and red < 80 and blue < 80:
+            return "green"
+    return "idle"
+
+
+def wait_for_idle_number(window, row, scale=1.0):
+    """Waits until a row's number shows the idle colour: the run that painted it red
+    (waiting) or green (acting, then the closing second) is over, or stopped."""
+    wait_for(lambda: number_paint(window, row, scale) == "idle", 30, "step %d's number to be idle" % (row + 1))
 
 
 class Desktop:
@@ -153,6 +185,13 @@ class Desktop:
         subprocess.run(["xdotool", *arguments], env=self.env, check=True, timeout=30,
                        stdout=subprocess.DEVNULL)
 
+    def screen_colours(self, x, y, width, height):
+        """The colours a rectangle of the screen shows now, as #RRGGBB, row by row."""
+        out = subprocess.run(["import", "-display", self.display, "-window", "root", "-crop",
+                              "%dx%d+%d+%d" % (width, height, x, y), "-depth", "8", "txt:-"], env=self.env,
+                             capture_output=True, check=True, timeout=60).stdout.decode()
+        return colour_words(out)
+
     def screenshot(self, path):
         os.makedirs(os.path.dirname(path), exist_ok=True)
         subprocess.run(["import", "-display", self.display, "-window", "root", path], env=self.env,
@@ -176,8 +215,9 @@ class Desktop:
                      "text": parts[10]})
         return list(windows.values())
 
-    def wait_for(self, what, predicate, timeout=30):
-        """Polls the windows until `predicate` gives something; fails after `timeout` seconds."""
+    def wait_for(self, what, predicate, timeout=30, gap=0.1):
+        """Polls the windows, `gap` seconds between looks, until `predicate` gives something;
+        fails after `timeout` seconds."""
         deadline = time.monotonic() + timeout
         while True:
             found = predicate(self.windows())
@@ -185,7 +225,20 @@ class Desktop:
                 return found
             if time.monotonic() > deadline:
                 raise AssertionError("timed out waiting for " + what)
-            time.sleep(0.3)
+            time.sleep(gap)
+
+    def wait_for_still(self, what, look, timeout=30):
+        """Polls the windows until `look` gives the same thing (not None) twice in a row, looks
+        0.3 s apart: it has stopped changing. Gives that thing; fails after `timeout` seconds."""
+        last = None
+
+        def still(windows):
+            nonlocal last
+            now = look(windows)
+            found = now if now is not None and now == last else None
+            last = now
+            return found
+        return self.wait_for(what, still, timeout, gap=0.3)
 
 
 DESKTOP = None
@@ -199,6 +252,17 @@ def load_model():
 
 def main_window(windows):
     return next((w for w in windows if w["class"] == "TapwellMain"), None)
+
+
+def hint_of(windows):
+    """What the main window's hint line says; None without the window."""
+    w = main_window(windows)
+    return control(w, "Text43")["text"] if w else None
+
+
+def menu_shown(windows):
+    """Whether a popup menu is on the screen."""
+    return any(w["class"] == "#32768" for w in windows)
 
 
 def known_picture_png():
@@ -266,13 +330,19 @@ class MainWindowTest(unittest.TestCase):
                 last = place
             if time.monotonic() > deadline:
                 raise AssertionError("timed out waiting for the main window")
+            # Fixed: only time shows that the window stays where it is.
             time.sleep(0.3)
 
-    def click(self, x, y, button="1"):
+    def click(self, x, y, button="1", settle=True):
+        """A click as a hand makes it. With `settle`, a moment for it to act before what the
+        caller does next; a caller that then waits for what the click does needs none."""
         DESKTOP.xdotool("mousemove", str(x), str(y))
+        # Fixed, pacing: the press comes a moment after the pointer arrived, as from a hand.
         time.sleep(0.2)
         DESKTOP.xdotool("click", button)
-        time.sleep(0.3)
+        if settle:
+            # Fixed, pacing: the next gesture or look comes once this click has acted.
+            time.sleep(0.3)
 
     def click_control(self, window, name):
         c = control(window, name)
@@ -283,7 +353,7 @@ class MainWindowTest(unittest.TestCase):
         # The close hotspot of the title bar, where the window is now.
         window = main_window(DESKTOP.windows())
         x, y = centre("Image3")
-        self.click(window["x"] + x, window["y"] + y)
+        self.click(window["x"] + x, window["y"] + y, settle=False)
         self.wait_for_end()
 
     def wait_for_end(self):
@@ -296,13 +366,18 @@ class MainWindowTest(unittest.TestCase):
                 print(still, file=sys.stderr)
             self.fail("the program did not end; its window is " + ("still open" if still else "gone"))
 
-    def choose_from_main_menu(self, window, item):
-        """Opens the main menu on the title strip and chooses its `item`-th entry (separators not counted)."""
+    def open_main_menu(self, window):
+        """Opens the main menu with a right click on the title strip."""
         x, y = title_spot()
-        self.click(window["x"] + x, window["y"] + y, button="3")
-        time.sleep(0.5)
+        self.click(window["x"] + x, window["y"] + y, button="3", settle=False)
+        DESKTOP.wait_for("the main menu", menu_shown)
+
+    def choose_from_main_menu(self, window, item):
+        """Opens the main menu on the title strip and chooses its `item`-th entry (separators not counted).
+        Once the menu is gone its command has run: input that comes later is handled after it."""
+        self.open_main_menu(window)
         DESKTOP.xdotool("key", *(["Down"] * item), "Return")
-        time.sleep(0.5)
+        DESKTOP.wait_for("the main menu to close", lambda ws: ws and not menu_shown(ws))
 
     def start_target(self, place):
         """The logging target window at x, y, width, height; gives its log file."""
@@ -363,9 +438,7 @@ class MainWindowTest(unittest.TestCase):
     def test_main_menu_step_count_of_three_makes_three_rows(self):
         window = self.start("[StepCount]\n#=1\n[FORM]\nFirstRun=1\nAction=0\n")
         # The title strip: a right click opens the main menu; the second item is the step count.
-        x, y = title_spot()
-        self.click(window["x"] + x, window["y"] + y, button="3")
-        time.sleep(0.5)
+        self.open_main_menu(window)
         DESKTOP.xdotool("key", *(["Down"] * menu_position("SetSteps")), "Return")
         box = DESKTOP.wait_for("the step-count box", window_titled("Set Steps for Tapwell v1.2"))
         edits = [c for c in box["controls"] if c["class"].lower() == "edit"]
@@ -410,6 +483,7 @@ class MainWindowTest(unittest.TestCase):
                                   capture_output=True, timeout=60, check=False)
             if done.returncode == 0:
                 return
+            # Fixed: a pause before trying again; wine's failure shows no sign of when it is over.
             time.sleep(1)
         self.fail("could not set the screen density: " + (done.stdout + done.stderr).decode("utf-8", "replace"))
 
@@ -434,7 +508,7 @@ class MainWindowTest(unittest.TestCase):
         self.assertEqual(pixel(shot, window["x"] + scaled(x), window["y"] + scaled(y)), "#00FF00")
         # The close hotspot where it is drawn, one and a half times as far in.
         x, y = centre("Image3")
-        self.click(window["x"] + scaled(x), window["y"] + scaled(y))
+        self.click(window["x"] + scaled(x), window["y"] + scaled(y), settle=False)
         self.assertEqual(self.program.wait(timeout=30), 0)
         self.assertIn("showcount", read_ini(self.settings)["form"])
 
@@ -473,8 +547,9 @@ class MainWindowTest(unittest.TestCase):
         return control(main_window(DESKTOP.windows()), "Text43")["text"]
 
     def press_start(self, window):
+        """START; the caller waits for the run it starts."""
         x, y = centre("Image5", bar_top(window))
-        self.click(window["x"] + x, window["y"] + y)
+        self.click(window["x"] + x, window["y"] + y, settle=False)
 
     def wait_for_countdown(self):
         def counting(windows):
@@ -491,12 +566,14 @@ class MainWindowTest(unittest.TestCase):
         self.press_start(window)
         self.wait_for_countdown()
         before = self.hint()
-        time.sleep(1.5)
-        self.assertNotEqual(self.hint(), before, "the countdown does not run")
+        DESKTOP.wait_for("the countdown to run", lambda ws: hint_of(ws) not in (None, before))
         DESKTOP.xdotool("key", "Escape")
-        time.sleep(1)
+        # The step's number, red while it waits, is idle once Escape stopped the run.
+        wait_for_idle_number(window, 0)
         stopped = self.hint()
-        time.sleep(1.5)
+        # Fixed: only time shows that the countdown no longer runs (it moves at every
+        # wake of the wait, several times a second).
+        time.sleep(0.5)
         self.assertEqual(self.hint(), stopped, "the countdown goes on after Escape")
         self.close_by_its_button(main_window(DESKTOP.windows()))
 
@@ -510,17 +587,20 @@ class MainWindowTest(unittest.TestCase):
                 self.assertLess(time.monotonic(), deadline, "the target window did not come up")
                 time.sleep(0.2)
             # Two left clicks, then a right click and a text typed into the program under the pointer.
-            self.start("[StepCount]\n#=2\n[X]\n0=400\n1=700\n[Y]\n0=420\n1=550\n[MIN]\n0=0\n1=0\n"
-                       "[SEC]\n0=0.3\n1=0.3\n[#]\n0=2\n1=1\n[L]\n0=0\n1=0\n[RLClick]\n1=1\n"
-                       "[TextSendEnabled]\n1=1\n[TextType]\n1=Hi 42\n"
-                       "[FORM]\nFirstRun=1\nAction=0\nStartMin=0\nMouseSaver=0\nAutoStart=yes\n")
+            window = self.start("[StepCount]\n#=2\n[X]\n0=400\n1=700\n[Y]\n0=420\n1=550\n[MIN]\n0=0\n1=0\n"
+                                "[SEC]\n0=0.3\n1=0.3\n[#]\n0=2\n1=1\n[L]\n0=0\n1=0\n[RLClick]\n1=1\n"
+                                "[TextSendEnabled]\n1=1\n[TextType]\n1=Hi 42\n"
+                                "[FORM]\nFirstRun=1\nAction=0\nStartMin=0\nMouseSaver=0\nAutoStart=yes\n")
             expected = ["ready", "click left 400 420", "click left 400 420", "click right 700 550",
                         "char H", "char i", "char  ", "char 4", "char 2"]
             deadline = time.monotonic() + 60
             while len(read_lines(log)) < len(expected):
                 self.assertLess(time.monotonic(), deadline, "the run did not finish: %s" % read_lines(log))
                 time.sleep(0.2)
-            time.sleep(1.5)  # nothing more comes
+            # The run is over after its closing second; and fixed: only time shows that
+            # nothing more comes, as another pass would (a step waits 0.3 s).
+            wait_for_idle_number(window, 1)
+            time.sleep(0.5)
             self.assertEqual(read_lines(log), expected)
             self.close_by_its_button(main_window(DESKTOP.windows()))
         finally:
@@ -532,9 +612,9 @@ class MainWindowTest(unittest.TestCase):
         # and shows the picture after a random delay.
         with open(os.path.join(self.folder, "known.png"), "wb") as f:
             f.write(known_picture_png())
-        self.start("[StepCount]\n#=1\n[X]\n0=40\n[Y]\n0=50\n[MIN]\n0=0\n[SEC]\n0=0\n[#]\n0=1\n[L]\n0=0\n"
-                   "[WaitFor]\n0=picture\n[WaitPicture]\n0=known.png\n[WaitTimeout]\n0=30\n"
-                   "[FORM]\nFirstRun=1\nAction=0\nStartMin=0\nMouseSaver=0\nAutoStart=yes\n")
+        window = self.start("[StepCount]\n#=1\n[X]\n0=40\n[Y]\n0=50\n[MIN]\n0=0\n[SEC]\n0=0\n[#]\n0=1\n[L]\n0=0\n"
+                            "[WaitFor]\n0=picture\n[WaitPicture]\n0=known.png\n[WaitTimeout]\n0=30\n"
+                            "[FORM]\nFirstRun=1\nAction=0\nStartMin=0\nMouseSaver=0\nAutoStart=yes\n")
         log = os.path.join(self.folder, "target.log")
         delay = random.randint(500, 1500)
         target = subprocess.Popen([DESKTOP.wine, ARGS.target, log, "300", "300", "600", "400", "250", "150",
@@ -547,7 +627,10 @@ class MainWindowTest(unittest.TestCase):
                 self.assertLess(time.monotonic(), deadline,
                                 "no click came (delay %d ms): %s" % (delay, read_lines(log)))
                 time.sleep(0.2)
-            time.sleep(1)  # nothing more comes
+            # The run is over after its closing second; and fixed: only time shows that
+            # nothing more comes, as another pass would (at once: the step does not wait).
+            wait_for_idle_number(window, 0)
+            time.sleep(0.5)
             self.assertEqual(read_lines(log), expected, "delay %d ms" % delay)
             self.close_by_its_button(main_window(DESKTOP.windows()))
         finally:
@@ -636,6 +719,7 @@ class MainWindowTest(unittest.TestCase):
         for name, x, y in spots:
             with self.subTest(name):
                 before = main_window(DESKTOP.windows())
+                # Fixed, pacing: a hand's drag, its press, moves and release a moment apart.
                 DESKTOP.xdotool("mousemove", str(before["x"] + x), str(before["y"] + y))
                 time.sleep(0.2)
                 DESKTOP.xdotool("mousedown", "1")
@@ -644,7 +728,9 @@ class MainWindowTest(unittest.TestCase):
                     DESKTOP.xdotool("mousemove", str(before["x"] + x + 12 * step), str(before["y"] + y + 8 * step))
                 time.sleep(0.2)
                 DESKTOP.xdotool("mouseup", "1")
-                time.sleep(0.5)
+                # The move is over once the window stays where it is.
+                DESKTOP.wait_for_still("the window to stay in place",
+                                       lambda ws: (lambda w: (w["x"], w["y"]) if w else None)(main_window(ws)))
                 after = main_window(DESKTOP.windows())
                 # The system's move follows the pointer from the move that began it: the first step may be lost.
                 self.assertIn((after["x"] - before["x"], after["y"] - before["y"]), ((120, 80), (108, 72)))
@@ -670,9 +756,10 @@ class MainWindowTest(unittest.TestCase):
         def two_placed(windows):
             mains = [w for w in windows if w["class"] == "TapwellMain"]
             return mains if len(mains) == 2 and all(control(w, "Text1")["text"] for w in mains) else None
-        time.sleep(2)  # both start-ups have placed their windows
-        mains = DESKTOP.wait_for("two main windows", two_placed)
-        places = sorted((w["x"], w["y"]) for w in mains)
+        # Both start-ups have placed their windows: they stay where they are.
+        places = DESKTOP.wait_for_still(
+            "two main windows in place", lambda ws: (lambda m: sorted((w["x"], w["y"]) for w in m) if m else None)(
+                two_placed(ws)))
         self.assertNotEqual(places[0], places[1])
         # Cascaded by the title strip's height, as desktop programs do.
         self.assertEqual((places[1][0] - places[0][0], places[1][1] - places[0][1]), (24, 24))
@@ -682,6 +769,8 @@ class MainWindowTest(unittest.TestCase):
     def press_keys(self, *keys):
         for key in keys:
             DESKTOP.xdotool("key", key)
+            # Fixed, pacing: wine sends a key to the window that has the focus as it
+            # arrives, so the next waits until this one (Tab moves the focus) has acted.
             time.sleep(0.2)
 
     def test_tab_moves_along_the_step_row_and_on_to_the_next_row(self):
@@ -696,26 +785,33 @@ class MainWindowTest(unittest.TestCase):
             if i:
                 self.press_keys("Tab")
             DESKTOP.xdotool("type", digit)
-        time.sleep(0.3)
+        DESKTOP.wait_for("the second row's seconds typed",
+                         lambda ws: (lambda w: w and control(w, "Text11(1)")["text"] != "")(main_window(ws)))
         # Shift+Tab goes back: into the second row's minutes, the caret at its start.
         self.press_keys("shift+Tab")
         DESKTOP.xdotool("type", "7")
         # And back past the start of the row to the first row's loops.
         self.press_keys("shift+Tab")
         DESKTOP.xdotool("type", "8")
-        time.sleep(0.3)
-        window = main_window(DESKTOP.windows())
-        shown = {f: control(window, f)["text"] for f in fields}
         expected = dict.fromkeys(fields, "")
         expected.update({"Text8(0)": "1", "Text9(0)": "2", "Text12(0)": "3", "Text16(0)": "84",
                          "Text10(1)": "75", "Text11(1)": "6"})
-        self.assertEqual(shown, expected)
+
+        def shown(windows):
+            w = main_window(windows)
+            return {f: control(w, f)["text"] for f in fields} if w else None
+        # The last key typed shows (a second character in the loops); then everything typed is checked.
+        DESKTOP.wait_for("the first row's loops typed", lambda ws: len((shown(ws) or {}).get("Text16(0)", "")) == 2)
+        window = main_window(DESKTOP.windows())
+        self.assertEqual(shown([window]), expected)
         self.close_by_its_button(window)
 
     def test_tab_goes_round_the_single_click_panel(self):
         window = self.start("[StepCount]\n#=1\n[Time]\nX=\nY=\nMIN=\nSEC=\n#=\n[FORM]\nFirstRun=1\nAction=0\n")
         self.choose_from_main_menu(window, menu_position("OneOrMulti"))
-        window = main_window(DESKTOP.windows())
+        window = DESKTOP.wait_for("the single-click panel enabled",
+                                  lambda ws: (lambda w: w if w and control(w, "Text3")["enabled"] else None)(
+                                      main_window(ws)))
         names = ["Text3", "Text4", "Text5", "Text6", "Text7"]  # X, Y, minutes, seconds, clicks
         self.assertEqual([control(window, n)["text"] for n in names], [""] * 5)
         self.click_control(window, "Text3")
@@ -728,19 +824,28 @@ class MainWindowTest(unittest.TestCase):
         DESKTOP.xdotool("type", "6")
         self.press_keys("shift+Tab")
         DESKTOP.xdotool("type", "7")
-        time.sleep(0.3)
-        window = main_window(DESKTOP.windows())
+        # The last key typed shows (a second character in the clicks); then everything typed is checked.
+        window = DESKTOP.wait_for("the clicks field typed",
+                                  lambda ws: (lambda w: w if w and len(control(w, "Text7")["text"]) == 2 else None)(
+                                      main_window(ws)))
         self.assertEqual([control(window, n)["text"] for n in names], ["61", "2", "3", "4", "75"])
         self.close_by_its_button(window)
 
     # --- capture keys, Escape by the keyboard hook, fill-down, a stored menu mark
 
     def press_key(self, key):
-        # Held for longer than the 100 ms poll, so that the poll sees it down.
+        # Fixed, pacing: held for longer than the 100 ms poll, so that the poll sees
+        # it down, and let go as long, so that the next poll sees it up.
         DESKTOP.xdotool("keydown", key)
         time.sleep(0.3)
         DESKTOP.xdotool("keyup", key)
         time.sleep(0.3)
+
+    def wait_for_read_out(self, x, y):
+        """Waits until the POS read-out shows the pointer at x, y."""
+        DESKTOP.wait_for("the read-out to show %d,%d" % (x, y),
+                         lambda ws: (lambda w: w and (control(w, "Text1")["text"], control(w, "Text2")["text"]) ==
+                                     (str(x), str(y)))(main_window(ws)))
 
     def test_f12_and_a_digit_key_copy_the_pointer_position_into_the_rows(self):
         # Wine hears keys only through its own windows: on this desktop with no window
@@ -752,11 +857,11 @@ class MainWindowTest(unittest.TestCase):
         # F12 fills the rows one after another with the live position.
         for x, y in ((1234, 567), (1517, 88)):
             DESKTOP.xdotool("mousemove", str(x), str(y))
-            time.sleep(0.3)
+            self.wait_for_read_out(x, y)
             self.press_key("F12")
         # The digit 3 fills the third row, wherever the focus is.
         DESKTOP.xdotool("mousemove", "1402", "777")
-        time.sleep(0.3)
+        self.wait_for_read_out(1402, 777)
         self.press_key("3")
         window = main_window(DESKTOP.windows())
         shown = [(control(window, "Text8(%d)" % row)["text"], control(window, "Text9(%d)" % row)["text"])
@@ -774,21 +879,23 @@ class MainWindowTest(unittest.TestCase):
         self.start_target((1100, 50, 480, 820))
         window = self.start("[StepCount]\n#=5\n[FORM]\nFirstRun=1\nAction=0\nStartMin=0\n")
         self.choose_from_main_menu(window, menu_position("recsteps"))
+        # Recording: its count shows in the hint line.
+        DESKTOP.wait_for("the recording to begin", lambda ws: (hint_of(ws) or "").startswith("Rec "))
         DESKTOP.xdotool("mousemove", "1234", "567", "click", "1")
+        # Fixed, pacing: the session's own time between the clicks, which the second wait records.
         time.sleep(0.3)
         DESKTOP.xdotool("type", "Hi")
         time.sleep(0.7)
         DESKTOP.xdotool("mousemove", "1300", "600", "click", "3")
-        time.sleep(0.3)
         # A click on the program itself is not a step.
         x, y = title_spot()
         self.click(window["x"] + x, window["y"] + y)
-        time.sleep(0.3)
         DESKTOP.xdotool("mousemove", "1300", "600")
         DESKTOP.xdotool("key", "Escape")
-        time.sleep(0.5)
+        # The recording heard Escape: its count leaves the hint line.
+        DESKTOP.wait_for("the recording to end", lambda ws: hint_of(ws) is not None and
+                         not hint_of(ws).startswith("Rec "))
         DESKTOP.xdotool("click", "1")  # after the end: not recorded
-        time.sleep(0.3)
         self.close_by_its_button(main_window(DESKTOP.windows()))
         stored = read_ini(self.settings)
         self.assertEqual(stored["stepcount"]["#"], "2")
@@ -811,9 +918,17 @@ class MainWindowTest(unittest.TestCase):
         self.press_start(window)
         self.wait_for_countdown()
         DESKTOP.xdotool("key", "Escape")
-        time.sleep(0.5)
+        # The step's number, red while it waits, is idle once Escape stopped the run.
+        wait_for_idle_number(window, 0)
+        looked = time.monotonic()
         stopped = self.hint()
-        time.sleep(5)  # past the step's four seconds
+        # Fixed: only time shows that the stopped step does not click. Past its time (the
+        # seconds the countdown showed as it stopped) by a second, as late as a loaded machine may be.
+        try:
+            left = float(stopped)
+        except ValueError:
+            left = 4.0
+        time.sleep(max(0.0, looked + left + 1 - time.monotonic()))
         self.assertEqual(self.hint(), stopped, "the countdown goes on after Escape")
         self.assertEqual(read_lines(log), ["ready"], "the stopped step clicked")
         self.close_by_its_button(main_window(DESKTOP.windows()))
@@ -821,16 +936,23 @@ class MainWindowTest(unittest.TestCase):
     def fill_down_gesture(self, c):
         """A double click, another double click, then one press, on the middle of a field."""
         DESKTOP.xdotool("mousemove", str(c["x"] + c["width"] // 2), str(c["y"] + c["height"] // 2))
+        # Fixed, pacing: the press a moment after the pointer arrived, as from a hand.
         time.sleep(0.2)
-        for clicks in (2, 2, 1):
+        for n, clicks in enumerate((2, 2, 1)):
+            if n:
+                # Fixed, pacing: longer than the double-click time: the next click starts anew.
+                time.sleep(0.7)
             DESKTOP.xdotool("click", "--repeat", str(clicks), "--delay", "60", "1")
-            time.sleep(0.7)  # longer than the double-click time: the next click starts anew
 
     def test_fill_down_copies_a_field_down_its_column_and_a_menu_mark_is_stored_at_close(self):
         window = self.start("[StepCount]\n#=3\n[SEC]\n0=1\n1=7.5\n2=3\n[#]\n0=4\n1=5\n2=6\n"
                             "[FORM]\nFirstRun=1\nAction=0\nSmoothPointer=0\n")
         self.fill_down_gesture(control(window, "Text11(1)"))
-        window = main_window(DESKTOP.windows())
+        # The other rows' seconds have changed; then what they hold is checked.
+        window = DESKTOP.wait_for(
+            "the seconds filled down",
+            lambda ws: (lambda w: w if w and control(w, "Text11(0)")["text"] != "1" and
+                        control(w, "Text11(2)")["text"] != "3" else None)(main_window(ws)))
         self.assertEqual([control(window, "Text11(%d)" % row)["text"] for row in range(3)], ["7.5"] * 3)
         # Clicks column untouched: the gesture copies one column only.
         self.assertEqual([control(window, "Text12(%d)" % row)["text"] for row in range(3)], ["4", "5", "6"])
@@ -859,7 +981,10 @@ class MainWindowTest(unittest.TestCase):
         while len(read_lines(log)) < len(expected):
             self.assertLess(time.monotonic(), deadline, "the run did not finish: %s" % read_lines(log))
             time.sleep(0.2)
-        time.sleep(1.5)  # nothing more comes, and the run is over
+        # The run is over after its closing second; and fixed: only time shows that
+        # nothing more comes, as another pass would (a step waits 0.3 s).
+        wait_for_idle_number(window, 1, scale=1.25)
+        time.sleep(0.5)
         self.assertEqual(read_lines(log), expected)
         shot = os.path.join(self.folder, "screen.png")
         DESKTOP.screenshot(shot)
@@ -868,7 +993,7 @@ class MainWindowTest(unittest.TestCase):
         x, y = row_spot("Picture2", row=1)
         self.assertEqual(pixel(shot, window["x"] + scaled(x), window["y"] + scaled(y)), "#00FF00")
         x, y = centre("Image3")
-        self.click(window["x"] + scaled(x), window["y"] + scaled(y))
+        self.click(window["x"] + scaled(x), window["y"] + scaled(y), settle=False)
         self.assertEqual(self.program.wait(timeout=30), 0)
 
     # --- the pictures: faded while their panel is disabled; LOOP off has no lamp
@@ -891,7 +1016,12 @@ class MainWindowTest(unittest.TestCase):
         start_spot = (x + place("Image9")[0] + 3, y + place("Image9")[1] + 4)
         background = pixel(disabled, x + background_spot()[0], y + background_spot()[1])
         faded = pixel(disabled, *start_spot)
+        bar_spot = (x + place("Image5")[0] + 3, y + top + place("Image5")[1] + 4)
         self.choose_from_main_menu(window, menu_position("OneOrMulti"))
+        # The window is drawn anew in single-click mode: both pictures change.
+        faded_bar = pixel(disabled, *bar_spot)
+        wait_for(lambda: DESKTOP.screen_colours(*start_spot, 1, 1) != [faded] and
+                 DESKTOP.screen_colours(*bar_spot, 1, 1) != [faded_bar], 30, "the window drawn in single-click mode")
         enabled = os.path.join(self.folder, "single.png")
         DESKTOP.screenshot(enabled)
         bright = pixel(enabled, *start_spot)
@@ -901,7 +1031,6 @@ class MainWindowTest(unittest.TestCase):
         self.assertNotEqual(faded, bright)
         self.assertLess(distance(faded, background), distance(bright, background))
         # And the control bar's START is faded now that the step table is disabled.
-        bar_spot = (x + place("Image5")[0] + 3, y + top + place("Image5")[1] + 4)
         self.assertLess(distance(pixel(enabled, *bar_spot), background),
                         distance(pixel(disabled, *bar_spot), background))
         self.close_by_its_button(window)

@@ -64,6 +64,6 @@ int wmain(int count, wchar_t** arguments) {
             std::fflush(log);
             last = red;
         }
-        Sleep(1);
+        Sleep(1);  // fixed: a look every millisecond, how finely the change is timed
     }
 }

@@ -31,9 +31,14 @@ public:
         const std::filesystem::path mark = m_folder / "started.txt";
         const auto until = GetTickCount() + 20000;
         while (!std::filesystem::exists(mark) && GetTickCount() < until) Sleep(50);
+        // Once it has written the mark and closed it, the mark can be removed:
+        // Windows removes no file that is still open.
         std::error_code ignored;
-        Sleep(50);  // let it finish writing and end
-        return std::filesystem::remove(mark, ignored);
+        bool removed = false;
+        while (!(removed = std::filesystem::remove(mark, ignored)) && std::filesystem::exists(mark) &&
+               GetTickCount() < until)
+            Sleep(10);
+        return removed;
     }
 
 private:
