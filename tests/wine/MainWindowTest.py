@@ -19,7 +19,7 @@ import unittest
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from wine_desktop import make_prefix, read_ini, wait_for  # noqa: E402
+from wine_desktop import WineDesktop, read_ini, wait_for  # noqa: E402
 
 ARGS = None
 # Wide enough for four-digit X positions.
@@ -84,16 +84,6 @@ def bar_top(window):
     return window["height"] - MODEL["belowControlBar"]
 
 
-def find_program(*names):
-    for name in names:
-        if os.path.isabs(name) and os.access(name, os.X_OK):
-            return name
-        found = shutil.which(name)
-        if found:
-            return found
-    raise RuntimeError("none of %s found" % (names,))
-
-
 def read_lines(path):
     try:
         with open(path, "rb") as f:
@@ -136,50 +126,12 @@ def wait_for_idle_number(window, row, scale=1.0):
     wait_for(lambda: number_paint(window, row, scale) == "idle", 30, "step %d's number to be idle" % (row + 1))
 
 
-class Desktop:
-    """Xvfb, the wine prefix and the helpers that drive them."""
+class Desktop(WineDesktop):
+    """The shared wine desktop, in this share's own prefix, with the helpers that drive it."""
 
     def __init__(self):
-        self.wine = find_program("/usr/lib/wine/wine64", "wine64", "wine")
-        self.wineserver = find_program("/usr/lib/wine/wineserver", "wineserver")
-        read_end, write_end = os.pipe()
-        # Xvfb picks a free display and writes its number to the pipe.
-        self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % SCREEN, "-nolisten", "tcp"],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        number = b""
-        with os.fdopen(read_end, "rb") as pipe:
-            while not number.endswith(b"\n"):
-                chunk = pipe.read(1)
-                if not chunk:
-                    break
-                number += chunk
-        if not number.strip():
-            raise RuntimeError("Xvfb did not start")
-        self.display = ":" + number.decode().strip()
-        self.env = dict(os.environ)
-        self.env.update({"DISPLAY": self.display, "WINEPREFIX": ARGS.prefix, "WINEDEBUG": "-all",
-                         "WINEDLLOVERRIDES": "mscoree,mshtml="})
-        ready = os.path.join(ARGS.prefix, ".tapwell-ready")
-        if not os.path.exists(ready):
-            shutil.rmtree(ARGS.prefix, ignore_errors=True)
-            os.makedirs(ARGS.prefix)
-            make_prefix(self.wine, self.wineserver, self.env, check=True)
-            open(ready, "w").close()
-        # A server of this prefix and wine's own services, started before the
-        # first test: the first program started in a prefix waits for them.
-        subprocess.run([self.wineserver, "-p"], env=self.env, stdin=subprocess.DEVNULL,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60, check=False)
-        subprocess.run([self.wine, "wineboot"], env=self.env, stdin=subprocess.DEVNULL,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=240, check=False)
-
-    def close(self):
-        subprocess.run([self.wineserver, "-k"], env=self.env, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL, timeout=60, check=False)
-        subprocess.run([self.wineserver, "-w"], env=self.env, timeout=60, check=False)
-        self.xvfb.terminate()
-        self.xvfb.wait(timeout=30)
+        super().__init__(SCREEN[0], SCREEN[1], prefix=ARGS.prefix)
+        self.__enter__()
 
     def xdotool(self, *arguments):
         subprocess.run(["xdotool", *arguments], env=self.env, check=True, timeout=30,

@@ -34,9 +34,15 @@ def _find(*candidates):
 
 
 class WineDesktop:
-    def __init__(self, width=1024, height=768):
+    """Every wine test's X display and prefix. Without `prefix` the prefix is a
+    new one in a temporary folder, removed at the end; with it, that folder is
+    the prefix, made the first time (marked .tapwell-ready) and kept for the
+    next run."""
+
+    def __init__(self, width=1024, height=768, prefix=None):
         self.width = width
         self.height = height
+        self.prefix = prefix
         self.wine = _find("/usr/lib/wine/wine64", "wine64", "wine")
         self.wineserver = _find("/usr/lib/wine/wineserver", "wineserver")
         self.display = None
@@ -82,16 +88,31 @@ class WineDesktop:
         self.display = ":" + number.decode().strip()
 
     def _make_prefix(self):
-        self.folder = tempfile.mkdtemp(prefix="tapwell-wine-desktop-")
+        if self.prefix is None:
+            self.folder = tempfile.mkdtemp(prefix="tapwell-wine-desktop-")
         self.env = dict(os.environ)
         self.env.update({
             "DISPLAY": self.display,
-            "WINEPREFIX": os.path.join(self.folder, "wineprefix"),
+            "WINEPREFIX": self.prefix or os.path.join(self.folder, "wineprefix"),
             "WINEDEBUG": "-all",
             "WINEDLLOVERRIDES": "mscoree,mshtml=",
         })
         self.env.pop("XAUTHORITY", None)
-        make_prefix(self.wine, self.wineserver, self.env, check=True)
+        if self.prefix is None:
+            make_prefix(self.wine, self.wineserver, self.env, check=True)
+        else:
+            ready = os.path.join(self.prefix, ".tapwell-ready")
+            if not os.path.exists(ready):
+                shutil.rmtree(self.prefix, ignore_errors=True)
+                os.makedirs(self.prefix)
+                make_prefix(self.wine, self.wineserver, self.env, check=True)
+                open(ready, "w").close()
+        # A server of this prefix and wine's own services, started before the
+        # first program: the first program started in a prefix waits for them.
+        subprocess.run([self.wineserver, "-p"], env=self.env, stdin=subprocess.DEVNULL,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60, check=False)
+        subprocess.run([self.wine, "wineboot"], env=self.env, stdin=subprocess.DEVNULL,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=240, check=False)
 
     # --- programs
     def start(self, arguments):
