@@ -33,11 +33,11 @@ const std::string kMinuteThenClick =
     "[#]\r\n0=1\r\n[L]\r\n0=0\r\n"
     "[FORM]\r\nLoop=no\r\nStartMin=0\r\nMouseSaver=0\r\nAction=0\r\n";
 
-class CommandE2eTest : public ::testing::Test {
+class CommandE2eTest : public OwnDisplayTest {
 protected:
     void SetUp() override {
-        ASSERT_FALSE(m_server.Name().empty()) << "Xvfb did not start";
-        setenv("DISPLAY", m_server.Name().c_str(), 1);
+        OwnDisplayTest::SetUp();
+        if (HasFatalFailure()) return;
         // The target lets the program's window have the keyboard, for typing into its fields.
         m_target = std::make_unique<TargetWindow>(/*shareFocus=*/true);
         ASSERT_TRUE(m_target->Ready());
@@ -76,7 +76,6 @@ protected:
             options);
     }
 
-    XvfbServer m_server;
     std::unique_ptr<TargetWindow> m_target;
     TempFolder m_home;
     TempFolder m_temp;

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -8,6 +11,7 @@
 
 #include "helpers/ChildProcess.h"
 #include "helpers/TargetWindow.h"
+#include "helpers/XvfbServer.h"
 #include "engine/EventLoop.h"
 
 namespace tapwell::test {
@@ -16,6 +20,19 @@ namespace tapwell::test {
 // (--show X,Y,MS): its top left, off every step's own position.
 inline constexpr int kPictureX = 801;
 inline constexpr int kPictureY = 603;
+
+// The fixture of the end-to-end tests: each test on an X server of its own,
+// which DISPLAY names for everything the test starts. A fixture that sets up
+// more calls this SetUp first and stops on its failure.
+class OwnDisplayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(m_server.Name().empty()) << "Xvfb did not start";
+        setenv("DISPLAY", m_server.Name().c_str(), 1);
+    }
+
+    XvfbServer m_server;
+};
 
 // Runs the event loop until `done` holds or the time is up; whether it held.
 inline bool RunLoopUntil(EventLoop& loop, const std::function<bool()>& done, std::chrono::milliseconds timeout) {

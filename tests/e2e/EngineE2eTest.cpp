@@ -41,11 +41,11 @@ public:
 // sent before it.
 bool IsMarker(const std::string& line) { return line.rfind("KeyPress keysym=F9 ", 0) == 0; }
 
-class EngineE2eTest : public ::testing::Test {
+class EngineE2eTest : public OwnDisplayTest {
 protected:
     void SetUp() override {
-        ASSERT_FALSE(m_server.Name().empty()) << "Xvfb did not start";
-        setenv("DISPLAY", m_server.Name().c_str(), 1);
+        OwnDisplayTest::SetUp();
+        if (HasFatalFailure()) return;
         std::string problem;
         m_input = X11InputOps::Open(m_server.Name().c_str(), problem);
         ASSERT_NE(m_input, nullptr) << problem;
@@ -81,7 +81,6 @@ protected:
         return lines;
     }
 
-    test::XvfbServer m_server;
     test::TempFolder m_folder;
     std::unique_ptr<X11InputOps> m_input;
     QtEventLoop m_loop;

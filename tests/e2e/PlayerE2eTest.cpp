@@ -41,11 +41,11 @@ const std::string kThreeSteps =
 
 // The button lines the target has logged so far.
 
-class PlayerE2eTest : public ::testing::Test {
+class PlayerE2eTest : public OwnDisplayTest {
 protected:
     void SetUp() override {
-        ASSERT_FALSE(m_server.Name().empty()) << "Xvfb did not start";
-        setenv("DISPLAY", m_server.Name().c_str(), 1);
+        OwnDisplayTest::SetUp();
+        if (HasFatalFailure()) return;
         m_target = std::make_unique<TargetWindow>();
         ASSERT_TRUE(m_target->Ready());
     }
@@ -78,7 +78,6 @@ protected:
         return names;
     }
 
-    XvfbServer m_server;
     std::unique_ptr<TargetWindow> m_target;
     TempFolder m_home;
     TempFolder m_temp;

@@ -85,11 +85,11 @@ void ExpectClickAfterPicture(const Seen& seen, int x, int y, const char* what) {
     std::printf("%s: from the picture to the click %.1f ms\n", what, (seen.pressUs - seen.shownUs) / 1000.0);
 }
 
-class ScreenWaitE2eTest : public ::testing::Test {
+class ScreenWaitE2eTest : public OwnDisplayTest {
 protected:
     void SetUp() override {
-        ASSERT_FALSE(m_server.Name().empty()) << "Xvfb did not start";
-        setenv("DISPLAY", m_server.Name().c_str(), 1);
+        OwnDisplayTest::SetUp();
+        if (HasFatalFailure()) return;
         m_home.Write("known.png", EncodePng(KnownPicture()));
     }
 
@@ -112,7 +112,6 @@ protected:
         return player.RunToEnd(30s);
     }
 
-    XvfbServer m_server;
     TempFolder m_home;
 };
 

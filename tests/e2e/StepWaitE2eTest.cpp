@@ -58,11 +58,11 @@ std::string WindowNamed(const std::string& title) {
     return id;
 }
 
-class StepWaitE2eTest : public ::testing::Test {
+class StepWaitE2eTest : public OwnDisplayTest {
 protected:
     void SetUp() override {
-        ASSERT_FALSE(m_server.Name().empty()) << "Xvfb did not start";
-        setenv("DISPLAY", m_server.Name().c_str(), 1);
+        OwnDisplayTest::SetUp();
+        if (HasFatalFailure()) return;
         // The target first, so the program's window lies above it; it lets
         // the program's preview take the keyboard.
         m_target = std::make_unique<TargetWindow>(
@@ -101,7 +101,6 @@ protected:
         return found;
     }
 
-    XvfbServer m_server;
     TempFolder m_home;
     std::unique_ptr<TargetWindow> m_target;
     std::unique_ptr<ChildProcess> m_program;

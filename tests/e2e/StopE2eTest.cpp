@@ -24,11 +24,11 @@ std::size_t Count(const TargetWindow& target, const std::string& prefix) {
         std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return IsPressOf(l, prefix); }));
 }
 
-class StopE2eTest : public ::testing::Test {
+class StopE2eTest : public OwnDisplayTest {
 protected:
     void SetUp() override {
-        ASSERT_FALSE(m_server.Name().empty()) << "Xvfb did not start";
-        setenv("DISPLAY", m_server.Name().c_str(), 1);
+        OwnDisplayTest::SetUp();
+        if (HasFatalFailure()) return;
         m_target = std::make_unique<TargetWindow>();
         ASSERT_TRUE(m_target->Ready());
     }
@@ -94,7 +94,6 @@ protected:
         return ProfileFile::FromBytes(m_home.Read("Settings.ini"));
     }
 
-    XvfbServer m_server;
     std::unique_ptr<TargetWindow> m_target;
     TempFolder m_home;
     std::unique_ptr<ChildProcess> m_program;
