@@ -243,7 +243,7 @@ TEST_F(StepWaitEditorTest, AScreenThatCannotBeReadIsSaidInOneBoxAndNothingChange
         } else {
             Editor().WaitForColour_Click();
         }
-        EXPECT_EQ(Messages(), std::vector<std::string>{"Tapwell cannot read the screen: the portal refused"});
+        EXPECT_EQ(Messages(), std::vector<std::string>{"Tapwell cannot read the screen: the portal refused."});
         EXPECT_FALSE(Editor().PickArmed());
         EXPECT_TRUE(picker.prompts.empty());
         EXPECT_TRUE(WaitOf(1).Empty());
@@ -255,7 +255,7 @@ TEST_F(StepWaitEditorTest, AScreenThatCannotBeReadIsSaidInOneBoxAndNothingChange
     screen.SetUnreadable("the portal refused");
     F12At(100ms, 3, 3);
     loop.RunFor(500ms);
-    EXPECT_EQ(Messages(), std::vector<std::string>{"Tapwell cannot read the screen: the portal refused"});
+    EXPECT_EQ(Messages(), std::vector<std::string>{"Tapwell cannot read the screen: the portal refused."});
     EXPECT_TRUE(WaitOf(1).Empty());
     EXPECT_FALSE(std::filesystem::exists(folder / "Settings.ini"));
 }

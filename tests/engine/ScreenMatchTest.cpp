@@ -9,10 +9,29 @@
 
 #include "engine/InputOps.h"
 #include "engine/ScreenMatch.h"
+#include "engine/ScreenReader.h"
 #include "helpers/Pictures.h"
 
 namespace tapwell::test {
 namespace {
+
+// The readers say why as sentences of their own; a message that goes on
+// after "the screen cannot be read: " takes the reason alone, once.
+TEST(ReaderReasonTest, TheReadersOwnOpeningAndFullStopGo) {
+    struct Case {
+        const char* sentence;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"The screen cannot be read: cannot open the X display \":0\".", "cannot open the X display \":0\""},
+        {"The screen cannot be read: the screen cast ended (gone).", "the screen cast ended (gone)"},
+        {"The screen cannot be read on a turned or mirrored output (transform 1).",
+         "The screen cannot be read on a turned or mirrored output (transform 1)"},
+        {"the portal refused", "the portal refused"},
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ReaderReason(c.sentence), c.reason) << c.sentence;
+}
 
 TEST(ColourMatchesTest, EachChannelWithinTheToleranceAndAlphaIgnored) {
     struct Case {

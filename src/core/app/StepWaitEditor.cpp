@@ -91,7 +91,7 @@ bool StepWaitEditor::ScreenReadable() {
         return false;
     }
     if (const std::string why = m_services.screen->CannotRead(); !why.empty()) {
-        Tell("Tapwell cannot read the screen: " + why);
+        Tell("Tapwell cannot read the screen: " + ReaderReason(why) + ".");
         return false;
     }
     return true;

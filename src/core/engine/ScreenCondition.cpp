@@ -230,7 +230,7 @@ public:
     // Whether it holds now; a reason when the screen could not be read.
     std::optional<std::string> Holds(bool& holds, std::optional<ScreenPoint>& clickAt) {
         const ScreenRead read = m_screen.Read(m_area, m_pixels);
-        if (!read) return "the screen could not be read: " + read.problem;
+        if (!read) return "the screen could not be read: " + ReaderReason(read.problem);
         holds = false;
         if (!m_finder) {
             const bool same = !m_pixels.pixels.empty() &&
@@ -270,7 +270,7 @@ ConditionOutcome WaitForCondition(const ScreenCondition& condition, ScreenPoint 
     }
     if (std::string why = screen->CannotRead(); !why.empty()) {
         outcome.end = ConditionEnd::Failed;
-        outcome.problem = "the screen cannot be read: " + why;
+        outcome.problem = "the screen cannot be read: " + ReaderReason(why);
         return outcome;
     }
     ScreenTest test(condition, ownPosition, *screen);

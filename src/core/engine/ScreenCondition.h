@@ -96,7 +96,7 @@ struct ScreenWaitView {
 };
 
 // A short name for what is awaited, for the hint line: "ok.png",
-// "colour 0x00FF00 at 10,20", "not 0x00FF00 at 10,20".
+// "#00FF00 at 10,20", "not #00FF00 at 10,20".
 std::string DescribeAwaited(const ScreenCondition& condition, ScreenPoint point);
 
 // Polls the screen until the condition holds, the time-out runs out or a stop

@@ -41,6 +41,17 @@ inline std::string AreaText(const ScreenRect& area) {
            std::to_string(area.y);
 }
 
+// A reader's sentence (CannotRead, a failed Read) as the clause that follows
+// "the screen cannot be read: " in a longer message: without that opening of
+// its own, and without its full stop.
+inline std::string ReaderReason(std::string sentence) {
+    for (const char* opening : {"The screen cannot be read: ", "the screen cannot be read: "}) {
+        if (sentence.rfind(opening, 0) == 0) sentence.erase(0, std::char_traits<char>::length(opening));
+    }
+    if (!sentence.empty() && sentence.back() == '.') sentence.pop_back();
+    return sentence;
+}
+
 // What came of reading the screen: nothing to say, or why it failed.
 struct ScreenRead {
     std::string problem;
