@@ -438,7 +438,7 @@ class StepWaitTest(unittest.TestCase):
                    "[FORM]\nFirstRun=1\nAction=0\nStartMin=0\nMouseSaver=0\n")
         self.assertEqual(self.wait_keys(0), picture_keys)
         self.assertEqual(self.wait_keys(1), colour_keys)
-        inside = (PICTURE_AT[0] + SIDE, PICTURE_AT[1] + SIDE)
+        far_corner = (PICTURE_AT[0] + SIDE, PICTURE_AT[1] + SIDE)
 
         def escape_in_the_picker():
             press_key("Escape")
@@ -449,18 +449,18 @@ class StepWaitTest(unittest.TestCase):
         def right_button_during_a_drag():
             xdotool("mousemove", str(PICTURE_AT[0]), str(PICTURE_AT[1]))
             xdotool("mousedown", "1")
-            xdotool("mousemove", str(inside[0]), str(inside[1]))
+            xdotool("mousemove", str(far_corner[0]), str(far_corner[1]))
             xdotool("click", "3")
             xdotool("mouseup", "1")
 
         def cancel_in_the_preview():
-            self.drag(PICTURE_AT, inside)
+            self.drag(PICTURE_AT, far_corner)
             box = self.await_preview()
             cancel = self.button(box, "Cancel")
             self.click(cancel["x"] + cancel["width"] // 2, cancel["y"] + cancel["height"] // 2)
 
         def escape_in_the_preview():
-            self.drag(PICTURE_AT, inside)
+            self.drag(PICTURE_AT, far_corner)
             self.point_at_text(self.await_preview())
             xdotool("key", "Escape")
 
