@@ -15,4 +15,8 @@ void ChooseFromMainMenu(InputOps& user, ScreenPoint window, const char* item);
 // "Enable HotKeys" chosen so.
 inline void ChooseEnableHotKeys(InputOps& user, ScreenPoint window) { ChooseFromMainMenu(user, window, "eht"); }
 
+// An item of a row's step number menu (from 0), chosen the same way after
+// a left click on the row's number, which opens the menu at the pointer.
+void ChooseFromNoteMenu(InputOps& user, ScreenPoint window, int row, const char* item);
+
 }  // namespace tapwell::test

@@ -67,14 +67,18 @@ SwaySession::SwaySession(const std::string& extraConfig, int outputs) {
     }
 }
 
-bool SwaySession::HasWindowOf(pid_t pid) const {
+std::string SwaySession::Tree() const {
     ChildOptions options;
     options.captureOutput = true;
     options.quiet = true;
     options.noInput = true;
     ChildProcess swaymsg({"swaymsg", "-s", m_ipcSocket, "-r", "-t", "get_tree"}, options);
     const ChildOutcome outcome = swaymsg.RunToEnd(std::chrono::seconds(5));
-    return outcome.output.find("\"pid\": " + std::to_string(pid) + ",") != std::string::npos;
+    return outcome.status == 0 ? outcome.output : std::string();
+}
+
+bool SwaySession::HasWindowOf(pid_t pid) const {
+    return Tree().find("\"pid\": " + std::to_string(pid) + ",") != std::string::npos;
 }
 
 bool SwaySession::Command(const std::string& command) const {

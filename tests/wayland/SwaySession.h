@@ -37,6 +37,8 @@ public:
     const std::string& IpcSocket() const { return m_ipcSocket; }
     // Whether a window of the process `pid` is in sway's tree (asked with swaymsg).
     bool HasWindowOf(pid_t pid) const;
+    // Sway's tree of outputs, workspaces and windows as swaymsg prints it (JSON); "" when it cannot be had.
+    std::string Tree() const;
     // Runs a sway command (criteria and all) with swaymsg; false when it failed.
     bool Command(const std::string& command) const;
     // What a client of this compositor needs in its environment ("NAME=value").
