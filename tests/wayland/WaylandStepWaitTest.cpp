@@ -210,5 +210,27 @@ TEST_F(WaylandStepWaitTest, APictureDraggedOverTheScreenIsStored) {
     EXPECT_EQ(*picture.image, test::KnownPicture());
 }
 
+// F12 over a colour: headless sway has no cursor plane and draws the
+// pointer into every frame, its screen copy too; the pixel is read while the
+// pointer's image is taken away over the capture overlay.
+TEST_F(WaylandStepWaitTest, F12OverAColourMakesTheStepWaitForIt) {
+    ASSERT_NO_FATAL_FAILURE(test::ChooseFromNoteMenu(*m_user, kWindowAt, 0, "waitcolour"));
+    // A pixel of the picture's diagonal: red 200, green 30, blue 30.
+    const ScreenPoint at{kPictureAt.x + 10, kPictureAt.y + 10};
+    ASSERT_TRUE(m_user->SetCursorPos(at.x, at.y));
+    // Paced: the pointer is to have arrived before F12 asks where it is.
+    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(m_user->SendKeyStrokes({KeyStroke{NamedKey::F12}}, true));
+    ASSERT_TRUE(AwaitStored("WaitColour", std::to_string(200 | (30 << 8) | (30 << 16)))) << m_home.Read("Settings.ini");
+    EXPECT_EQ(Stored().Read("WaitFor", "0"), "colour");
+    EXPECT_EQ(Stored().Read("WaitX", "0"), std::to_string(at.x));
+    EXPECT_EQ(Stored().Read("WaitY", "0"), std::to_string(at.y));
+    EXPECT_EQ(StoredKeys(), (std::vector<std::string>{"WaitFor", "WaitX", "WaitY", "WaitColour"}));
+    // F12 took the colour, not a place: the step's own position is as it was,
+    // and the target had no F12 (sway's binding took it).
+    EXPECT_EQ(Stored().Read("X", "0"), "40");
+    EXPECT_EQ(m_target->WaitForLines(0, test::IsKeyLine, 0s), std::vector<std::string>{});
+}
+
 }  // namespace
 }  // namespace tapwell

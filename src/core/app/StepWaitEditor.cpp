@@ -101,8 +101,21 @@ void StepWaitEditor::WaitForColour_Click() {
     const std::optional<int> row = MenuRow();
     if (!row || !ScreenReadable()) return;
     m_pickRow = *row;
-    m_capture.DivertNextCapture([this](std::optional<ScreenPoint> at) { TakeColour(at); });
+    ArmColourPick();
     m_state.hint.Set(&HintLine::text, ColourPickHint(*row));
+}
+
+void StepWaitEditor::ArmColourPick() {
+    m_picked.reset();
+    m_capture.DivertNextCapture([this](std::optional<ScreenPoint> at) { TakeColour(at); },
+                                [this](ScreenPoint at) {
+                                    // Read while the pointer's own image is out of the screen.
+                                    PickedPixel picked{at, ScreenRead::Done(), Image()};
+                                    if (m_services.screen) {
+                                        picked.read = m_services.screen->Read({at.x, at.y, 1, 1}, picked.pixel);
+                                    }
+                                    m_picked = std::move(picked);
+                                });
 }
 
 void StepWaitEditor::CancelPick() {
@@ -116,14 +129,22 @@ void StepWaitEditor::TakeColour(std::optional<ScreenPoint> at) {
     const int row = m_pickRow;
     if (!at) {
         // The desktop found no pointer this time: the next F12 tries again.
-        m_capture.DivertNextCapture([this](std::optional<ScreenPoint> again) { TakeColour(again); });
+        ArmColourPick();
         return;
     }
     m_pickRow = -1;
     m_state.hint.Set(&HintLine::text, std::string());
     if (!RowEditable(row) || !ScreenReadable()) return;
     Image pixel;
-    if (const ScreenRead read = m_services.screen->Read({at->x, at->y, 1, 1}, pixel); !read) {
+    ScreenRead read = ScreenRead::Done();
+    if (m_picked && m_picked->at == *at) {
+        read = m_picked->read;
+        pixel = std::move(m_picked->pixel);
+    } else {
+        read = m_services.screen->Read({at->x, at->y, 1, 1}, pixel);
+    }
+    m_picked.reset();
+    if (!read) {
         Tell("Tapwell could not read the screen at " + std::to_string(at->x) + "," + std::to_string(at->y) + ": " +
              read.problem);
         return;

@@ -85,6 +85,15 @@ private:
     ScreenPicker* m_picker;
     PositionCapture& m_capture;
     int m_pickRow = -1;  // the row whose colour F12 takes; -1 none
+    // What F12's read of the pixel under the pointer gave, for TakeColour.
+    struct PickedPixel {
+        ScreenPoint at;
+        ScreenRead read;
+        Image pixel;
+    };
+    std::optional<PickedPixel> m_picked;
+    // Arms the next F12 for the colour pick.
+    void ArmColourPick();
 };
 
 }  // namespace tapwell

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -60,6 +61,16 @@ public:
     // may take the desktop some milliseconds to find out; nothing when it
     // cannot be known.
     virtual std::optional<ScreenPoint> PointerForCapture() { return GetCursorPos(); }
+    // As PointerForCapture, and once the place is known calls `uncovered`
+    // with it while the pointer itself is kept out of the screen's pixels,
+    // for a read of what lies under it: a compositor that draws its pointer
+    // into the screen (a software cursor) would otherwise give the pointer's
+    // own colour there. `uncovered` must neither pump nor open a box.
+    virtual std::optional<ScreenPoint> PointerForCaptureUncovered(const std::function<void(ScreenPoint)>& uncovered) {
+        const std::optional<ScreenPoint> at = PointerForCapture();
+        if (at && uncovered) uncovered(*at);
+        return at;
+    }
     // Places the pointer before the next click; false when the desktop refused.
     virtual bool SetCursorPos(std::int32_t x, std::int32_t y) = 0;
     // Places the pointer for the click the caller makes next: the desktop may

@@ -25,6 +25,9 @@ public:
     ScreenPoint GetCursorPos() override { return m_desktop.GetCursorPos(); }
     bool PointerIsLive() override { return m_desktop.PointerIsLive(); }
     std::optional<ScreenPoint> PointerForCapture() override { return m_desktop.PointerForCapture(); }
+    std::optional<ScreenPoint> PointerForCaptureUncovered(const std::function<void(ScreenPoint)>& uncovered) override {
+        return m_desktop.PointerForCaptureUncovered(uncovered);
+    }
     bool SetCursorPos(std::int32_t x, std::int32_t y) override { return m_desktop.SetCursorPos(x, y); }
     bool SetCursorPosForClick(std::int32_t x, std::int32_t y) override { return m_desktop.SetCursorPosForClick(x, y); }
     bool SendHeldInput() override { return m_desktop.SendHeldInput(); }

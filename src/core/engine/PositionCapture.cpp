@@ -71,18 +71,22 @@ void PositionCapture::F12Tick() {
     }
 }
 
-void PositionCapture::DivertNextCapture(std::function<void(std::optional<ScreenPoint>)> take) {
+void PositionCapture::DivertNextCapture(std::function<void(std::optional<ScreenPoint>)> take,
+                                        std::function<void(ScreenPoint)> whileUncovered) {
     m_divert = std::move(take);
+    m_divertUncovered = m_divert ? std::move(whileUncovered) : std::function<void(ScreenPoint)>();
 }
 
 void PositionCapture::TakeDiverted() {
     // Taken first: what it calls may divert the next capture again.
     const std::function<void(std::optional<ScreenPoint>)> take = std::exchange(m_divert, {});
+    const std::function<void(ScreenPoint)> uncovered = std::exchange(m_divertUncovered, {});
     std::optional<ScreenPoint> at;
     if (m_services.input.PointerIsLive()) {
         at = m_services.input.GetCursorPos();
+        if (uncovered) uncovered(*at);
     } else {
-        at = m_services.input.PointerForCapture();
+        at = m_services.input.PointerForCaptureUncovered(uncovered);
     }
     take(at);
 }

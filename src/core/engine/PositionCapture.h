@@ -40,8 +40,11 @@ public:
     // The next F12 (or CaptureNow) fills no row: it hands `take` the
     // pointer's place, as the desktop gives it at that moment (nothing when
     // it finds none), and its release moves no row on. Once only; `take` may
-    // ask again. Given nothing, F12 captures as before.
-    void DivertNextCapture(std::function<void(std::optional<ScreenPoint>)> take);
+    // ask again. Given nothing, F12 captures as before. `whileUncovered`,
+    // given, reads the screen at the place first, while the pointer's own
+    // image is kept out of it (InputOps::PointerForCaptureUncovered).
+    void DivertNextCapture(std::function<void(std::optional<ScreenPoint>)> take,
+                           std::function<void(ScreenPoint)> whileUncovered = {});
     bool CaptureDiverted() const { return static_cast<bool>(m_divert); }
 
 private:
@@ -64,6 +67,7 @@ private:
     EngineServices& m_services;
     EngineTimers& m_timers;
     std::function<void(std::optional<ScreenPoint>)> m_divert;
+    std::function<void(ScreenPoint)> m_divertUncovered;
     bool m_divertedHeld = false;  // F12 went to m_divert and is still down
 };
 

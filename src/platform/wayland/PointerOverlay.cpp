@@ -35,13 +35,14 @@ struct PointerOverlay::Listeners {
         surface.owner->Release(surface);
     }
 
-    static void Enter(void* data, wl_pointer* /*pointer*/, std::uint32_t /*serial*/, wl_surface* entered, wl_fixed_t x,
+    static void Enter(void* data, wl_pointer* /*pointer*/, std::uint32_t serial, wl_surface* entered, wl_fixed_t x,
                       wl_fixed_t y) {
         PointerOverlay& self = Self(data);
         for (const auto& surface : self.m_surfaces) {
             if (surface->surface != entered) continue;
             self.m_origin = surface->origin;
             self.m_over = true;
+            self.m_enterSerial = serial;
             // Surface-local places are logical pixels from the output's corner.
             self.m_at = {self.m_origin.x + wl_fixed_to_int(x), self.m_origin.y + wl_fixed_to_int(y)};
         }
@@ -227,6 +228,10 @@ void PointerOverlay::TakeKeymap(std::uint32_t format, int fd, std::uint32_t size
     }
     munmap(text, size);
     if (m_keymap) m_keyState = xkb_state_new(m_keymap);
+}
+
+void PointerOverlay::HidePointerImage() {
+    if (m_over && m_pointer) wl_pointer_set_cursor(m_pointer, m_enterSerial, nullptr, 0, 0);
 }
 
 std::optional<ScreenPoint> PointerOverlay::TakeLeftPress() { return std::exchange(m_leftPress, std::nullopt); }

@@ -52,6 +52,9 @@ public:
     // Where the pointer is over the overlay (layout coordinates); nothing
     // while it has not entered it since Show, or has left it.
     std::optional<ScreenPoint> Pointer() const { return m_over ? std::optional<ScreenPoint>(m_at) : std::nullopt; }
+    // Takes the pointer's image away while it is over the overlay (entered
+    // since Show); the request goes out with the next flush.
+    void HidePointerImage();
     // Where the left button last went down on the overlay, once.
     std::optional<ScreenPoint> TakeLeftPress();
     // Whether Escape was pressed while the overlay had the keyboard, once.
@@ -89,6 +92,7 @@ private:
     std::vector<std::unique_ptr<Surface>> m_surfaces;
 
     bool m_over = false;
+    std::uint32_t m_enterSerial = 0;
     ScreenPoint m_at;
     ScreenPoint m_origin;  // of the surface the pointer is over
     std::optional<ScreenPoint> m_leftPress;

@@ -239,7 +239,10 @@ PointerOverlay* WaylandInputOps::Overlay() {
     return m_overlay.get();
 }
 
-std::optional<ScreenPoint> WaylandInputOps::PointerForCapture() {
+std::optional<ScreenPoint> WaylandInputOps::PointerForCapture() { return PointerForCaptureUncovered({}); }
+
+std::optional<ScreenPoint> WaylandInputOps::PointerForCaptureUncovered(
+    const std::function<void(ScreenPoint)>& uncovered) {
     DispatchPending();
     PointerOverlay* overlay = Overlay();
     if (!overlay) return std::nullopt;
@@ -248,6 +251,18 @@ std::optional<ScreenPoint> WaylandInputOps::PointerForCapture() {
     DispatchUntil(std::chrono::steady_clock::now() + kOverlayWait,
                   [overlay] { return overlay->Pointer().has_value(); });
     const std::optional<ScreenPoint> at = overlay->Pointer();
+    if (at && uncovered) {
+        // Over the overlay the pointer shows what the overlay asks for: no
+        // image at all, gone from the next frame also where the compositor
+        // draws it into the screen. Not while click detection has the
+        // overlay up: the user is to see the pointer then, and the overlay
+        // leaves it as it was.
+        if (!shownBefore) {
+            overlay->HidePointerImage();
+            Finish(true);
+        }
+        uncovered(*at);
+    }
     if (!shownBefore) HideOverlay();
     if (at) m_lastPos = *at;
     return at;

@@ -53,6 +53,7 @@ public:
     // it, at most kOverlayWait, and takes it away again; nothing without the
     // layer shell or when no answer came.
     std::optional<ScreenPoint> PointerForCapture() override;
+    std::optional<ScreenPoint> PointerForCaptureUncovered(const std::function<void(ScreenPoint)>& uncovered) override;
     // Keeps the overlay over every output while on: the user's clicks land on
     // it, and are told as presses of the left button at their places; it has
     // the keyboard meanwhile, and Escape pressed on it is told as Escape.
