@@ -139,15 +139,29 @@ inline int MainMenuPosition(const char* item) {
     return 0;
 }
 
+// Clicks for a popup menu until one shows (more windows than `shown`): on a
+// busy machine a window just placed may not have taken the first click, or a
+// menu opened at once may close again when the target takes its focus back.
+// `click` is given the try's number; each try clicks 4 pixels left of the
+// last, so a menu that came late (it opens right of where it was asked for)
+// is closed by the next click rather than chosen from.
+inline bool ClickForMenu(std::size_t shown, const std::function<bool(int shift)>& click) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (!click(-4 * attempt)) return false;
+        if (WaitFor([&] { return VisibleProgramWindows() > shown; }, attempt == 2 ? 5s : 2s)) return true;
+    }
+    return false;
+}
+
 // Opens the main menu on the title strip (between its left end and the hint
 // line), chooses an item with the keyboard, and waits until the menu is gone.
 inline void ChooseFromMainMenu(const WindowPlace& window, const char* item) {
     const wm::Rect strip = wm::InWindow(wm::Named("Image18"), 0), hint = wm::InWindow(wm::Named("Text43"), 0);
     const std::size_t shown = VisibleProgramWindows();
-    ASSERT_EQ(RunProgram({"xdotool", "mousemove", std::to_string(window.x + (strip.x + hint.x) / 2),
-                          std::to_string(window.y + strip.CentreY()), "click", "3"}),
-              0);
-    ASSERT_TRUE(WaitFor([&] { return VisibleProgramWindows() > shown; }, 5s)) << "no menu opened";
+    ASSERT_TRUE(ClickForMenu(shown, [&](int shift) {
+        return RunProgram({"xdotool", "mousemove", std::to_string(window.x + (strip.x + hint.x) / 2 + shift),
+                           std::to_string(window.y + strip.CentreY()), "click", "3"}) == 0;
+    })) << "no menu opened";
     for (int i = MainMenuPosition(item); i > 0; --i) ASSERT_TRUE(PressKey("Down"));
     ASSERT_TRUE(PressKey("Return"));
     ASSERT_TRUE(WaitFor([&] { return VisibleProgramWindows() == shown; }, 5s)) << "the menu stayed open";
@@ -171,8 +185,8 @@ inline int NoteMenuPosition(const char* item) {
 inline void ChooseFromNoteMenu(const WindowPlace& window, int row, const char* item) {
     const ScreenPoint number = StepNumberPoint(window, row);
     const std::size_t shown = VisibleProgramWindows();
-    ASSERT_TRUE(ClickAt(number.x, number.y));
-    ASSERT_TRUE(WaitFor([&] { return VisibleProgramWindows() > shown; }, 5s)) << "no menu opened";
+    ASSERT_TRUE(ClickForMenu(shown, [&](int shift) { return ClickAt(number.x + shift, number.y); }))
+        << "no menu opened";
     for (int i = NoteMenuPosition(item); i > 0; --i) ASSERT_TRUE(PressKey("Down"));
     ASSERT_TRUE(PressKey("Return"));
     ASSERT_TRUE(WaitFor([&] { return VisibleProgramWindows() == shown; }, 5s)) << "the menu stayed open";
