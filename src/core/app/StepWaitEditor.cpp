@@ -146,7 +146,7 @@ void StepWaitEditor::TakeColour(std::optional<ScreenPoint> at) {
     m_picked.reset();
     if (!read) {
         Tell("Tapwell could not read the screen at " + std::to_string(at->x) + "," + std::to_string(at->y) + ": " +
-             read.problem);
+             ReaderReason(read.problem) + ".");
         return;
     }
     StepCondition condition;
@@ -180,7 +180,7 @@ void StepWaitEditor::WaitForPicture_Click() {
         return;
     }
     if (const ScreenRead read = m_services.screen->Read(whole, still); !read) {
-        Tell("Tapwell could not read the screen: " + read.problem);
+        Tell("Tapwell could not read the screen: " + ReaderReason(read.problem) + ".");
         return;
     }
     const std::optional<ScreenRect> picked = m_picker->PickRegion(

@@ -85,29 +85,24 @@ RunEnd SingleClickRun::Run(std::optional<int> times) {
         report.x = single.job.x;
         report.y = single.job.y;
         report.clicked = place;
-        if (single.rightClick) {
+        // The job's burst of one button, when that button is chosen.
+        const auto burst = [&](bool chosen, ClickButton button, decltype(&ClickLeftTimes) clickTimes) {
+            if (!chosen) return;
             const int clicks =
-                ClickRightTimes(m_services.input, m_services.loop, single.job.clicks, m_support.BurstStopped());
+                clickTimes(m_services.input, m_services.loop, single.job.clicks, m_support.BurstStopped());
             busy = clicks > 0 || busy;
-            report.button = ClickButton::Right;
+            report.button = button;
             report.clicks += clicks;
             m_support.ActionEnded();
             m_support.CountAction();
-        }
+        };
+        burst(single.rightClick, ClickButton::Right, &ClickRightTimes);
         // A stop during a burst ends the run at once: nothing more is clicked or typed.
         if (stopped()) {
             m_support.ReportAction(std::move(report));
             return RunEnd::Stopped;
         }
-        if (single.leftClick) {
-            const int clicks =
-                ClickLeftTimes(m_services.input, m_services.loop, single.job.clicks, m_support.BurstStopped());
-            busy = clicks > 0 || busy;
-            report.button = ClickButton::Left;
-            report.clicks += clicks;
-            m_support.ActionEnded();
-            m_support.CountAction();
-        }
+        burst(single.leftClick, ClickButton::Left, &ClickLeftTimes);
         if (stopped()) {
             m_support.ReportAction(std::move(report));
             return RunEnd::Stopped;
