@@ -100,11 +100,16 @@ TEST(GnomePortalTest, ThePlayerAsksThePortalAndPlaysOnceTheUserAllowsIt) {
                                                                   "ButtonPress button=3 x=700 y=400",
                                                                   "ButtonRelease button=3 x=700 y=400",
                                                               }));
-    EXPECT_EQ(target.WaitForLines(3, test::IsKeyLine, 5s), (std::vector<std::string>{
-                                                               "KeyPress keysym=End state=0x0 text=",
-                                                               "KeyPress keysym=a state=0x0 text=a",
-                                                               "KeyPress keysym=b state=0x0 text=b",
-                                                           }));
+    // The typed keys; a Shift of its own is the session's warm-up tap
+    // (PortalInputOps::WarmUp), which reaches the target when it has the focus.
+    auto typedKey = [](const std::string& line) {
+        return test::IsKeyLine(line) && line.find("keysym=Shift_") == std::string::npos;
+    };
+    EXPECT_EQ(target.WaitForLines(3, typedKey, 5s), (std::vector<std::string>{
+                                                        "KeyPress keysym=End state=0x0 text=",
+                                                        "KeyPress keysym=a state=0x0 text=a",
+                                                        "KeyPress keysym=b state=0x0 text=b",
+                                                    }));
     // GNOME 43's portal is version 1: it keeps no permission, and asks again next time.
     EXPECT_FALSE(std::filesystem::exists(home / "RemoteDesktop.token"));
 }
